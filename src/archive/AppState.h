@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <string>
+
+namespace tarvelo {
+
+// Limits of the data model. Tables are 1-based: slot 0 is never used.
+inline constexpr int MaxK = 20;
+inline constexpr int MaxN = 80;
+inline constexpr int MaxAcceptedDraws = 200;
+inline constexpr int MaxRows = 500;
+
+// One draw.
+struct tyr {
+    std::int32_t DrawNo = 0;
+    std::array<std::int32_t, MaxK + 1> Numbers{}; // slots 1..K
+    std::string Tail;                             // two characters after the numbers, never read
+};
+
+struct DrawArchive {
+    std::array<tyr, MaxRows + 1> Rows{}; // rows 1..DrawCount hold the loaded draws
+    std::int32_t DrawCount = 0;
+    std::int32_t K = 0;
+    std::int32_t N = 0;
+};
+
+// A set of the integers 0..87; values outside are never members and adding one changes nothing.
+class NumberSet {
+public:
+    static constexpr int Size = 88;
+
+    void Clear() { bits_.reset(); }
+    void Add(std::int32_t value) {
+        if (InRange(value))
+            bits_.set(static_cast<size_t>(value));
+    }
+    bool Contains(std::int32_t value) const {
+        return InRange(value) && bits_.test(static_cast<size_t>(value));
+    }
+
+private:
+    static bool InRange(std::int32_t value) { return value >= 0 && value < Size; }
+    std::bitset<Size> bits_;
+};
+
+// The forecast for the draw after the last loaded one that every back-test leaves.
+struct NextDrawForecastCells {
+    std::array<std::int32_t, MaxN + 1> Numbers{}; // rank 1 in slot 1; slots above N hold 0
+    std::int32_t Count = 0;
+};
+
+// Everything the commands share; one instance, owned by the main window.
+struct AppState {
+    DrawArchive Archive;
+    std::int32_t FileLoaded = 0;
+    std::int32_t DistinctCount = 0;
+    std::int32_t ForwardCoverDraw = 0;
+    std::int32_t BackwardCoverDraw = 0;
+    NextDrawForecastCells NextDrawForecast;
+};
+
+} // namespace tarvelo

@@ -1,0 +1,28 @@
+#include "archive/ListingCommands.h"
+
+#include "archive/AppState.h"
+#include "archive/Messages.h"
+#include "window/Window.h"
+
+namespace tarvelo {
+
+void Button1Click(AppState& state, Window& window) {
+    if (state.FileLoaded != 1) {
+        window.ShowMessage(MustOpenFileMessage);
+        return;
+    }
+    window.MemoLoadFromFile("tyraji.txt");
+}
+
+void Button5Click(AppState& state, Window& window) {
+    if (state.FileLoaded != 1) {
+        window.ShowMessage(MustOpenFileMessage);
+        return;
+    }
+    if (state.DistinctCount < state.Archive.N)
+        window.ShowMessage(NotAllNumbersMessage);
+    else if (state.DistinctCount == state.Archive.N)
+        window.MemoLoadFromFile("fl_tyr.txt");
+}
+
+} // namespace tarvelo

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace tarvelo {
+
+struct AppState;
+class Window;
+
+// "Файл" / "Открыть": lets the user choose a draws file, makes its folder the current directory
+// and loads it.
+void N2Click(AppState& state, Window& window);
+
+// Loads the draws file at `path` as a confirmed choice of the open dialog does (the current
+// directory is already the file's folder): fills the archive, refuses a file of more than 200
+// draws, writes tyraji.txt and fl_tyr.txt. A load that fails or is refused leaves FileLoaded at 0
+// and writes neither file.
+void LoadDrawsFile(AppState& state, Window& window, const std::string& path);
+
+} // namespace tarvelo

@@ -1,0 +1,69 @@
+#include "support/TestSupport.h"
+
+#include "archive/Loader.h"
+#include "window/TextCodec.h"
+#include "window/TextFile.h"
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+namespace tarvelo::test {
+
+void InTempDir::SetUp() {
+    previousDir = std::filesystem::current_path();
+    std::random_device random;
+    dir = std::filesystem::temp_directory_path() /
+          ("tarvelo-test-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+}
+
+void InTempDir::TearDown() {
+    std::filesystem::current_path(previousDir);
+    std::error_code ignored;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(dir, ignored);
+}
+
+std::string InTempDir::WriteFile(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = dir / name;
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return path.string();
+}
+
+std::string InTempDir::ReadBytes(const std::filesystem::path& path) {
+    return ReadFileBytes(path.string());
+}
+
+void InTempDir::Load(const std::string& bytes) {
+    window.dialogAnswer = WriteFile("draws.txt", bytes);
+    N2Click(*state, window);
+}
+
+std::string DataFile(const std::string& name) {
+    return std::string(TARVELO_SOURCE_DIR) + "/tests/data/" + name;
+}
+
+std::string DrawsFile(int k, int n, int firstDrawNo, const std::vector<std::vector<int>>& draws) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d %02d\r\n", k, n);
+    std::string text = buffer;
+    int drawNo = firstDrawNo;
+    for (const auto& numbers : draws) {
+        std::snprintf(buffer, sizeof buffer, "%04d  ", drawNo++);
+        text += buffer;
+        for (const int number : numbers) {
+            std::snprintf(buffer, sizeof buffer, "%02d", number);
+            text += buffer;
+        }
+        text += " 00\r\n";
+    }
+    return text;
+}
+
+std::string Cp1251(const std::string& utf8) { return Utf8ToCp1251(utf8); }
+
+} // namespace tarvelo::test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "archive/AppState.h"
+#include "window/RecordingWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarvelo::test {
+
+// Runs each test in a fresh temporary directory that is also the current directory.
+class InTempDir : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes raw bytes to a file in the temporary directory; returns its full path.
+    std::string WriteFile(const std::string& name, const std::string& bytes);
+    // The raw bytes of a file (relative names: in the current directory).
+    static std::string ReadBytes(const std::filesystem::path& path);
+    // Loads `bytes` as a draws file named draws.txt through "Открыть".
+    void Load(const std::string& bytes);
+
+    std::filesystem::path dir;
+    std::filesystem::path previousDir;
+    std::unique_ptr<AppState> state = std::make_unique<AppState>();
+    RecordingWindow window;
+};
+
+// Path of a file in tests/data.
+std::string DataFile(const std::string& name);
+
+// A draws file in the program's format: header "KK NN", then one line per draw (CR LF).
+std::string DrawsFile(int k, int n, int firstDrawNo, const std::vector<std::vector<int>>& draws);
+
+// Text encodings for expectations.
+std::string Cp1251(const std::string& utf8);
+
+} // namespace tarvelo::test

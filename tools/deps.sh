@@ -1,0 +1,20 @@
+# Sourced by run.sh and test.sh: makes sure the Debian packages the build needs are installed.
+TARVELO_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev googletest
+    libgtest-dev libbenchmark-dev fonts-liberation)
+
+tarvelo_install_deps() {
+    local missing=() pkg
+    for pkg in "${TARVELO_PACKAGES[@]}" "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'ok installed' || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    else
+        echo "Missing Debian packages: ${missing[*]}" >&2
+        echo "Install them with: sudo apt-get update && sudo apt-get install ${missing[*]}" >&2
+        return 1
+    fi
+}
