@@ -1,11 +1,64 @@
 #include "stats/StatsCommands.h"
 
-#include "window/CommandError.h"
+#include "archive/AppState.h"
+#include "archive/Integer.h"
+#include "archive/Messages.h"
+#include "stats/Ranking.h"
+#include "stats/Report.h"
+#include "window/Window.h"
 
 namespace tarvelo {
 
-void Button2Click(AppState&, Window&) { throw CommandError("Not built yet."); }
-void Button7Click(AppState&, Window&) { throw CommandError("Not built yet."); }
-void Button3Click(AppState&, Window&) { throw CommandError("Not built yet."); }
+namespace {
+
+struct StatsReport {
+    RankingRule rule;
+    const char* headerEnding;
+    const char* keyTitle; // grid title of column 1
+};
+
+void RunStats(AppState& state, Window& window, const StatsReport& report) {
+    if (state.FileLoaded != 1) {
+        window.ShowMessage(MustOpenFileMessage);
+        return;
+    }
+    BlankMemo(window);
+    const DrawArchive& archive = state.Archive;
+    const Ranking ranking = report.rule(archive, archive.DrawCount);
+
+    const std::string header = "После " + Dec(archive.DrawCount) + " тиражей лотереи типа " +
+                               Dec(archive.K) + " из " + Dec(archive.N) + report.headerEnding +
+                               "\r\n";
+    WriteReport(window, "result.txt",
+                header + NumberList({ranking.Numbers.data() + 1,
+                                     static_cast<size_t>(ranking.Count)}));
+
+    window.GridSetCell(0, 0, "Номер");
+    window.GridSetCell(1, 0, report.keyTitle);
+    window.GridSetColWidth(1, 100);
+    window.GridSetRowCount(archive.N + 1);
+    window.GridSetColCount(2);
+    for (int i = 1; i <= ranking.Count; ++i) {
+        window.GridSetCell(0, i, Dec(ranking.Numbers[i]));
+        window.GridSetCell(1, i, Dec(ranking.Keys[i]));
+    }
+}
+
+} // namespace
+
+void Button2Click(AppState& state, Window& window) {
+    RunStats(state, window,
+             {RankByMinimum, " номера по минимуму выпадений расположены:", "Кол. выпадений"});
+}
+
+void Button7Click(AppState& state, Window& window) {
+    RunStats(state, window,
+             {RankByMaximum, " номера по максимуму выпадений расположены:", "Кол. выпадений"});
+}
+
+void Button3Click(AppState& state, Window& window) {
+    RunStats(state, window,
+             {RankByStaleness, " номера по давности выпадений расположены:", "Последний тираж"});
+}
 
 } // namespace tarvelo

@@ -1,0 +1,34 @@
+#include "stats/Report.h"
+
+#include "archive/Integer.h"
+#include "window/TextFile.h"
+#include "window/Window.h"
+
+namespace tarvelo {
+
+std::string NumberToken(std::int32_t number) { return TwoDigit(number) + " "; }
+
+std::string NumberList(std::span<const std::int32_t> numbers) {
+    std::string text;
+    int written = 0;
+    for (const std::int32_t number : numbers) {
+        text += NumberToken(number);
+        if (++written % 10 == 0)
+            text += "\r\n";
+    }
+    return text;
+}
+
+void BlankMemo(Window& window) {
+    for (int line = 0; line <= 200; ++line)
+        window.MemoBlankLine(line);
+}
+
+void WriteReport(Window& window, const std::string& name, const std::string& utf8Text) {
+    TextFileWriter out(name);
+    out.Write(utf8Text);
+    out.Close();
+    window.MemoLoadFromFile(name);
+}
+
+} // namespace tarvelo
