@@ -1,0 +1,91 @@
+#include "support/TestSupport.h"
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace tarvelo::test {
+namespace {
+
+class CliTest : public InTempDir {
+protected:
+    struct Result {
+        int status;
+        std::string out;
+        std::string err;
+    };
+
+    Result Run(const std::string& arguments) {
+        const std::string command =
+            std::string(TARVELO_CLI_PATH) + " " + arguments + " 2>" + (dir / "stderr").string();
+        Result result{};
+        std::FILE* pipe = popen(command.c_str(), "r");
+        std::array<char, 4096> buffer{};
+        size_t got = 0;
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            result.out.append(buffer.data(), got);
+        const int raw = pclose(pipe);
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.err = ReadBytes(dir / "stderr");
+        return result;
+    }
+};
+
+TEST_F(CliTest, OpensTheFileAndPrintsWhatMemo1Shows) {
+    std::filesystem::create_directory("data");
+    WriteFile("data/draws.txt", DrawsFile(2, 4, 41, {{1, 2}, {3, 4}, {2, 4}}));
+
+    const Result result = Run("--grid grid.tsv data/draws.txt draws coverage");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "Выпали все 4 номеров с 41 по 42 тираж.\n"
+                          "Выпали все 4 номеров с 43 до 41 тиража.\n");
+    // Reports beside the draws file; the grid file where the program was started.
+    EXPECT_TRUE(std::filesystem::exists("data/tyraji.txt"));
+    std::string emptyGrid;
+    for (int row = 0; row < 200; ++row)
+        emptyGrid += "\t\t\n";
+    EXPECT_EQ(ReadBytes("grid.tsv"), emptyGrid);
+
+    const Result listing = Run("data/draws.txt draws");
+    EXPECT_EQ(listing.out, "Лотерея типа 2 из 4\n41  01 02 \n42  03 04 \n43  02 04 \n");
+
+    const Result stats = Run("--grid grid.tsv data/draws.txt minimum");
+    EXPECT_EQ(stats.status, 0);
+    EXPECT_EQ(ReadBytes("grid.tsv"), "Номер\tКол. выпадений\n1\t1\n3\t1\n2\t2\n4\t2\n");
+}
+
+TEST_F(CliTest, ExitStatusTellsMessagesErrorsAndUsage) {
+    WriteFile("partial.txt", DrawsFile(2, 9, 1, {{1, 2}}));
+    WriteFile("bad.txt", "02 09\r\n0001  0110 00\r\n");
+    std::filesystem::create_directory("big");
+    WriteFile("big/big.txt", ReadBytes(DataFile("lotto-6-45-201.txt")));
+
+    const Result partial = Run("partial.txt coverage draws");
+    EXPECT_EQ(partial.status, 1);
+    EXPECT_EQ(partial.err, "Выпали не все числа диапазона!\nВыпали не все числа диапазона!\n");
+    EXPECT_EQ(partial.out, "Лотерея типа 2 из 9\n1  01 02 \n");
+
+    const Result bad = Run("bad.txt draws");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "Файл тиражей, строка 2, позиции 9-10: 2-е число тиража 10 вне допустимых "
+                       "пределов 1..9.\n");
+    EXPECT_EQ(bad.out, "");
+
+    const Result big = Run("big/big.txt draws");
+    EXPECT_EQ(big.status, 1);
+    EXPECT_EQ(big.err, "Слишком много тиражей! Должно быть не более 200-т тиражей в файле!\n"
+                       "Вы должны сначала открыть файл!\n");
+    EXPECT_FALSE(std::filesystem::exists("big/tyraji.txt"));
+
+    EXPECT_EQ(Run("missing.txt").status, 2);
+    EXPECT_EQ(Run("partial.txt no-such-command").status, 64);
+    EXPECT_EQ(Run("").status, 64);
+    const Result help = Run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("global-staleness"), std::string::npos);
+    EXPECT_NE(help.out.find("Глобальный анализ / Анализ по давности"), std::string::npos);
+}
+
+} // namespace
+} // namespace tarvelo::test
