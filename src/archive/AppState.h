@@ -29,7 +29,7 @@ struct DrawArchive {
 
 // A set of the integers 0..87; values outside are never members and adding one changes nothing.
 class NumberSet {
-public:
+  public:
     static constexpr int Size = 88;
 
     void Clear() { bits_.reset(); }
@@ -41,7 +41,7 @@ public:
         return InRange(value) && bits_.test(static_cast<size_t>(value));
     }
 
-private:
+  private:
     static bool InRange(std::int32_t value) { return value >= 0 && value < Size; }
     std::bitset<Size> bits_;
 };

@@ -14,7 +14,9 @@ namespace tarvelo {
 std::optional<std::int32_t> ParseInteger(std::string_view text);
 
 // Plain decimal, no leading zeros.
-inline std::string Dec(std::int64_t value) { return std::to_string(value); }
+inline std::string Dec(std::int64_t value) {
+    return std::to_string(value);
+}
 
 // A lottery number as a two-character token: "0" before a number below 10.
 std::string TwoDigit(std::int32_t number);

@@ -37,7 +37,7 @@ std::vector<std::string_view> SplitDrawsLines(std::string_view bytes) {
 }
 
 class LineReader {
-public:
+  public:
     LineReader(std::string_view line, int lineNo) : line_(line), lineNo_(lineNo) {}
 
     // Columns first..last (from 1), cut short where the line ends.
@@ -70,7 +70,7 @@ public:
                            "-" + Dec(last) + ": " + message);
     }
 
-private:
+  private:
     std::string_view line_;
     int lineNo_;
 };
@@ -97,15 +97,18 @@ void ReadArchive(AppState& state, std::string_view bytes) {
         tyr& row = archive.Rows[archive.DrawCount];
         row.DrawNo = line.Field(1, 4, "номер тиража");
         if (archive.DrawCount > 1) {
-            const std::int64_t expected = std::int64_t{archive.Rows[archive.DrawCount - 1].DrawNo} + 1;
+            const std::int64_t expected =
+                std::int64_t{archive.Rows[archive.DrawCount - 1].DrawNo} + 1;
             if (row.DrawNo != expected)
                 line.Fail(1, 4,
-                          "номер тиража " + Dec(row.DrawNo) + ", а после предыдущего тиража должен "
-                          "идти " + Dec(expected) + ".");
+                          "номер тиража " + Dec(row.DrawNo) +
+                              ", а после предыдущего тиража должен "
+                              "идти " +
+                              Dec(expected) + ".");
         }
         for (int c = 1; c <= K; ++c)
-            row.Numbers[c] = line.FieldInRange(2 * c + 5, 2 * c + 6, Dec(c) + "-е число тиража", 1,
-                                               archive.N);
+            row.Numbers[c] =
+                line.FieldInRange(2 * c + 5, 2 * c + 6, Dec(c) + "-е число тиража", 1, archive.N);
         row.Tail = std::string(line.Columns(2 * K + 8, 2 * K + 9));
     }
 }
@@ -195,8 +198,8 @@ void N2Click(AppState& state, Window& window) {
     if (!error)
         std::filesystem::current_path(path.parent_path(), error);
     if (error)
-        throw CommandError("Не удаётся перейти в папку файла \"" + *chosen + "\": " +
-                           error.message() + ".");
+        throw CommandError("Не удаётся перейти в папку файла \"" + *chosen +
+                           "\": " + error.message() + ".");
     LoadDrawsFile(state, window, path.string());
 }
 

@@ -29,7 +29,9 @@ constexpr std::array Commands = {
 
 } // namespace
 
-std::span<const CliCommand> CliCommands() { return Commands; }
+std::span<const CliCommand> CliCommands() {
+    return Commands;
+}
 
 const CliCommand* FindCliCommand(std::string_view name) {
     for (const CliCommand& command : Commands)

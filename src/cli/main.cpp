@@ -24,7 +24,7 @@ constexpr int ExitUsage = 64;
 
 // Message boxes go to standard error, one line each.
 class CliWindow : public RecordingWindow {
-public:
+  public:
     void ShowMessage(const std::string& text) override {
         RecordingWindow::ShowMessage(text);
         std::cerr << text << '\n';
@@ -71,13 +71,12 @@ int main(int argc, char** argv) {
     app.add_option("--start", start, "the text of Edit1 (\"Начало прогноза:\")");
     app.add_option("--grid", gridFile, "write the visible cells of StringGrid1 here (TSV)");
     app.add_option("DRAWS_FILE", drawsFile, "the draws file to open")->required();
-    app.add_option("COMMAND", commandNames, "commands to run")
-        ->check(CLI::IsMember([] {
-            std::vector<std::string> names;
-            for (const CliCommand& command : CliCommands())
-                names.emplace_back(command.name);
-            return names;
-        }()));
+    app.add_option("COMMAND", commandNames, "commands to run")->check(CLI::IsMember([] {
+        std::vector<std::string> names;
+        for (const CliCommand& command : CliCommands())
+            names.emplace_back(command.name);
+        return names;
+    }()));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

@@ -6,7 +6,9 @@
 
 namespace tarvelo {
 
-std::string NumberToken(std::int32_t number) { return TwoDigit(number) + " "; }
+std::string NumberToken(std::int32_t number) {
+    return TwoDigit(number) + " ";
+}
 
 std::string NumberList(std::span<const std::int32_t> numbers) {
     std::string text;

@@ -30,8 +30,8 @@ void RunStats(AppState& state, Window& window, const StatsReport& report) {
                                Dec(archive.K) + " из " + Dec(archive.N) + report.headerEnding +
                                "\r\n";
     WriteReport(window, "result.txt",
-                header + NumberList({ranking.Numbers.data() + 1,
-                                     static_cast<size_t>(ranking.Count)}));
+                header +
+                    NumberList({ranking.Numbers.data() + 1, static_cast<size_t>(ranking.Count)}));
 
     window.GridSetCell(0, 0, "Номер");
     window.GridSetCell(1, 0, report.keyTitle);

@@ -6,15 +6,16 @@
 
 namespace tarvelo {
 
-RecordingWindow::RecordingWindow()
-    : memo(InitialMemoLines), colWidths{{0, 45}, {1, 89}, {2, 74}} {}
+RecordingWindow::RecordingWindow() : memo(InitialMemoLines), colWidths{{0, 45}, {1, 89}, {2, 74}} {}
 
 void RecordingWindow::MemoBlankLine(int index) {
     if (index >= 0 && static_cast<size_t>(index) < memo.size())
         memo[static_cast<size_t>(index)].clear();
 }
 
-void RecordingWindow::MemoLoadFromFile(const std::string& name) { memo = LoadMemoLines(name); }
+void RecordingWindow::MemoLoadFromFile(const std::string& name) {
+    memo = LoadMemoLines(name);
+}
 
 void RecordingWindow::GridSetCell(int column, int row, const std::string& text) {
     if (text.empty())

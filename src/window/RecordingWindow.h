@@ -11,7 +11,7 @@ namespace tarvelo {
 // An in-memory main window that models its controls as the desktop program shows them and
 // records what the commands did to them: the batch front end runs on it, and the tests read it.
 class RecordingWindow : public Window {
-public:
+  public:
     static constexpr int InitialMemoLines = 150;
     static constexpr int InitialRowCount = 200;
     static constexpr int InitialColCount = 3;

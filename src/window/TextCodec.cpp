@@ -11,7 +11,7 @@ namespace tarvelo {
 namespace {
 
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
             throw std::system_error(errno, std::generic_category(), "iconv_open");
@@ -47,7 +47,7 @@ public:
         return out;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -56,8 +56,9 @@ private:
 std::string Utf8ToCp1251(std::string_view utf8) {
     Converter converter("CP1251", "UTF-8");
     return converter.Run(utf8, [&](size_t offset, size_t&) -> std::string {
-        throw CommandError("Текст содержит символ, которого нет в кодировке Windows-1251 (позиция " +
-                           std::to_string(offset + 1) + ").");
+        throw CommandError(
+            "Текст содержит символ, которого нет в кодировке Windows-1251 (позиция " +
+            std::to_string(offset + 1) + ").");
     });
 }
 

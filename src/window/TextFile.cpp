@@ -12,7 +12,9 @@ namespace tarvelo {
 
 namespace {
 
-std::string Reason(int error) { return error != 0 ? std::string(": ") + std::strerror(error) : ""; }
+std::string Reason(int error) {
+    return error != 0 ? std::string(": ") + std::strerror(error) : "";
+}
 
 } // namespace
 

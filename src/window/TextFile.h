@@ -20,7 +20,7 @@ std::vector<std::string> LoadMemoLines(const std::string& name);
 // Writes one of the program's own text files: created or emptied on open, UTF-8 text encoded to
 // Windows-1251, CR LF line ends. Every failure throws CommandError naming the file.
 class TextFileWriter {
-public:
+  public:
     explicit TextFileWriter(std::string name);
     ~TextFileWriter();
     TextFileWriter(const TextFileWriter&) = delete;
@@ -34,7 +34,7 @@ public:
     void NewLine() { Write("\r\n"); }
     void Close();
 
-private:
+  private:
     [[noreturn]] void Fail(const char* what);
 
     std::string name_;

@@ -10,7 +10,7 @@ enum class Gauge { Gauge1, Gauge2 };
 // The operations through which every command reaches the main window. All texts are UTF-8.
 // The desktop program, the batch front end and the tests each implement it.
 class Window {
-public:
+  public:
     virtual ~Window() = default;
 
     // Modal message box with one OK button and no icon; returns when the user has closed it.

@@ -8,7 +8,7 @@ namespace tarvelo::test {
 namespace {
 
 class CliTest : public InTempDir {
-protected:
+  protected:
     struct Result {
         int status;
         std::string out;

@@ -72,7 +72,9 @@ struct BadFile {
     const char* error; // a part of the error text
 };
 
-void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }
+void PrintTo(const BadFile& bad, std::ostream* out) {
+    *out << bad.name;
+}
 
 class LoaderRefusalTest : public LoaderTest, public ::testing::WithParamInterface<BadFile> {};
 
@@ -228,12 +230,23 @@ struct IntegerCase {
 
 TEST(ParseIntegerTest, DecimalWithLeadingBlanksAndSign) {
     const IntegerCase cases[] = {
-        {" 5", 5},          {"05", 5},          {"5 ", std::nullopt}, {"", std::nullopt},
-        {"  ", std::nullopt}, {"-12", -12},     {"+7", 7},            {"  -0", 0},
-        {"- 1", std::nullopt}, {"1a", std::nullopt}, {"$10", std::nullopt},
-        {"2147483647", 2147483647}, {"2147483648", std::nullopt},
-        {"-2147483648", -2147483647 - 1},   {"99999999999999999999", std::nullopt},
-        {"\t5", std::nullopt}, {"+", std::nullopt},
+        {" 5", 5},
+        {"05", 5},
+        {"5 ", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"-12", -12},
+        {"+7", 7},
+        {"  -0", 0},
+        {"- 1", std::nullopt},
+        {"1a", std::nullopt},
+        {"$10", std::nullopt},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"-2147483648", -2147483647 - 1},
+        {"99999999999999999999", std::nullopt},
+        {"\t5", std::nullopt},
+        {"+", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseInteger(c.text), c.value) << "\"" << c.text << "\"";

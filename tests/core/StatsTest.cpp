@@ -58,14 +58,15 @@ TEST(RankingTest, StalenessByLatestAppearance) {
     const DrawArchive archive =
         Archive(3, 30, 1001, {{1, 2, 3}, {30, 2, 4}, {7, 3, 1}, {30, 5, 12}});
     const Ranking ranking = RankByStaleness(archive, 4);
-    std::vector<int> expected = {6, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                 22, 23, 24, 25, 26, 27, 28, 29, 2, 4, 1, 3, 7, 5, 12, 30};
+    std::vector<int> expected = {6,  8,  9,  10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                 23, 24, 25, 26, 27, 28, 29, 2,  4,  1,  3,  7,  5,  12, 30};
     EXPECT_EQ(Order(ranking), expected);
     EXPECT_EQ(Keys(ranking)[22], 1002);
     EXPECT_EQ(Keys(ranking)[29], 1004);
     // Over rows 1..2: 30 was last seen in draw 1002 like 2 and 4; 1 and 3 in 1001.
     EXPECT_EQ(Order(RankByStaleness(archive, 2)).back(), 30);
-    EXPECT_EQ(Order(RankByStaleness(archive, 0)), (std::vector<int>(Order(RankByMinimum(archive, 0)))));
+    EXPECT_EQ(Order(RankByStaleness(archive, 0)),
+              (std::vector<int>(Order(RankByMinimum(archive, 0)))));
 }
 
 TEST(NumberListTest, TenTokensALine) {
@@ -73,8 +74,12 @@ TEST(NumberListTest, TenTokensALine) {
         int count;
         std::string tail; // the last bytes of the list
         size_t lineBreaks;
-    } const cases[] = {{0, "", 0},        {7, "07 ", 0},        {10, "09 10 \r\n", 1},
-                       {12, "\r\n11 12 ", 1}, {40, "40 \r\n", 4}, {45, "\r\n41 42 43 44 45 ", 4}};
+    } const cases[] = {{0, "", 0},
+                       {7, "07 ", 0},
+                       {10, "09 10 \r\n", 1},
+                       {12, "\r\n11 12 ", 1},
+                       {40, "40 \r\n", 4},
+                       {45, "\r\n41 42 43 44 45 ", 4}};
     for (const Case& c : cases) {
         std::vector<std::int32_t> numbers;
         for (int i = 1; i <= c.count; ++i)
@@ -93,14 +98,25 @@ TEST(FormatFixed2Test, EighteenDigitsThenHalfUp) {
         long double value;
         const char* text;
     } const cases[] = {
-        {40.0L / 3, "13.33"},     {20.0L / 3, "6.67"},   {12.125L, "12.13"},   {100, "100.00"},
-        {0, "0.00"},              {0.5L, "0.50"},        {0.005L, "0.01"},     {0.004999L, "0.00"},
-        {99.995L, "100.00"},      {9.999L, "10.00"},     {-2.5L, "-2.50"},     {1234.5678L, "1234.57"},
-        {6.0L / 45 * 100, "13.33"}, {5.0L / 36 * 100, "13.89"},
+        {40.0L / 3, "13.33"},
+        {20.0L / 3, "6.67"},
+        {12.125L, "12.13"},
+        {100, "100.00"},
+        {0, "0.00"},
+        {0.5L, "0.50"},
+        {0.005L, "0.01"},
+        {0.004999L, "0.00"},
+        {99.995L, "100.00"},
+        {9.999L, "10.00"},
+        {-2.5L, "-2.50"},
+        {1234.5678L, "1234.57"},
+        {6.0L / 45 * 100, "13.33"},
+        {5.0L / 36 * 100, "13.89"},
         // The double nearest 1.005 lies below it, but its 18 digits read 1.00499999999999989..
         {static_cast<long double>(1.005), "1.00"},
         // 0.125 exactly, and a value whose 18-digit form rounds to ...5 at the third decimal.
-        {0.125L, "0.13"}, {static_cast<long double>(2.675), "2.67"},
+        {0.125L, "0.13"},
+        {static_cast<long double>(2.675), "2.67"},
         {static_cast<long double>(100.0 / 3 * 3), "100.00"},
     };
     for (const auto& c : cases)

@@ -21,7 +21,11 @@ TEST(MemoLinesTest, CrLfOrBothEndALine) {
         {"LoneLf", "a\nb", {"a", "b"}},
         {"LfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
         {"EmptyLines", "\r\n\r\n", {"", ""}},
-        {"Char26IsText", "a\x1A" "b", {"a\x1A" "b"}},
+        {"Char26IsText",
+         "a\x1A"
+         "b",
+         {"a\x1A"
+          "b"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SplitMemoLines(c.text), c.lines) << c.name;

@@ -64,6 +64,8 @@ std::string DrawsFile(int k, int n, int firstDrawNo, const std::vector<std::vect
     return text;
 }
 
-std::string Cp1251(const std::string& utf8) { return Utf8ToCp1251(utf8); }
+std::string Cp1251(const std::string& utf8) {
+    return Utf8ToCp1251(utf8);
+}
 
 } // namespace tarvelo::test

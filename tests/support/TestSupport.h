@@ -14,7 +14,7 @@ namespace tarvelo::test {
 
 // Runs each test in a fresh temporary directory that is also the current directory.
 class InTempDir : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
