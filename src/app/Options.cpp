@@ -1,0 +1,71 @@
+#include "app/Options.h"
+
+#include "app/Unit1_copy.h"
+#include "window/TextCodec.h"
+#include "window/TextFile.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tarvelo {
+
+TForm2::TForm2(TForm1& form1) : form1_(form1) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Настройки"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFont(SansSerifFont(11));
+    setFixedSize(342, 103);
+    move(260, 249);
+
+    Label1 = new QLabel(QStringLiteral("Введите путь к Вашей рабочей директории:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(SansSerifFont(13, true));
+    Label1->setGeometry(8, 8, 328, 16);
+
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(120, 64, 75, 25);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(8, 32, 321, 21);
+
+    QWidget::setTabOrder(Button1, Edit1);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+
+    form1_.Form2 = this;
+}
+
+void TForm2::ShowWindow() { form1_.ShowOver(this); }
+
+void TForm2::Button1Click() {
+    const QString folder = Edit1->text();
+    // On a failure the window stays up with the main window disabled, so the user can retry.
+    const bool saved = form1_.Guarded([&] {
+        const std::string utf8 = folder.toStdString();
+        // A path Windows-1251 cannot hold is refused before op.set is touched.
+        (void)Utf8ToCp1251(utf8);
+        TextFileWriter out("op.set");
+        out.WriteLine(utf8);
+        out.Close();
+    });
+    if (!saved)
+        return;
+    form1_.InitialDir = folder;
+    form1_.SetMainEnabled(true);
+    hide();
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TForm2::FormClose() { form1_.SetMainEnabled(true); }
+
+} // namespace tarvelo

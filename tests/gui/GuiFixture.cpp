@@ -1,0 +1,94 @@
+#include "GuiFixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+namespace tarvelo::test {
+
+void GuiTest::SetUp() {
+    InTempDir::SetUp();
+    watchdog_.setInterval(50);
+    QObject::connect(&watchdog_, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "a real modal window came up: " << modal->windowTitle().toStdString();
+            modal->close();
+        }
+    });
+    watchdog_.start();
+    WriteFile("op.set", "\r\n");
+    Start();
+}
+
+void GuiTest::TearDown() {
+    Stop();
+    watchdog_.stop();
+    EXPECT_TRUE(messages.isEmpty()) << "unexpected messages: " << messages.join(" | ").toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << "unexpected errors: " << errors.join(" | ").toStdString();
+    InTempDir::TearDown();
+}
+
+void GuiTest::Start() {
+    Stop();
+    Boxes boxes;
+    boxes.message = [this](const QString& text) { messages.append(text); };
+    boxes.error = [this](const QString& text) {
+        errors.append(text);
+        if (!form1 || !form1->isVisible())
+            errorsBeforeShown.append(text);
+    };
+    boxes.openDialog = [this](const OpenDialogRequest& request) -> std::optional<QString> {
+        dialogRequests.push_back(request);
+        if (!dialogAnswer) {
+            ADD_FAILURE() << "the open dialog ran unasked";
+            return std::nullopt;
+        }
+        const std::optional<QString> answer = *dialogAnswer;
+        dialogAnswer.reset();
+        return answer;
+    };
+    form1 = std::make_unique<TForm1>(boxes);
+    form3 = std::make_unique<TForm3>(*form1);
+    form4 = std::make_unique<TForm4>(*form1);
+    form2 = std::make_unique<TForm2>(*form1);
+    form3->OpenLink = [this](const QUrl& url) { openedLinks.push_back(url); };
+    form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+}
+
+void GuiTest::Stop() {
+    form2.reset();
+    form4.reset();
+    form3.reset();
+    form1.reset();
+}
+
+QStringList GuiTest::TakeMessages() { return std::exchange(messages, {}); }
+QStringList GuiTest::TakeErrors() { return std::exchange(errors, {}); }
+
+void GuiTest::AnswerDialog(std::optional<QString> path) { dialogAnswer = std::move(path); }
+
+void GuiTest::LoadThroughMenu(const std::string& bytes, const std::string& folder) {
+    const std::filesystem::path where = std::filesystem::current_path() / folder;
+    std::filesystem::create_directories(where);
+    const std::filesystem::path path = where / "draws.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+    AnswerDialog(QString::fromStdString(path.string()));
+    form1->N2->trigger();
+}
+
+void GuiTest::Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+
+std::string SmallDraws() {
+    return DrawsFile(3, 9, 1,
+                     {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 4, 7}, {2, 5, 8}, {3, 6, 9}, {1, 5, 9},
+                      {2, 4, 6}});
+}
+
+} // namespace tarvelo::test

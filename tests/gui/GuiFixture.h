@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/About.h"
+#include "app/Help.h"
+#include "app/Options.h"
+#include "app/Unit1_copy.h"
+#include "support/TestSupport.h"
+
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tarvelo::test {
+
+// The four windows created as the program creates them, in a fresh current directory, with every
+// box and the open dialog replaced: messages and errors are recorded, and a test fails when one
+// appears that it did not take (Take...), when the open dialog runs unasked, or when any real
+// modal window comes up (it is closed at once so the test goes on).
+class GuiTest : public InTempDir {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Creates the windows (FormCreate reads op.set here) and shows the main window. SetUp does it
+    // with an empty op.set; call again to start over after changing the files.
+    void Start();
+    void Stop();
+
+    QStringList TakeMessages();
+    QStringList TakeErrors();
+
+    // Makes the next open dialog choose `path` (nothing: cancel).
+    void AnswerDialog(std::optional<QString> path);
+    // Loads `bytes` from `folder`/draws.txt through "Открыть".
+    void LoadThroughMenu(const std::string& bytes, const std::string& folder = ".");
+
+    static void Click(QWidget* widget);
+
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm3> form3;
+    std::unique_ptr<TForm4> form4;
+    std::unique_ptr<TForm2> form2;
+
+    QStringList messages;
+    QStringList errors;
+    QStringList errorsBeforeShown; // errors while the main window was not yet shown
+    std::vector<OpenDialogRequest> dialogRequests;
+    std::optional<std::optional<QString>> dialogAnswer;
+    std::vector<QUrl> openedLinks;
+
+private:
+    QTimer watchdog_;
+};
+
+// 8 draws of 3 from 9 numbered 1..8, in which every number comes out.
+std::string SmallDraws();
+
+} // namespace tarvelo::test
