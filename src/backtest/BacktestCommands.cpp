@@ -1,11 +1,94 @@
 #include "backtest/BacktestCommands.h"
 
+#include "archive/AppState.h"
+#include "archive/Integer.h"
+#include "backtest/NumberFormat.h"
+#include "backtest/Replay.h"
+#include "stats/Report.h"
 #include "window/CommandError.h"
+#include "window/Window.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace tarvelo {
 
-void Button4Click(AppState&, Window&) { throw CommandError("Not built yet."); }
-void Button8Click(AppState&, Window&) { throw CommandError("Not built yet."); }
-void Button9Click(AppState&, Window&) { throw CommandError("Not built yet."); }
+void BacktestFromDraw(AppState& state, Window& window, RankingRule rule,
+                      const std::string& firstLineText, bool blankMemo) {
+    const std::optional<std::int32_t> start = ParseInteger(window.Edit1Text());
+    if (!start)
+        throw CommandError(EnterDrawNumberMessage);
+
+    const DrawArchive& archive = state.Archive;
+    // A file without draw lines has no first or last draw to compare with; a state with more
+    // than 200 draws is one the loader refused.
+    const bool loaded =
+        state.FileLoaded == 1 && archive.DrawCount >= 1 && archive.DrawCount <= MaxAcceptedDraws;
+    if (!loaded) {
+        window.ShowMessage(MustOpenFileOrDrawMessage);
+        return;
+    }
+    // 64-bit: a draw number of the file plus one cannot overflow.
+    const std::int64_t first = archive.Rows[1].DrawNo;
+    const std::int64_t last = archive.Rows[static_cast<size_t>(archive.DrawCount)].DrawNo;
+    // Draw numbers rise by one from row to row (the loader refuses other files), so an accepted
+    // start draw always has its row in 2..DrawCount; the row is checked all the same, since the
+    // replay must not leave the loaded rows.
+    const std::int64_t startRow = *start - first + 1;
+    if (!(*start > first) || !(*start < last + 1) || startRow < 2 || startRow > archive.DrawCount) {
+        window.ShowMessage(MustOpenFileOrDrawMessage);
+        return;
+    }
+
+    if (blankMemo)
+        BlankMemo(window);
+    NextDrawForecastCells& forecast = state.NextDrawForecast;
+    forecast.Numbers.fill(0);
+
+    const std::int32_t n = archive.N;
+    const auto startRowNo = static_cast<std::int32_t>(startRow);
+    SizeEfficiencies efficiencies{};
+    std::make_unique<ReplayTable>(archive, rule, startRowNo)
+        ->SizeEfficienciesFrom(startRowNo, efficiencies);
+
+    const Ranking next = rule(archive, archive.DrawCount);
+    for (std::int32_t i = 1; i <= n; ++i)
+        forecast.Numbers[static_cast<size_t>(i)] = next.Numbers[static_cast<size_t>(i)];
+    const SizeOrder order = OrderSizes(efficiencies, n);
+    forecast.Count = order.Best().Size;
+
+    const long double theoretical = TheoreticalEfficiency(archive.K, n);
+    std::string report = firstLineText + FormatFixed2(order.Best().Efficiency) +
+                         "% достигается при " + Dec(order.Best().Size) + " номерах прогноза\r\n";
+    report += "Теоретическая эффективность - " + FormatFixed2(theoretical) + "%\r\n";
+    report += NumberList({forecast.Numbers.data() + 1, static_cast<size_t>(forecast.Count)});
+    WriteReport(window, "result.txt", report);
+
+    window.GridSetRowCount(n + 1);
+    window.GridSetCell(0, 0, "Кол. номеров");
+    window.GridSetColWidth(0, 80);
+    window.GridSetColCount(2);
+    window.GridSetCell(1, 0, "Эффективность");
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const SizeResult& pair = order.Pairs[static_cast<size_t>(i)];
+        window.GridSetCell(0, i, Dec(pair.Size));
+        window.GridSetCell(1, i, FormatFixed2(pair.Efficiency));
+    }
+}
+
+void Button4Click(AppState& state, Window& window) {
+    BacktestFromDraw(state, window, RankByMinimum,
+                     "Максимальная эффективность прогноза по минимуму ", false);
+}
+
+void Button8Click(AppState& state, Window& window) {
+    BacktestFromDraw(state, window, RankByMaximum,
+                     "Максимальная эффективность прогноза по максимуму ", true);
+}
+
+void Button9Click(AppState& state, Window& window) {
+    BacktestFromDraw(state, window, RankByStaleness,
+                     "Максимальная эффективность прогноза по давности ", false);
+}
 
 } // namespace tarvelo

@@ -1,9 +1,25 @@
 #pragma once
 
+#include "stats/Ranking.h"
+
+#include <string>
+
 namespace tarvelo {
 
 struct AppState;
 class Window;
+
+inline constexpr const char* EnterDrawNumberMessage = "Введите номер тиража!";
+inline constexpr const char* MustOpenFileOrDrawMessage =
+    "Вы должны сначала открыть файл или ввести правильный тираж!";
+
+// The back-test from the draw typed into Edit1 (first < S <= last) to the last loaded draw, for
+// every forecast size 1..N: result.txt with the best size, Memo1, the size table in StringGrid1
+// and NextDrawForecast (the ranking over all draws, counted by the best size). Text in Edit1
+// that is not a number ends the command with a CommandError; a refused start draw shows a
+// message and changes nothing.
+void BacktestFromDraw(AppState& state, Window& window, RankingRule rule,
+                      const std::string& firstLineText, bool blankMemo);
 
 // «Анализ по минимуму»
 void Button4Click(AppState& state, Window& window);

@@ -1,11 +1,122 @@
 #include "backtest/GlobalCommands.h"
 
-#include "window/CommandError.h"
+#include "archive/Integer.h"
+#include "archive/Messages.h"
+#include "backtest/NumberFormat.h"
+#include "backtest/Replay.h"
+#include "stats/Report.h"
+#include "window/Window.h"
+
+#include <memory>
 
 namespace tarvelo {
 
-void Button6Click(AppState&, Window&) { throw CommandError("Not built yet."); }
-void Button10Click(AppState&, Window&) { throw CommandError("Not built yet."); }
-void Button11Click(AppState&, Window&) { throw CommandError("Not built yet."); }
+void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& window,
+                      GlobalResult& result) {
+    result.Count = 0;
+    const std::int32_t lastStart = archive.DrawCount - 1;
+    if (lastStart >= 2) {
+        // Start row 2 replays every row from 2 on: one table serves all start rows.
+        const auto replay = std::make_unique<ReplayTable>(archive, rule, 2);
+        SizeEfficiencies efficiencies{};
+        for (std::int32_t start = 2; start <= lastStart; ++start) {
+            window.GaugeAddProgress(Gauge::Gauge1, 1);
+            replay->SizeEfficienciesFrom(start, efficiencies);
+            const SizeResult best = BestSize(efficiencies, archive.N);
+            result.ByStart[static_cast<size_t>(++result.Count)] = {
+                archive.Rows[1].DrawNo + start - 1, best.Efficiency, best.Size};
+        }
+    }
+    window.GaugeSetProgress(Gauge::Gauge1, 100);
+
+    // The stable insertion order, with Gauge2 moving before each row is placed (the first
+    // included): equal efficiencies keep the order of their start rows, so the later start
+    // wins a tie.
+    auto& ordered = result.ByEfficiency;
+    for (std::int32_t i = 1; i <= result.Count; ++i) {
+        window.GaugeAddProgress(Gauge::Gauge2, 5);
+        const StartResult row = result.ByStart[static_cast<size_t>(i)];
+        std::int32_t j = i - 1;
+        while (j >= 1 && ordered[static_cast<size_t>(j)].Efficiency > row.Efficiency) {
+            ordered[static_cast<size_t>(j + 1)] = ordered[static_cast<size_t>(j)];
+            --j;
+        }
+        ordered[static_cast<size_t>(j + 1)] = row;
+    }
+}
+
+void GlobalBacktest(AppState& state, Window& window, RankingRule rule,
+                    const std::string& firstLineText) {
+    const DrawArchive& archive = state.Archive;
+    // A state with more than 200 draws is one the loader refused.
+    if (state.FileLoaded != 1 || archive.DrawCount > MaxAcceptedDraws) {
+        window.ShowMessage(MustOpenFileMessage);
+        return;
+    }
+    window.GaugeSetProgress(Gauge::Gauge1, 0);
+    window.GaugeSetProgress(Gauge::Gauge2, 0);
+    BlankMemo(window);
+    NextDrawForecastCells& forecast = state.NextDrawForecast;
+    forecast.Numbers.fill(0);
+
+    const auto result = std::make_unique<GlobalResult>();
+    MeasureAllStarts(archive, rule, window, *result);
+
+    const std::int32_t n = archive.N;
+    const Ranking next = rule(archive, archive.DrawCount);
+    for (std::int32_t i = 1; i <= n; ++i)
+        forecast.Numbers[static_cast<size_t>(i)] = next.Numbers[static_cast<size_t>(i)];
+    // Without a start row there is no best size: the forecast is empty, and the combination
+    // forecast then takes nothing from this back-test.
+    const std::int32_t starts = result->Count;
+    const StartResult* best =
+        starts > 0 ? &result->ByEfficiency[static_cast<size_t>(starts)] : nullptr;
+    forecast.Count = best ? best->ForecastSize : 0;
+
+    std::string report;
+    if (best)
+        report = firstLineText + FormatFixed2(best->Efficiency) + "% достигается при " +
+                 Dec(forecast.Count) + " номерах прогноза. Начало прогноза с тиража №" +
+                 Dec(best->StartDrawNo) + "\r\n";
+    else
+        report = std::string(NoStartDrawLine) + "\r\n";
+    report += "Теоретическая эффективность - " + FormatFixed2(TheoreticalEfficiency(archive.K, n)) +
+              "%\r\n";
+    report += NumberList({forecast.Numbers.data() + 1, static_cast<size_t>(forecast.Count)});
+    WriteReport(window, "result.txt", report);
+
+    // A grid keeps at least one row below its fixed header row: without a start row that row
+    // is left empty, so only the column titles show.
+    window.GridSetRowCount(best ? archive.DrawCount - 1 : 2);
+    window.GridSetColWidth(0, 40);
+    window.GridSetColCount(3);
+    window.GridSetCell(0, 0, "Тираж");
+    window.GridSetCell(1, 0, "Эффективность");
+    window.GridSetCell(2, 0, "Кол. номеров");
+    if (!best)
+        for (int column = 0; column < 3; ++column)
+            window.GridSetCell(column, 1, "");
+    for (std::int32_t i = 1; i <= starts; ++i) {
+        const StartResult& row = result->ByEfficiency[static_cast<size_t>(i)];
+        window.GridSetCell(0, i, Dec(row.StartDrawNo));
+        window.GridSetCell(1, i, FormatFixed2(row.Efficiency));
+        window.GridSetCell(2, i, Dec(row.ForecastSize));
+    }
+}
+
+void Button6Click(AppState& state, Window& window) {
+    GlobalBacktest(state, window, RankByMinimum,
+                   "Максимальная эффективность прогноза по минимуму ");
+}
+
+void Button10Click(AppState& state, Window& window) {
+    GlobalBacktest(state, window, RankByMaximum,
+                   "Максимальная эффективность прогноза по максимуму ");
+}
+
+void Button11Click(AppState& state, Window& window) {
+    GlobalBacktest(state, window, RankByStaleness,
+                   "Максимальная эффективность прогноза по давности ");
+}
 
 } // namespace tarvelo

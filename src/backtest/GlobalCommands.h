@@ -1,9 +1,47 @@
 #pragma once
 
+#include "archive/AppState.h"
+#include "stats/Ranking.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
 namespace tarvelo {
 
-struct AppState;
 class Window;
+
+// Report line 1 of a global back-test when the file has fewer than three draws: no row can be a
+// start row (row 1 has nothing before it, and the last row must leave a second draw to replay).
+inline constexpr const char* NoStartDrawLine =
+    "Нет ни одного начального тиража: для глобального анализа нужно не менее трёх тиражей.";
+
+// One start row of a global back-test and the best size of the replay from it.
+struct StartResult {
+    std::int32_t StartDrawNo = 0;
+    double Efficiency = 0;
+    std::int32_t ForecastSize = 0;
+};
+
+struct GlobalResult {
+    static constexpr int MaxStarts = MaxAcceptedDraws - 2;
+
+    std::array<StartResult, MaxStarts + 1> ByStart{};      // 1..Count, start rows 2, 3, ..
+    std::array<StartResult, MaxStarts + 1> ByEfficiency{}; // 1..Count, stable ascending; best last
+    std::int32_t Count = 0;
+};
+
+// Measures every start row 2..DrawCount-1 and orders them, moving the gauges as the command
+// shows its progress: Gauge1 +1 before each start row, then 100; Gauge2 +5 before each row is
+// placed in the order. Needs 0 <= DrawCount <= 200, K 1..20 and N 1..80.
+void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& window,
+                      GlobalResult& result);
+
+// The back-test from every start draw: gauges, result.txt with the best start and size, Memo1,
+// the start table in StringGrid1 and NextDrawForecast (the ranking over all draws, counted by
+// the best start's size).
+void GlobalBacktest(AppState& state, Window& window, RankingRule rule,
+                    const std::string& firstLineText);
 
 // «Анализ по мин.»
 void Button6Click(AppState& state, Window& window);

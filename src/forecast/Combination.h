@@ -1,11 +1,22 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <vector>
+
 namespace tarvelo {
 
 struct AppState;
 class Window;
 
-// «Комбинация»
+// comb.txt cannot name the next draw nor append the last one when the file has no draw lines.
+inline constexpr const char* NoLastDrawMessage =
+    "В файле нет ни одного тиража: комбинационный прогноз не составлен.";
+
+// Keeps the first occurrence of every number, in order, and drops every later one.
+std::vector<std::int32_t> WithoutRepeats(std::span<const std::int32_t> numbers);
+
+// «Комбинация»: the three global back-tests in turn, their forecasts and the last draw merged.
 void Button13Click(AppState& state, Window& window);
 
 } // namespace tarvelo

@@ -1,0 +1,82 @@
+// The global back-test on 200 draws of 20 from 80: the engine that ranks each replayed row once
+// against the literal replay that ranks it again for every size and every start row.
+#include "BenchSupport.h"
+#include "ReferenceReplay.h"
+
+#include "backtest/GlobalCommands.h"
+#include "forecast/Combination.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace tarvelo;
+
+struct Loaded {
+    std::unique_ptr<AppState> state = std::make_unique<AppState>();
+    RecordingWindow window;
+
+    Loaded() { bench::LoadCopy(TARVELO_DRAWS_20_80, *state, window); }
+};
+
+Loaded& Draws() {
+    static Loaded loaded;
+    return loaded;
+}
+
+void BM_GlobalMeasure_Engine(benchmark::State& run) {
+    Loaded& draws = Draws();
+    auto result = std::make_unique<GlobalResult>();
+    for (auto _ : run) {
+        draws.window.gaugeMoves.clear();
+        MeasureAllStarts(draws.state->Archive, RankByMinimum, draws.window, *result);
+        benchmark::DoNotOptimize(result->ByEfficiency[static_cast<size_t>(result->Count)]);
+    }
+}
+BENCHMARK(BM_GlobalMeasure_Engine)->Unit(benchmark::kMillisecond);
+
+void BM_GlobalMeasure_Literal(benchmark::State& run) {
+    Loaded& draws = Draws();
+    for (auto _ : run) {
+        test::LiteralGlobal global =
+            test::LiteralGlobalBacktest(draws.state->Archive, RankByMinimum);
+        benchmark::DoNotOptimize(global.ByEfficiency.back());
+    }
+}
+BENCHMARK(BM_GlobalMeasure_Literal)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole command, with result.txt, Memo1 and the grid.
+void BM_GlobalCommand_Engine(benchmark::State& run) {
+    Loaded& draws = Draws();
+    for (auto _ : run) {
+        draws.window.gaugeMoves.clear();
+        Button6Click(*draws.state, draws.window);
+    }
+}
+BENCHMARK(BM_GlobalCommand_Engine)->Unit(benchmark::kMillisecond);
+
+// «Комбинация»: three global back-tests and comb.txt.
+void BM_Combination_Engine(benchmark::State& run) {
+    Loaded& draws = Draws();
+    for (auto _ : run) {
+        draws.window.gaugeMoves.clear();
+        Button13Click(*draws.state, draws.window);
+    }
+}
+BENCHMARK(BM_Combination_Engine)->Unit(benchmark::kMillisecond);
+
+void BM_Combination_Literal(benchmark::State& run) {
+    Loaded& draws = Draws();
+    for (auto _ : run)
+        for (const RankingRule rule : {RankByMinimum, RankByMaximum, RankByStaleness}) {
+            test::LiteralGlobal global = test::LiteralGlobalBacktest(draws.state->Archive, rule);
+            benchmark::DoNotOptimize(global.ByEfficiency.back());
+        }
+}
+BENCHMARK(BM_Combination_Literal)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

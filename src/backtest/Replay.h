@@ -1,0 +1,91 @@
+#pragma once
+
+#include "archive/AppState.h"
+#include "stats/Ranking.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+namespace tarvelo {
+
+// Efficiency arithmetic. Every value is formed from its operands with the 64-bit significand of
+// `long double` (x87 extended on x86-64) and rounded to double once, when it is stored. A
+// different rounding path can move the last bit, and a single bit decides ties between sizes
+// and between start draws, so these four helpers are the only place where it happens.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the efficiencies need a 64-bit significand");
+
+// hits / M x 100, as a percentage of the forecast that came out.
+inline double DrawEfficiency(std::int32_t hits, std::int32_t size) {
+    return static_cast<double>(static_cast<long double>(hits) / size * 100);
+}
+// One more draw efficiency added to a running sum.
+inline double AddEfficiency(double sum, double efficiency) {
+    return static_cast<double>(static_cast<long double>(sum) + efficiency);
+}
+// The mean of n draw efficiencies from their sum.
+inline double MeanEfficiency(double sum, std::int32_t count) {
+    return static_cast<double>(static_cast<long double>(sum) / count);
+}
+// K / N x 100: what a random forecast of any size scores on average. Kept extended: it is
+// written without passing through double.
+inline long double TheoreticalEfficiency(std::int32_t k, std::int32_t n) {
+    return static_cast<long double>(k) / n * 100;
+}
+
+// Size efficiencies E(1..N) of one start; slot 0 unused.
+using SizeEfficiencies = std::array<double, MaxN + 1>;
+
+struct SizeResult {
+    double Efficiency;
+    std::int32_t Size;
+};
+
+// The N pairs (E(M), M) in stable ascending order of E: equal efficiencies keep ascending M, so
+// the last pair, the best, is the largest size among those sharing the highest efficiency.
+struct SizeOrder {
+    std::array<SizeResult, MaxN + 1> Pairs{}; // 1..Count
+    std::int32_t Count = 0;
+
+    const SizeResult& Best() const { return Pairs[static_cast<size_t>(Count)]; }
+};
+
+SizeOrder OrderSizes(const SizeEfficiencies& efficiencies, std::int32_t n);
+
+// The last pair of OrderSizes without the rest of the order: the highest efficiency, and of the
+// sizes that share it the largest.
+SizeResult BestSize(const SizeEfficiencies& efficiencies, std::int32_t n);
+
+// The replay of the draws that every back-test measures. The ranking before a replayed row
+// depends only on that row, and its draw efficiency only on the row and the size, so both are
+// computed once here; what differs from one start row to another is only where the mean
+// begins. Each size efficiency is still a fresh sum from 0 over the start row and every later
+// row in ascending order, the order that fixes its last bit.
+class ReplayTable {
+  public:
+    // Replays rows firstRow..DrawCount (2 <= firstRow; DrawCount <= MaxAcceptedDraws), each
+    // ranked by `rule` over the rows before it.
+    ReplayTable(const DrawArchive& archive, RankingRule rule, std::int32_t firstRow);
+
+    std::int32_t FirstRow() const { return firstRow_; }
+    std::int32_t LastRow() const { return lastRow_; }
+    std::int32_t Sizes() const { return n_; }
+
+    // Draw efficiency of replayed row w (FirstRow..LastRow) for size M (1..N).
+    double At(std::int32_t row, std::int32_t size) const {
+        return efficiencies_[static_cast<size_t>(row)][static_cast<size_t>(size)];
+    }
+
+    // E(1..N) of the replay that starts at row `start` (FirstRow..LastRow) and runs to the
+    // last row.
+    void SizeEfficienciesFrom(std::int32_t start, SizeEfficiencies& out) const;
+
+  private:
+    std::int32_t firstRow_;
+    std::int32_t lastRow_;
+    std::int32_t n_;
+    std::array<std::array<double, MaxN + 1>, MaxAcceptedDraws + 1> efficiencies_;
+};
+
+} // namespace tarvelo

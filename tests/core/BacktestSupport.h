@@ -1,0 +1,59 @@
+#pragma once
+
+#include "archive/AppState.h"
+#include "window/RecordingWindow.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tarvelo {
+
+// Found by argument-dependent lookup, so they live beside the window.
+inline bool operator==(const RecordingWindow::GaugeMove& a, const RecordingWindow::GaugeMove& b) {
+    return a.gauge == b.gauge && a.added == b.added && a.amount == b.amount &&
+           a.progress == b.progress;
+}
+
+inline void PrintTo(const RecordingWindow::GaugeMove& move, std::ostream* out) {
+    *out << (move.gauge == Gauge::Gauge1 ? "Gauge1" : "Gauge2") << (move.added ? " +" : " := ")
+         << move.amount << " -> " << move.progress;
+}
+
+} // namespace tarvelo
+
+namespace tarvelo::test {
+
+// An archive as the loader leaves it, built in memory: rows numbered from firstDrawNo.
+inline DrawArchive MakeArchive(int k, int n, int firstDrawNo,
+                               const std::vector<std::vector<int>>& draws) {
+    DrawArchive archive;
+    archive.K = k;
+    archive.N = n;
+    archive.DrawCount = static_cast<int>(draws.size());
+    for (size_t r = 0; r < draws.size(); ++r) {
+        archive.Rows[r + 1].DrawNo = firstDrawNo + static_cast<int>(r);
+        for (size_t c = 0; c < draws[r].size(); ++c)
+            archive.Rows[r + 1].Numbers[c + 1] = draws[r][c];
+    }
+    return archive;
+}
+
+inline std::vector<std::int32_t> ForecastNumbers(const AppState& state) {
+    return {state.NextDrawForecast.Numbers.begin() + 1, state.NextDrawForecast.Numbers.end()};
+}
+
+// Rows 0..rowCount-1 of the grid as tab-separated lines, as tarvelo-cli writes them.
+inline std::vector<std::string> GridLines(const RecordingWindow& window) {
+    std::vector<std::string> lines;
+    for (int row = 0; row < window.rowCount; ++row) {
+        std::string line;
+        for (int column = 0; column < window.colCount; ++column)
+            line += (column > 0 ? "\t" : "") + window.Cell(column, row);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace tarvelo::test
