@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 namespace tarvelo {
 
@@ -50,6 +51,9 @@ std::vector<std::string> LoadMemoLines(const std::string& name) {
 }
 
 TextFileWriter::TextFileWriter(std::string name) : name_(std::move(name)) {
+    // A fresh file rather than a truncated one: on ext4, truncating a file that still has
+    // unwritten data makes its close wait for the disk, and a combination rewrites six reports.
+    ::unlink(name_.c_str());
     errno = 0;
     file_ = std::fopen(name_.c_str(), "wb");
     if (file_ == nullptr)
