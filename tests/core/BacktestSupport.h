@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/AppState.h"
+#include "support/TestSupport.h"
 #include "window/RecordingWindow.h"
 
 #include <cstdint>
@@ -24,21 +25,6 @@ inline void PrintTo(const RecordingWindow::GaugeMove& move, std::ostream* out) {
 } // namespace tarvelo
 
 namespace tarvelo::test {
-
-// An archive as the loader leaves it, built in memory: rows numbered from firstDrawNo.
-inline DrawArchive MakeArchive(int k, int n, int firstDrawNo,
-                               const std::vector<std::vector<int>>& draws) {
-    DrawArchive archive;
-    archive.K = k;
-    archive.N = n;
-    archive.DrawCount = static_cast<int>(draws.size());
-    for (size_t r = 0; r < draws.size(); ++r) {
-        archive.Rows[r + 1].DrawNo = firstDrawNo + static_cast<int>(r);
-        for (size_t c = 0; c < draws[r].size(); ++c)
-            archive.Rows[r + 1].Numbers[c + 1] = draws[r][c];
-    }
-    return archive;
-}
 
 inline std::vector<std::int32_t> ForecastNumbers(const AppState& state) {
     return {state.NextDrawForecast.Numbers.begin() + 1, state.NextDrawForecast.Numbers.end()};

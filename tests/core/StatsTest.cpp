@@ -21,19 +21,6 @@ std::vector<std::int32_t> Keys(const Ranking& ranking) {
     return {ranking.Keys.begin() + 1, ranking.Keys.begin() + 1 + ranking.Count};
 }
 
-DrawArchive Archive(int k, int n, int firstDrawNo, const std::vector<std::vector<int>>& draws) {
-    DrawArchive archive;
-    archive.K = k;
-    archive.N = n;
-    archive.DrawCount = static_cast<int>(draws.size());
-    for (size_t r = 0; r < draws.size(); ++r) {
-        archive.Rows[r + 1].DrawNo = firstDrawNo + static_cast<int>(r);
-        for (size_t c = 0; c < draws[r].size(); ++c)
-            archive.Rows[r + 1].Numbers[c + 1] = draws[r][c];
-    }
-    return archive;
-}
-
 TEST(RankingTest, EqualCountsAndNeverDrawnNumbers) {
     // Of 1..8: 3 and 8 seven times each, 5 twice, 1, 2, 4, 6 and 7 never; a number that stands
     // twice in a row counts twice.
@@ -42,7 +29,7 @@ TEST(RankingTest, EqualCountsAndNeverDrawnNumbers) {
     draws.push_back({3, 8});
     draws[1] = {3, 3};
     draws[2] = {8, 8};
-    const DrawArchive archive = Archive(2, 8, 1, draws);
+    const DrawArchive archive = MakeArchive(2, 8, 1, draws);
     EXPECT_EQ(Order(RankByMinimum(archive, 8)), (std::vector<int>{1, 2, 4, 6, 7, 5, 3, 8}));
     EXPECT_EQ(Keys(RankByMinimum(archive, 8)), (std::vector<int>{0, 0, 0, 0, 0, 2, 7, 7}));
     EXPECT_EQ(Order(RankByMaximum(archive, 8)), (std::vector<int>{8, 3, 5, 7, 6, 4, 2, 1}));
@@ -56,7 +43,7 @@ TEST(RankingTest, EqualCountsAndNeverDrawnNumbers) {
 TEST(RankingTest, StalenessByLatestAppearance) {
     // K = 3 and the last row holding 30, 5, 12: the ranking ends 5, 12, 30.
     const DrawArchive archive =
-        Archive(3, 30, 1001, {{1, 2, 3}, {30, 2, 4}, {7, 3, 1}, {30, 5, 12}});
+        MakeArchive(3, 30, 1001, {{1, 2, 3}, {30, 2, 4}, {7, 3, 1}, {30, 5, 12}});
     const Ranking ranking = RankByStaleness(archive, 4);
     std::vector<int> expected = {6,  8,  9,  10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
                                  23, 24, 25, 26, 27, 28, 29, 2,  4,  1,  3,  7,  5,  12, 30};

@@ -64,6 +64,20 @@ std::string DrawsFile(int k, int n, int firstDrawNo, const std::vector<std::vect
     return text;
 }
 
+DrawArchive MakeArchive(int k, int n, int firstDrawNo,
+                               const std::vector<std::vector<int>>& draws) {
+    DrawArchive archive;
+    archive.K = k;
+    archive.N = n;
+    archive.DrawCount = static_cast<int>(draws.size());
+    for (size_t r = 0; r < draws.size(); ++r) {
+        archive.Rows[r + 1].DrawNo = firstDrawNo + static_cast<int>(r);
+        for (size_t c = 0; c < draws[r].size(); ++c)
+            archive.Rows[r + 1].Numbers[c + 1] = draws[r][c];
+    }
+    return archive;
+}
+
 std::string Cp1251(const std::string& utf8) {
     return Utf8ToCp1251(utf8);
 }

@@ -37,6 +37,9 @@ std::string DataFile(const std::string& name);
 // A draws file in the program's format: header "KK NN", then one line per draw (CR LF).
 std::string DrawsFile(int k, int n, int firstDrawNo, const std::vector<std::vector<int>>& draws);
 
+// An archive as the loader leaves it, built in memory: rows numbered from firstDrawNo.
+DrawArchive MakeArchive(int k, int n, int firstDrawNo, const std::vector<std::vector<int>>& draws);
+
 // Text encodings for expectations.
 std::string Cp1251(const std::string& utf8);
 
