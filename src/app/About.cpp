@@ -2,7 +2,6 @@
 
 #include "app/Unit1_copy.h"
 
-#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -49,7 +48,7 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 TForm3::TForm3(TForm1& form1)
-    : OpenLink([](const QUrl& url) { QDesktopServices::openUrl(url); }), form1_(form1) {
+    : SecondaryForm(form1), OpenLink([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("О программе"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -77,8 +76,8 @@ TForm3::TForm3(TForm1& form1)
                        {56, 46}, ArialFont(12));
     Label3 = MakeLabel(this, "Label3", QStringLiteral("Свежую версию этой программы Вы всегда"),
                        {26, 78}, ArialFont(12));
-    Label4 = MakeLabel(this, "Label4", QStringLiteral("сможете найти на: "), {26, 91},
-                       ArialFont(12));
+    Label4 =
+        MakeLabel(this, "Label4", QStringLiteral("сможете найти на: "), {26, 91}, ArialFont(12));
     Label7 = new TLinkLabel(QString::fromLatin1(WebAddress), this);
     MakeLink(Label7, "Label7", {78, 117});
     Label5 = MakeLabel(this, "Label5",
@@ -100,22 +99,16 @@ QUrl TForm3::MailLink() {
                              QUrl::StrictMode);
 }
 
-void TForm3::ShowWindow() { form1_.ShowOver(this); }
-
 void TForm3::Button1Click() {
-    form1_.SetMainEnabled(true);
-    hide();
+    BackToMain();
 }
 
-void TForm3::closeEvent(QCloseEvent* event) {
-    FormClose();
-    event->accept();
+void TForm3::Label6Click() {
+    OpenLink(MailLink());
 }
 
-void TForm3::FormClose() { form1_.SetMainEnabled(true); }
-
-void TForm3::Label6Click() { OpenLink(MailLink()); }
-
-void TForm3::Label7Click() { OpenLink(QUrl(QString::fromLatin1(WebAddress))); }
+void TForm3::Label7Click() {
+    OpenLink(QUrl(QString::fromLatin1(WebAddress)));
+}
 
 } // namespace tarvelo

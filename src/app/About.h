@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/SecondaryForm.h"
 #include <QLabel>
 #include <QUrl>
-#include <QWidget>
 
 #include <functional>
 
@@ -10,33 +10,29 @@ class QPushButton;
 
 namespace tarvelo {
 
-class TForm1;
-
 // A label that acts as a link: hand cursor, and a click reports itself.
 class TLinkLabel : public QLabel {
     Q_OBJECT
 
-public:
+  public:
     using QLabel::QLabel;
 
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 // "О программе": fixed text and two links, the web page and a mail to the project.
-class TForm3 : public QWidget {
+class TForm3 : public SecondaryForm {
     Q_OBJECT
 
-public:
+  public:
     static constexpr const char* WebAddress = "https://tarvelo.example.org";
     static constexpr const char* MailAddress = "tarvelo@example.org";
 
     explicit TForm3(TForm1& form1);
-
-    void ShowWindow();
 
     // The link that starts an e-mail to the project, its subject percent-encoded as UTF-8.
     static QUrl MailLink();
@@ -54,17 +50,10 @@ public:
     QLabel* Label8;
     QPushButton* Button1;
 
-public slots:
+  public slots:
     void Button1Click();
-    void FormClose();
     void Label6Click();
     void Label7Click();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    TForm1& form1_;
 };
 
 } // namespace tarvelo

@@ -9,7 +9,7 @@ namespace tarvelo {
 class TGauge : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TGauge(QWidget* parent = nullptr);
 
     int Progress() const { return progress_; }
@@ -19,10 +19,10 @@ public:
     // How many times the gauge has painted itself; lets tests see the immediate repaint.
     int PaintCount() const { return paintCount_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     int progress_ = 0;
     int paintCount_ = 0;
 };

@@ -5,7 +5,8 @@
 namespace tarvelo {
 
 GridModel::GridModel(int colCount, int rowCount, QObject* parent)
-    : QAbstractTableModel(parent), colCount_(std::max(colCount, 0)), rowCount_(std::max(rowCount, 1)) {}
+    : QAbstractTableModel(parent), colCount_(std::max(colCount, 0)),
+      rowCount_(std::max(rowCount, 1)) {}
 
 QString GridModel::Cell(int column, int row) const {
     const auto it = cells_.find({column, row});

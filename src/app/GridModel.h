@@ -15,7 +15,7 @@ namespace tarvelo {
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 
-public:
+  public:
     GridModel(int colCount, int rowCount, QObject* parent = nullptr);
 
     QString Cell(int column, int row) const;
@@ -31,7 +31,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-private:
+  private:
     std::map<std::pair<int, int>, QString> cells_; // (column, row)
     int colCount_;
     int rowCount_;

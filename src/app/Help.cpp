@@ -3,14 +3,13 @@
 #include "app/Unit1_copy.h"
 #include "window/TextFile.h"
 
-#include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
 
 namespace tarvelo {
 
-TForm4::TForm4(TForm1& form1) : form1_(form1) {
+TForm4::TForm4(TForm1& form1) : SecondaryForm(form1) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Help!!!"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -46,18 +45,8 @@ void TForm4::LoadHelp() {
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-void TForm4::ShowWindow() { form1_.ShowOver(this); }
-
 void TForm4::Button1Click() {
-    form1_.SetMainEnabled(true);
-    hide();
+    BackToMain();
 }
-
-void TForm4::closeEvent(QCloseEvent* event) {
-    FormClose();
-    event->accept();
-}
-
-void TForm4::FormClose() { form1_.SetMainEnabled(true); }
 
 } // namespace tarvelo

@@ -4,14 +4,13 @@
 #include "window/TextCodec.h"
 #include "window/TextFile.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace tarvelo {
 
-TForm2::TForm2(TForm1& form1) : form1_(form1) {
+TForm2::TForm2(TForm1& form1) : SecondaryForm(form1) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Настройки"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -41,8 +40,6 @@ TForm2::TForm2(TForm1& form1) : form1_(form1) {
     form1_.Form2 = this;
 }
 
-void TForm2::ShowWindow() { form1_.ShowOver(this); }
-
 void TForm2::Button1Click() {
     const QString folder = Edit1->text();
     // On a failure the window stays up with the main window disabled, so the user can retry.
@@ -57,15 +54,7 @@ void TForm2::Button1Click() {
     if (!saved)
         return;
     form1_.InitialDir = folder;
-    form1_.SetMainEnabled(true);
-    hide();
+    BackToMain();
 }
-
-void TForm2::closeEvent(QCloseEvent* event) {
-    FormClose();
-    event->accept();
-}
-
-void TForm2::FormClose() { form1_.SetMainEnabled(true); }
 
 } // namespace tarvelo

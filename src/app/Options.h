@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "app/SecondaryForm.h"
 
 class QLabel;
 class QLineEdit;
@@ -8,30 +8,19 @@ class QPushButton;
 
 namespace tarvelo {
 
-class TForm1;
-
 // "Настройки": edits the folder in which the open dialog starts and saves it to op.set.
-class TForm2 : public QWidget {
+class TForm2 : public SecondaryForm {
     Q_OBJECT
 
-public:
+  public:
     explicit TForm2(TForm1& form1);
-
-    void ShowWindow();
 
     QLabel* Label1;
     QLineEdit* Edit1;
     QPushButton* Button1;
 
-public slots:
+  public slots:
     void Button1Click();
-    void FormClose();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    TForm1& form1_;
 };
 
 } // namespace tarvelo

@@ -44,7 +44,8 @@ constexpr const char* BoxTitle = "Tarvelo";
 void SubstituteFonts() {
     static const bool done = [] {
         QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
+                                  QStringLiteral("Liberation Sans"));
         return true;
     }();
     (void)done;
@@ -59,7 +60,9 @@ QFont Face(const QString& family, int pixelSize, bool bold) {
     return font;
 }
 
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+QString FromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // op.set holds the folder on its first line; a line ends at LF or CR LF, character 26 ends the
 // file.
@@ -92,7 +95,9 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& title, QR
 
 } // namespace
 
-QFont ArialFont(int pixelSize) { return Face(QStringLiteral("Arial"), pixelSize, false); }
+QFont ArialFont(int pixelSize) {
+    return Face(QStringLiteral("Arial"), pixelSize, false);
+}
 
 QFont SansSerifFont(int pixelSize, bool bold) {
     return Face(QStringLiteral("MS Sans Serif"), pixelSize, bold);
@@ -267,9 +272,13 @@ void TForm1::FormCreate() {
     Guarded([this] { InitialDir = ReadSettingsFolder(); });
 }
 
-void TForm1::N2Click() { Run(&tarvelo::N2Click); }
+void TForm1::N2Click() {
+    Run(&tarvelo::N2Click);
+}
 
-void TForm1::N3Click() { close(); }
+void TForm1::N3Click() {
+    close();
+}
 
 void TForm1::N5Click() {
     Guarded([this] {
@@ -290,18 +299,42 @@ void TForm1::N8Click() {
     Form2->ShowWindow();
 }
 
-void TForm1::Button1Click() { Run(&tarvelo::Button1Click); }
-void TForm1::Button2Click() { Run(&tarvelo::Button2Click); }
-void TForm1::Button3Click() { Run(&tarvelo::Button3Click); }
-void TForm1::Button4Click() { Run(&tarvelo::Button4Click); }
-void TForm1::Button5Click() { Run(&tarvelo::Button5Click); }
-void TForm1::Button6Click() { Run(&tarvelo::Button6Click); }
-void TForm1::Button7Click() { Run(&tarvelo::Button7Click); }
-void TForm1::Button8Click() { Run(&tarvelo::Button8Click); }
-void TForm1::Button9Click() { Run(&tarvelo::Button9Click); }
-void TForm1::Button10Click() { Run(&tarvelo::Button10Click); }
-void TForm1::Button11Click() { Run(&tarvelo::Button11Click); }
-void TForm1::Button13Click() { Run(&tarvelo::Button13Click); }
+void TForm1::Button1Click() {
+    Run(&tarvelo::Button1Click);
+}
+void TForm1::Button2Click() {
+    Run(&tarvelo::Button2Click);
+}
+void TForm1::Button3Click() {
+    Run(&tarvelo::Button3Click);
+}
+void TForm1::Button4Click() {
+    Run(&tarvelo::Button4Click);
+}
+void TForm1::Button5Click() {
+    Run(&tarvelo::Button5Click);
+}
+void TForm1::Button6Click() {
+    Run(&tarvelo::Button6Click);
+}
+void TForm1::Button7Click() {
+    Run(&tarvelo::Button7Click);
+}
+void TForm1::Button8Click() {
+    Run(&tarvelo::Button8Click);
+}
+void TForm1::Button9Click() {
+    Run(&tarvelo::Button9Click);
+}
+void TForm1::Button10Click() {
+    Run(&tarvelo::Button10Click);
+}
+void TForm1::Button11Click() {
+    Run(&tarvelo::Button11Click);
+}
+void TForm1::Button13Click() {
+    Run(&tarvelo::Button13Click);
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // A disabled main window takes no input, its close button included.
@@ -363,7 +396,9 @@ void TForm1::SetMemoLines(const QStringList& lines) {
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-void TForm1::MemoClear() { Memo1->clear(); }
+void TForm1::MemoClear() {
+    Memo1->clear();
+}
 
 void TForm1::MemoBlankLine(int index) {
     if (index < 0 || index >= MemoLines().size())
@@ -384,7 +419,9 @@ void TForm1::GridSetCell(int column, int row, const std::string& text) {
     grid_->SetCell(column, row, FromUtf8(text));
 }
 
-void TForm1::GridSetRowCount(int count) { grid_->SetRowCount(count); }
+void TForm1::GridSetRowCount(int count) {
+    grid_->SetRowCount(count);
+}
 
 void TForm1::GridSetColCount(int count) {
     grid_->SetColCount(count);
@@ -406,23 +443,39 @@ void TForm1::ApplyColWidths() {
     }
 }
 
-QString TForm1::Cell(int column, int row) const { return grid_->Cell(column, row); }
-int TForm1::GridRowCount() const { return grid_->GridRowCount(); }
-int TForm1::GridColCount() const { return grid_->ColCount(); }
+QString TForm1::Cell(int column, int row) const {
+    return grid_->Cell(column, row);
+}
+int TForm1::GridRowCount() const {
+    return grid_->GridRowCount();
+}
+int TForm1::GridColCount() const {
+    return grid_->ColCount();
+}
 
 int TForm1::GridColWidth(int column) const {
     return StringGrid1->horizontalHeader()->sectionSize(column);
 }
 
-TGauge* TForm1::GaugeOf(Gauge gauge) const { return gauge == Gauge::Gauge1 ? Gauge1 : Gauge2; }
+TGauge* TForm1::GaugeOf(Gauge gauge) const {
+    return gauge == Gauge::Gauge1 ? Gauge1 : Gauge2;
+}
 
-void TForm1::GaugeSetProgress(Gauge gauge, int progress) { GaugeOf(gauge)->SetProgress(progress); }
+void TForm1::GaugeSetProgress(Gauge gauge, int progress) {
+    GaugeOf(gauge)->SetProgress(progress);
+}
 
-void TForm1::GaugeAddProgress(Gauge gauge, int amount) { GaugeOf(gauge)->AddProgress(amount); }
+void TForm1::GaugeAddProgress(Gauge gauge, int amount) {
+    GaugeOf(gauge)->AddProgress(amount);
+}
 
-std::string TForm1::Edit1Text() const { return Edit1->text().toStdString(); }
+std::string TForm1::Edit1Text() const {
+    return Edit1->text().toStdString();
+}
 
-void TForm1::SetMainEnabled(bool enabled) { setEnabled(enabled); }
+void TForm1::SetMainEnabled(bool enabled) {
+    setEnabled(enabled);
+}
 
 void TForm1::ShowOver(QWidget* window) {
     window->winId();

@@ -10,8 +10,8 @@
 #include "window/Command.h"
 #include "window/Window.h"
 
-#include <QMainWindow>
 #include <QFont>
+#include <QMainWindow>
 #include <QString>
 
 #include <functional>
@@ -59,7 +59,7 @@ QFont SansSerifFont(int pixelSize, bool bold = false);
 class TForm1 : public QMainWindow, public Window {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int ClientWidth = 797;
     static constexpr int ClientHeight = 433;
     static constexpr int InitialMemoLines = 150;
@@ -137,16 +137,16 @@ public:
     TGauge* Gauge2;
     QLabel* Label2;
     QTableView* StringGrid1;
-    QMenu* N1;    // "Файл"
-    QAction* N2;  // "Открыть"
-    QAction* N3;  // "Выход"
-    QMenu* N4;    // "Помощь"
-    QAction* N5;  // "Помощь"
-    QAction* N6;  // "О программе"
-    QMenu* N7;    // "Инструменты"
-    QAction* N8;  // "Опции"
+    QMenu* N1;   // "Файл"
+    QAction* N2; // "Открыть"
+    QAction* N3; // "Выход"
+    QMenu* N4;   // "Помощь"
+    QAction* N5; // "Помощь"
+    QAction* N6; // "О программе"
+    QMenu* N7;   // "Инструменты"
+    QAction* N8; // "Опции"
 
-public slots:
+  public slots:
     void FormCreate();
     void N2Click();
     void N3Click();
@@ -166,10 +166,10 @@ public slots:
     void Button11Click();
     void Button13Click();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void CreateControls();
     void CreateMenu();
     void Run(Command command);
