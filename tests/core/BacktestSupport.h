@@ -2,6 +2,7 @@
 
 #include "archive/AppState.h"
 #include "support/TestSupport.h"
+#include "window/Command.h"
 #include "window/RecordingWindow.h"
 
 #include <cstdint>
@@ -40,6 +41,20 @@ inline std::vector<std::string> GridLines(const RecordingWindow& window) {
         lines.push_back(line);
     }
     return lines;
+}
+
+// One command run on a small fixture and everything it must leave.
+struct ReportCase {
+    const char* name;
+    Command command;
+    std::string report; // UTF-8
+    std::vector<std::string> grid;
+    std::vector<std::int32_t> forecast; // the first slots of NextDrawForecast.Numbers
+    std::int32_t count;
+};
+
+inline void PrintTo(const ReportCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
 } // namespace tarvelo::test

@@ -144,27 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"RefusedFileLetters", Setup::RefusedFile, "x", Outcome::NotANumber}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct CommandCase {
-    const char* name;
-    Command command;
-    std::string report; // UTF-8
-    std::vector<std::string> grid;
-    std::vector<std::int32_t> forecast; // slots 1..5
-    std::int32_t count;
-};
-
-void PrintTo(const CommandCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class BacktestReportTest : public BacktestTest,
-                           public ::testing::WithParamInterface<CommandCase> {};
+class BacktestReportTest : public BacktestTest, public ::testing::WithParamInterface<ReportCase> {};
 
 // 2 of 5, draws 1..3; S = 3 replays draw 3 (5 and 1) alone, ranked over draws 1 and 2, where
 // 5 never came out and 1..4 once each. Minimum and staleness both rank 5, 1, 2, 3, 4: sizes 1 and
 // 2 share the highest efficiency, 100, and 2 wins. Maximum ranks 4, 3, 2, 1, 5.
 TEST_P(BacktestReportTest, WritesReportGridAndForecast) {
-    const CommandCase& c = GetParam();
+    const ReportCase& c = GetParam();
     Load(DrawsFile(2, 5, 1, {{1, 2}, {3, 4}, {5, 1}}));
     state->NextDrawForecast.Numbers.fill(77);
     window.edit1 = "3";
@@ -183,32 +169,32 @@ TEST_P(BacktestReportTest, WritesReportGridAndForecast) {
 INSTANTIATE_TEST_SUITE_P(
     Backtest, BacktestReportTest,
     ::testing::Values(
-        CommandCase{"Minimum",
-                    Button4Click,
-                    "Максимальная эффективность прогноза по минимуму 100.00% достигается при 2 "
-                    "номерах прогноза\r\nТеоретическая эффективность - 40.00%\r\n02 03 ",
-                    {"Кол. номеров\tЭффективность", "5\t40.00", "4\t50.00", "3\t66.67", "1\t100.00",
-                     "2\t100.00"},
-                    {2, 3, 4, 5, 1},
-                    2},
-        CommandCase{"Maximum",
-                    Button8Click,
-                    "Максимальная эффективность прогноза по максимуму 40.00% достигается при 5 "
-                    "номерах прогноза\r\nТеоретическая эффективность - 40.00%\r\n"
-                    "01 05 04 03 02 ",
-                    {"Кол. номеров\tЭффективность", "1\t0.00", "2\t0.00", "3\t0.00", "4\t25.00",
-                     "5\t40.00"},
-                    {1, 5, 4, 3, 2},
-                    5},
+        ReportCase{"Minimum",
+                   Button4Click,
+                   "Максимальная эффективность прогноза по минимуму 100.00% достигается при 2 "
+                   "номерах прогноза\r\nТеоретическая эффективность - 40.00%\r\n02 03 ",
+                   {"Кол. номеров\tЭффективность", "5\t40.00", "4\t50.00", "3\t66.67", "1\t100.00",
+                    "2\t100.00"},
+                   {2, 3, 4, 5, 1},
+                   2},
+        ReportCase{"Maximum",
+                   Button8Click,
+                   "Максимальная эффективность прогноза по максимуму 40.00% достигается при 5 "
+                   "номерах прогноза\r\nТеоретическая эффективность - 40.00%\r\n"
+                   "01 05 04 03 02 ",
+                   {"Кол. номеров\tЭффективность", "1\t0.00", "2\t0.00", "3\t0.00", "4\t25.00",
+                    "5\t40.00"},
+                   {1, 5, 4, 3, 2},
+                   5},
         // Over all three draws 2 is stalest (draw 1), then 3 and 4 (draw 2), then 1 and 5.
-        CommandCase{"Staleness",
-                    Button9Click,
-                    "Максимальная эффективность прогноза по давности 100.00% достигается при 2 "
-                    "номерах прогноза\r\nТеоретическая эффективность - 40.00%\r\n02 03 ",
-                    {"Кол. номеров\tЭффективность", "5\t40.00", "4\t50.00", "3\t66.67", "1\t100.00",
-                     "2\t100.00"},
-                    {2, 3, 4, 1, 5},
-                    2}),
+        ReportCase{"Staleness",
+                   Button9Click,
+                   "Максимальная эффективность прогноза по давности 100.00% достигается при 2 "
+                   "номерах прогноза\r\nТеоретическая эффективность - 40.00%\r\n02 03 ",
+                   {"Кол. номеров\tЭффективность", "5\t40.00", "4\t50.00", "3\t66.67", "1\t100.00",
+                    "2\t100.00"},
+                   {2, 3, 4, 1, 5},
+                   2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BlankCase {

@@ -32,19 +32,6 @@ class GlobalBacktestTest : public InTempDir {};
 // 1 of 2, draws 1230..1234 holding 1, 1, 2, 1, 2: start rows 2, 3 and 4 (draws 1231..1233).
 const std::vector<std::vector<int>> FiveDraws = {{1}, {1}, {2}, {1}, {2}};
 
-struct ReportCase {
-    const char* name;
-    Command command;
-    std::string report; // UTF-8
-    std::vector<std::string> grid;
-    std::vector<std::int32_t> forecast; // slots 1..2
-    std::int32_t count;
-};
-
-void PrintTo(const ReportCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class GlobalReportTest : public GlobalBacktestTest,
                          public ::testing::WithParamInterface<ReportCase> {};
 

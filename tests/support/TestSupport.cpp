@@ -64,8 +64,7 @@ std::string DrawsFile(int k, int n, int firstDrawNo, const std::vector<std::vect
     return text;
 }
 
-DrawArchive MakeArchive(int k, int n, int firstDrawNo,
-                               const std::vector<std::vector<int>>& draws) {
+DrawArchive MakeArchive(int k, int n, int firstDrawNo, const std::vector<std::vector<int>>& draws) {
     DrawArchive archive;
     archive.K = k;
     archive.N = n;
