@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 #include "window/Command.h"
 #include "window/RecordingWindow.h"
+#include "window/TextFile.h"
 
 #include <cstdint>
 #include <ostream>
@@ -55,6 +56,20 @@ struct ReportCase {
 
 inline void PrintTo(const ReportCase& c, std::ostream* out) {
     *out << c.name;
+}
+
+// What a back-test command must leave after its run in the current directory: result.txt and
+// Memo1 holding the report, the grid (column 0 `column0Width` wide) and NextDrawForecast.
+inline void ExpectReport(const ReportCase& c, const AppState& state, const RecordingWindow& window,
+                         int column0Width) {
+    EXPECT_EQ(ReadFileBytes("result.txt"), Cp1251(c.report));
+    EXPECT_EQ(window.memo, SplitMemoLines(c.report));
+    EXPECT_EQ(GridLines(window), c.grid);
+    EXPECT_EQ(window.colWidths.at(0), column0Width);
+    std::vector<std::int32_t> forecast = c.forecast;
+    forecast.resize(MaxN, 0);
+    EXPECT_EQ(ForecastNumbers(state), forecast);
+    EXPECT_EQ(state.NextDrawForecast.Count, c.count);
 }
 
 } // namespace tarvelo::test

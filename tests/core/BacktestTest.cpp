@@ -156,14 +156,7 @@ TEST_P(BacktestReportTest, WritesReportGridAndForecast) {
     window.edit1 = "3";
     c.command(*state, window);
 
-    EXPECT_EQ(ReadBytes("result.txt"), Cp1251(c.report));
-    EXPECT_EQ(window.memo, SplitMemoLines(c.report));
-    EXPECT_EQ(GridLines(window), c.grid);
-    EXPECT_EQ(window.colWidths[0], 80);
-    std::vector<std::int32_t> forecast = c.forecast;
-    forecast.resize(80, 0);
-    EXPECT_EQ(ForecastNumbers(*state), forecast);
-    EXPECT_EQ(state->NextDrawForecast.Count, c.count);
+    ExpectReport(c, *state, window, 80);
 }
 
 INSTANTIATE_TEST_SUITE_P(

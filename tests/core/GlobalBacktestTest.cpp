@@ -41,14 +41,7 @@ TEST_P(GlobalReportTest, WritesReportGridGaugesAndForecast) {
     state->NextDrawForecast.Numbers.fill(77);
     c.command(*state, window);
 
-    EXPECT_EQ(ReadBytes("result.txt"), Cp1251(c.report));
-    EXPECT_EQ(window.memo, SplitMemoLines(c.report));
-    EXPECT_EQ(GridLines(window), c.grid);
-    EXPECT_EQ(window.colWidths[0], 40);
-    std::vector<std::int32_t> forecast = c.forecast;
-    forecast.resize(80, 0);
-    EXPECT_EQ(ForecastNumbers(*state), forecast);
-    EXPECT_EQ(state->NextDrawForecast.Count, c.count);
+    ExpectReport(c, *state, window, 40);
     EXPECT_EQ(window.gaugeMoves, (std::vector<Move>{Set1(0), Set2(0), Add1(1), Add1(2), Add1(3),
                                                     Set1(100), Add2(5), Add2(10), Add2(15)}));
 }
