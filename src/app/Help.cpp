@@ -1,7 +1,7 @@
 #include "app/Help.h"
 
 #include "app/Unit1_copy.h"
-#include "window/TextFile.h"
+#include "textio/TextFile.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "app/Options.h"
 
 #include "app/Unit1_copy.h"
-#include "window/TextCodec.h"
-#include "window/TextFile.h"
+#include "textio/TextCodec.h"
+#include "textio/TextFile.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -11,8 +11,8 @@
 #include "backtest/GlobalCommands.h"
 #include "forecast/Combination.h"
 #include "stats/StatsCommands.h"
-#include "window/TextCodec.h"
-#include "window/TextFile.h"
+#include "textio/TextCodec.h"
+#include "textio/TextFile.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>

@@ -4,8 +4,8 @@
 #include "archive/Integer.h"
 #include "archive/Messages.h"
 #include "window/CommandError.h"
-#include "window/TextCodec.h"
-#include "window/TextFile.h"
+#include "textio/TextCodec.h"
+#include "textio/TextFile.h"
 #include "window/Window.h"
 
 #include <filesystem>

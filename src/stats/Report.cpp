@@ -1,7 +1,7 @@
 #include "stats/Report.h"
 
 #include "archive/Integer.h"
-#include "window/TextFile.h"
+#include "textio/TextFile.h"
 #include "window/Window.h"
 
 namespace tarvelo {

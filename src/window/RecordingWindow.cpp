@@ -1,6 +1,6 @@
 #include "window/RecordingWindow.h"
 
-#include "window/TextFile.h"
+#include "textio/TextFile.h"
 
 #include <algorithm>
 

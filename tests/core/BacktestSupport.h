@@ -4,7 +4,7 @@
 #include "support/TestSupport.h"
 #include "window/Command.h"
 #include "window/RecordingWindow.h"
-#include "window/TextFile.h"
+#include "textio/TextFile.h"
 
 #include <cstdint>
 #include <ostream>

@@ -8,7 +8,7 @@
 #include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
 #include "window/CommandError.h"
-#include "window/TextFile.h"
+#include "textio/TextFile.h"
 
 #include <filesystem>
 #include <random>

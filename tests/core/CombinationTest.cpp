@@ -2,7 +2,7 @@
 #include "support/TestSupport.h"
 
 #include "forecast/Combination.h"
-#include "window/TextFile.h"
+#include "textio/TextFile.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,7 +2,7 @@
 #include "support/TestSupport.h"
 
 #include "backtest/GlobalCommands.h"
-#include "window/TextFile.h"
+#include "textio/TextFile.h"
 
 #include <filesystem>
 

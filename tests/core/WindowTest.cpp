@@ -1,8 +1,8 @@
 #include "support/TestSupport.h"
 
 #include "window/CommandError.h"
-#include "window/TextCodec.h"
-#include "window/TextFile.h"
+#include "textio/TextCodec.h"
+#include "textio/TextFile.h"
 
 namespace tarvelo::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "stats/StatsCommands.h"
 #include "window/Command.h"
 #include "window/RecordingWindow.h"
-#include "window/TextFile.h"
+#include "textio/TextFile.h"
 
 #include <QLineEdit>
 #include <QPushButton>

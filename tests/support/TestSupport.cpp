@@ -1,8 +1,8 @@
 #include "support/TestSupport.h"
 
 #include "archive/Loader.h"
-#include "window/TextCodec.h"
-#include "window/TextFile.h"
+#include "textio/TextCodec.h"
+#include "textio/TextFile.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "window/TextCodec.h"
+#include "textio/TextCodec.h"
 
 #include "window/CommandError.h"
 

@@ -1,7 +1,7 @@
-#include "window/TextFile.h"
+#include "textio/TextFile.h"
 
 #include "window/CommandError.h"
-#include "window/TextCodec.h"
+#include "textio/TextCodec.h"
 
 #include <cerrno>
 #include <cstring>
