@@ -3,9 +3,9 @@
 #include "archive/AppState.h"
 #include "archive/Integer.h"
 #include "archive/Messages.h"
-#include "window/CommandError.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
+#include "window/CommandError.h"
 #include "window/Window.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "textio/TextFile.h"
 
-#include "window/CommandError.h"
 #include "textio/TextCodec.h"
+#include "window/CommandError.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,9 +2,9 @@
 
 #include "archive/AppState.h"
 #include "support/TestSupport.h"
+#include "textio/TextFile.h"
 #include "window/Command.h"
 #include "window/RecordingWindow.h"
-#include "textio/TextFile.h"
 
 #include <cstdint>
 #include <ostream>

@@ -7,8 +7,8 @@
 #include "backtest/GlobalCommands.h"
 #include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
-#include "window/CommandError.h"
 #include "textio/TextFile.h"
+#include "window/CommandError.h"
 
 #include <filesystem>
 #include <random>

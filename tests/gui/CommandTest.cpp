@@ -8,9 +8,9 @@
 #include "backtest/GlobalCommands.h"
 #include "forecast/Combination.h"
 #include "stats/StatsCommands.h"
+#include "textio/TextFile.h"
 #include "window/Command.h"
 #include "window/RecordingWindow.h"
-#include "textio/TextFile.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,7 +89,9 @@ struct Wiring {
     Command command;
 };
 
-void PrintTo(const Wiring& c, std::ostream* out) { *out << c.button; }
+void PrintTo(const Wiring& c, std::ostream* out) {
+    *out << c.button;
+}
 
 class WiringTest : public GuiTest, public ::testing::WithParamInterface<Wiring> {};
 
@@ -110,9 +112,8 @@ TEST_P(WiringTest, ButtonRunsItsCommand) {
     RecordingWindow model;
     model.edit1 = "3";
     QStringList modelErrors;
-    RunCommand(wiring.command, state, model, [&](const std::string& text) {
-        modelErrors.append(QString::fromStdString(text));
-    });
+    RunCommand(wiring.command, state, model,
+               [&](const std::string& text) { modelErrors.append(QString::fromStdString(text)); });
 
     EXPECT_EQ(guiMessages, ToQt(model.messages));
     EXPECT_EQ(guiErrors, modelErrors);

@@ -26,7 +26,8 @@ void GuiTest::SetUp() {
 void GuiTest::TearDown() {
     Stop();
     watchdog_.stop();
-    EXPECT_TRUE(messages.isEmpty()) << "unexpected messages: " << messages.join(" | ").toStdString();
+    EXPECT_TRUE(messages.isEmpty())
+        << "unexpected messages: " << messages.join(" | ").toStdString();
     EXPECT_TRUE(errors.isEmpty()) << "unexpected errors: " << errors.join(" | ").toStdString();
     InTempDir::TearDown();
 }
@@ -66,10 +67,16 @@ void GuiTest::Stop() {
     form1.reset();
 }
 
-QStringList GuiTest::TakeMessages() { return std::exchange(messages, {}); }
-QStringList GuiTest::TakeErrors() { return std::exchange(errors, {}); }
+QStringList GuiTest::TakeMessages() {
+    return std::exchange(messages, {});
+}
+QStringList GuiTest::TakeErrors() {
+    return std::exchange(errors, {});
+}
 
-void GuiTest::AnswerDialog(std::optional<QString> path) { dialogAnswer = std::move(path); }
+void GuiTest::AnswerDialog(std::optional<QString> path) {
+    dialogAnswer = std::move(path);
+}
 
 void GuiTest::LoadThroughMenu(const std::string& bytes, const std::string& folder) {
     const std::filesystem::path where = std::filesystem::current_path() / folder;
@@ -83,12 +90,14 @@ void GuiTest::LoadThroughMenu(const std::string& bytes, const std::string& folde
     form1->N2->trigger();
 }
 
-void GuiTest::Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+void GuiTest::Click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
 
 std::string SmallDraws() {
-    return DrawsFile(3, 9, 1,
-                     {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 4, 7}, {2, 5, 8}, {3, 6, 9}, {1, 5, 9},
-                      {2, 4, 6}});
+    return DrawsFile(
+        3, 9, 1,
+        {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 4, 7}, {2, 5, 8}, {3, 6, 9}, {1, 5, 9}, {2, 4, 6}});
 }
 
 } // namespace tarvelo::test

@@ -21,7 +21,7 @@ namespace tarvelo::test {
 // appears that it did not take (Take...), when the open dialog runs unasked, or when any real
 // modal window comes up (it is closed at once so the test goes on).
 class GuiTest : public InTempDir {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -52,7 +52,7 @@ protected:
     std::optional<std::optional<QString>> dialogAnswer;
     std::vector<QUrl> openedLinks;
 
-private:
+  private:
     QTimer watchdog_;
 };
 

@@ -105,10 +105,10 @@ TEST_F(MainWindowTest, TabWalksTheControlsInTheirOrder) {
     form1->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form1.get()));
     form1->Memo1->setFocus();
-    const QStringList expected = {"Button1",  "Button2",  "Button3",     "Button4",  "Button5",
-                                  "Edit1",    "Button6",  "Button7",     "Button8",  "Button9",
-                                  "Button10", "Button11", "StringGrid1", "Button12", "Button13",
-                                  "Memo1"};
+    const QStringList expected = {"Button1",     "Button2",  "Button3",  "Button4",
+                                  "Button5",     "Edit1",    "Button6",  "Button7",
+                                  "Button8",     "Button9",  "Button10", "Button11",
+                                  "StringGrid1", "Button12", "Button13", "Memo1"};
     QStringList visited;
     for (int i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -118,8 +118,9 @@ TEST_F(MainWindowTest, TabWalksTheControlsInTheirOrder) {
 }
 
 TEST_F(MainWindowTest, UsesArialElevenPixelsOrItsMetricTwin) {
-    for (QWidget* widget : {static_cast<QWidget*>(form1->Memo1), static_cast<QWidget*>(form1->Button1),
-                            static_cast<QWidget*>(form1->StringGrid1)}) {
+    for (QWidget* widget :
+         {static_cast<QWidget*>(form1->Memo1), static_cast<QWidget*>(form1->Button1),
+          static_cast<QWidget*>(form1->StringGrid1)}) {
         const QFontInfo info(widget->font());
         EXPECT_TRUE(info.family() == "Arial" || info.family() == "Liberation Sans")
             << info.family().toStdString();
@@ -237,7 +238,9 @@ struct GaugeCase {
     int shown;
 };
 
-void PrintTo(const GaugeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const GaugeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class GaugeTest : public GuiTest, public ::testing::WithParamInterface<GaugeCase> {};
 
@@ -251,14 +254,12 @@ TEST_P(GaugeTest, HoldsItsValueWithinZeroToHundred) {
     EXPECT_EQ(form1->Gauge2->Progress(), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GaugeTest,
-                         ::testing::Values(GaugeCase{"SetAbove", 150, 0, 100},
-                                           GaugeCase{"SetBelow", -5, 0, 0},
-                                           GaugeCase{"AddPastTop", 40, 70, 100},
-                                           GaugeCase{"AddBelowZero", 10, -30, 0},
-                                           GaugeCase{"AddHuge", 50, INT_MAX, 100},
-                                           GaugeCase{"Within", 20, 17, 37}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GaugeTest,
+    ::testing::Values(GaugeCase{"SetAbove", 150, 0, 100}, GaugeCase{"SetBelow", -5, 0, 0},
+                      GaugeCase{"AddPastTop", 40, 70, 100}, GaugeCase{"AddBelowZero", 10, -30, 0},
+                      GaugeCase{"AddHuge", 50, INT_MAX, 100}, GaugeCase{"Within", 20, 17, 37}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, GaugesRepaintAtOnceWithoutTheEventLoop) {
     TGauge* gauge = form1->Gauge1;

@@ -1,8 +1,8 @@
 #include "GuiFixture.h"
 
 #include <QLabel>
-#include <QMenuBar>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SettingsTest : public GuiTest {
-protected:
+  protected:
     void StartWithSetting(const std::string& folderUtf8) {
         WriteFile("op.set", Cp1251(folderUtf8) + "\r\nsecond line is never read\r\n");
         Start();
@@ -96,7 +96,9 @@ struct WriteFailure {
     bool opSetIsAFolder;
 };
 
-void PrintTo(const WriteFailure& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const WriteFailure& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SettingsFailureTest : public SettingsTest,
                             public ::testing::WithParamInterface<WriteFailure> {};
