@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/Analysis.h"
+
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -60,6 +62,20 @@ struct AppState {
     std::int32_t ForwardCoverDraw = 0;
     std::int32_t BackwardCoverDraw = 0;
     NextDrawForecastCells NextDrawForecast;
+
+    // Set by each analysis as it ends, cleared by every load.
+    AnalysisRecord LastCommand;
+    AnalysisRecord LastBacktest;            // the last back-test from a draw or global back-test
+    SearchChanceRecord LastSearchChance;    // Runs 0 until a significance run has ended
+    std::vector<ReplayScoreRow> LastReplay; // empty until an honest replay has ended
 };
+
+// A newly opened file starts with no analysis behind it.
+inline void ForgetAnalyses(AppState& state) {
+    state.LastCommand = {};
+    state.LastBacktest = {};
+    state.LastSearchChance = {};
+    state.LastReplay.clear();
+}
 
 } // namespace tarvelo

@@ -12,6 +12,7 @@ void Button1Click(AppState& state, Window& window) {
         return;
     }
     window.MemoLoadFromFile("tyraji.txt");
+    state.LastCommand = {AnalysisKind::Listing};
 }
 
 void Button5Click(AppState& state, Window& window) {
@@ -23,6 +24,7 @@ void Button5Click(AppState& state, Window& window) {
         window.ShowMessage(NotAllNumbersMessage);
     else if (state.DistinctCount == state.Archive.N)
         window.MemoLoadFromFile("fl_tyr.txt");
+    state.LastCommand = {AnalysisKind::Listing};
 }
 
 } // namespace tarvelo

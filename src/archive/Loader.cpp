@@ -152,6 +152,7 @@ std::int32_t CoverageScan(const DrawArchive& archive, bool backward, std::int32_
 void LoadDrawsFile(AppState& state, Window& window, const std::string& path) {
     state.FileLoaded = 1;
     state.Archive.DrawCount = 0;
+    ForgetAnalyses(state);
     DrawArchive& archive = state.Archive;
     try {
         ReadArchive(state, ReadFileBytes(path));

@@ -13,7 +13,7 @@
 
 namespace tarvelo {
 
-void BacktestFromDraw(AppState& state, Window& window, RankingRule rule,
+void BacktestFromDraw(AppState& state, Window& window, RuleId rule,
                       const std::string& firstLineText, bool blankMemo) {
     const std::optional<std::int32_t> start = ParseInteger(window.Edit1Text());
     if (!start)
@@ -48,10 +48,10 @@ void BacktestFromDraw(AppState& state, Window& window, RankingRule rule,
     const std::int32_t n = archive.N;
     const auto startRowNo = static_cast<std::int32_t>(startRow);
     SizeEfficiencies efficiencies{};
-    std::make_unique<ReplayTable>(archive, rule, startRowNo)
+    std::make_unique<ReplayTable>(archive, RuleOf(rule), startRowNo)
         ->SizeEfficienciesFrom(startRowNo, efficiencies);
 
-    const Ranking next = rule(archive, archive.DrawCount);
+    const Ranking next = RuleOf(rule)(archive, archive.DrawCount);
     for (std::int32_t i = 1; i <= n; ++i)
         forecast.Numbers[static_cast<size_t>(i)] = next.Numbers[static_cast<size_t>(i)];
     const SizeOrder order = OrderSizes(efficiencies, n);
@@ -74,20 +74,21 @@ void BacktestFromDraw(AppState& state, Window& window, RankingRule rule,
         window.GridSetCell(0, i, Dec(pair.Size));
         window.GridSetCell(1, i, FormatFixed2(pair.Efficiency));
     }
+    state.LastCommand = state.LastBacktest = {AnalysisKind::Backtest, rule, startRowNo};
 }
 
 void Button4Click(AppState& state, Window& window) {
-    BacktestFromDraw(state, window, RankByMinimum,
+    BacktestFromDraw(state, window, RuleId::Minimum,
                      "Максимальная эффективность прогноза по минимуму ", false);
 }
 
 void Button8Click(AppState& state, Window& window) {
-    BacktestFromDraw(state, window, RankByMaximum,
+    BacktestFromDraw(state, window, RuleId::Maximum,
                      "Максимальная эффективность прогноза по максимуму ", true);
 }
 
 void Button9Click(AppState& state, Window& window) {
-    BacktestFromDraw(state, window, RankByStaleness,
+    BacktestFromDraw(state, window, RuleId::Staleness,
                      "Максимальная эффективность прогноза по давности ", false);
 }
 

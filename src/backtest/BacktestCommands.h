@@ -18,7 +18,7 @@ inline constexpr const char* MustOpenFileOrDrawMessage =
 // and NextDrawForecast (the ranking over all draws, counted by the best size). Text in Edit1
 // that is not a number ends the command with a CommandError; a refused start draw shows a
 // message and changes nothing.
-void BacktestFromDraw(AppState& state, Window& window, RankingRule rule,
+void BacktestFromDraw(AppState& state, Window& window, RuleId rule,
                       const std::string& firstLineText, bool blankMemo);
 
 // «Анализ по минимуму»

@@ -45,7 +45,7 @@ void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& wind
     }
 }
 
-void GlobalBacktest(AppState& state, Window& window, RankingRule rule,
+void GlobalBacktest(AppState& state, Window& window, RuleId rule,
                     const std::string& firstLineText) {
     const DrawArchive& archive = state.Archive;
     // A state with more than 200 draws is one the loader refused.
@@ -60,10 +60,10 @@ void GlobalBacktest(AppState& state, Window& window, RankingRule rule,
     forecast.Numbers.fill(0);
 
     const auto result = std::make_unique<GlobalResult>();
-    MeasureAllStarts(archive, rule, window, *result);
+    MeasureAllStarts(archive, RuleOf(rule), window, *result);
 
     const std::int32_t n = archive.N;
-    const Ranking next = rule(archive, archive.DrawCount);
+    const Ranking next = RuleOf(rule)(archive, archive.DrawCount);
     for (std::int32_t i = 1; i <= n; ++i)
         forecast.Numbers[static_cast<size_t>(i)] = next.Numbers[static_cast<size_t>(i)];
     // Without a start row there is no best size: the forecast is empty, and the combination
@@ -102,20 +102,21 @@ void GlobalBacktest(AppState& state, Window& window, RankingRule rule,
         window.GridSetCell(1, i, FormatFixed2(row.Efficiency));
         window.GridSetCell(2, i, Dec(row.ForecastSize));
     }
+    state.LastCommand = state.LastBacktest = {AnalysisKind::GlobalBacktest, rule};
 }
 
 void Button6Click(AppState& state, Window& window) {
-    GlobalBacktest(state, window, RankByMinimum,
+    GlobalBacktest(state, window, RuleId::Minimum,
                    "Максимальная эффективность прогноза по минимуму ");
 }
 
 void Button10Click(AppState& state, Window& window) {
-    GlobalBacktest(state, window, RankByMaximum,
+    GlobalBacktest(state, window, RuleId::Maximum,
                    "Максимальная эффективность прогноза по максимуму ");
 }
 
 void Button11Click(AppState& state, Window& window) {
-    GlobalBacktest(state, window, RankByStaleness,
+    GlobalBacktest(state, window, RuleId::Staleness,
                    "Максимальная эффективность прогноза по давности ");
 }
 

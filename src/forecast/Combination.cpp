@@ -60,6 +60,7 @@ void Button13Click(AppState& state, Window& window) {
         " тираж по трем параметрам с использованием предыдущего тиража. Всего чисел - " +
         Dec(static_cast<std::int64_t>(combination.size())) + ".\r\n";
     WriteReport(window, "comb.txt", header + NumberList(combination));
+    state.LastCommand = {AnalysisKind::Combination};
 }
 
 } // namespace tarvelo

@@ -68,4 +68,16 @@ Ranking RankByStaleness(const DrawArchive& archive, std::int32_t R) {
     return RankByKeys(lastDraw, n);
 }
 
+RankingRule RuleOf(RuleId rule) {
+    switch (rule) {
+    case RuleId::Minimum:
+        return RankByMinimum;
+    case RuleId::Maximum:
+        return RankByMaximum;
+    case RuleId::Staleness:
+        break;
+    }
+    return RankByStaleness;
+}
+
 } // namespace tarvelo

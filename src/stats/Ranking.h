@@ -25,6 +25,9 @@ Ranking RankByMaximum(const DrawArchive& archive, std::int32_t R);
 // Latest appearance furthest back first (never drawn: key 0); equal keys in ascending number order.
 Ranking RankByStaleness(const DrawArchive& archive, std::int32_t R);
 
+// The ranking function of each rule.
+RankingRule RuleOf(RuleId rule);
+
 // Stable insertion sort of items[1..count] by key ascending: each item moves towards the front
 // only past items whose key is strictly greater, so ties keep their order of insertion.
 template <typename Item, typename KeyOf>

@@ -12,7 +12,7 @@ namespace tarvelo {
 namespace {
 
 struct StatsReport {
-    RankingRule rule;
+    RuleId rule;
     const char* headerEnding;
     const char* keyTitle; // grid title of column 1
 };
@@ -24,7 +24,7 @@ void RunStats(AppState& state, Window& window, const StatsReport& report) {
     }
     BlankMemo(window);
     const DrawArchive& archive = state.Archive;
-    const Ranking ranking = report.rule(archive, archive.DrawCount);
+    const Ranking ranking = RuleOf(report.rule)(archive, archive.DrawCount);
 
     const std::string header = "После " + Dec(archive.DrawCount) + " тиражей лотереи типа " +
                                Dec(archive.K) + " из " + Dec(archive.N) + report.headerEnding +
@@ -42,23 +42,24 @@ void RunStats(AppState& state, Window& window, const StatsReport& report) {
         window.GridSetCell(0, i, Dec(ranking.Numbers[i]));
         window.GridSetCell(1, i, Dec(ranking.Keys[i]));
     }
+    state.LastCommand = {AnalysisKind::Ranking, report.rule};
 }
 
 } // namespace
 
 void Button2Click(AppState& state, Window& window) {
     RunStats(state, window,
-             {RankByMinimum, " номера по минимуму выпадений расположены:", "Кол. выпадений"});
+             {RuleId::Minimum, " номера по минимуму выпадений расположены:", "Кол. выпадений"});
 }
 
 void Button7Click(AppState& state, Window& window) {
     RunStats(state, window,
-             {RankByMaximum, " номера по максимуму выпадений расположены:", "Кол. выпадений"});
+             {RuleId::Maximum, " номера по максимуму выпадений расположены:", "Кол. выпадений"});
 }
 
 void Button3Click(AppState& state, Window& window) {
     RunStats(state, window,
-             {RankByStaleness, " номера по давности выпадений расположены:", "Последний тираж"});
+             {RuleId::Staleness, " номера по давности выпадений расположены:", "Последний тираж"});
 }
 
 } // namespace tarvelo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tarvelo {
+
+// Which analysis a command last computed, so that the checks and charts that follow it can redo
+// or show it. Plain data: the layers above know what each kind means.
+enum class AnalysisKind : std::int32_t {
+    None,           // nothing since the file was opened
+    Listing,        // the draws or their coverage
+    Ranking,        // a minimum, maximum or staleness list
+    Backtest,       // back-test from a draw
+    GlobalBacktest, // back-test from every start draw
+    Combination,
+    Significance,
+    WalkForward,
+    Randomness,
+};
+
+// The three rankings, as the commands name them.
+enum class RuleId : std::int32_t { Minimum, Maximum, Staleness };
+
+struct AnalysisRecord {
+    AnalysisKind Kind = AnalysisKind::None;
+    RuleId Rule = RuleId::Minimum; // Ranking, Backtest, GlobalBacktest
+    std::int32_t StartRow = 0;     // Backtest: the row of the start draw
+};
+
+// What pure chance gave after the search of the last significance run.
+struct SearchChanceRecord {
+    AnalysisRecord Of;                 // the back-test put to the test
+    std::vector<double> Simulated;     // the chosen efficiency of each simulated history
+    double Observed = 0;               // the chosen efficiency of the real history
+    std::int32_t ObservedStartRow = 0; // where the real search chose to start
+    std::int32_t ObservedSize = 0;     // the size it chose
+    double AdjustedP = 1;              // (1 + simulated >= observed) / (runs + 1)
+    std::int32_t Runs = 0;
+    std::uint64_t Seed = 0;
+    bool Shuffled = false; // null: the real draws in shuffled order
+};
+
+// One scored draw of the honest replay: the combination forecast built from the draws before it.
+struct ReplayScoreRow {
+    std::int32_t DrawNo = 0;
+    std::int32_t Size = 0; // numbers in the forecast
+    std::int32_t Hits = 0; // of them, drawn
+    double Expected = 0;   // Size * K / N
+};
+
+} // namespace tarvelo
