@@ -257,6 +257,10 @@ void TForm1::CreateMenu() {
     N8 = N7->addAction(QStringLiteral("Опции"), this, &TForm1::N8Click);
     N8->setObjectName(QStringLiteral("N8"));
 
+    // Its windows add their own items.
+    N9 = menuBar()->addMenu(QStringLiteral("Проверка"));
+    N9->setObjectName(QStringLiteral("N9"));
+
     N4 = menuBar()->addMenu(QStringLiteral("Помощь"));
     N4->setObjectName(QStringLiteral("N4"));
     N5 = N4->addAction(QStringLiteral("Помощь"), this, &TForm1::N5Click);
@@ -350,6 +354,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::Run(Command command) {
     RunCommand(command, *state_, *this,
                [this](const std::string& text) { ShowError(FromUtf8(text)); });
+    emit CommandEnded();
 }
 
 bool TForm1::Guarded(const std::function<void()>& action) {

@@ -1,5 +1,6 @@
 // tarvelo: the desktop program.
 #include "app/About.h"
+#include "app/ChartsWindow.h"
 #include "app/Help.h"
 #include "app/Options.h"
 #include "app/Unit1_copy.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     tarvelo::TForm3 form3(form1);
     tarvelo::TForm4 form4(form1);
     tarvelo::TForm2 form2(form1);
+    tarvelo::ChartsWindow charts(form1);
 
     form1.show();
     return application.exec();

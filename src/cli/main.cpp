@@ -2,6 +2,7 @@
 #include "archive/AppState.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
+#include "cli/ChartDataFile.h"
 #include "cli/CommandTable.h"
 #include "window/Command.h"
 #include "window/RecordingWindow.h"
@@ -66,10 +67,13 @@ int main(int argc, char** argv) {
                "box; 2 an error ended a command; 64 usage error.");
     std::string start;
     std::string gridFile;
+    std::string chartDataFile;
     std::string drawsFile;
     std::vector<std::string> commandNames;
     app.add_option("--start", start, "the text of Edit1 (\"Начало прогноза:\")");
     app.add_option("--grid", gridFile, "write the visible cells of StringGrid1 here (TSV)");
+    app.add_option("--chart-data", chartDataFile,
+                   "write the data of the chart of the last command here (TSV)");
     app.add_option("DRAWS_FILE", drawsFile, "the draws file to open")->required();
     app.add_option("COMMAND", commandNames, "commands to run")->check(CLI::IsMember([] {
         std::vector<std::string> names;
@@ -84,9 +88,13 @@ int main(int argc, char** argv) {
         return rc == 0 ? 0 : ExitUsage;
     }
 
+    // Absolute now: opening the draws file changes the current directory.
     std::filesystem::path gridPath;
     if (!gridFile.empty())
         gridPath = std::filesystem::absolute(gridFile);
+    std::filesystem::path chartDataPath;
+    if (!chartDataFile.empty())
+        chartDataPath = std::filesystem::absolute(chartDataFile);
 
     auto state = std::make_unique<AppState>();
     CliWindow window;
@@ -115,13 +123,14 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < shown; ++i)
         std::cout << window.memo[i] << '\n';
 
-    if (!gridPath.empty()) {
-        try {
+    try {
+        if (!gridPath.empty())
             WriteGrid(window, gridPath);
-        } catch (const std::exception& error) {
-            std::cerr << error.what() << '\n';
-            return ExitError;
-        }
+        if (!chartDataPath.empty())
+            WriteChartData(*state, chartDataPath);
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return ExitError;
     }
     return status;
 }

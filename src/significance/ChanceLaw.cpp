@@ -7,9 +7,9 @@
 
 namespace tarvelo {
 
-namespace {
-
-std::vector<double> Convolve(const std::vector<double>& a, const std::vector<double>& b) {
+std::vector<double> ConvolveLaws(std::span<const double> a, std::span<const double> b) {
+    if (a.empty() || b.empty())
+        return {};
     std::vector<double> out(a.size() + b.size() - 1, 0.0);
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i] == 0)
@@ -19,8 +19,6 @@ std::vector<double> Convolve(const std::vector<double>& a, const std::vector<dou
     }
     return out;
 }
-
-} // namespace
 
 std::vector<double> HitsLaw(std::int32_t n, std::int32_t k, std::int32_t m) {
     // Boost's parameters: r marked items (the forecast), a sample of n (the draw), of N in all.
@@ -37,7 +35,7 @@ std::vector<double> TotalHitsLaw(std::int32_t n, std::int32_t k,
                                  std::span<const std::int32_t> sizes) {
     std::vector<double> total{1.0};
     for (const std::int32_t m : sizes)
-        total = Convolve(total, HitsLaw(n, k, m));
+        total = ConvolveLaws(total, HitsLaw(n, k, m));
     return total;
 }
 
@@ -47,9 +45,9 @@ std::vector<double> TotalHitsLaw(std::int32_t n, std::int32_t k, std::int32_t m,
     std::vector<double> power = HitsLaw(n, k, m);
     for (std::int32_t left = draws; left > 0; left >>= 1) {
         if (left & 1)
-            total = Convolve(total, power);
+            total = ConvolveLaws(total, power);
         if (left > 1)
-            power = Convolve(power, power);
+            power = ConvolveLaws(power, power);
     }
     return total;
 }

@@ -13,6 +13,9 @@ namespace tarvelo {
 // Hits of an M-number forecast in one draw: hypergeometric, P(h) for h = 0..min(K, M).
 std::vector<double> HitsLaw(std::int32_t n, std::int32_t k, std::int32_t m);
 
+// The law of the sum of two independent counts.
+std::vector<double> ConvolveLaws(std::span<const double> a, std::span<const double> b);
+
 // Total hits of forecasts of the given sizes, one per draw: the convolution of their HitsLaws.
 std::vector<double> TotalHitsLaw(std::int32_t n, std::int32_t k,
                                  std::span<const std::int32_t> sizes);

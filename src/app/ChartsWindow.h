@@ -1,0 +1,91 @@
+#pragma once
+
+// "Графики": the chart of the last command against what chance gives, and any other chart the
+// loaded file and the analyses since give. Not modal: it stays up beside the main window and
+// follows each command that ends there.
+
+#include "app/ChartPainter.h"
+#include "charts/ChartData.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QPushButton;
+
+namespace tarvelo {
+
+class TForm1;
+
+// Paints one chart over its whole area.
+class ChartView : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit ChartView(QWidget* parent = nullptr);
+
+    void SetChart(ChartData chart);
+    const ChartData& Chart() const { return chart_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    ChartData chart_;
+};
+
+class ChartsWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int MinimumWidth = 560;
+    static constexpr int MinimumHeight = 400;
+
+    // Adds "Графики" to the main window's "Проверка" menu.
+    explicit ChartsWindow(TForm1& form1);
+
+    // Shows the window over the main window with the chart of the last command.
+    void ShowWindow();
+
+    // The chart shown, and the charts the chooser offers.
+    ChartKind Current() const;
+    std::vector<ChartKind> Offered() const;
+    const ChartData& Chart() const;
+    // Switches to a chart the chooser offers.
+    void Choose(ChartKind kind);
+
+    // Writes the chart at the size it is shown as PNG or SVG by the extension; an error box
+    // when that fails.
+    bool SaveTo(const QString& path);
+    // Puts the chart on the clipboard as a picture and as SVG.
+    void CopyToClipboard();
+
+    // The save dialog: given the suggested path, the path chosen (nothing: cancelled). Empty:
+    // the real dialog. Tests put their own in.
+    std::function<std::optional<QString>(const QString& suggested)> SaveDialog;
+
+    QComboBox* Chooser;
+    ChartView* View;
+    QPushButton* SaveButton;
+    QPushButton* CopyButton;
+
+  public slots:
+    // Shows the chart that fits the last command (when the window is up; else on showing).
+    void Follow();
+    void SaveClick();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void Show(ChartKind kind);
+    QSize PictureSize() const;
+
+    TForm1& form1_;
+    bool filling_ = false; // the chooser is being refilled: its changes are not the user's
+};
+
+} // namespace tarvelo

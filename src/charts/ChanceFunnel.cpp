@@ -1,0 +1,82 @@
+#include "charts/ChanceFunnel.h"
+
+#include "backtest/Replay.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <numeric>
+#include <tuple>
+
+namespace tarvelo {
+
+namespace {
+
+constexpr std::uint64_t FunnelSeed = 20260101;
+
+std::vector<ChanceBand> Simulate(std::int32_t n, std::int32_t k, std::int32_t maxDraws) {
+    std::vector<ChanceBand> funnel(static_cast<size_t>(maxDraws) + 1);
+    if (maxDraws < 1 || n < 1 || k < 1 || k > n || n > MaxN)
+        return funnel;
+    // best[T - 1][run]
+    std::vector<std::vector<double>> best(static_cast<size_t>(maxDraws),
+                                          std::vector<double>(FunnelRuns));
+    std::mt19937_64 generator(FunnelSeed);
+    std::array<std::int32_t, MaxN> ranks{};
+    std::array<std::int32_t, MaxN + 1> drawnAt{};
+    std::array<double, MaxN + 1> sums{};
+    for (std::int32_t run = 0; run < FunnelRuns; ++run) {
+        sums.fill(0);
+        for (std::int32_t t = 1; t <= maxDraws; ++t) {
+            // The ranks of the K drawn numbers: the first K of a partial shuffle.
+            std::iota(ranks.begin(), ranks.begin() + n, 1);
+            drawnAt.fill(0);
+            for (std::int32_t i = 0; i < k; ++i) {
+                const auto j = i + static_cast<std::int32_t>(
+                                       UniformBelow(generator, static_cast<std::uint64_t>(n - i)));
+                std::swap(ranks[static_cast<size_t>(i)], ranks[static_cast<size_t>(j)]);
+                drawnAt[static_cast<size_t>(ranks[static_cast<size_t>(i)])] = 1;
+            }
+            std::int32_t hits = 0;
+            double top = 0;
+            for (std::int32_t m = 1; m <= n; ++m) {
+                hits += drawnAt[static_cast<size_t>(m)];
+                sums[static_cast<size_t>(m)] += DrawEfficiency(hits, m);
+                top = std::max(top, sums[static_cast<size_t>(m)]);
+            }
+            best[static_cast<size_t>(t - 1)][static_cast<size_t>(run)] = top / t;
+        }
+    }
+    for (std::int32_t t = 1; t <= maxDraws; ++t) {
+        std::vector<double>& values = best[static_cast<size_t>(t - 1)];
+        std::sort(values.begin(), values.end());
+        funnel[static_cast<size_t>(t)] = {SortedQuantile(values, 0.025),
+                                          SortedQuantile(values, 0.975)};
+    }
+    return funnel;
+}
+
+} // namespace
+
+double SortedQuantile(const std::vector<double>& sorted, double q) {
+    if (sorted.empty())
+        return 0;
+    const auto rank = static_cast<size_t>(std::ceil(q * static_cast<double>(sorted.size())));
+    return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
+}
+
+std::vector<ChanceBand> BestOfSizesFunnel(std::int32_t n, std::int32_t k, std::int32_t maxDraws) {
+    static std::mutex mutex;
+    static std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>, std::vector<ChanceBand>>
+        cache;
+    const std::lock_guard lock(mutex);
+    const auto key = std::make_tuple(n, k, maxDraws);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, Simulate(n, k, maxDraws)).first;
+    return it->second;
+}
+
+} // namespace tarvelo

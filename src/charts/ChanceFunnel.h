@@ -1,0 +1,38 @@
+#pragma once
+
+#include "significance/ChanceLaw.h"
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace tarvelo {
+
+// What chance gives for the best efficiency over the forecast sizes 1..N after T test draws:
+// the central 95 % of max over M of E(M), for T = 1..maxDraws (slot T; slot 0 is empty).
+//
+// Under a fair lottery a ranking built from earlier draws knows nothing of the next one, so the
+// K drawn numbers take K of the ranks 1..N uniformly at random, whatever the rule; the hits of
+// the top M are those ranks up to M. Each simulated history replays its draws from the last
+// back, so one history gives the best over sizes for every T at once, as the global back-test's
+// later starts are suffixes of its earlier ones. Seeded: the same N, K and maxDraws always give
+// the same funnel. Kept once computed.
+std::vector<ChanceBand> BestOfSizesFunnel(std::int32_t n, std::int32_t k, std::int32_t maxDraws);
+
+// The number of simulated histories behind a funnel.
+inline constexpr std::int32_t FunnelRuns = 1000;
+
+// The value at or below which the share q (0 < q <= 1) of the sorted values lies.
+double SortedQuantile(const std::vector<double>& sorted, double q);
+
+// An integer uniform on 0..bound-1 (bound >= 1) by rejection, so that the sequence depends only
+// on the generator, which the standard fixes, and not on a library's distribution.
+inline std::uint64_t UniformBelow(std::mt19937_64& generator, std::uint64_t bound) {
+    const std::uint64_t limit = std::mt19937_64::max() - std::mt19937_64::max() % bound;
+    std::uint64_t value = generator();
+    while (value >= limit)
+        value = generator();
+    return value % bound;
+}
+
+} // namespace tarvelo

@@ -1,0 +1,552 @@
+#include "charts/ChartData.h"
+
+#include "backtest/GlobalCommands.h"
+#include "backtest/NumberFormat.h"
+#include "backtest/Replay.h"
+#include "charts/ChanceFunnel.h"
+#include "significance/ChanceLaw.h"
+#include "stats/Ranking.h"
+#include "window/RecordingWindow.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+
+namespace tarvelo {
+
+namespace {
+
+constexpr const char* NoFileText =
+    "Откройте файл тиражей («Файл» → «Открыть»): графики строятся по загруженным тиражам.";
+constexpr const char* NoDrawsText = "В загруженном файле нет ни одного тиража.";
+constexpr const char* NoBacktestText =
+    "Сначала выполните анализ с начального тиража или глобальный анализ.";
+constexpr const char* NoGlobalText = "Сначала выполните глобальный анализ.";
+constexpr const char* NoStartText =
+    "Нет ни одного начального тиража: для глобального анализа нужно не менее трёх тиражей.";
+constexpr const char* NoSearchText =
+    "Сначала проверьте значимость анализа (меню «Проверка»).";
+constexpr const char* NoReplayText =
+    "Сначала выполните честную проверку прогноза (меню «Проверка»).";
+
+// Room above the highest value, so that no bar or line touches the top of the plot.
+constexpr double Headroom = 1.08;
+
+std::string Dec(std::int64_t value) {
+    return std::to_string(value);
+}
+
+std::string Percent(double value) {
+    return FormatFixed2(value) + " %";
+}
+
+const char* RuleText(RuleId rule) {
+    switch (rule) {
+    case RuleId::Minimum:
+        return "по минимуму";
+    case RuleId::Maximum:
+        return "по максимуму";
+    case RuleId::Staleness:
+        return "по давности";
+    }
+    return "";
+}
+
+bool HasDraws(const AppState& state) {
+    const DrawArchive& a = state.Archive;
+    return state.FileLoaded == 1 && a.DrawCount >= 1 && a.DrawCount <= MaxAcceptedDraws &&
+           a.K >= 1 && a.K <= MaxK && a.N >= a.K && a.N <= MaxN;
+}
+
+// A back-test from a draw whose start row the loaded draws still hold.
+bool HasBacktest(const AppState& state) {
+    const AnalysisRecord& last = state.LastBacktest;
+    return HasDraws(state) && last.Kind == AnalysisKind::Backtest && last.StartRow >= 2 &&
+           last.StartRow <= state.Archive.DrawCount;
+}
+
+bool HasGlobal(const AppState& state) {
+    return HasDraws(state) && state.LastBacktest.Kind == AnalysisKind::GlobalBacktest;
+}
+
+bool HasSearch(const AppState& state) {
+    return HasDraws(state) && state.LastSearchChance.Runs > 0 &&
+           !state.LastSearchChance.Simulated.empty();
+}
+
+bool HasReplay(const AppState& state) {
+    return HasDraws(state) && !state.LastReplay.empty();
+}
+
+ChartData Placeholder(ChartKind kind, const char* text) {
+    ChartData chart;
+    chart.Kind = kind;
+    chart.Placeholder = text;
+    return chart;
+}
+
+double Largest(double start, std::initializer_list<const std::vector<double>*> lists) {
+    for (const auto* list : lists)
+        for (const double v : *list)
+            start = std::max(start, v);
+    return start;
+}
+
+// Bars 1..N with a band of chance and its mean: what the frequency and staleness charts share.
+void NumberBars(ChartData& chart, const std::vector<double>& values, double low, double high,
+                double mean) {
+    const auto n = static_cast<std::int32_t>(values.size());
+    ChartBand band;
+    for (std::int32_t x = 1; x <= n; ++x) {
+        const double v = values[static_cast<size_t>(x - 1)];
+        chart.Bars.Items.push_back({static_cast<double>(x), v, v < low || v > high});
+        band.X.push_back(x);
+        band.Low.push_back(low);
+        band.High.push_back(high);
+    }
+    band.Steps = true;
+    ChartLine expected{"", LineRole::Expected, {}};
+    for (std::int32_t x = 1; x <= n; ++x)
+        expected.Points.push_back({static_cast<double>(x), mean});
+    chart.XAxis = {"Номер", 0.5, n + 0.5, true};
+    chart.YAxis = {"", 0, std::max(1.0, Largest(high, {&values}) * Headroom), true};
+    chart.Bands.push_back(std::move(band));
+    chart.Lines.push_back(std::move(expected));
+}
+
+std::int32_t OutsideCount(const ChartData& chart) {
+    return static_cast<std::int32_t>(std::count_if(chart.Bars.Items.begin(), chart.Bars.Items.end(),
+                                                   [](const ChartBar& b) { return b.Marked; }));
+}
+
+ChartData FrequencyChart(const AppState& state) {
+    const DrawArchive& a = state.Archive;
+    // RankByMinimum's keys are the counts: a number twice in a draw counts twice there too.
+    const Ranking ranking = RankByMinimum(a, a.DrawCount);
+    std::vector<double> counts(static_cast<size_t>(a.N), 0);
+    for (std::int32_t i = 1; i <= ranking.Count; ++i)
+        counts[static_cast<size_t>(ranking.Numbers[static_cast<size_t>(i)] - 1)] =
+            ranking.Keys[static_cast<size_t>(i)];
+
+    const double p = static_cast<double>(a.K) / a.N;
+    const double mean = a.DrawCount * p;
+    const double sigma = std::sqrt(a.DrawCount * p * (1 - p));
+    ChartData chart;
+    chart.Kind = ChartKind::Frequencies;
+    chart.Title = "Частоты номеров за " + Dec(a.DrawCount) + " тиражей (" + Dec(a.K) + " из " +
+                  Dec(a.N) + ")";
+    chart.Bars.Legend = "Выпадений номера";
+    chart.Bars.MarkedLegend = "Вне полосы";
+    NumberBars(chart, counts, mean - 2 * sigma, mean + 2 * sigma, mean);
+    chart.YAxis.Title = "Выпадений";
+    chart.Bands.back().Legend = "Случай: D·K/N ± 2σ";
+    chart.Lines.back().Legend = "Ожидаемое D·K/N = " + FormatFixed2(mean);
+    const std::int32_t outside = OutsideCount(chart);
+    chart.Note = "Вне полосы " + Dec(outside) + " из " + Dec(a.N) +
+                 " номеров. У честной лотереи случайно выходит за полосу около 5 % номеров "
+                 "(около " +
+                 Dec(std::lround(a.N * 0.05)) + ").";
+    return chart;
+}
+
+ChartData StalenessChart(const AppState& state) {
+    const DrawArchive& a = state.Archive;
+    const std::int32_t d = a.DrawCount;
+    const std::int32_t lastDrawNo = a.Rows[static_cast<size_t>(d)].DrawNo;
+    // The keys are the draw numbers of the latest appearances (0: never), and draw numbers rise
+    // by one from row to row.
+    const Ranking ranking = RankByStaleness(a, d);
+    std::vector<double> gaps(static_cast<size_t>(a.N), 0);
+    for (std::int32_t i = 1; i <= ranking.Count; ++i) {
+        const std::int32_t key = ranking.Keys[static_cast<size_t>(i)];
+        gaps[static_cast<size_t>(ranking.Numbers[static_cast<size_t>(i)] - 1)] =
+            key > 0 ? std::clamp(lastDrawNo - key, 0, d) : d;
+    }
+
+    // Draws since the last appearance: geometric with p = K/N, cut at D (never came out).
+    const double p = static_cast<double>(a.K) / a.N;
+    std::vector<double> law(static_cast<size_t>(d) + 1, 0);
+    double mean = 0;
+    for (std::int32_t g = 0; g <= d; ++g) {
+        law[static_cast<size_t>(g)] = std::pow(1 - p, g) * (g < d ? p : 1);
+        mean += g * law[static_cast<size_t>(g)];
+    }
+    const std::int32_t low = Quantile(law, 0.025);
+    const std::int32_t high = Quantile(law, 0.975);
+
+    ChartData chart;
+    chart.Kind = ChartKind::Staleness;
+    chart.Title = "Давность номеров: тиражей с последнего выпадения (" + Dec(d) + " тиражей, " +
+                  Dec(a.K) + " из " + Dec(a.N) + ")";
+    chart.Bars.Legend = "Тиражей с последнего выпадения";
+    chart.Bars.MarkedLegend = "Вне полосы";
+    NumberBars(chart, gaps, low, high, mean);
+    chart.YAxis.Title = "Тиражей назад";
+    chart.Bands.back().Legend = "Случай: 95 % геометрического закона";
+    chart.Lines.back().Legend = "Ожидаемое " + FormatFixed2(mean);
+    const std::int32_t outside = OutsideCount(chart);
+    chart.Note = "Полоса: от " + Dec(low) + " до " + Dec(high) + " тиражей; вне её " +
+                 Dec(outside) + " из " + Dec(a.N) + " номеров. У честной лотереи случайно выходит за полосу не более 5 % номеров "
+                 "(около " +
+                 Dec(std::lround(a.N * 0.05)) + ").";
+    return chart;
+}
+
+// The 95 % band of E(M) for M = 1..N over T draws. It depends only on N, K and T and costs a
+// few hundred milliseconds for 200 draws of 20 from 80, so each one is kept once computed.
+std::vector<ChanceBand> SizeBands(std::int32_t n, std::int32_t k, std::int32_t draws) {
+    static std::mutex mutex;
+    static std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>,
+                    std::vector<ChanceBand>>
+        cache;
+    const std::lock_guard lock(mutex);
+    auto& bands = cache[{n, k, draws}];
+    if (bands.empty())
+        for (std::int32_t m = 1; m <= n; ++m)
+            bands.push_back(EfficiencyBand(n, k, m, draws));
+    return bands;
+}
+
+ChartLine TheoreticalLine(const DrawArchive& a, const std::vector<double>& xs) {
+    const auto theoretical = static_cast<double>(TheoreticalEfficiency(a.K, a.N));
+    ChartLine line{"Теоретическая K/N·100 = " + Percent(theoretical), LineRole::Expected, {}};
+    for (const double x : xs)
+        line.Points.push_back({x, theoretical});
+    return line;
+}
+
+std::unique_ptr<GlobalResult> MeasureStarts(const AppState& state) {
+    auto result = std::make_unique<GlobalResult>();
+    RecordingWindow quiet; // the gauges move here, unseen
+    MeasureAllStarts(state.Archive, RuleOf(state.LastBacktest.Rule), quiet, *result);
+    return result;
+}
+
+ChartData SizeChart(const AppState& state) {
+    const DrawArchive& a = state.Archive;
+    const RuleId rule = state.LastBacktest.Rule;
+    std::int32_t startRow = state.LastBacktest.StartRow;
+    std::string where;
+    if (state.LastBacktest.Kind == AnalysisKind::GlobalBacktest) {
+        const auto result = MeasureStarts(state);
+        if (result->Count == 0)
+            return Placeholder(ChartKind::EfficiencyBySize, NoStartText);
+        const StartResult& best = result->ByEfficiency[static_cast<size_t>(result->Count)];
+        startRow = best.StartDrawNo - a.Rows[1].DrawNo + 1;
+        where = "глобальный анализ " + std::string(RuleText(rule)) + ", лучшее начало - тираж №" +
+                Dec(best.StartDrawNo);
+    } else {
+        where = "анализ " + std::string(RuleText(rule)) + " с тиража №" +
+                Dec(a.Rows[static_cast<size_t>(startRow)].DrawNo);
+    }
+    SizeEfficiencies efficiencies{};
+    std::make_unique<ReplayTable>(a, RuleOf(rule), startRow)
+        ->SizeEfficienciesFrom(startRow, efficiencies);
+    const SizeResult chosen = BestSize(efficiencies, a.N);
+    const std::int32_t draws = a.DrawCount - startRow + 1;
+    const std::vector<ChanceBand> bands = SizeBands(a.N, a.K, draws);
+
+    ChartData chart;
+    chart.Kind = ChartKind::EfficiencyBySize;
+    chart.Title = "Эффективность по размеру прогноза: " + where + " (" + Dec(draws) +
+                  " тиражей проверки)";
+    ChartBand band{"Случай: 95 % для каждого размера", {}, {}, {}, false};
+    ChartLine measured{"Эффективность E(M)", LineRole::Measured, {}};
+    for (std::int32_t m = 1; m <= a.N; ++m) {
+        band.X.push_back(m);
+        band.Low.push_back(bands[static_cast<size_t>(m - 1)].Low);
+        band.High.push_back(bands[static_cast<size_t>(m - 1)].High);
+        measured.Points.push_back({static_cast<double>(m), efficiencies[static_cast<size_t>(m)]});
+    }
+    double top = Largest(0, {&band.High});
+    for (const ChartPoint& point : measured.Points)
+        top = std::max(top, point.Y);
+    chart.XAxis = {"Размер прогноза M", 0.5, a.N + 0.5, true};
+    chart.YAxis = {"Эффективность, %", 0, std::max(1.0, top * Headroom), false};
+    chart.Lines.push_back(std::move(measured));
+    chart.Lines.push_back(TheoreticalLine(a, band.X));
+    chart.Bands.push_back(std::move(band));
+    chart.Marks.push_back({"Выбрано: M = " + Dec(chosen.Size) + ", " + Percent(chosen.Efficiency),
+                           static_cast<double>(chosen.Size), chosen.Efficiency, false,
+                           LineRole::Measured});
+    chart.Note = "Полоса - 95 % того, что даёт случай для одного заранее выбранного размера. "
+                 "Лучший из " +
+                 Dec(a.N) + " размеров выходит за неё и у честной лотереи гораздо чаще.";
+    return chart;
+}
+
+ChartData StartChart(const AppState& state) {
+    const DrawArchive& a = state.Archive;
+    const auto result = MeasureStarts(state);
+    if (result->Count == 0)
+        return Placeholder(ChartKind::EfficiencyByStart, NoStartText);
+    const std::int32_t d = a.DrawCount;
+    // Start row s leaves D - s + 1 test draws: from D - 1 at row 2 down to 2.
+    const std::vector<ChanceBand> funnel = BestOfSizesFunnel(a.N, a.K, d - 1);
+
+    ChartData chart;
+    chart.Kind = ChartKind::EfficiencyByStart;
+    chart.Title = "Лучшая эффективность по начальному тиражу: глобальный анализ " +
+                  std::string(RuleText(state.LastBacktest.Rule));
+    ChartBand band{"Случай: 95 % лучшего из " + Dec(a.N) + " размеров", {}, {}, {}, false};
+    ChartLine measured{"Лучшая эффективность начала", LineRole::Measured, {}};
+    double top = 0;
+    for (std::int32_t i = 1; i <= result->Count; ++i) {
+        const StartResult& start = result->ByStart[static_cast<size_t>(i)];
+        const std::int32_t draws = d - i; // start row i + 1
+        const ChanceBand& chance = funnel[static_cast<size_t>(draws)];
+        band.X.push_back(start.StartDrawNo);
+        band.Low.push_back(chance.Low);
+        band.High.push_back(chance.High);
+        measured.Points.push_back({static_cast<double>(start.StartDrawNo), start.Efficiency});
+        top = std::max({top, chance.High, start.Efficiency});
+    }
+    const StartResult& best = result->ByEfficiency[static_cast<size_t>(result->Count)];
+    const double first = result->ByStart[1].StartDrawNo;
+    const double last = result->ByStart[static_cast<size_t>(result->Count)].StartDrawNo;
+    chart.XAxis = {"Начальный тираж", first - 0.5, last + 0.5, true};
+    chart.YAxis = {"Эффективность, %", 0, std::max(1.0, top * Headroom), false};
+    chart.Lines.push_back(std::move(measured));
+    chart.Lines.push_back(TheoreticalLine(a, band.X));
+    chart.Bands.push_back(std::move(band));
+    chart.Marks.push_back({"Выбрано: тираж №" + Dec(best.StartDrawNo) + ", " +
+                               Percent(best.Efficiency) + " при " + Dec(best.ForecastSize) +
+                               " номерах",
+                           static_cast<double>(best.StartDrawNo), best.Efficiency, false,
+                           LineRole::Measured});
+    chart.Note = "Чем позднее начало, тем меньше тиражей проверки и тем шире воронка случая: "
+                 "поздние начала выглядят отличными и у честной лотереи.";
+    return chart;
+}
+
+ChartData SearchChart(const AppState& state) {
+    const SearchChanceRecord& search = state.LastSearchChance;
+    std::vector<double> sorted = search.Simulated;
+    std::sort(sorted.begin(), sorted.end());
+    const double observed = search.Observed;
+    const double low = std::min(sorted.front(), observed);
+    const double high = std::max(sorted.back(), observed);
+    // About the square root of the runs, within 10..40 bins; one bin when every value is equal.
+    const auto bins = static_cast<std::int32_t>(std::clamp(
+        std::lround(std::sqrt(static_cast<double>(sorted.size()))), long{10}, long{40}));
+    const double width = high > low ? (high - low) / bins : 1.0;
+    std::vector<double> counts(static_cast<size_t>(bins), 0);
+    for (const double v : sorted)
+        counts[static_cast<size_t>(
+            std::clamp(static_cast<std::int32_t>((v - low) / width), 0, bins - 1))] += 1;
+
+    ChartData chart;
+    chart.Kind = ChartKind::SearchChance;
+    std::string what;
+    if (search.Of.Kind == AnalysisKind::GlobalBacktest)
+        what = "глобальный анализ " + std::string(RuleText(search.Of.Rule));
+    else
+        what = "анализ " + std::string(RuleText(search.Of.Rule));
+    chart.Title = "Что даёт случай после поиска (" + what + "): p = " +
+                  FormatPValue(search.AdjustedP);
+    chart.Bars.Legend = "Выбранная эффективность случайных историй";
+    chart.Bars.MarkedLegend = "Не хуже наблюдаемой";
+    chart.Bars.Width = width * 0.9;
+    for (std::int32_t b = 0; b < bins; ++b) {
+        const double centre = low + (b + 0.5) * width;
+        chart.Bars.Items.push_back(
+            {centre, counts[static_cast<size_t>(b)], low + (b + 1) * width > observed});
+    }
+    const double p95 = SortedQuantile(sorted, 0.95);
+    chart.Marks.push_back(
+        {"Наблюдаемая: " + Percent(observed), observed, 0, true, LineRole::Measured});
+    chart.Marks.push_back(
+        {"95 % случайных не выше " + Percent(p95), p95, 0, true, LineRole::Expected});
+    chart.XAxis = {"Выбранная эффективность, %", low - width, high + width, false};
+    chart.YAxis = {"Историй", 0, std::max(1.0, Largest(0, {&counts}) * Headroom), true};
+    chart.Note = "p = " + FormatPValue(search.AdjustedP) + ": доля из " + Dec(search.Runs) +
+                 (search.Shuffled ? " перемешанных историй реальных тиражей"
+                                  : " историй честной лотереи") +
+                 ", у которых тот же поиск выбрал эффективность не ниже наблюдаемой (с учётом "
+                 "поиска; зерно " +
+                 std::to_string(search.Seed) + ").";
+    return chart;
+}
+
+ChartData ReplayChart(const AppState& state) {
+    const DrawArchive& a = state.Archive;
+    ChartData chart;
+    chart.Kind = ChartKind::Replay;
+    chart.Title = "Честная проверка прогноза-комбинации: попадания нарастающим итогом";
+    ChartBand band{"Случай: 95 %", {}, {}, {}, false};
+    ChartLine hits{"Попадания прогноза", LineRole::Measured, {}};
+    ChartLine expected{"Ожидаемые у случая", LineRole::Expected, {}};
+    std::vector<double> law{1.0};
+    double totalHits = 0;
+    double totalExpected = 0;
+    for (const ReplayScoreRow& row : state.LastReplay) {
+        const std::int32_t size = std::clamp(row.Size, 0, a.N);
+        law = ConvolveLaws(law, HitsLaw(a.N, a.K, size));
+        totalHits += row.Hits;
+        totalExpected += row.Expected;
+        const double x = row.DrawNo;
+        band.X.push_back(x);
+        band.Low.push_back(Quantile(law, 0.025));
+        band.High.push_back(Quantile(law, 0.975));
+        hits.Points.push_back({x, totalHits});
+        expected.Points.push_back({x, totalExpected});
+    }
+    const double first = state.LastReplay.front().DrawNo;
+    const double last = state.LastReplay.back().DrawNo;
+    chart.XAxis = {"Тираж", first - 0.5, last + 0.5, true};
+    chart.YAxis = {"Попаданий с начала проверки", 0,
+                   std::max(1.0, std::max(totalHits, Largest(0, {&band.High})) * Headroom),
+                   true};
+    chart.Bands.push_back(std::move(band));
+    chart.Lines.push_back(std::move(hits));
+    chart.Lines.push_back(std::move(expected));
+    chart.Note = "Итого " + FormatChartNumber(totalHits) + " попаданий за " +
+                 Dec(static_cast<std::int64_t>(state.LastReplay.size())) +
+                 " тиражей при ожидаемых " + FormatFixed2(totalExpected) +
+                 ". Каждый прогноз построен только по тиражам до того, на котором он проверен.";
+    return chart;
+}
+
+} // namespace
+
+const char* ChartName(ChartKind kind) {
+    switch (kind) {
+    case ChartKind::Frequencies:
+        return "Частоты номеров";
+    case ChartKind::Staleness:
+        return "Давность номеров";
+    case ChartKind::EfficiencyBySize:
+        return "Эффективность по размеру прогноза";
+    case ChartKind::EfficiencyByStart:
+        return "Эффективность по начальному тиражу";
+    case ChartKind::SearchChance:
+        return "Случай после поиска";
+    case ChartKind::Replay:
+        return "Честная проверка прогноза";
+    }
+    return "";
+}
+
+std::vector<ChartKind> AvailableCharts(const AppState& state) {
+    std::vector<ChartKind> kinds;
+    if (!HasDraws(state))
+        return kinds;
+    kinds = {ChartKind::Frequencies, ChartKind::Staleness};
+    if (HasBacktest(state) || (HasGlobal(state) && state.Archive.DrawCount >= 3))
+        kinds.push_back(ChartKind::EfficiencyBySize);
+    if (HasGlobal(state) && state.Archive.DrawCount >= 3)
+        kinds.push_back(ChartKind::EfficiencyByStart);
+    if (HasSearch(state))
+        kinds.push_back(ChartKind::SearchChance);
+    if (HasReplay(state))
+        kinds.push_back(ChartKind::Replay);
+    return kinds;
+}
+
+ChartKind FittingChart(const AppState& state) {
+    const AnalysisRecord& last = state.LastCommand;
+    ChartKind kind = ChartKind::Frequencies;
+    switch (last.Kind) {
+    case AnalysisKind::Ranking:
+        kind = last.Rule == RuleId::Staleness ? ChartKind::Staleness : ChartKind::Frequencies;
+        break;
+    case AnalysisKind::Backtest:
+        kind = ChartKind::EfficiencyBySize;
+        break;
+    case AnalysisKind::GlobalBacktest:
+        kind = ChartKind::EfficiencyByStart;
+        break;
+    case AnalysisKind::Significance:
+        kind = ChartKind::SearchChance;
+        break;
+    case AnalysisKind::WalkForward:
+        kind = ChartKind::Replay;
+        break;
+    default:
+        break;
+    }
+    const std::vector<ChartKind> available = AvailableCharts(state);
+    if (std::find(available.begin(), available.end(), kind) == available.end())
+        return ChartKind::Frequencies;
+    return kind;
+}
+
+ChartData BuildChart(const AppState& state, ChartKind kind) {
+    if (state.FileLoaded != 1)
+        return Placeholder(kind, NoFileText);
+    if (!HasDraws(state))
+        return Placeholder(kind, NoDrawsText);
+    switch (kind) {
+    case ChartKind::Frequencies:
+        return FrequencyChart(state);
+    case ChartKind::Staleness:
+        return StalenessChart(state);
+    case ChartKind::EfficiencyBySize:
+        if (!HasBacktest(state) && !HasGlobal(state))
+            return Placeholder(kind, NoBacktestText);
+        return SizeChart(state);
+    case ChartKind::EfficiencyByStart:
+        if (!HasGlobal(state))
+            return Placeholder(kind, NoGlobalText);
+        return StartChart(state);
+    case ChartKind::SearchChance:
+        if (!HasSearch(state))
+            return Placeholder(kind, NoSearchText);
+        return SearchChart(state);
+    case ChartKind::Replay:
+        if (!HasReplay(state))
+            return Placeholder(kind, NoReplayText);
+        return ReplayChart(state);
+    }
+    return Placeholder(kind, NoFileText);
+}
+
+std::vector<double> NiceTicks(double min, double max, int maxTicks, bool integer) {
+    std::vector<double> ticks;
+    if (!(max > min) || !std::isfinite(min) || !std::isfinite(max))
+        return ticks;
+    maxTicks = std::max(maxTicks, 2);
+    double step = std::pow(10.0, std::floor(std::log10((max - min) / maxTicks)));
+    if (integer)
+        step = std::max(step, 1.0);
+    // 1, 2, 5, 10, 20, 50, ..: the smallest that keeps the ticks within the count.
+    for (int i = 0;; ++i) {
+        const double factor = i % 3 == 0 ? 1 : i % 3 == 1 ? 2 : 5;
+        const double candidate = step * factor * std::pow(10.0, i / 3);
+        const double first = std::ceil(min / candidate - 1e-9) * candidate;
+        const auto count = static_cast<int>(std::floor((max - first) / candidate + 1e-9)) + 1;
+        if (count <= maxTicks) {
+            for (int t = 0; t < count; ++t) {
+                const double value = first + t * candidate;
+                // 0.1 + 0.2 should read 0.3, not 0.30000000000000004.
+                ticks.push_back(std::abs(value) < candidate * 1e-9 ? 0 : value);
+            }
+            return ticks;
+        }
+    }
+}
+
+std::string FormatPValue(double p) {
+    if (!(p > 0))
+        return "0";
+    p = std::min(p, 1.0);
+    const int decimals = std::max(1, 1 - static_cast<int>(std::floor(std::log10(p))));
+    char text[32];
+    const auto [end, ec] =
+        std::to_chars(text, text + sizeof text, p, std::chars_format::fixed, decimals);
+    (void)ec;
+    return std::string(text, end);
+}
+
+std::string FormatChartNumber(double value) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    (void)ec;
+    return std::string(text, end);
+}
+
+} // namespace tarvelo
