@@ -63,8 +63,7 @@ struct LegendEntry {
 std::vector<LegendEntry> LegendOf(const ChartData& chart) {
     std::vector<LegendEntry> entries;
     if (!chart.Bars.Items.empty() && !chart.Bars.Legend.empty())
-        entries.push_back(
-            {LegendEntry::Box, chart_colours::Bar, false, Text(chart.Bars.Legend)});
+        entries.push_back({LegendEntry::Box, chart_colours::Bar, false, Text(chart.Bars.Legend)});
     if (!chart.Bars.Items.empty() && !chart.Bars.MarkedLegend.empty())
         entries.push_back(
             {LegendEntry::Box, chart_colours::MarkedBar, false, Text(chart.Bars.MarkedLegend)});
@@ -74,9 +73,9 @@ std::vector<LegendEntry> LegendOf(const ChartData& chart) {
     for (const ChartLine& line : chart.Lines) {
         const bool expected = line.Role == LineRole::Expected;
         if (!line.Legend.empty())
-            entries.push_back(
-                {LegendEntry::Line, expected ? chart_colours::Expected : chart_colours::Measured,
-                 expected, Text(line.Legend)});
+            entries.push_back({LegendEntry::Line,
+                               expected ? chart_colours::Expected : chart_colours::Measured,
+                               expected, Text(line.Legend)});
     }
     for (const ChartMark& mark : chart.Marks) {
         const bool expected = mark.Role == LineRole::Expected;
@@ -90,7 +89,8 @@ std::vector<LegendEntry> LegendOf(const ChartData& chart) {
 // The legend flows in rows like words: the width of one entry.
 struct LegendMetrics {
     double swatch, gap, spacing, row;
-    explicit LegendMetrics(double f) : swatch(1.6 * f), gap(0.4 * f), spacing(1.2 * f), row(1.5 * f) {}
+    explicit LegendMetrics(double f)
+        : swatch(1.6 * f), gap(0.4 * f), spacing(1.2 * f), row(1.5 * f) {}
     double Width(const QFont& font, const LegendEntry& entry) const {
         return swatch + gap + QFontMetricsF(font).horizontalAdvance(entry.text);
     }
@@ -171,7 +171,8 @@ ChartLayout::ChartLayout(const ChartData& chart, QSizeF size) : chart_(chart) {
     xDecimals = Decimals(xTicks, xAxis.Integer);
 
     plot_ = QRectF(left, top, plotWidth, plotHeight);
-    xAxisTitle = QRectF(left, plot_.bottom() + 0.4 * f + lineHeight + 0.3 * f, plotWidth, lineHeight);
+    xAxisTitle =
+        QRectF(left, plot_.bottom() + 0.4 * f + lineHeight + 0.3 * f, plotWidth, lineHeight);
     yAxisTitle = QRectF(margin, top, lineHeight, plotHeight);
 }
 
@@ -200,8 +201,8 @@ void PaintChart(QPainter& painter, const ChartData& chart, QSizeF size) {
     painter.fillRect(QRectF(QPointF(0, 0), size), chart_colours::Background);
 
     if (!chart.Placeholder.empty()) {
-        const double f = std::clamp(std::round(std::min(size.width() / 40, size.height() / 28)),
-                                    12.0, 22.0);
+        const double f =
+            std::clamp(std::round(std::min(size.width() / 40, size.height() / 28)), 12.0, 22.0);
         painter.setFont(ArialFont(static_cast<int>(f)));
         painter.setPen(chart_colours::Placeholder);
         painter.drawText(QRectF(QPointF(0, 0), size).adjusted(2 * f, 2 * f, -2 * f, -2 * f),

@@ -80,7 +80,8 @@ ChartsWindow::ChartsWindow(TForm1& form1) : form1_(form1) {
     connect(CopyButton, &QPushButton::clicked, this, &ChartsWindow::CopyToClipboard);
     connect(&form1_, &TForm1::CommandEnded, this, &ChartsWindow::Follow);
 
-    QAction* open = form1_.N9->addAction(QStringLiteral("Графики"), this, &ChartsWindow::ShowWindow);
+    QAction* open =
+        form1_.N9->addAction(QStringLiteral("Графики"), this, &ChartsWindow::ShowWindow);
     open->setObjectName(QStringLiteral("ChartsAction"));
 
     View->SetChart(BuildChart(form1_.State(), ChartKind::Frequencies));

@@ -28,8 +28,7 @@ constexpr const char* NoBacktestText =
 constexpr const char* NoGlobalText = "Сначала выполните глобальный анализ.";
 constexpr const char* NoStartText =
     "Нет ни одного начального тиража: для глобального анализа нужно не менее трёх тиражей.";
-constexpr const char* NoSearchText =
-    "Сначала проверьте значимость анализа (меню «Проверка»).";
+constexpr const char* NoSearchText = "Сначала проверьте значимость анализа (меню «Проверка»).";
 constexpr const char* NoReplayText =
     "Сначала выполните честную проверку прогноза (меню «Проверка»).";
 
@@ -141,7 +140,8 @@ ChartData FrequencyChart(const AppState& state) {
                   Dec(a.N) + ")";
     chart.Bars.Legend = "Выпадений номера";
     chart.Bars.MarkedLegend = "Вне полосы";
-    NumberBars(chart, counts, mean - 2 * sigma, mean + 2 * sigma, mean);
+    // A count is never negative: a band reaching below 0 is cut there.
+    NumberBars(chart, counts, std::max(0.0, mean - 2 * sigma), mean + 2 * sigma, mean);
     chart.YAxis.Title = "Выпадений";
     chart.Bands.back().Legend = "Случай: D·K/N ± 2σ";
     chart.Lines.back().Legend = "Ожидаемое D·K/N = " + FormatFixed2(mean);
@@ -190,7 +190,8 @@ ChartData StalenessChart(const AppState& state) {
     chart.Lines.back().Legend = "Ожидаемое " + FormatFixed2(mean);
     const std::int32_t outside = OutsideCount(chart);
     chart.Note = "Полоса: от " + Dec(low) + " до " + Dec(high) + " тиражей; вне её " +
-                 Dec(outside) + " из " + Dec(a.N) + " номеров. У честной лотереи случайно выходит за полосу не более 5 % номеров "
+                 Dec(outside) + " из " + Dec(a.N) +
+                 " номеров. У честной лотереи случайно выходит за полосу не более 5 % номеров "
                  "(около " +
                  Dec(std::lround(a.N * 0.05)) + ").";
     return chart;
@@ -200,8 +201,7 @@ ChartData StalenessChart(const AppState& state) {
 // few hundred milliseconds for 200 draws of 20 from 80, so each one is kept once computed.
 std::vector<ChanceBand> SizeBands(std::int32_t n, std::int32_t k, std::int32_t draws) {
     static std::mutex mutex;
-    static std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>,
-                    std::vector<ChanceBand>>
+    static std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>, std::vector<ChanceBand>>
         cache;
     const std::lock_guard lock(mutex);
     auto& bands = cache[{n, k, draws}];
@@ -252,8 +252,8 @@ ChartData SizeChart(const AppState& state) {
 
     ChartData chart;
     chart.Kind = ChartKind::EfficiencyBySize;
-    chart.Title = "Эффективность по размеру прогноза: " + where + " (" + Dec(draws) +
-                  " тиражей проверки)";
+    chart.Title =
+        "Эффективность по размеру прогноза: " + where + " (" + Dec(draws) + " тиражей проверки)";
     ChartBand band{"Случай: 95 % для каждого размера", {}, {}, {}, false};
     ChartLine measured{"Эффективность E(M)", LineRole::Measured, {}};
     for (std::int32_t m = 1; m <= a.N; ++m) {
@@ -313,11 +313,10 @@ ChartData StartChart(const AppState& state) {
     chart.Lines.push_back(std::move(measured));
     chart.Lines.push_back(TheoreticalLine(a, band.X));
     chart.Bands.push_back(std::move(band));
-    chart.Marks.push_back({"Выбрано: тираж №" + Dec(best.StartDrawNo) + ", " +
-                               Percent(best.Efficiency) + " при " + Dec(best.ForecastSize) +
-                               " номерах",
-                           static_cast<double>(best.StartDrawNo), best.Efficiency, false,
-                           LineRole::Measured});
+    chart.Marks.push_back(
+        {"Выбрано: тираж №" + Dec(best.StartDrawNo) + ", " + Percent(best.Efficiency) + " при " +
+             Dec(best.ForecastSize) + " номерах",
+         static_cast<double>(best.StartDrawNo), best.Efficiency, false, LineRole::Measured});
     chart.Note = "Чем позднее начало, тем меньше тиражей проверки и тем шире воронка случая: "
                  "поздние начала выглядят отличными и у честной лотереи.";
     return chart;
@@ -331,8 +330,8 @@ ChartData SearchChart(const AppState& state) {
     const double low = std::min(sorted.front(), observed);
     const double high = std::max(sorted.back(), observed);
     // About the square root of the runs, within 10..40 bins; one bin when every value is equal.
-    const auto bins = static_cast<std::int32_t>(std::clamp(
-        std::lround(std::sqrt(static_cast<double>(sorted.size()))), long{10}, long{40}));
+    const auto bins = static_cast<std::int32_t>(
+        std::clamp(std::lround(std::sqrt(static_cast<double>(sorted.size()))), long{10}, long{40}));
     const double width = high > low ? (high - low) / bins : 1.0;
     std::vector<double> counts(static_cast<size_t>(bins), 0);
     for (const double v : sorted)
@@ -346,8 +345,8 @@ ChartData SearchChart(const AppState& state) {
         what = "глобальный анализ " + std::string(RuleText(search.Of.Rule));
     else
         what = "анализ " + std::string(RuleText(search.Of.Rule));
-    chart.Title = "Что даёт случай после поиска (" + what + "): p = " +
-                  FormatPValue(search.AdjustedP);
+    chart.Title =
+        "Что даёт случай после поиска (" + what + "): p = " + FormatPValue(search.AdjustedP);
     chart.Bars.Legend = "Выбранная эффективность случайных историй";
     chart.Bars.MarkedLegend = "Не хуже наблюдаемой";
     chart.Bars.Width = width * 0.9;
@@ -363,12 +362,12 @@ ChartData SearchChart(const AppState& state) {
         {"95 % случайных не выше " + Percent(p95), p95, 0, true, LineRole::Expected});
     chart.XAxis = {"Выбранная эффективность, %", low - width, high + width, false};
     chart.YAxis = {"Историй", 0, std::max(1.0, Largest(0, {&counts}) * Headroom), true};
-    chart.Note = "p = " + FormatPValue(search.AdjustedP) + ": доля из " + Dec(search.Runs) +
-                 (search.Shuffled ? " перемешанных историй реальных тиражей"
-                                  : " историй честной лотереи") +
-                 ", у которых тот же поиск выбрал эффективность не ниже наблюдаемой (с учётом "
-                 "поиска; зерно " +
-                 std::to_string(search.Seed) + ").";
+    chart.Note =
+        "p = " + FormatPValue(search.AdjustedP) + ": доля из " + Dec(search.Runs) +
+        (search.Shuffled ? " перемешанных историй реальных тиражей" : " историй честной лотереи") +
+        ", у которых тот же поиск выбрал эффективность не ниже наблюдаемой (с учётом "
+        "поиска; зерно " +
+        std::to_string(search.Seed) + ").";
     return chart;
 }
 
@@ -399,8 +398,7 @@ ChartData ReplayChart(const AppState& state) {
     const double last = state.LastReplay.back().DrawNo;
     chart.XAxis = {"Тираж", first - 0.5, last + 0.5, true};
     chart.YAxis = {"Попаданий с начала проверки", 0,
-                   std::max(1.0, std::max(totalHits, Largest(0, {&band.High})) * Headroom),
-                   true};
+                   std::max(1.0, std::max(totalHits, Largest(0, {&band.High})) * Headroom), true};
     chart.Bands.push_back(std::move(band));
     chart.Lines.push_back(std::move(hits));
     chart.Lines.push_back(std::move(expected));
@@ -534,7 +532,12 @@ std::string FormatPValue(double p) {
     if (!(p > 0))
         return "0";
     p = std::min(p, 1.0);
-    const int decimals = std::max(1, 1 - static_cast<int>(std::floor(std::log10(p))));
+    const int magnitude = static_cast<int>(std::floor(std::log10(p)));
+    int decimals = 1 - magnitude;
+    // 0.000999 rounds up to 0.0010, which two digits hold with one decimal fewer.
+    if (std::round(p * std::pow(10.0, decimals)) >= 100)
+        --decimals;
+    decimals = std::max(1, decimals);
     char text[32];
     const auto [end, ec] =
         std::to_chars(text, text + sizeof text, p, std::chars_format::fixed, decimals);

@@ -87,5 +87,37 @@ TEST_F(CliTest, ExitStatusTellsMessagesErrorsAndUsage) {
     EXPECT_NE(help.out.find("Глобальный анализ / Анализ по давности"), std::string::npos);
 }
 
+TEST_F(CliTest, ChartDataWritesTheChartOfTheLastCommand) {
+    std::filesystem::create_directory("data");
+    WriteFile("data/draws.txt", DrawsFile(2, 4, 41, {{1, 2}, {3, 4}, {2, 4}}));
+
+    // Beside the program's start directory, though the reports go beside the draws.
+    const Result minimum = Run("--chart-data chart.tsv data/draws.txt minimum");
+    EXPECT_EQ(minimum.status, 0) << minimum.err;
+    // D·K/N = 1.5, 2σ = 1.73..: the band is cut at 0 below.
+    EXPECT_EQ(ReadBytes("chart.tsv"),
+              "# Частоты номеров за 3 тиражей (2 из 4)\n"
+              "# Вне полосы 0 из 4 номеров. У честной лотереи случайно выходит за полосу около 5 % "
+              "номеров (около 0).\n"
+              "Номер\tВыпадений номера\tВне полосы\tОжидаемое D·K/N = 1.50\t"
+              "Случай: D·K/N ± 2σ (низ)\tСлучай: D·K/N ± 2σ (верх)\n"
+              "1\t1\t0\t1.5\t0\t3.232050807568877\n"
+              "2\t2\t0\t1.5\t0\t3.232050807568877\n"
+              "3\t1\t0\t1.5\t0\t3.232050807568877\n"
+              "4\t2\t0\t1.5\t0\t3.232050807568877\n");
+
+    // Only start 42 can be measured: 2 numbers catch 3 of 4 over draws 42 and 43.
+    EXPECT_EQ(Run("--chart-data chart.tsv data/draws.txt global-minimum").status, 0);
+    const std::string global = ReadBytes("chart.tsv");
+    EXPECT_EQ(global.rfind("# Лучшая эффективность по начальному тиражу", 0), 0u) << global;
+    EXPECT_NE(global.find("\n42\t75\t50\t"), std::string::npos) << global;
+    EXPECT_NE(global.find("\n# Выбрано: тираж №42, 75.00 % при 2 номерах\t42\t75\n"),
+              std::string::npos);
+
+    const Result unwritable = Run("--chart-data no-such-dir/chart.tsv data/draws.txt minimum");
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_NE(unwritable.err.find("chart data"), std::string::npos);
+}
+
 } // namespace
 } // namespace tarvelo::test

@@ -1,0 +1,336 @@
+#include "charts/ChartData.h"
+#include "charts/ChanceFunnel.h"
+
+#include "backtest/BacktestCommands.h"
+#include "backtest/GlobalCommands.h"
+#include "backtest/NumberFormat.h"
+#include "significance/ChanceLaw.h"
+#include "stats/StatsCommands.h"
+#include "support/TestSupport.h"
+#include "textio/TextFile.h"
+#include "window/Command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <map>
+#include <numeric>
+
+namespace tarvelo::test {
+namespace {
+
+std::vector<double> BarHeights(const ChartData& chart) {
+    std::vector<double> heights;
+    for (const ChartBar& bar : chart.Bars.Items)
+        heights.push_back(bar.Y);
+    return heights;
+}
+
+std::vector<double> MarkedX(const ChartData& chart) {
+    std::vector<double> xs;
+    for (const ChartBar& bar : chart.Bars.Items)
+        if (bar.Marked)
+            xs.push_back(bar.X);
+    return xs;
+}
+
+// 30 draws of 2 from 7: number 1 in every draw, 2..6 in turn beside it, 7 never.
+std::string BiasedDraws() {
+    std::vector<std::vector<int>> draws;
+    for (int r = 0; r < 30; ++r)
+        draws.push_back({1, 2 + r % 5});
+    return DrawsFile(2, 7, 1, draws);
+}
+
+// 8 draws of 3 from 9, every number out.
+std::string SmallDrawsFile() {
+    return DrawsFile(
+        3, 9, 1,
+        {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 4, 7}, {2, 5, 8}, {3, 6, 9}, {1, 5, 9}, {2, 4, 6}});
+}
+
+class ChartDataTest : public InTempDir {};
+
+TEST_F(ChartDataTest, FrequenciesAgainstTheBandOfChance) {
+    Load(BiasedDraws());
+    const ChartData chart = BuildChart(*state, ChartKind::Frequencies);
+    ASSERT_EQ(chart.Placeholder, "");
+    EXPECT_EQ(BarHeights(chart), (std::vector<double>{30, 6, 6, 6, 6, 6, 0}));
+
+    // D·K/N ± 2σ with σ² = D (K/N)(1 - K/N).
+    const double mean = 30.0 * 2 / 7;
+    const double sigma = std::sqrt(30.0 * 2 / 7 * 5 / 7);
+    ASSERT_EQ(chart.Bands.size(), 1u);
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_DOUBLE_EQ(chart.Bands[0].Low[i], mean - 2 * sigma);
+        EXPECT_DOUBLE_EQ(chart.Bands[0].High[i], mean + 2 * sigma);
+    }
+    EXPECT_DOUBLE_EQ(chart.Lines.at(0).Points.at(3).Y, mean);
+    EXPECT_EQ(MarkedX(chart), (std::vector<double>{1, 7}));
+    EXPECT_NE(chart.Note.find("Вне полосы 2 из 7"), std::string::npos) << chart.Note;
+    EXPECT_NE(chart.Note.find("5 %"), std::string::npos);
+    EXPECT_GE(chart.YAxis.Max, 30);
+}
+
+TEST_F(ChartDataTest, StalenessAgainstTheGeometricLaw) {
+    Load(BiasedDraws());
+    const ChartData chart = BuildChart(*state, ChartKind::Staleness);
+    ASSERT_EQ(chart.Placeholder, "");
+    // The last draw holds 1 and 6; 7 never came out, so it counts all 30 draws.
+    EXPECT_EQ(BarHeights(chart), (std::vector<double>{0, 4, 3, 2, 1, 0, 30}));
+    // P(gap >= g) = (5/7)^g: the 97.5 % point is the first g with (5/7)^(g+1) <= 0.025.
+    EXPECT_EQ(chart.Bands.at(0).Low.at(0), 0);
+    EXPECT_EQ(chart.Bands.at(0).High.at(0), 10);
+    EXPECT_EQ(MarkedX(chart), (std::vector<double>{7}));
+    // The mean of the law cut at D: the sum of (5/7)^g for g = 1..30.
+    const double q = 5.0 / 7;
+    EXPECT_NEAR(chart.Lines.at(0).Points.at(0).Y, q * (1 - std::pow(q, 30)) / (1 - q), 1e-12);
+}
+
+TEST_F(ChartDataTest, EfficiencyBySizeIsWhatTheBacktestComputed) {
+    Load(ReadBytes(DataFile("lotto-5-36.txt")));
+    window.edit1 = std::to_string(state->Archive.Rows[150].DrawNo);
+    Button4Click(*state, window);
+    ASSERT_EQ(state->LastCommand.Kind, AnalysisKind::Backtest);
+    const std::int32_t draws = state->Archive.DrawCount - 150 + 1;
+
+    const ChartData chart = BuildChart(*state, ChartKind::EfficiencyBySize);
+    ASSERT_EQ(chart.Placeholder, "");
+    // The grid lists (size, efficiency) in the order of efficiency.
+    std::map<std::string, std::string> grid;
+    for (int row = 1; row <= 36; ++row)
+        grid[window.Cell(0, row)] = window.Cell(1, row);
+    const ChartLine& measured = chart.Lines.at(0);
+    ASSERT_EQ(measured.Points.size(), 36u);
+    for (const ChartPoint& point : measured.Points) {
+        const std::string size = std::to_string(static_cast<int>(point.X));
+        EXPECT_EQ(FormatFixed2(point.Y), grid[size]) << "size " << size;
+        const ChanceBand band = EfficiencyBand(36, 5, static_cast<int>(point.X), draws);
+        EXPECT_EQ(chart.Bands[0].Low[static_cast<size_t>(point.X) - 1], band.Low);
+        EXPECT_EQ(chart.Bands[0].High[static_cast<size_t>(point.X) - 1], band.High);
+    }
+    EXPECT_EQ(chart.Lines.at(1).Points.at(0).Y, 5.0 / 36 * 100);
+    ASSERT_EQ(chart.Marks.size(), 1u);
+    EXPECT_EQ(chart.Marks[0].X, state->NextDrawForecast.Count);
+    EXPECT_NE(chart.Title.find(std::to_string(draws) + " тиражей"), std::string::npos);
+}
+
+TEST_F(ChartDataTest, GlobalBacktestChartsShowItsStartsAndItsChoice) {
+    Load(ReadBytes(DataFile("lotto-5-36.txt")));
+    Button6Click(*state, window);
+    const std::int32_t starts = state->Archive.DrawCount - 2;
+    const std::string bestStart = window.Cell(0, starts);
+
+    const ChartData byStart = BuildChart(*state, ChartKind::EfficiencyByStart);
+    ASSERT_EQ(byStart.Placeholder, "");
+    std::map<std::string, std::string> grid;
+    for (int row = 1; row <= starts; ++row)
+        grid[window.Cell(0, row)] = window.Cell(1, row);
+    const ChartLine& best = byStart.Lines.at(0);
+    ASSERT_EQ(best.Points.size(), static_cast<size_t>(starts));
+    for (const ChartPoint& point : best.Points)
+        EXPECT_EQ(FormatFixed2(point.Y), grid[std::to_string(static_cast<int>(point.X))]);
+    EXPECT_EQ(std::to_string(static_cast<int>(byStart.Marks.at(0).X)), bestStart);
+    // The funnel of chance widens as the starts leave fewer test draws.
+    const ChartBand& funnel = byStart.Bands.at(0);
+    EXPECT_GT(funnel.High.back() - funnel.Low.back(), 4 * (funnel.High[0] - funnel.Low[0]));
+    for (size_t i = 0; i < funnel.X.size(); ++i)
+        EXPECT_LE(funnel.Low[i], funnel.High[i]);
+
+    const ChartData bySize = BuildChart(*state, ChartKind::EfficiencyBySize);
+    ASSERT_EQ(bySize.Placeholder, "");
+    EXPECT_EQ(bySize.Marks.at(0).X, state->NextDrawForecast.Count);
+    EXPECT_NE(bySize.Title.find("тираж №" + bestStart), std::string::npos) << bySize.Title;
+}
+
+// The best of the sizes' mean efficiencies over every way the K drawn numbers can fall on the
+// N ranks, T draws in a row, each equally likely.
+std::map<double, double> ExactBestLaw(int n, int k, int draws) {
+    std::vector<std::uint32_t> subsets;
+    for (std::uint32_t mask = 0; mask < (1u << n); ++mask)
+        if (std::popcount(mask) == k)
+            subsets.push_back(mask);
+    std::map<double, double> law;
+    const auto total = static_cast<double>(std::pow(subsets.size(), draws));
+    std::vector<size_t> pick(static_cast<size_t>(draws), 0);
+    for (;;) {
+        double best = 0;
+        for (int m = 1; m <= n; ++m) {
+            double sum = 0;
+            for (const size_t s : pick)
+                sum += 100.0 * std::popcount(subsets[s] & ((1u << m) - 1)) / m;
+            best = std::max(best, sum / draws);
+        }
+        law[std::round(best * 1e6) / 1e6] += 1 / total;
+        size_t i = 0;
+        while (i < pick.size() && ++pick[i] == subsets.size())
+            pick[i++] = 0;
+        if (i == pick.size())
+            break;
+    }
+    return law;
+}
+
+TEST(BestOfSizesFunnelTest, HoldsNinetyFivePercentOfTheExactLaw) {
+    const std::vector<ChanceBand> funnel = BestOfSizesFunnel(5, 2, 3);
+    ASSERT_EQ(funnel.size(), 4u);
+    for (int draws = 1; draws <= 3; ++draws) {
+        const std::map<double, double> law = ExactBestLaw(5, 2, draws);
+        const ChanceBand band = funnel[static_cast<size_t>(draws)];
+        double below = 0, atOrBelowLow = 0, above = 0, atOrAboveHigh = 0;
+        for (const auto& [value, p] : law) {
+            below += value < band.Low - 1e-6 ? p : 0;
+            atOrBelowLow += value <= band.Low + 1e-6 ? p : 0;
+            above += value > band.High + 1e-6 ? p : 0;
+            atOrAboveHigh += value >= band.High - 1e-6 ? p : 0;
+        }
+        // Simulated quantiles of 1000 runs: within a couple of standard errors of the law's.
+        EXPECT_LE(below, 0.045) << draws;
+        EXPECT_GE(atOrBelowLow, 0.005) << draws;
+        EXPECT_LE(above, 0.045) << draws;
+        EXPECT_GE(atOrAboveHigh, 0.005) << draws;
+    }
+    // Seeded: the same funnel every time.
+    const std::vector<ChanceBand> again = BestOfSizesFunnel(5, 2, 3);
+    EXPECT_EQ(again[3].High, funnel[3].High);
+}
+
+TEST_F(ChartDataTest, SearchChanceIsAHistogramOfTheSimulatedChoices) {
+    Load(BiasedDraws());
+    SearchChanceRecord& search = state->LastSearchChance;
+    search.Of = {AnalysisKind::GlobalBacktest, RuleId::Maximum};
+    for (int i = 0; i < 400; ++i)
+        search.Simulated.push_back(25 + (i % 40) * 0.5);
+    search.Observed = 40;
+    search.AdjustedP = 0.012;
+    search.Runs = 400;
+    search.Seed = 7;
+    state->LastCommand = {AnalysisKind::Significance};
+
+    const ChartData chart = BuildChart(*state, ChartKind::SearchChance);
+    ASSERT_EQ(chart.Placeholder, "");
+    const std::vector<double> heights = BarHeights(chart);
+    EXPECT_EQ(std::accumulate(heights.begin(), heights.end(), 0.0), 400);
+    EXPECT_NE(chart.Title.find("p = 0.012"), std::string::npos) << chart.Title;
+    EXPECT_NE(chart.Title.find("глобальный анализ по максимуму"), std::string::npos);
+    const ChartMark& observed = chart.Marks.at(0);
+    EXPECT_TRUE(observed.Vertical);
+    EXPECT_EQ(observed.X, 40);
+    // Marked: the bins that reach the observed value, and only they.
+    const double half = (chart.Bars.Items[1].X - chart.Bars.Items[0].X) / 2;
+    for (const ChartBar& bar : chart.Bars.Items)
+        EXPECT_EQ(bar.Marked, bar.X + half > 40) << bar.X;
+    EXPECT_GE(chart.XAxis.Max, 40);
+    EXPECT_LE(chart.XAxis.Min, 25);
+}
+
+TEST_F(ChartDataTest, ReplayAddsUpHitsAgainstTheLawOfTheirSizes) {
+    Load(BiasedDraws());
+    const std::vector<ReplayScoreRow> rows = {
+        {4, 3, 1, 3 * 2.0 / 7}, {5, 0, 0, 0}, {6, 7, 2, 2}, {7, 2, 2, 2 * 2.0 / 7}};
+    state->LastReplay = rows;
+    state->LastCommand = {AnalysisKind::WalkForward};
+
+    const ChartData chart = BuildChart(*state, ChartKind::Replay);
+    ASSERT_EQ(chart.Placeholder, "");
+    const ChartLine& hits = chart.Lines.at(0);
+    const ChartLine& expected = chart.Lines.at(1);
+    std::vector<std::int32_t> sizes;
+    double h = 0, e = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        sizes.push_back(rows[i].Size);
+        h += rows[i].Hits;
+        e += rows[i].Expected;
+        EXPECT_EQ(hits.Points[i].X, rows[i].DrawNo);
+        EXPECT_EQ(hits.Points[i].Y, h);
+        EXPECT_DOUBLE_EQ(expected.Points[i].Y, e);
+        const std::vector<double> law = TotalHitsLaw(7, 2, sizes);
+        EXPECT_EQ(chart.Bands[0].Low[i], Quantile(law, 0.025)) << i;
+        EXPECT_EQ(chart.Bands[0].High[i], Quantile(law, 0.975)) << i;
+    }
+}
+
+TEST_F(ChartDataTest, TheChartsOnOfferAndTheOneThatFitsFollowTheCommands) {
+    EXPECT_TRUE(AvailableCharts(*state).empty());
+    EXPECT_NE(BuildChart(*state, FittingChart(*state)).Placeholder, "");
+
+    Load(SmallDrawsFile());
+    using K = ChartKind;
+    EXPECT_EQ(AvailableCharts(*state), (std::vector<K>{K::Frequencies, K::Staleness}));
+    EXPECT_EQ(FittingChart(*state), K::Frequencies);
+    // Unavailable charts say what to run first instead of drawing nothing.
+    EXPECT_NE(BuildChart(*state, K::Replay).Placeholder, "");
+
+    struct Step {
+        Command command;
+        K fits;
+        std::vector<K> offered;
+    };
+    const std::vector<Step> steps = {
+        {Button3Click, K::Staleness, {K::Frequencies, K::Staleness}},
+        {Button2Click, K::Frequencies, {K::Frequencies, K::Staleness}},
+        {Button11Click,
+         K::EfficiencyByStart,
+         {K::Frequencies, K::Staleness, K::EfficiencyBySize, K::EfficiencyByStart}},
+        {Button4Click, K::EfficiencyBySize, {K::Frequencies, K::Staleness, K::EfficiencyBySize}},
+        {Button7Click, K::Frequencies, {K::Frequencies, K::Staleness, K::EfficiencyBySize}},
+    };
+    window.edit1 = "5";
+    for (const Step& step : steps) {
+        step.command(*state, window);
+        EXPECT_EQ(FittingChart(*state), step.fits);
+        EXPECT_EQ(AvailableCharts(*state), step.offered);
+        for (const K kind : step.offered)
+            EXPECT_EQ(BuildChart(*state, kind).Placeholder, "") << ChartName(kind);
+    }
+
+    state->LastSearchChance = {
+        {AnalysisKind::Backtest, RuleId::Minimum, 5}, {30, 40}, 35, 5, 3, 0.5, 2, 1};
+    state->LastCommand = {AnalysisKind::Significance};
+    EXPECT_EQ(FittingChart(*state), K::SearchChance);
+    state->LastReplay = {{5, 3, 1, 1}};
+    state->LastCommand = {AnalysisKind::WalkForward};
+    EXPECT_EQ(FittingChart(*state), K::Replay);
+    EXPECT_EQ(AvailableCharts(*state).size(), 5u);
+
+    // A new file forgets every analysis.
+    Load(SmallDrawsFile());
+    EXPECT_EQ(AvailableCharts(*state), (std::vector<K>{K::Frequencies, K::Staleness}));
+}
+
+TEST(NiceTicksTest, RoundStepsWithinTheRange) {
+    struct Case {
+        double min, max;
+        int maxTicks;
+        bool integer;
+        std::vector<double> ticks;
+    };
+    const std::vector<Case> cases = {
+        {0, 70, 8, true, {0, 10, 20, 30, 40, 50, 60, 70}},
+        {0.5, 80.5, 9, true, {10, 20, 30, 40, 50, 60, 70, 80}},
+        {0, 1, 5, false, {0, 0.5, 1}},
+        {0, 3, 10, true, {0, 1, 2, 3}},
+        {0, 0.3, 4, false, {0, 0.1, 0.2, 0.3}},
+        {-7, 12, 5, false, {-5, 0, 5, 10}},
+        {5, 5, 5, false, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> ticks = NiceTicks(c.min, c.max, c.maxTicks, c.integer);
+        ASSERT_EQ(ticks.size(), c.ticks.size()) << c.min << ".." << c.max;
+        for (size_t i = 0; i < ticks.size(); ++i)
+            EXPECT_NEAR(ticks[i], c.ticks[i], 1e-12);
+    }
+}
+
+TEST(FormatPValueTest, ADotAndTwoSignificantDigits) {
+    EXPECT_EQ(FormatPValue(0.012), "0.012");
+    EXPECT_EQ(FormatPValue(0.5), "0.50");
+    EXPECT_EQ(FormatPValue(1), "1.0");
+    EXPECT_EQ(FormatPValue(1.0 / 1001), "0.0010");
+    EXPECT_EQ(FormatPValue(0.0456), "0.046");
+}
+
+} // namespace
+} // namespace tarvelo::test
