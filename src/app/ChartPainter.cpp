@@ -117,8 +117,9 @@ double FlowLegend(const std::vector<LegendEntry>& entries, const QFont& font, do
     return y + metrics.row;
 }
 
+// Two pixels at least: a thinner line covers no pixel fully, and reads faint.
 double LineWidth(double f) {
-    return std::max(1.5, f / 6);
+    return std::max(2.0, f / 6);
 }
 
 QPen LinePen(LineRole role, const QColor& measured, double f) {
@@ -370,6 +371,9 @@ QByteArray RenderChartSvg(const ChartData& chart, QSize size) {
     generator.setOutputDevice(&buffer);
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
+    // The document's size is written in millimetres: at 96 dots per inch, the CSS pixel, a
+    // browser or drawing program shows it at the pixels of the picture.
+    generator.setResolution(96);
     generator.setTitle(Text(chart.Placeholder.empty() ? chart.Title : chart.Placeholder));
     QPainter painter(&generator);
     PaintChart(painter, chart, size);

@@ -1,0 +1,332 @@
+#include "GuiFixture.h"
+
+#include "app/ChartPainter.h"
+#include "app/ChartsWindow.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QTest>
+#include <QWindow>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tarvelo::test {
+namespace {
+
+using K = ChartKind;
+
+// 30 draws of 2 from 7: number 1 in every draw, far above chance; 7 never.
+std::string BiasedDraws() {
+    std::vector<std::vector<int>> draws;
+    for (int r = 0; r < 30; ++r)
+        draws.push_back({1, 2 + r % 5});
+    return DrawsFile(2, 7, 1, draws);
+}
+
+QColor PixelAt(const QImage& image, QPointF point) {
+    return image.pixelColor(static_cast<int>(point.x()), static_cast<int>(point.y()));
+}
+
+// The sizes a chart must stay readable at: the window's smallest, a usual and a large one.
+const std::vector<QSize> Sizes = {
+    {ChartsWindow::MinimumWidth - 12, ChartsWindow::MinimumHeight - 50}, {800, 500}, {1600, 1000}};
+
+class ChartsTest : public GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        charts = std::make_unique<ChartsWindow>(*form1);
+    }
+    void TearDown() override {
+        charts.reset();
+        GuiTest::TearDown();
+    }
+
+    void OpenCharts() {
+        QAction* open = form1->N9->findChild<QAction*>(QStringLiteral("ChartsAction"));
+        ASSERT_NE(open, nullptr);
+        open->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(charts.get()));
+    }
+
+    void Press(QPushButton* button) {
+        Click(button);
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<ChartsWindow> charts;
+};
+
+TEST_F(ChartsTest, CheckMenuOpensTheWindowOverTheMainWindowWithAPlaceholder) {
+    QStringList titles;
+    for (QAction* action : form1->menuBar()->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"Файл", "Инструменты", "Проверка", "Помощь"}));
+
+    OpenCharts();
+    EXPECT_TRUE(charts->isVisible());
+    EXPECT_EQ(charts->windowTitle(), "Графики");
+    ASSERT_NE(charts->windowHandle(), nullptr);
+    EXPECT_EQ(charts->windowHandle()->transientParent(), form1->windowHandle());
+    // Not modal: the commands go on in the main window while the charts follow them.
+    EXPECT_TRUE(form1->isEnabled());
+
+    // No file: a grey sentence instead of an empty frame: no black axis anywhere.
+    EXPECT_NE(charts->Chart().Placeholder, "");
+    EXPECT_FALSE(charts->Chooser->isEnabled());
+    EXPECT_FALSE(charts->SaveButton->isEnabled());
+    for (const QSize size : Sizes) {
+        const QImage image = RenderChart(charts->Chart(), size);
+        int text = 0, black = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                text += colour == chart_colours::Placeholder;
+                black += colour == QColor(Qt::black);
+            }
+        EXPECT_GT(text, 50) << size.width();
+        EXPECT_EQ(black, 0) << size.width();
+    }
+}
+
+TEST_F(ChartsTest, FollowsTheLastCommandAndKeepsTheUsersChoiceUntilTheNext) {
+    OpenCharts();
+    LoadThroughMenu(SmallDraws());
+    EXPECT_EQ(charts->Current(), K::Frequencies);
+    EXPECT_EQ(charts->Offered(), (std::vector<K>{K::Frequencies, K::Staleness}));
+    EXPECT_TRUE(charts->SaveButton->isEnabled());
+
+    Press(form1->Button3);
+    EXPECT_EQ(charts->Current(), K::Staleness);
+    form1->Edit1->setText("5");
+    Press(form1->Button4);
+    EXPECT_EQ(charts->Current(), K::EfficiencyBySize);
+    Press(form1->Button6);
+    EXPECT_EQ(charts->Current(), K::EfficiencyByStart);
+    EXPECT_EQ(charts->Offered(), (std::vector<K>{K::Frequencies, K::Staleness, K::EfficiencyBySize,
+                                                 K::EfficiencyByStart}));
+    EXPECT_EQ(charts->Chooser->currentText(), "Эффективность по начальному тиражу");
+
+    // The user switches; the chart changes, and the next command takes over again.
+    charts->Chooser->setCurrentIndex(charts->Chooser->findText("Давность номеров"));
+    EXPECT_EQ(charts->Current(), K::Staleness);
+    EXPECT_EQ(charts->Chart().Kind, K::Staleness);
+    Press(form1->Button13);
+    EXPECT_EQ(charts->Current(), K::Frequencies);
+
+    // A significance run and an honest replay end the same way.
+    AppState& state = form1->State();
+    state.LastSearchChance = {
+        {AnalysisKind::GlobalBacktest, RuleId::Minimum, 0}, {30, 35, 40, 45}, 50, 7, 2, 0.2, 4, 1};
+    state.LastCommand = {AnalysisKind::Significance};
+    emit form1->CommandEnded();
+    EXPECT_EQ(charts->Current(), K::SearchChance);
+    state.LastReplay = {{5, 3, 1, 1}, {6, 3, 2, 1}};
+    state.LastCommand = {AnalysisKind::WalkForward};
+    emit form1->CommandEnded();
+    EXPECT_EQ(charts->Current(), K::Replay);
+
+    // Hidden, it catches up when shown again.
+    charts->close();
+    Press(form1->Button3);
+    OpenCharts();
+    EXPECT_EQ(charts->Current(), K::Staleness);
+
+    // A new file forgets the analyses.
+    LoadThroughMenu(SmallDraws());
+    EXPECT_EQ(charts->Offered(), (std::vector<K>{K::Frequencies, K::Staleness}));
+}
+
+// One probe: a point of the chart given in its values, and what must (or must not) be there.
+struct Probe {
+    const char* what;
+    double x, y;
+    QColor colour;
+    bool same; // false: any colour but this one
+};
+
+void CheckProbes(const ChartData& chart, const std::vector<Probe>& probes) {
+    ASSERT_EQ(chart.Placeholder, "");
+    for (const QSize size : Sizes) {
+        const QImage image = RenderChart(chart, size);
+        const ChartLayout layout(chart, size);
+        EXPECT_GT(layout.Plot().width(), 200) << size.width();
+        EXPECT_GT(layout.Plot().height(), 100) << size.width();
+        // Text never runs into the plot.
+        EXPECT_LT(layout.legend.bottom(), layout.Plot().top()) << size.width();
+        EXPECT_GT(layout.note.top(), layout.xAxisTitle.bottom()) << size.width();
+        for (const Probe& probe : probes) {
+            const QColor colour = PixelAt(image, layout.ToPixel(probe.x, probe.y));
+            if (probe.same)
+                EXPECT_EQ(colour, probe.colour) << probe.what << " at " << size.width();
+            else
+                EXPECT_NE(colour, probe.colour) << probe.what << " at " << size.width();
+        }
+    }
+}
+
+TEST_F(ChartsTest, FrequencyBandAndMarkedBarsAreWhereTheNumbersSay) {
+    LoadThroughMenu(BiasedDraws());
+    TakeMessages(); // not every number came out
+    const ChartData chart = BuildChart(form1->State(), K::Frequencies);
+    const double low = chart.Bands[0].Low[0], high = chart.Bands[0].High[0];
+    const double mean = chart.Lines[0].Points[0].Y;
+    CheckProbes(chart, {
+                           // Between bars 3 and 4, off the line of the mean.
+                           {"inside the band", 3.5, (mean + high) / 2, chart_colours::Band, true},
+                           {"below the band", 3.5, low / 2, chart_colours::Band, false},
+                           {"above the band", 3.5, high + 3, chart_colours::Band, false},
+                           {"number 1, far above chance", 1, 25, chart_colours::MarkedBar, true},
+                           {"number 2, inside", 2, 3, chart_colours::Bar, true},
+                           {"beside a bar", 2.5, 3, chart_colours::Bar, false},
+                       });
+}
+
+TEST_F(ChartsTest, EfficiencyBandAndChosenSizeAreWhereTheNumbersSay) {
+    LoadThroughMenu(ReadBytes(DataFile("lotto-5-36.txt")));
+    form1->Edit1->setText(QString::number(form1->State().Archive.Rows[150].DrawNo));
+    Press(form1->Button4);
+    const ChartData chart = BuildChart(form1->State(), K::EfficiencyBySize);
+    const ChartBand& band = chart.Bands[0];
+    const ChartMark& chosen = chart.Marks[0];
+    // At size 3 the band is wide; the probe keeps away from the measured and theoretical lines.
+    const double e3 = chart.Lines[0].Points[2].Y, theoretical = chart.Lines[1].Points[0].Y;
+    const double low = band.Low[2], high = band.High[2];
+    const double quarter = (high - low) / 4;
+    double inside = low + quarter;
+    if (std::min(std::abs(inside - e3), std::abs(inside - theoretical)) < quarter / 2)
+        inside = high - quarter;
+    CheckProbes(chart, {
+                           {"inside the band", 3, inside, chart_colours::Band, true},
+                           {"above the band", 3, high + 3, chart_colours::Band, false},
+                           {"below the band", 3, low / 2, chart_colours::Band, false},
+                           {"the chosen size", chosen.X, chosen.Y, chart_colours::Mark, true},
+                       });
+}
+
+TEST_F(ChartsTest, SearchChanceMarksTheObservedValueAndTheBinsBeyondIt) {
+    LoadThroughMenu(SmallDraws());
+    AppState& state = form1->State();
+    for (int i = 0; i < 200; ++i)
+        state.LastSearchChance.Simulated.push_back(20 + (i % 20));
+    state.LastSearchChance.Observed = 36.5;
+    state.LastSearchChance.AdjustedP = 31.0 / 201;
+    state.LastSearchChance.Runs = 200;
+    state.LastSearchChance.Of = {AnalysisKind::GlobalBacktest, RuleId::Minimum, 0};
+    const ChartData chart = BuildChart(state, K::SearchChance);
+    EXPECT_NE(chart.Title.find("p = 0.15"), std::string::npos) << chart.Title;
+    const ChartBar& last = chart.Bars.Items.back();
+    const ChartBar& first = chart.Bars.Items.front();
+    CheckProbes(chart, {
+                           {"the observed value", 36.5, 3, chart_colours::Mark, true},
+                           {"a bin beyond it", last.X, last.Y / 2, chart_colours::MarkedBar, true},
+                           {"a bin below it", first.X, first.Y / 2, chart_colours::Bar, true},
+                       });
+}
+
+TEST_F(ChartsTest, ReplayBandIsWhereTheLawSays) {
+    LoadThroughMenu(SmallDraws());
+    AppState& state = form1->State();
+    // A forecast that never hits: its line runs along the bottom, well below chance.
+    for (int draw = 4; draw <= 8; ++draw)
+        state.LastReplay.push_back({draw, 6, 0, 2});
+    const ChartData chart = BuildChart(state, K::Replay);
+    const ChartBand& band = chart.Bands[0];
+    // Between the last two draws the band's edges run straight from one to the other.
+    const size_t last = band.X.size() - 1;
+    const double x = band.X[last] - 0.25;
+    const double low = 0.25 * band.Low[last - 1] + 0.75 * band.Low[last];
+    const double high = 0.25 * band.High[last - 1] + 0.75 * band.High[last];
+    CheckProbes(chart,
+                {
+                    {"inside the band", x, high - (high - low) / 8, chart_colours::Band, true},
+                    {"above the band", x, high + 1.5, chart_colours::Band, false},
+                    {"below the band", x, low / 2, chart_colours::Band, false},
+                });
+}
+
+TEST_F(ChartsTest, SavedPngAndSvgOpenAgainAndShowTheChart) {
+    OpenCharts();
+    LoadThroughMenu(BiasedDraws());
+    TakeMessages();
+    charts->resize(700, 480);
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(charts->SaveTo("chart.png"));
+    const QImage png("chart.png");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.size(), charts->View->size());
+
+    charts->SaveDialog = [](const QString& suggested) -> std::optional<QString> {
+        EXPECT_TRUE(suggested.endsWith("grafik.png"));
+        return QStringLiteral("chart.SVG");
+    };
+    Press(charts->SaveButton);
+    QSvgRenderer svg(QStringLiteral("chart.SVG"));
+    ASSERT_TRUE(svg.isValid());
+    EXPECT_EQ(svg.viewBox(), QRect(QPoint(0, 0), charts->View->size()));
+    // Drawn again from the file, the band is where it is on the screen.
+    QImage redrawn(charts->View->size(), QImage::Format_RGB32);
+    redrawn.fill(Qt::white);
+    QPainter painter(&redrawn);
+    svg.render(&painter, QRectF(redrawn.rect()));
+    painter.end();
+    const ChartData& chart = charts->Chart();
+    const ChartLayout layout(chart, QSizeF(charts->View->size()));
+    const double mean = chart.Lines[0].Points[0].Y, high = chart.Bands[0].High[0];
+    EXPECT_EQ(PixelAt(redrawn, layout.ToPixel(3.5, (mean + high) / 2)), chart_colours::Band);
+    EXPECT_EQ(PixelAt(redrawn, layout.ToPixel(1, 25)), chart_colours::MarkedBar);
+
+    // Cancelled: nothing written.
+    charts->SaveDialog = [](const QString&) { return std::optional<QString>(); };
+    Press(charts->SaveButton);
+    EXPECT_FALSE(std::filesystem::exists("grafik.png"));
+
+    // Neither format, or a folder that is not there: the error box, no file.
+    EXPECT_FALSE(charts->SaveTo("chart.txt"));
+    EXPECT_FALSE(charts->SaveTo("no-such-folder/chart.png"));
+    const QStringList errors = TakeErrors();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].contains(".png")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains("no-such-folder")) << errors[1].toStdString();
+    EXPECT_FALSE(std::filesystem::exists("chart.txt"));
+}
+
+TEST_F(ChartsTest, CopyPutsThePictureAndTheSvgOnTheClipboard) {
+    OpenCharts();
+    LoadThroughMenu(SmallDraws());
+    Press(charts->CopyButton);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->hasImage());
+    EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).size(), charts->View->size());
+    QSvgRenderer svg(data->data(QStringLiteral("image/svg+xml")));
+    EXPECT_TRUE(svg.isValid());
+}
+
+TEST_F(ChartsTest, TheWindowResizesDownToItsMinimumAndUp) {
+    OpenCharts();
+    LoadThroughMenu(SmallDraws());
+    charts->resize(200, 100);
+    EXPECT_EQ(charts->size(), QSize(ChartsWindow::MinimumWidth, ChartsWindow::MinimumHeight));
+    // The chart keeps its fonts readable and grows them with the picture.
+    const ChartLayout small(charts->Chart(), QSizeF(charts->View->size()));
+    charts->resize(1700, 1100);
+    const ChartLayout large(charts->Chart(), QSizeF(charts->View->size()));
+    EXPECT_GE(small.fontPixels, 11);
+    EXPECT_GT(large.fontPixels, small.fontPixels);
+    EXPECT_GT(large.Plot().width(), 2 * small.Plot().width());
+}
+
+} // namespace
+} // namespace tarvelo::test
