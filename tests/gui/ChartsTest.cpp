@@ -43,15 +43,6 @@ const std::vector<QSize> Sizes = {
 
 class ChartsTest : public GuiTest {
   protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        charts = std::make_unique<ChartsWindow>(*form1);
-    }
-    void TearDown() override {
-        charts.reset();
-        GuiTest::TearDown();
-    }
-
     void OpenCharts() {
         QAction* open = form1->N9->findChild<QAction*>(QStringLiteral("ChartsAction"));
         ASSERT_NE(open, nullptr);
@@ -63,8 +54,6 @@ class ChartsTest : public GuiTest {
         Click(button);
         QCoreApplication::processEvents();
     }
-
-    std::unique_ptr<ChartsWindow> charts;
 };
 
 TEST_F(ChartsTest, CheckMenuOpensTheWindowOverTheMainWindowWithAPlaceholder) {

@@ -55,12 +55,14 @@ void GuiTest::Start() {
     form3 = std::make_unique<TForm3>(*form1);
     form4 = std::make_unique<TForm4>(*form1);
     form2 = std::make_unique<TForm2>(*form1);
+    charts = std::make_unique<ChartsWindow>(*form1);
     form3->OpenLink = [this](const QUrl& url) { openedLinks.push_back(url); };
     form1->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
 }
 
 void GuiTest::Stop() {
+    charts.reset();
     form2.reset();
     form4.reset();
     form3.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/About.h"
+#include "app/ChartsWindow.h"
 #include "app/Help.h"
 #include "app/Options.h"
 #include "app/Unit1_copy.h"
@@ -16,7 +17,7 @@
 
 namespace tarvelo::test {
 
-// The four windows created as the program creates them, in a fresh current directory, with every
+// The windows created as the program creates them, in a fresh current directory, with every
 // box and the open dialog replaced: messages and errors are recorded, and a test fails when one
 // appears that it did not take (Take...), when the open dialog runs unasked, or when any real
 // modal window comes up (it is closed at once so the test goes on).
@@ -44,6 +45,7 @@ class GuiTest : public InTempDir {
     std::unique_ptr<TForm3> form3;
     std::unique_ptr<TForm4> form4;
     std::unique_ptr<TForm2> form2;
+    std::unique_ptr<ChartsWindow> charts;
 
     QStringList messages;
     QStringList errors;
