@@ -265,6 +265,8 @@ void PaintChart(QPainter& painter, const ChartData& chart, QSizeF size) {
             painter.drawPolyline(points);
     }
 
+    painter.setClipping(false);
+    // A mark at the edge of the plot shows whole.
     for (const ChartMark& mark : chart.Marks) {
         painter.setPen(LinePen(mark.Role, chart_colours::Mark, f));
         if (mark.Vertical) {
@@ -276,7 +278,6 @@ void PaintChart(QPainter& painter, const ChartData& chart, QSizeF size) {
             painter.setBrush(Qt::NoBrush);
         }
     }
-    painter.setClipping(false);
 
     // Axes, ticks and their labels.
     painter.setFont(layout.TextFont());
