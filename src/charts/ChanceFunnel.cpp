@@ -1,6 +1,6 @@
 #include "charts/ChanceFunnel.h"
 
-#include "backtest/Replay.h"
+#include "archive/AppState.h"
 
 #include <algorithm>
 #include <array>
@@ -27,6 +27,10 @@ std::vector<ChanceBand> Simulate(std::int32_t n, std::int32_t k, std::int32_t ma
     std::array<std::int32_t, MaxN> ranks{};
     std::array<std::int32_t, MaxN + 1> drawnAt{};
     std::array<double, MaxN + 1> sums{};
+    // Plain double arithmetic: the funnel is a picture of chance, not a value a tie depends on.
+    std::array<double, MaxN + 1> scale{};
+    for (std::int32_t m = 1; m <= n; ++m)
+        scale[static_cast<size_t>(m)] = 100.0 / m;
     for (std::int32_t run = 0; run < FunnelRuns; ++run) {
         sums.fill(0);
         for (std::int32_t t = 1; t <= maxDraws; ++t) {
@@ -43,7 +47,7 @@ std::vector<ChanceBand> Simulate(std::int32_t n, std::int32_t k, std::int32_t ma
             double top = 0;
             for (std::int32_t m = 1; m <= n; ++m) {
                 hits += drawnAt[static_cast<size_t>(m)];
-                sums[static_cast<size_t>(m)] += DrawEfficiency(hits, m);
+                sums[static_cast<size_t>(m)] += hits * scale[static_cast<size_t>(m)];
                 top = std::max(top, sums[static_cast<size_t>(m)]);
             }
             best[static_cast<size_t>(t - 1)][static_cast<size_t>(run)] = top / t;
