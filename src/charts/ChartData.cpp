@@ -345,6 +345,10 @@ ChartData SearchChart(const AppState& state) {
         what = "глобальный анализ " + std::string(RuleText(search.Of.Rule));
     else
         what = "анализ " + std::string(RuleText(search.Of.Rule));
+    const DrawArchive& a = state.Archive;
+    if (search.Of.Kind == AnalysisKind::Backtest && search.Of.StartRow >= 1 &&
+        search.Of.StartRow <= a.DrawCount)
+        what += " с тиража №" + Dec(a.Rows[static_cast<size_t>(search.Of.StartRow)].DrawNo);
     chart.Title =
         "Что даёт случай после поиска (" + what + "): p = " + FormatPValue(search.AdjustedP);
     chart.Bars.Legend = "Выбранная эффективность случайных историй";
@@ -360,7 +364,7 @@ ChartData SearchChart(const AppState& state) {
         {"Наблюдаемая: " + Percent(observed), observed, 0, true, LineRole::Measured});
     chart.Marks.push_back(
         {"95 % случайных не выше " + Percent(p95), p95, 0, true, LineRole::Expected});
-    chart.XAxis = {"Выбранная эффективность, %", low - width, high + width, false};
+    chart.XAxis = {"Выбранная эффективность, %", low - width, low + (bins + 1) * width, false};
     chart.YAxis = {"Историй", 0, std::max(1.0, Largest(0, {&counts}) * Headroom), true};
     chart.Note =
         "p = " + FormatPValue(search.AdjustedP) + ": доля из " + Dec(search.Runs) +
@@ -371,17 +375,22 @@ ChartData SearchChart(const AppState& state) {
     return chart;
 }
 
+// Cumulative hits against cumulative expected hits, drawn as their difference: over 200 draws
+// the totals run into thousands while chance moves them by a few dozen, so side by side the
+// two lines and the band would be one thick line.
 ChartData ReplayChart(const AppState& state) {
     const DrawArchive& a = state.Archive;
     ChartData chart;
     chart.Kind = ChartKind::Replay;
-    chart.Title = "Честная проверка прогноза-комбинации: попадания нарастающим итогом";
+    chart.Title = "Честная проверка прогноза-комбинации: попадания сверх ожидаемых, нарастающим "
+                  "итогом";
     ChartBand band{"Случай: 95 %", {}, {}, {}, false};
-    ChartLine hits{"Попадания прогноза", LineRole::Measured, {}};
+    ChartLine hits{"Попадания прогноза минус ожидаемые", LineRole::Measured, {}};
     ChartLine expected{"Ожидаемые у случая", LineRole::Expected, {}};
     std::vector<double> law{1.0};
     double totalHits = 0;
     double totalExpected = 0;
+    double low = 0, high = 0;
     for (const ReplayScoreRow& row : state.LastReplay) {
         const std::int32_t size = std::clamp(row.Size, 0, a.N);
         law = ConvolveLaws(law, HitsLaw(a.N, a.K, size));
@@ -389,16 +398,18 @@ ChartData ReplayChart(const AppState& state) {
         totalExpected += row.Expected;
         const double x = row.DrawNo;
         band.X.push_back(x);
-        band.Low.push_back(Quantile(law, 0.025));
-        band.High.push_back(Quantile(law, 0.975));
-        hits.Points.push_back({x, totalHits});
-        expected.Points.push_back({x, totalExpected});
+        band.Low.push_back(Quantile(law, 0.025) - totalExpected);
+        band.High.push_back(Quantile(law, 0.975) - totalExpected);
+        hits.Points.push_back({x, totalHits - totalExpected});
+        expected.Points.push_back({x, 0});
+        low = std::min({low, band.Low.back(), hits.Points.back().Y});
+        high = std::max({high, band.High.back(), hits.Points.back().Y});
     }
     const double first = state.LastReplay.front().DrawNo;
     const double last = state.LastReplay.back().DrawNo;
+    const double room = std::max(0.5, (high - low) * (Headroom - 1));
     chart.XAxis = {"Тираж", first - 0.5, last + 0.5, true};
-    chart.YAxis = {"Попаданий с начала проверки", 0,
-                   std::max(1.0, std::max(totalHits, Largest(0, {&band.High})) * Headroom), true};
+    chart.YAxis = {"Попаданий сверх ожидаемых", low - room, high + room, false};
     chart.Bands.push_back(std::move(band));
     chart.Lines.push_back(std::move(hits));
     chart.Lines.push_back(std::move(expected));

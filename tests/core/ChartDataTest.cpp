@@ -243,12 +243,13 @@ TEST_F(ChartDataTest, ReplayAddsUpHitsAgainstTheLawOfTheirSizes) {
         sizes.push_back(rows[i].Size);
         h += rows[i].Hits;
         e += rows[i].Expected;
+        // Drawn as the excess over the expected hits.
         EXPECT_EQ(hits.Points[i].X, rows[i].DrawNo);
-        EXPECT_EQ(hits.Points[i].Y, h);
-        EXPECT_DOUBLE_EQ(expected.Points[i].Y, e);
+        EXPECT_DOUBLE_EQ(hits.Points[i].Y, h - e);
+        EXPECT_EQ(expected.Points[i].Y, 0);
         const std::vector<double> law = TotalHitsLaw(7, 2, sizes);
-        EXPECT_EQ(chart.Bands[0].Low[i], Quantile(law, 0.025)) << i;
-        EXPECT_EQ(chart.Bands[0].High[i], Quantile(law, 0.975)) << i;
+        EXPECT_DOUBLE_EQ(chart.Bands[0].Low[i], Quantile(law, 0.025) - e) << i;
+        EXPECT_DOUBLE_EQ(chart.Bands[0].High[i], Quantile(law, 0.975) - e) << i;
     }
 }
 

@@ -141,7 +141,8 @@ struct Probe {
     const char* what;
     double x, y;
     QColor colour;
-    bool same; // false: any colour but this one
+    bool same;     // false: any colour but this one
+    int slack = 0; // pixels above or below that may hold it instead: for lines
 };
 
 void CheckProbes(const ChartData& chart, const std::vector<Probe>& probes) {
@@ -155,7 +156,11 @@ void CheckProbes(const ChartData& chart, const std::vector<Probe>& probes) {
         EXPECT_LT(layout.legend.bottom(), layout.Plot().top()) << size.width();
         EXPECT_GT(layout.note.top(), layout.xAxisTitle.bottom()) << size.width();
         for (const Probe& probe : probes) {
-            const QColor colour = PixelAt(image, layout.ToPixel(probe.x, probe.y));
+            const QPointF at = layout.ToPixel(probe.x, probe.y);
+            QColor colour = PixelAt(image, at);
+            for (int dy = -probe.slack; dy <= probe.slack && colour != probe.colour; ++dy)
+                if (PixelAt(image, at + QPointF(0, dy)) == probe.colour)
+                    colour = probe.colour;
             if (probe.same)
                 EXPECT_EQ(colour, probe.colour) << probe.what << " at " << size.width();
             else
@@ -226,7 +231,7 @@ TEST_F(ChartsTest, SearchChanceMarksTheObservedValueAndTheBinsBeyondIt) {
 TEST_F(ChartsTest, ReplayBandIsWhereTheLawSays) {
     LoadThroughMenu(SmallDraws());
     AppState& state = form1->State();
-    // A forecast that never hits: its line runs along the bottom, well below chance.
+    // A forecast that never hits: its line falls well below the band of chance.
     for (int draw = 4; draw <= 8; ++draw)
         state.LastReplay.push_back({draw, 6, 0, 2});
     const ChartData chart = BuildChart(state, K::Replay);
@@ -239,8 +244,9 @@ TEST_F(ChartsTest, ReplayBandIsWhereTheLawSays) {
     CheckProbes(chart,
                 {
                     {"inside the band", x, high - (high - low) / 8, chart_colours::Band, true},
-                    {"above the band", x, high + 1.5, chart_colours::Band, false},
-                    {"below the band", x, low / 2, chart_colours::Band, false},
+                    {"above the band", x, (high + chart.YAxis.Max) / 2, chart_colours::Band, false},
+                    {"below the band", x, low - 0.5, chart_colours::Band, false},
+                    {"no hits, 2 expected in each draw", x, -9.5, chart_colours::Measured, true, 1},
                 });
 }
 
