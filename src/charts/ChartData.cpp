@@ -1,5 +1,6 @@
 #include "charts/ChartData.h"
 
+#include "archive/Integer.h"
 #include "backtest/GlobalCommands.h"
 #include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
@@ -34,10 +35,6 @@ constexpr const char* NoReplayText =
 
 // Room above the highest value, so that no bar or line touches the top of the plot.
 constexpr double Headroom = 1.08;
-
-std::string Dec(std::int64_t value) {
-    return std::to_string(value);
-}
 
 std::string Percent(double value) {
     return FormatFixed2(value) + " %";
