@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -88,7 +89,38 @@ ChartsWindow::ChartsWindow(TForm1& form1) : form1_(form1) {
 }
 
 void ChartsWindow::ShowWindow() {
+    // The first time over the middle of the main window; later where the user left it.
+    if (!placed_) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(form1_.frameGeometry().center());
+        move(frame.topLeft());
+        placed_ = true;
+    }
     form1_.ShowOver(this);
+}
+
+bool ChartsWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && isVisible() && SignatureOf() != followed_)
+        Follow();
+    return QWidget::event(event);
+}
+
+ChartsWindow::Signature ChartsWindow::SignatureOf() const {
+    const AppState& s = form1_.State();
+    const SearchChanceRecord& search = s.LastSearchChance;
+    return {s.FileLoaded,
+            s.Archive.DrawCount,
+            static_cast<std::int32_t>(s.LastCommand.Kind),
+            static_cast<std::int32_t>(s.LastCommand.Rule),
+            s.LastCommand.StartRow,
+            static_cast<std::int32_t>(s.LastBacktest.Kind),
+            static_cast<std::int32_t>(s.LastBacktest.Rule),
+            s.LastBacktest.StartRow,
+            search.Runs,
+            search.Observed,
+            search.AdjustedP,
+            search.Seed,
+            s.LastReplay.size()};
 }
 
 void ChartsWindow::showEvent(QShowEvent* event) {
@@ -101,6 +133,7 @@ void ChartsWindow::Follow() {
     if (!isVisible())
         return;
     const AppState& state = form1_.State();
+    followed_ = SignatureOf();
     const std::vector<ChartKind> offered = AvailableCharts(state);
     filling_ = true;
     Chooser->clear();

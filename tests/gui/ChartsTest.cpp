@@ -125,6 +125,16 @@ TEST_F(ChartsTest, FollowsTheLastCommandAndKeepsTheUsersChoiceUntilTheNext) {
     emit form1->CommandEnded();
     EXPECT_EQ(charts->Current(), K::Replay);
 
+    // An analysis that ends without a word is caught up with when the window comes to the front.
+    Press(form1->Button7);
+    state.LastReplay.clear();
+    state.LastCommand = {AnalysisKind::Ranking, RuleId::Staleness};
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(charts.get(), &activate);
+    EXPECT_EQ(charts->Current(), K::Staleness);
+    const std::vector<K> offered = charts->Offered();
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), K::Replay), 0);
+
     // Hidden, it catches up when shown again.
     charts->close();
     Press(form1->Button3);
