@@ -203,8 +203,9 @@ void PrintTo(const BlankCase& c, std::ostream* out) {
 class MemoBlankingTest : public BacktestTest, public ::testing::WithParamInterface<BlankCase> {};
 
 // The blanking shows only when the report cannot be written: Memo1 then keeps what the command
-// did to it before the error.
-TEST_P(MemoBlankingTest, OnlyMaximumBlanksMemoBeforeTheReport) {
+// did to it before the error. Of the back-tests from a draw only the maximum blanks it; every
+// global back-test does.
+TEST_P(MemoBlankingTest, BlanksMemoBeforeTheReportWhereTheCommandDoes) {
     const BlankCase& c = GetParam();
     Load(DrawsFile(2, 5, 1, {{1, 2}, {3, 4}, {5, 1}}));
     fs::create_directory("result.txt");
@@ -226,7 +227,10 @@ TEST_P(MemoBlankingTest, OnlyMaximumBlanksMemoBeforeTheReport) {
 INSTANTIATE_TEST_SUITE_P(Backtest, MemoBlankingTest,
                          ::testing::Values(BlankCase{"Minimum", Button4Click, false},
                                            BlankCase{"Maximum", Button8Click, true},
-                                           BlankCase{"Staleness", Button9Click, false}),
+                                           BlankCase{"Staleness", Button9Click, false},
+                                           BlankCase{"GlobalMinimum", Button6Click, true},
+                                           BlankCase{"GlobalMaximum", Button10Click, true},
+                                           BlankCase{"GlobalStaleness", Button11Click, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BacktestTest, RefusedStartLeavesMemoAlsoForMaximum) {
