@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/deps.sh
-tarvelo_install_deps clang-format
+tarvelo_install_deps "${TARVELO_TEST_PACKAGES[@]}"
 
 echo "== format"
 find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
