@@ -1,6 +1,7 @@
 #pragma once
 
-// The texts this layer shows to the user.
+// Every text of this layer that the user sees, in one place, so that its wording is found and
+// reviewed here.
 
 #include <cstddef>
 #include <string>
