@@ -2,9 +2,11 @@
 
 #include "archive/Integer.h"
 #include "backtest/GlobalCommands.h"
+#include "backtest/Messages.h"
 #include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
 #include "charts/ChanceFunnel.h"
+#include "charts/Messages.h"
 #include "significance/ChanceLaw.h"
 #include "stats/Ranking.h"
 #include "window/RecordingWindow.h"
@@ -20,18 +22,6 @@
 namespace tarvelo {
 
 namespace {
-
-constexpr const char* NoFileText =
-    "Откройте файл тиражей («Файл» → «Открыть»): графики строятся по загруженным тиражам.";
-constexpr const char* NoDrawsText = "В загруженном файле нет ни одного тиража.";
-constexpr const char* NoBacktestText =
-    "Сначала выполните анализ с начального тиража или глобальный анализ.";
-constexpr const char* NoGlobalText = "Сначала выполните глобальный анализ.";
-constexpr const char* NoStartText =
-    "Нет ни одного начального тиража: для глобального анализа нужно не менее трёх тиражей.";
-constexpr const char* NoSearchText = "Сначала проверьте значимость анализа (меню «Проверка»).";
-constexpr const char* NoReplayText =
-    "Сначала выполните честную проверку прогноза (меню «Проверка»).";
 
 // Room above the highest value, so that no bar or line touches the top of the plot.
 constexpr double Headroom = 1.08;
@@ -231,7 +221,7 @@ ChartData SizeChart(const AppState& state) {
     if (state.LastBacktest.Kind == AnalysisKind::GlobalBacktest) {
         const auto result = MeasureStarts(state);
         if (result->Count == 0)
-            return Placeholder(ChartKind::EfficiencyBySize, NoStartText);
+            return Placeholder(ChartKind::EfficiencyBySize, NoStartDrawLine);
         const StartResult& best = result->ByEfficiency[static_cast<size_t>(result->Count)];
         startRow = best.StartDrawNo - a.Rows[1].DrawNo + 1;
         where = "глобальный анализ " + std::string(RuleText(rule)) + ", лучшее начало - тираж №" +
@@ -280,7 +270,7 @@ ChartData StartChart(const AppState& state) {
     const DrawArchive& a = state.Archive;
     const auto result = MeasureStarts(state);
     if (result->Count == 0)
-        return Placeholder(ChartKind::EfficiencyByStart, NoStartText);
+        return Placeholder(ChartKind::EfficiencyByStart, NoStartDrawLine);
     const std::int32_t d = a.DrawCount;
     // Start row s leaves D - s + 1 test draws: from D - 1 at row 2 down to 2.
     const std::vector<ChanceBand> funnel = BestOfSizesFunnel(a.N, a.K, d - 1);
