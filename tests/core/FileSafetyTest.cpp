@@ -5,17 +5,22 @@
 
 #include "archive/Loader.h"
 #include "archive/Messages.h"
+#include "core/AllocationHook.h"
 #include "forecast/Combination.h"
 #include "stats/StatsCommands.h"
+#include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
 #include "window/CommandError.h"
 
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tarvelo::test {
@@ -289,6 +294,168 @@ TEST_P(FileFaultTest, BatchFrontEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Files, FileFaultTest, ::testing::ValuesIn(Faults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class FileSafetyTest : public InTempDir {};
+
+TEST_F(FileSafetyTest, LoadingAFileFarLongerThanFiveHundredLinesReadsOnlyWhatItNeeds) {
+    // 600 draws, then a sparse 4 GiB of zero bytes: only the first 501 lines can matter.
+    const std::string path =
+        WriteFile("huge.txt", DrawsFile(2, 9, 1, std::vector<std::vector<int>>(600, {1, 2})));
+    fs::resize_file(path, std::uintmax_t{4} << 30);
+    LargestAllocation = 0;
+    window.dialogAnswer = path;
+    N2Click(*state, window);
+    EXPECT_EQ(window.messages, std::vector<std::string>{TooManyDrawsMessage});
+    EXPECT_EQ(state->Archive.DrawCount, MaxRows);
+    EXPECT_LT(LargestAllocation.load(), size_t{1} << 20);
+
+    // A line feed flood after the header: refused at its first empty line, the rest never read.
+    const std::string flood = WriteFile("flood.txt", "02 09\r\n" + std::string(16 << 20, '\n'));
+    LargestAllocation = 0;
+    window.dialogAnswer = flood;
+    EXPECT_THROW(N2Click(*state, window), CommandError);
+    EXPECT_LT(LargestAllocation.load(), size_t{1} << 20);
+}
+
+TEST_F(FileSafetyTest, MemoFilesAreCapped) {
+    WriteFile("Help.txt", std::string(MaxMemoFileBytes + 1, 'x'));
+    try {
+        LoadMemoLines("Help.txt");
+        FAIL() << "a file past the cap was read";
+    } catch (const CommandError& error) {
+        EXPECT_STREQ(error.what(), "Файл \"Help.txt\" слишком велик: читается не более 1 МБ.");
+    }
+}
+
+TEST_F(FileSafetyTest, LoadsByARelativePathWhoseAbsoluteFormIsTooLong) {
+    // Folders nested past PATH_MAX; the test stands half-way down and opens the rest relatively.
+    const std::string folder(200, 'd');
+    fs::path relative;
+    for (int depth = 0; depth < 30; ++depth) {
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::chdir(folder.c_str()), 0);
+        if (depth >= 15)
+            relative /= folder;
+    }
+    std::ofstream("draws.txt", std::ios::binary) << DrawsFile(2, 4, 1, {{1, 2}, {3, 4}});
+    for (int depth = 0; depth < 15; ++depth)
+        ASSERT_EQ(::chdir(".."), 0);
+    ASSERT_GT((fs::current_path() / relative).string().size(), size_t{PATH_MAX});
+
+    window.dialogAnswer = (relative / "draws.txt").string();
+    N2Click(*state, window);
+    EXPECT_EQ(state->FileLoaded, 1);
+    EXPECT_EQ(ReadFileBytes("fl_tyr.txt"), Cp1251("Выпали все 4 номеров с 1 по 2 тираж.\r\n"
+                                                  "Выпали все 4 номеров с 2 до 1 тиража."));
+    // The current directory is the bottom folder now. Removing by full paths would fail past
+    // PATH_MAX: empty each folder from inside, then remove it from its parent.
+    for (const char* name : {"draws.txt", "tyraji.txt", "fl_tyr.txt"})
+        ::unlink(name);
+    for (int depth = 0; depth < 30; ++depth) {
+        ASSERT_EQ(::chdir(".."), 0);
+        ASSERT_EQ(::rmdir(folder.c_str()), 0);
+    }
+}
+
+TEST_F(FileSafetyTest, LineReaderSplitsAsTheWholeTextSplits) {
+    const std::string chunkEdge(64 * 1024 - 1, 'a');
+    const std::string texts[] = {
+        "",
+        "a",
+        "a\r\nb",
+        "a\rb\r",
+        "a\n\rb",
+        "\r\n\r\n",
+        "a\x1A"
+        "b\nc",
+        "a\r\r\nb\r",
+        chunkEdge + "\r\nb",
+        chunkEdge + "\r",
+    };
+    for (const LineRule rule : {LineRule::Memo, LineRule::Text}) {
+        for (const std::string& text : texts) {
+            WriteFile("lines.txt", text);
+            LineReader reader(InputFile("lines.txt"), rule, 1 << 20);
+            std::vector<std::string> lines;
+            for (std::string line; reader.Next(line);)
+                lines.push_back(line);
+            EXPECT_EQ(lines, SplitLines(text, rule))
+                << (rule == LineRule::Memo ? "memo: " : "text: ")
+                << QuoteForMessage(text.substr(0, 20));
+        }
+    }
+}
+
+TEST_F(FileSafetyTest, SettingsFileKeepsOneLineOfTheCodePage) {
+    WriteFile("op.set", Cp1251("C:\\Лото") + "\r\nnever read\r\n");
+    EXPECT_EQ(ReadSettingsFolder(), "C:\\Лото");
+
+    WriteSettingsFolder("/новая папка");
+    EXPECT_EQ(ReadBytes("op.set"), Cp1251("/новая папка") + "\r\n");
+    EXPECT_EQ(ReadSettingsFolder(), "/новая папка");
+
+    const struct {
+        const char* typed;
+        const char* error;
+    } refused[] = {
+        {"/a\nb", "Путь к рабочей директории не должен содержать переводов строки."},
+        {"/a\rb", "Путь к рабочей директории не должен содержать переводов строки."},
+        {"/папка/日本",
+         "Текст содержит символ \"日\" (U+65E5) в позиции 8, которого нет в кодировке "
+         "Windows-1251."},
+    };
+    for (const auto& c : refused) {
+        try {
+            WriteSettingsFolder(c.typed);
+            ADD_FAILURE() << c.typed << " was saved";
+        } catch (const CommandError& error) {
+            EXPECT_STREQ(error.what(), c.error);
+        }
+        EXPECT_EQ(ReadBytes("op.set"), Cp1251("/новая папка") + "\r\n");
+    }
+
+    fs::remove("op.set");
+    ASSERT_EQ(::mkfifo("op.set", 0644), 0);
+    EXPECT_THROW(ReadSettingsFolder(), CommandError);
+}
+
+class CliOutputTest : public InTempDir {
+  protected:
+    CliResult Run(const std::string& arguments) {
+        return RunCli(arguments, dir.parent_path() / (dir.filename().string() + ".err"));
+    }
+};
+
+TEST_F(CliOutputTest, EveryFailureOfOutputOrGridIsAnErrorWithItsStatus) {
+    WriteFile("draws.txt", DrawsFile(2, 4, 41, {{1, 2}, {3, 4}, {2, 4}}));
+
+    const CliResult full = Run("draws.txt draws >/dev/full");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err, "Не удаётся записать стандартный вывод: нет места на диске.\n");
+
+    const std::string draws = ReadBytes("draws.txt");
+    const CliResult gridOnDraws = Run("--grid ./draws.txt draws.txt minimum");
+    EXPECT_EQ(gridOnDraws.status, 64);
+    EXPECT_EQ(gridOnDraws.err,
+              "Файл таблицы \"./draws.txt\" - это файл тиражей: таблица заменила бы его.\n");
+    EXPECT_EQ(ReadBytes("draws.txt"), draws);
+    EXPECT_FALSE(fs::exists("result.txt"));
+
+    const CliResult noFolder = Run("--grid gone/grid.tsv draws.txt minimum");
+    EXPECT_EQ(noFolder.status, 2);
+    EXPECT_EQ(noFolder.err,
+              "Не удаётся записать файл \"gone/grid.tsv\": нет такого файла или папки.\n");
+
+    // Started from a folder that has since been deleted.
+    fs::create_directory("deleted");
+    const std::string command =
+        "cd deleted && rmdir ../deleted && " + std::string(TARVELO_CLI_PATH) + " --grid grid.tsv " +
+        (dir / "draws.txt").string() + " minimum >/dev/null 2>" + (dir / "err.txt").string();
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+    EXPECT_EQ(ReadBytes("err.txt"),
+              "Не удаётся записать файл \"grid.tsv\": нет такого файла или папки.\n");
+}
 
 } // namespace
 } // namespace tarvelo::test
