@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -27,11 +28,19 @@ constexpr Command Commands[] = {Button1Click, Button5Click,  Button2Click,  Butt
 
 } // namespace
 
+char Folder[] = "/tmp/tarvelo-fuzz-XXXXXX";
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The loader writes its reports beside the draws file: keep them out of the user's folders.
-    char folder[] = "/tmp/tarvelo-fuzz-XXXXXX";
-    if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0)
+    // The loader writes its reports beside the draws file: keep them out of the user's folders,
+    // in a folder of this run's own that goes when the run ends.
+    if (::mkdtemp(Folder) == nullptr || ::chdir(Folder) != 0)
         std::abort();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder, ignored);
+    });
     return 0;
 }
 
