@@ -26,8 +26,6 @@ constexpr Command Commands[] = {Button1Click, Button5Click,  Button2Click,  Butt
                                 Button3Click, Button4Click,  Button8Click,  Button9Click,
                                 Button6Click, Button10Click, Button11Click, Button13Click};
 
-} // namespace
-
 char Folder[] = "/tmp/tarvelo-fuzz-XXXXXX";
 
 } // namespace
