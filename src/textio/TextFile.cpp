@@ -295,6 +295,16 @@ void FileReplacement::Stage(std::string_view bytes) {
 }
 
 void FileReplacement::Commit() {
+    // Exchanging the two names, then removing the old file under the temporary name, is as atomic
+    // as renaming over it, but a rename over an existing file makes ext4 start writing the new
+    // data out at once, and replacing that file again soon after (result.txt, three times in a
+    // combination) waits for the disk.
+    if (::renameat2(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlinkat(dirFd_, tempName_.c_str(), 0);
+        tempName_.clear();
+        return;
+    }
+    // No old file to exchange with, or a file system that cannot exchange.
     if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0)
         Fail("записать", errno);
     tempName_.clear();
