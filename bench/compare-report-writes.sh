@@ -18,20 +18,30 @@ for build in old new; do
 done
 
 python3 - "$(realpath "$1")" "$(realpath "$2")" "${3:-200}" "$work" <<'PY'
-import statistics, subprocess, sys, time
+import resource, statistics, subprocess, sys, time
 old, new, runs, work = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 builds = {"old": old, "new": new}
 times = {name: [] for name in builds}
+cpu = {name: [] for name in builds}
 for i in range(runs + 10):
     for name, cli in builds.items():
+        used = resource.getrusage(resource.RUSAGE_CHILDREN)
         start = time.perf_counter()
         subprocess.run([cli, f"{work}/{name}/draws.txt", "combination"],
                        stdout=subprocess.DEVNULL, check=True)
+        wall = time.perf_counter() - start
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
         if i >= 10:  # the first runs warm the caches
-            times[name].append(time.perf_counter() - start)
-medians = {name: statistics.median(t) for name, t in times.items()}
-for name, median in medians.items():
-    print(f"{name}: median {median * 1000:.2f} ms over {runs} runs")
-print(f"new/old: {medians['new'] / medians['old']:.3f}")
+            times[name].append(wall)
+            cpu[name].append((after.ru_utime - used.ru_utime, after.ru_stime - used.ru_stime))
+# Wall time is what the user waits for; on a loaded machine the CPU time of the process, user
+# and system, shows its own cost better.
+for name in builds:
+    user = statistics.median(u for u, _ in cpu[name]) * 1000
+    system = statistics.median(s for _, s in cpu[name]) * 1000
+    print(f"{name}: median wall {statistics.median(times[name]) * 1000:.2f} ms, "
+          f"user {user:.2f} ms, system {system:.2f} ms over {runs} runs")
+ratio = statistics.median(times["new"]) / statistics.median(times["old"])
+print(f"new/old wall: {ratio:.3f}")
 PY
 cmp "$work/old/comb.txt" "$work/new/comb.txt" && echo "comb.txt: identical"
