@@ -15,6 +15,7 @@ namespace tarvelo {
 namespace {
 
 constexpr size_t ReadChunk = 64 * 1024;
+constexpr const char* NotRegular = "это не обычный файл (канал, сокет или устройство)";
 
 std::string Quoted(const std::string& name) {
     return QuoteForMessage(name);
@@ -82,6 +83,10 @@ InputFile::InputFile(const std::string& path, std::string shownName)
     : shownName_(shownName.empty() ? path : std::move(shownName)) {
     // Non-blocking, so that a FIFO without a writer does not stop the program here.
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // A socket cannot be opened at all.
+    if (fd_ < 0 && errno == ENXIO)
+        throw CommandError("Не удаётся открыть файл " + Quoted(shownName_) + ": " + NotRegular +
+                           ".");
     if (fd_ < 0)
         ThrowFileError("открыть", shownName_, errno);
     if (::fstat(fd_, &status_) != 0) {
@@ -93,9 +98,7 @@ InputFile::InputFile(const std::string& path, std::string shownName)
     if (!S_ISREG(status_.st_mode)) {
         ::close(fd_);
         fd_ = -1;
-        const char* what = S_ISDIR(status_.st_mode) ? "это папка, а не файл"
-                                                    : "это не обычный файл (канал, сокет или "
-                                                      "устройство)";
+        const char* what = S_ISDIR(status_.st_mode) ? "это папка, а не файл" : NotRegular;
         throw CommandError("Не удаётся открыть файл " + Quoted(shownName_) + ": " + what + ".");
     }
     // A regular file never blocks; blocking reads keep the read loop simple.

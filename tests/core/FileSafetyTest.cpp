@@ -15,11 +15,14 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,6 +153,17 @@ const FileFault Faults[] = {
     {"Fifo",
      [](FullDisk&) {
          ::mkfifo("draws.txt", 0644);
+         return std::string("draws.txt");
+     },
+     "", "Не удаётся открыть файл \"draws.txt\": это не обычный файл", 2, ""},
+    {"Socket",
+     [](FullDisk&) {
+         const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strcpy(address.sun_path, "draws.txt");
+         ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+         ::close(socket);
          return std::string("draws.txt");
      },
      "", "Не удаётся открыть файл \"draws.txt\": это не обычный файл", 2, ""},
