@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Builds and runs every test: once in a normal build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Checks the formatting, then builds and runs every test with warnings as errors: once in a
+# normal build, once under AddressSanitizer and UndefinedBehaviorSanitizer, and once as the core
+# alone with Qt hidden from CMake.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/deps.sh
-tarvelo_install_deps
+tarvelo_install_deps "${TARVELO_TEST_PACKAGES[@]}"
+
+echo "== format"
+find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
 
 export QT_QPA_PLATFORM=offscreen
-for preset in release asan; do
+for preset in release asan core; do
     echo "== $preset build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
@@ -15,9 +20,14 @@ for preset in release asan; do
     ctest --preset "$preset" -j2
 done
 
-# A short fuzzing run of the loader and the commands behind it, where clang is present. New
+# A short fuzzing run of the loader and the commands behind it, where clang and libFuzzer are
+# installed. New
 # inputs go to a scratch folder; the corpus in the repository holds only the seeds.
-if command -v clang++-14 >/dev/null; then
+fuzz_ready=yes
+for pkg in "${TARVELO_FUZZ_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'ok installed' || fuzz_ready=no
+done
+if [ "$fuzz_ready" = yes ]; then
     echo "== fuzz build"
     cmake --preset fuzz >/dev/null
     cmake --build --preset fuzz

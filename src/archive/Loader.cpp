@@ -39,23 +39,19 @@ class DrawLine {
         const std::string_view text = Columns(first, last);
         if (const auto value = ParseInteger(text))
             return *value;
-        Fail(first, last,
-             what + ": " + QuoteForMessage(Cp1251ToUtf8(text)) + " не является целым числом.");
+        Fail(first, last, NotAnIntegerMessage(what, Cp1251ToUtf8(text)));
     }
 
     std::int32_t FieldInRange(int first, int last, const std::string& what, std::int32_t low,
                               std::int32_t high) const {
         const std::int32_t value = Field(first, last, what);
         if (value < low || value > high)
-            Fail(first, last,
-                 what + " " + Dec(value) + " вне допустимых пределов " + Dec(low) + ".." +
-                     Dec(high) + ".");
+            Fail(first, last, OutOfRangeMessage(what, value, low, high));
         return value;
     }
 
     [[noreturn]] void Fail(int first, int last, const std::string& message) const {
-        throw CommandError("Файл тиражей, строка " + Dec(lineNo_) + ", позиции " + Dec(first) +
-                           "-" + Dec(last) + ": " + message);
+        throw CommandError(DrawsFileErrorMessage(lineNo_, first, last, message));
     }
 
   private:
@@ -70,32 +66,27 @@ void ReadArchive(AppState& state, LineReader& reader) {
     std::string text;
     reader.Next(text);
     const DrawLine header(text, 1);
-    archive.K = header.Field(1, 2, "K (количество чисел в тираже)");
+    archive.K = header.Field(1, 2, KField);
     if (archive.K < 1 || archive.K > MaxK)
-        header.Fail(1, 2, "K = " + Dec(archive.K) + ", а должно быть от 1 до 20.");
-    archive.N = header.Field(4, 5, "N (наибольшее число)");
+        header.Fail(1, 2, KOutOfRangeMessage(archive.K));
+    archive.N = header.Field(4, 5, NField);
     if (archive.N < 1 || archive.N > MaxN)
-        header.Fail(4, 5, "N = " + Dec(archive.N) + ", а должно быть от 1 до 80.");
+        header.Fail(4, 5, NOutOfRangeMessage(archive.N));
 
     const int K = archive.K;
     while (archive.DrawCount < MaxRows && reader.Next(text)) {
         const DrawLine line(text, reader.LineNo());
         archive.DrawCount += 1;
         tyr& row = archive.Rows[archive.DrawCount];
-        row.DrawNo = line.Field(1, 4, "номер тиража");
+        row.DrawNo = line.Field(1, 4, DrawNoField);
         if (archive.DrawCount > 1) {
             const std::int64_t expected =
                 std::int64_t{archive.Rows[archive.DrawCount - 1].DrawNo} + 1;
             if (row.DrawNo != expected)
-                line.Fail(1, 4,
-                          "номер тиража " + Dec(row.DrawNo) +
-                              ", а после предыдущего тиража должен "
-                              "идти " +
-                              Dec(expected) + ".");
+                line.Fail(1, 4, DrawNoOutOfSequenceMessage(row.DrawNo, expected));
         }
         for (int c = 1; c <= K; ++c)
-            row.Numbers[c] =
-                line.FieldInRange(2 * c + 5, 2 * c + 6, Dec(c) + "-е число тиража", 1, archive.N);
+            row.Numbers[c] = line.FieldInRange(2 * c + 5, 2 * c + 6, NumberField(c), 1, archive.N);
         row.Tail = std::string(line.Columns(2 * K + 8, 2 * K + 9));
     }
 }
@@ -107,10 +98,7 @@ void RefuseReportFile(const InputFile& file) {
         struct stat status {};
         if (::stat(std::string(report).c_str(), &status) == 0 &&
             status.st_dev == file.Status().st_dev && status.st_ino == file.Status().st_ino)
-            throw CommandError("Файл " + QuoteForMessage(file.ShownName()) +
-                               " нельзя открыть как файл тиражей: это отчёт \"" +
-                               std::string(report) +
-                               "\", программа записывает его под этим именем в папке файла.");
+            throw CommandError(DrawsFileIsAReportMessage(file.ShownName(), report));
     }
 }
 
@@ -198,15 +186,14 @@ void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
 }
 
 void N2Click(AppState& state, Window& window) {
-    const auto chosen = window.RunOpenDialog("Открытие файла");
+    const auto chosen = window.RunOpenDialog(OpenDialogTitle);
     if (!chosen)
         return;
     // By the folder as given, not its absolute form: any path that opens must work, even one
     // whose absolute form is longer than the system allows.
     const std::filesystem::path path(*chosen);
     if (path.has_parent_path() && ::chdir(path.parent_path().c_str()) != 0)
-        throw CommandError("Не удаётся перейти в папку файла " + QuoteForMessage(*chosen) + ": " +
-                           SystemReason(errno) + ".");
+        throw CommandError(CannotEnterFolderMessage(*chosen, SystemReason(errno)));
     LoadDrawsFile(state, window, path.filename().string(), *chosen);
 }
 

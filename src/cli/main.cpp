@@ -3,6 +3,7 @@
 #include "archive/Loader.h"
 #include "archive/Messages.h"
 #include "cli/CommandTable.h"
+#include "textio/Messages.h"
 #include "textio/TextFile.h"
 #include "window/Command.h"
 #include "window/CommandError.h"

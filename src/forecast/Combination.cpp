@@ -4,6 +4,7 @@
 #include "archive/Integer.h"
 #include "archive/ReportFiles.h"
 #include "backtest/GlobalCommands.h"
+#include "forecast/Messages.h"
 #include "stats/Report.h"
 #include "window/Window.h"
 

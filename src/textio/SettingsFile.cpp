@@ -1,5 +1,6 @@
 #include "textio/SettingsFile.h"
 
+#include "textio/Messages.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 #include "window/CommandError.h"
@@ -22,7 +23,7 @@ std::string ReadSettingsFolder() {
 
 void WriteSettingsFolder(const std::string& folder) {
     if (folder.find_first_of("\r\n") != std::string::npos)
-        throw CommandError("Путь к рабочей директории не должен содержать переводов строки.");
+        throw CommandError(SettingsLineBreakMessage);
     TextFileWriter out(SettingsFileName);
     out.WriteLine(folder);
     out.Close();

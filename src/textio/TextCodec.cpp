@@ -1,5 +1,6 @@
 #include "textio/TextCodec.h"
 
+#include "textio/Messages.h"
 #include "window/CommandError.h"
 
 #include <cerrno>
@@ -77,8 +78,7 @@ std::string UnencodableMessage(std::string_view utf8, size_t offset) {
     const std::string shown =
         valid ? "\"" + std::string(utf8.substr(offset, length)) + "\" (" + code + ")"
               : std::string("с кодом ") + code;
-    return "Текст содержит символ " + shown + " в позиции " + std::to_string(position) +
-           ", которого нет в кодировке Windows-1251.";
+    return NotInCp1251Message(shown, position);
 }
 
 } // namespace

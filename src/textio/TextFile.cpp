@@ -1,5 +1,6 @@
 #include "textio/TextFile.h"
 
+#include "textio/Messages.h"
 #include "textio/TextCodec.h"
 #include "window/CommandError.h"
 
@@ -15,47 +16,12 @@ namespace tarvelo {
 namespace {
 
 constexpr size_t ReadChunk = 64 * 1024;
-constexpr const char* NotRegular = "это не обычный файл (канал, сокет или устройство)";
 
-std::string Quoted(const std::string& name) {
-    return QuoteForMessage(name);
-}
-
-[[noreturn]] void ThrowFileError(const std::string& what, const std::string& name, int error) {
-    throw CommandError("Не удаётся " + what + " файл " + Quoted(name) + ": " + SystemReason(error) +
-                       ".");
-}
-
-std::string Megabytes(size_t bytes) {
-    return std::to_string(bytes >> 20) + " МБ";
+[[noreturn]] void ThrowFileError(const char* verb, const std::string& name, int error) {
+    throw CommandError(FileErrorMessage(verb, name, SystemReason(error)));
 }
 
 } // namespace
-
-std::string SystemReason(int error) {
-    switch (error) {
-    case ENOENT:
-        return "нет такого файла или папки";
-    case EACCES:
-    case EPERM:
-        return "нет прав доступа";
-    case EISDIR:
-        return "это папка, а не файл";
-    case ENOTDIR:
-        return "часть пути не является папкой";
-    case ENOSPC:
-    case EDQUOT:
-        return "нет места на диске";
-    case EROFS:
-        return "файловая система доступна только для чтения";
-    case ENAMETOOLONG:
-        return "слишком длинное имя";
-    case EFBIG:
-        return "превышен допустимый размер файла";
-    default:
-        return std::strerror(error);
-    }
-}
 
 std::string QuoteForMessage(std::string_view text) {
     std::string quoted = "\"";
@@ -85,21 +51,21 @@ InputFile::InputFile(const std::string& path, std::string shownName)
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     // A socket cannot be opened at all.
     if (fd_ < 0 && errno == ENXIO)
-        throw CommandError("Не удаётся открыть файл " + Quoted(shownName_) + ": " + NotRegular +
-                           ".");
+        throw CommandError(FileErrorMessage(OpenVerb, shownName_, NotRegularFileReason));
     if (fd_ < 0)
-        ThrowFileError("открыть", shownName_, errno);
+        ThrowFileError(OpenVerb, shownName_, errno);
     if (::fstat(fd_, &status_) != 0) {
         const int error = errno;
         ::close(fd_);
         fd_ = -1;
-        ThrowFileError("открыть", shownName_, error);
+        ThrowFileError(OpenVerb, shownName_, error);
     }
     if (!S_ISREG(status_.st_mode)) {
         ::close(fd_);
         fd_ = -1;
-        const char* what = S_ISDIR(status_.st_mode) ? "это папка, а не файл" : NotRegular;
-        throw CommandError("Не удаётся открыть файл " + Quoted(shownName_) + ": " + what + ".");
+        throw CommandError(
+            FileErrorMessage(OpenVerb, shownName_,
+                             S_ISDIR(status_.st_mode) ? IsAFolderReason : NotRegularFileReason));
     }
     // A regular file never blocks; blocking reads keep the read loop simple.
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
@@ -121,7 +87,7 @@ size_t InputFile::Read(char* buffer, size_t size) {
         if (got >= 0)
             return static_cast<size_t>(got);
         if (errno != EINTR)
-            ThrowFileError("прочитать", shownName_, errno);
+            ThrowFileError(ReadVerb, shownName_, errno);
     }
 }
 
@@ -136,8 +102,7 @@ bool LineReader::Fill() {
     end_ = file_.Read(buffer_.data(), buffer_.size());
     total_ += end_;
     if (maxFileBytes_ != 0 && total_ > maxFileBytes_)
-        throw CommandError("Файл " + QuoteForMessage(file_.ShownName()) +
-                           " слишком велик: читается не более " + Megabytes(maxFileBytes_) + ".");
+        throw CommandError(FileTooLargeMessage(file_.ShownName(), maxFileBytes_));
     if (end_ == 0)
         atEnd_ = true;
     return end_ > 0;
@@ -175,9 +140,7 @@ bool LineReader::Next(std::string& line) {
         // One more than the limit may be a CR that belongs to the line's end.
         if (line.size() > maxLineBytes_ + (rule_ == LineRule::Text ? 1 : 0) ||
             (line.size() > maxLineBytes_ && c != '\r'))
-            throw CommandError("Файл " + QuoteForMessage(file_.ShownName()) + ", строка " +
-                               std::to_string(lineNo_ + 1) + ": строка длиннее " +
-                               std::to_string(maxLineBytes_) + " байт.");
+            throw CommandError(LineTooLongMessage(file_.ShownName(), lineNo_ + 1, maxLineBytes_));
     }
     if (!any)
         return false;
@@ -188,14 +151,12 @@ bool LineReader::Next(std::string& line) {
 std::string ReadFileBytes(const std::string& path, size_t maxBytes) {
     InputFile file(path);
     if (static_cast<unsigned long long>(file.Status().st_size) > maxBytes)
-        throw CommandError("Файл " + QuoteForMessage(path) + " слишком велик: читается не более " +
-                           Megabytes(maxBytes) + ".");
+        throw CommandError(FileTooLargeMessage(path, maxBytes));
     std::string bytes;
     char buffer[ReadChunk];
     while (const size_t got = file.Read(buffer, sizeof buffer)) {
         if (bytes.size() + got > maxBytes)
-            throw CommandError("Файл " + QuoteForMessage(path) +
-                               " слишком велик: читается не более " + Megabytes(maxBytes) + ".");
+            throw CommandError(FileTooLargeMessage(path, maxBytes));
         bytes.append(buffer, got);
     }
     return bytes;
@@ -242,9 +203,9 @@ void FileReplacement::Discard() {
     tempName_.clear();
 }
 
-void FileReplacement::Fail(const char* what, int error) {
+void FileReplacement::Fail(const char* verb, int error) {
     Discard();
-    ThrowFileError(what, shownName_, error);
+    ThrowFileError(verb, shownName_, error);
 }
 
 void FileReplacement::Stage(std::string_view bytes) {
@@ -252,12 +213,11 @@ void FileReplacement::Stage(std::string_view bytes) {
     struct stat old {};
     if (::fstatat(dirFd_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(old.st_mode))
-            Fail("записать", EISDIR);
+            Fail(WriteVerb, EISDIR);
         // The owner's intent holds even for a user the system would let through.
         if (S_ISREG(old.st_mode) &&
             ((old.st_mode & 0222) == 0 || ::faccessat(dirFd_, name_.c_str(), W_OK, 0) != 0))
-            throw CommandError("Не удаётся записать файл " + Quoted(shownName_) +
-                               ": он защищён от записи.");
+            throw CommandError(FileErrorMessage(WriteVerb, shownName_, WriteProtectedReason));
     }
 
     // The temporary name is hidden and unique to this process and moment; O_EXCL makes creating
@@ -276,11 +236,11 @@ void FileReplacement::Stage(std::string_view bytes) {
             const int error = errno;
             tempName_.clear();
             if (error != EEXIST)
-                Fail("записать", error);
+                Fail(WriteVerb, error);
         }
     }
     if (fd < 0)
-        Fail("записать", EEXIST);
+        Fail(WriteVerb, EEXIST);
 
     while (!bytes.empty()) {
         const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
@@ -289,12 +249,12 @@ void FileReplacement::Stage(std::string_view bytes) {
         if (wrote <= 0) {
             const int error = wrote < 0 ? errno : ENOSPC;
             ::close(fd);
-            Fail("записать", error);
+            Fail(WriteVerb, error);
         }
         bytes.remove_prefix(static_cast<size_t>(wrote));
     }
     if (::close(fd) != 0)
-        Fail("записать", errno);
+        Fail(WriteVerb, errno);
 }
 
 void FileReplacement::Commit() {
@@ -309,7 +269,7 @@ void FileReplacement::Commit() {
     }
     // No old file to exchange with, or a file system that cannot exchange.
     if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0)
-        Fail("записать", errno);
+        Fail(WriteVerb, errno);
     tempName_.clear();
 }
 

@@ -9,14 +9,6 @@
 
 namespace tarvelo {
 
-// The reason of a failed system call, in Russian for the errors a user meets and can mend; the
-// system's own text for the rare ones.
-std::string SystemReason(int error);
-
-// `text` in double quotes for a message, with control characters shown as \xHH: bytes read
-// from a file must not reach the user's terminal as commands, and a NUL must not cut the message.
-std::string QuoteForMessage(std::string_view text);
-
 // A regular file opened for reading. Opening never blocks (a FIFO without a writer, a device)
 // and anything that is not a regular file is refused. Every failure throws CommandError naming
 // the file as `shownName` (the path when empty).
@@ -114,7 +106,7 @@ class FileReplacement {
     void Commit();
 
   private:
-    [[noreturn]] void Fail(const char* what, int error);
+    [[noreturn]] void Fail(const char* verb, int error);
     void Discard();
 
     std::string name_;

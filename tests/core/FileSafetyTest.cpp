@@ -8,6 +8,7 @@
 #include "core/AllocationHook.h"
 #include "forecast/Combination.h"
 #include "stats/StatsCommands.h"
+#include "textio/Messages.h"
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
 #include "window/CommandError.h"
