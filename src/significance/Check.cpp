@@ -1,0 +1,91 @@
+#include "significance/Check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tarvelo {
+
+int CheckControl::Percent() const {
+    const std::int64_t total = Total.load(std::memory_order_relaxed);
+    if (total <= 0)
+        return 0;
+    const std::int64_t done = std::min(Done.load(std::memory_order_relaxed), total);
+    return static_cast<int>(done * 100 / total);
+}
+
+void RunCheck(CheckPreparer prepare, AppState& state, Window& window,
+              const CheckSettings& settings) {
+    const std::unique_ptr<CheckJob> job = prepare(state, window, settings);
+    if (!job)
+        return;
+    CheckControl control;
+    job->Compute(control);
+    job->Present(state, window);
+}
+
+unsigned SpreadWorkers(std::int32_t count, unsigned threads) {
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::clamp<std::int64_t>(count, 1, threads));
+}
+
+unsigned RunSpread(std::int32_t count, unsigned threads, CheckControl& control,
+                   const std::function<void(std::int32_t index, unsigned worker)>& task) {
+    const unsigned workers = SpreadWorkers(count, threads);
+    std::atomic<std::int32_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto work = [&](unsigned worker) {
+        try {
+            for (;;) {
+                if (control.Cancelled())
+                    return;
+                const std::int32_t index = next.fetch_add(1);
+                if (index >= count)
+                    return;
+                task(index, worker);
+                control.Step();
+            }
+        } catch (...) {
+            const std::lock_guard lock(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+            control.Cancel = true;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned worker = 1; worker < workers; ++worker)
+        pool.emplace_back(work, worker);
+    work(0);
+    for (std::thread& thread : pool)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return workers;
+}
+
+std::string FormatP(double p) {
+    // A p-value is never 0 here; a value that rounding took to 0 still shows its digits.
+    if (!(p > 0))
+        p = 1e-300;
+    p = std::min(p, 1.0);
+    int decimals = 2;
+    if (p < 0.1)
+        decimals = 1 - static_cast<int>(std::floor(std::log10(p)));
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", decimals, p);
+    return text;
+}
+
+std::string VerdictLine(double p) {
+    if (p <= SignificanceLevel)
+        return "Вывод: результат лучше случайного, p = " + FormatP(p) + ".";
+    return "Вывод: результат объясняется случайностью, p = " + FormatP(p) + ".";
+}
+
+} // namespace tarvelo
