@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -70,22 +71,26 @@ unsigned RunSpread(std::int32_t count, unsigned threads, CheckControl& control,
 }
 
 std::string FormatP(double p) {
-    // A p-value is never 0 here; a value that rounding took to 0 still shows its digits.
-    if (!(p > 0))
-        p = 1e-300;
+    // Below a millionth the digits tell a player nothing more, and a long run of zeros reads
+    // as 0; the bound is written instead, which also covers a value that rounding took to 0.
+    if (!(p >= SmallestWrittenP))
+        return "p < 0.000001";
     p = std::min(p, 1.0);
+    // Two significant digits of the value as it will be rounded: 0.000999 is written 0.0010.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1e", p);
+    const double rounded = std::strtod(text, nullptr);
     int decimals = 2;
-    if (p < 0.1)
-        decimals = 1 - static_cast<int>(std::floor(std::log10(p)));
-    char text[400];
+    if (rounded < 0.1)
+        decimals = 1 - static_cast<int>(std::floor(std::log10(rounded)));
     std::snprintf(text, sizeof text, "%.*f", decimals, p);
-    return text;
+    return std::string("p = ") + text;
 }
 
 std::string VerdictLine(double p) {
     if (p <= SignificanceLevel)
-        return "Вывод: результат лучше случайного, p = " + FormatP(p) + ".";
-    return "Вывод: результат объясняется случайностью, p = " + FormatP(p) + ".";
+        return "Вывод: результат лучше случайного, " + FormatP(p) + ".";
+    return "Вывод: результат объясняется случайностью, " + FormatP(p) + ".";
 }
 
 } // namespace tarvelo

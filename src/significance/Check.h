@@ -75,8 +75,10 @@ unsigned RunSpread(std::int32_t count, unsigned threads, CheckControl& control,
 // How many workers RunSpread will use.
 unsigned SpreadWorkers(std::int32_t count, unsigned threads);
 
-// A p-value as the reports write it: a dot, at least two significant digits, never 0.
+// A p-value as the reports write it: "p = 0.012", a dot and at least two significant digits;
+// never 0, and "p < 0.000001" below a millionth.
 std::string FormatP(double p);
+inline constexpr double SmallestWrittenP = 1e-6;
 
 // The last line of every check's report: better than chance or explained by chance.
 std::string VerdictLine(double p);

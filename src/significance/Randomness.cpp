@@ -19,8 +19,8 @@ namespace {
 
 std::string HistoryVerdict(double p) {
     if (p <= SignificanceLevel)
-        return "Вывод: тиражи не похожи на случайные, p = " + FormatP(p) + ".";
-    return "Вывод: тиражи согласуются со случайными, p = " + FormatP(p) + ".";
+        return "Вывод: тиражи не похожи на случайные, " + FormatP(p) + ".";
+    return "Вывод: тиражи согласуются со случайными, " + FormatP(p) + ".";
 }
 
 class RandomnessJob : public CheckJob {
@@ -42,8 +42,7 @@ class RandomnessJob : public CheckJob {
         report +=
             "Частоты: X2 = " + FormatFixed2(r.PearsonX2) +
             ", с поправкой на тираж без повторов X2*(N-1)/(N-K) = " + FormatFixed2(r.CorrectedX2) +
-            " при " + Dec(archive.N - 1) + " степенях свободы, p = " + FormatP(r.FrequencyP) +
-            "\r\n";
+            " при " + Dec(archive.N - 1) + " степенях свободы, " + FormatP(r.FrequencyP) + "\r\n";
         report += "Каждое число ожидается " + FormatFixed2(r.Expected) + " раз, 2 сигмы - от " +
                   FormatFixed2(r.Expected - 2 * r.Sigma) + " до " +
                   FormatFixed2(r.Expected + 2 * r.Sigma) + "\r\n";
@@ -55,10 +54,10 @@ class RandomnessJob : public CheckJob {
             outside += "\r\n";
         report += outside;
         report += "Повторы: чисел, общих у соседних тиражей, - " + Dec(r.Repeats) +
-                  ", случайно ожидается - " + FormatFixed2(r.ExpectedRepeats) +
-                  ", p = " + FormatP(r.RepeatsP) + "\r\n";
-        report += "Меньший из двух p-уровней с поправкой на их число: p = " + FormatP(r.OverallP) +
-                  "\r\n";
+                  ", случайно ожидается - " + FormatFixed2(r.ExpectedRepeats) + ", " +
+                  FormatP(r.RepeatsP) + "\r\n";
+        report +=
+            "Меньший из двух p-уровней с поправкой на их число: " + FormatP(r.OverallP) + "\r\n";
         report += HistoryVerdict(r.OverallP) + "\r\n";
         WriteReport(window, "sluchai.txt", report);
 

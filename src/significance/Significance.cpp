@@ -73,11 +73,11 @@ class SignificanceJob : public CheckJob {
                   FormatFixed2(SortedQuantile(sorted, 0.95)) + "%\r\n";
         report += "Историй с эффективностью не ниже найденной - " + Dec(atLeast) + " из " +
                   Dec(r.Runs) + "\r\n";
-        report += "С учётом поиска: p = " + FormatP(r.AdjustedP) + "\r\n";
+        report += "С учётом поиска: " + FormatP(r.AdjustedP) + "\r\n";
         report += "Без учёта поиска (только " + Dec(r.ObservedSize) + " номеров на " +
-                  Dec(nominal.Draws) + " тиражах): p = " + FormatP(nominal.P) +
-                  ", случай даёт от " + FormatFixed2(nominal.BandLow) + "% до " +
-                  FormatFixed2(nominal.BandHigh) + "% в 95% случаев\r\n";
+                  Dec(nominal.Draws) + " тиражах): " + FormatP(nominal.P) + ", случай даёт от " +
+                  FormatFixed2(nominal.BandLow) + "% до " + FormatFixed2(nominal.BandHigh) +
+                  "% в 95% случаев\r\n";
         report += VerdictLine(r.AdjustedP) + "\r\n";
         WriteReport(window, "znachim.txt", report);
 

@@ -99,7 +99,7 @@ class WalkForwardJob : public CheckJob {
                              "), каждый прогноз составлен только по тиражам до него\r\n";
         const auto line = [](const std::string& title, const SeriesTotal& total) {
             return title + ": попаданий - " + Dec(total.Hits) + ", случайно ожидается - " +
-                   FormatFixed2(total.Expected) + ", p = " + FormatP(total.P) + "\r\n";
+                   FormatFixed2(total.Expected) + ", " + FormatP(total.P) + "\r\n";
         };
         report += line("Комбинационный прогноз", combination);
         for (size_t i = 0; i < 3; ++i) {
@@ -109,7 +109,7 @@ class WalkForwardJob : public CheckJob {
         }
         const double overall = std::min(1.0, 4 * smallest);
         report +=
-            "Лучший из четырёх прогнозов с поправкой на их число: p = " + FormatP(overall) + "\r\n";
+            "Лучший из четырёх прогнозов с поправкой на их число: " + FormatP(overall) + "\r\n";
         report += VerdictLine(overall) + "\r\n";
         WriteReport(window, "progon.txt", report);
 
