@@ -206,9 +206,14 @@ void CheckMenu::SetOthersEnabled(bool enabled) {
     if (!enabled) {
         disabled_.clear();
         // Every other command: the buttons and Edit1, the other menus and this menu's own items.
-        QList<QAction*> actions = form_.menuBar()->actions();
-        actions.removeAll(Menu->menuAction());
-        actions += Menu->actions();
+        // Items are disabled with their menus, so that no shortcut of theirs reaches them.
+        QList<QAction*> actions;
+        for (QAction* top : form_.menuBar()->actions()) {
+            if (top != Menu->menuAction())
+                actions.append(top);
+            if (top->menu())
+                actions += top->menu()->actions();
+        }
         actions.removeAll(Cancel);
         for (QAction* action : actions)
             if (action->isEnabled()) {
