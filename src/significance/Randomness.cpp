@@ -53,7 +53,7 @@ class RandomnessJob : public CheckJob {
         if (!outside.empty() && !outside.ends_with("\r\n"))
             outside += "\r\n";
         report += outside;
-        report += "Повторы: чисел, общих у соседних тиражей, - " + Dec(r.Repeats) +
+        report += "Повторы: общих чисел у соседних тиражей - " + Dec(r.Repeats) +
                   ", случайно ожидается - " + FormatFixed2(r.ExpectedRepeats) + ", " +
                   FormatP(r.RepeatsP) + "\r\n";
         report +=

@@ -116,10 +116,11 @@ class WalkForwardJob : public CheckJob {
         const auto count = static_cast<int>(rows_.size());
         window.GridSetRowCount(count + 2);
         window.GridSetColCount(4);
-        window.GridSetColWidth(0, 45);
-        window.GridSetColWidth(1, 80);
-        window.GridSetColWidth(2, 64);
-        window.GridSetColWidth(3, 64);
+        // Four columns within the width of the table.
+        window.GridSetColWidth(0, 36);
+        window.GridSetColWidth(1, 70);
+        window.GridSetColWidth(2, 58);
+        window.GridSetColWidth(3, 52);
         window.GridSetCell(0, 0, "Тираж");
         window.GridSetCell(1, 0, "Кол. номеров");
         window.GridSetCell(2, 0, "Попадания");
