@@ -1,5 +1,9 @@
 #include "significance/Check.h"
 
+#include "archive/AppState.h"
+#include "archive/Messages.h"
+#include "window/Window.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +21,24 @@ int CheckControl::Percent() const {
         return 0;
     const std::int64_t done = std::min(Done.load(std::memory_order_relaxed), total);
     return static_cast<int>(done * 100 / total);
+}
+
+bool CheckFileLoaded(const AppState& state, Window& window) {
+    // A state with more than 200 draws is one the loader refused.
+    if (state.FileLoaded == 1 && state.Archive.DrawCount <= MaxAcceptedDraws)
+        return true;
+    window.ShowMessage(MustOpenFileMessage);
+    return false;
+}
+
+void StartTable(Window& window, int rows, std::initializer_list<TableColumn> columns) {
+    window.GridSetRowCount(rows + 1);
+    window.GridSetColCount(static_cast<int>(columns.size()));
+    int column = 0;
+    for (const TableColumn& c : columns) {
+        window.GridSetColWidth(column, c.Width);
+        window.GridSetCell(column++, 0, c.Title);
+    }
 }
 
 void RunCheck(CheckPreparer prepare, AppState& state, Window& window,

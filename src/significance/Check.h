@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,17 @@ unsigned RunSpread(std::int32_t count, unsigned threads, CheckControl& control,
                    const std::function<void(std::int32_t index, unsigned worker)>& task);
 // How many workers RunSpread will use.
 unsigned SpreadWorkers(std::int32_t count, unsigned threads);
+
+// Whether a draws file is loaded that the checks can read; shows the message when not.
+bool CheckFileLoaded(const AppState& state, Window& window);
+
+// One column of a check's table: its title and width in pixels.
+struct TableColumn {
+    const char* Title;
+    int Width;
+};
+// Sizes StringGrid1 for `rows` rows below the header row and writes the column titles.
+void StartTable(Window& window, int rows, std::initializer_list<TableColumn> columns);
 
 // A p-value as the reports write it: "p = 0.012", a dot and at least two significant digits;
 // never 0, and "p < 0.000001" below a millionth.

@@ -1,7 +1,6 @@
 #include "significance/Randomness.h"
 
 #include "archive/Integer.h"
-#include "archive/Messages.h"
 #include "backtest/NumberFormat.h"
 #include "significance/ChanceLaw.h"
 #include "significance/Check.h"
@@ -61,14 +60,7 @@ class RandomnessJob : public CheckJob {
         report += HistoryVerdict(r.OverallP) + "\r\n";
         WriteReport(window, "sluchai.txt", report);
 
-        window.GridSetRowCount(archive.N + 1);
-        window.GridSetColCount(3);
-        window.GridSetColWidth(0, 45);
-        window.GridSetColWidth(1, 70);
-        window.GridSetColWidth(2, 74);
-        window.GridSetCell(0, 0, "Число");
-        window.GridSetCell(1, 0, "Выпадений");
-        window.GridSetCell(2, 0, "Откл., сигм");
+        StartTable(window, archive.N, {{"Число", 45}, {"Выпадений", 70}, {"Откл., сигм", 74}});
         for (std::int32_t x = 1; x <= archive.N; ++x) {
             const std::int32_t count = r.Counts[static_cast<size_t>(x)];
             window.GridSetCell(0, x, Dec(x));
@@ -140,10 +132,8 @@ RandomnessResult MeasureRandomness(const DrawArchive& archive) {
 std::unique_ptr<CheckJob> PrepareRandomness(const AppState& state, Window& window,
                                             const CheckSettings&) {
     const DrawArchive& archive = state.Archive;
-    if (state.FileLoaded != 1 || archive.DrawCount > MaxAcceptedDraws) {
-        window.ShowMessage(MustOpenFileMessage);
+    if (!CheckFileLoaded(state, window))
         return nullptr;
-    }
     if (archive.DrawCount < 1) {
         window.ShowMessage(NoDrawsToTestMessage);
         return nullptr;

@@ -1,7 +1,6 @@
 #include "significance/Significance.h"
 
 #include "archive/Integer.h"
-#include "archive/Messages.h"
 #include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
 #include "backtest/Selection.h"
@@ -81,12 +80,7 @@ class SignificanceJob : public CheckJob {
         report += VerdictLine(r.AdjustedP) + "\r\n";
         WriteReport(window, "znachim.txt", report);
 
-        window.GridSetRowCount(r.Runs + 1);
-        window.GridSetColCount(2);
-        window.GridSetColWidth(0, 50);
-        window.GridSetColWidth(1, 89);
-        window.GridSetCell(0, 0, "Прогон");
-        window.GridSetCell(1, 0, "Эффективность");
+        StartTable(window, r.Runs, {{"Прогон", 50}, {"Эффективность", 89}});
         for (std::int32_t i = 1; i <= r.Runs; ++i) {
             window.GridSetCell(0, i, Dec(i));
             window.GridSetCell(1, i, FormatFixed2(r.Simulated[static_cast<size_t>(i - 1)]));
@@ -179,10 +173,8 @@ double SortedQuantile(const std::vector<double>& sorted, double q) {
 std::unique_ptr<CheckJob> PrepareSignificance(const AppState& state, Window& window,
                                               const CheckSettings& settings) {
     const DrawArchive& archive = state.Archive;
-    if (state.FileLoaded != 1 || archive.DrawCount > MaxAcceptedDraws) {
-        window.ShowMessage(MustOpenFileMessage);
+    if (!CheckFileLoaded(state, window))
         return nullptr;
-    }
     const AnalysisRecord& of = state.LastBacktest;
     if (of.Kind != AnalysisKind::Backtest && of.Kind != AnalysisKind::GlobalBacktest) {
         window.ShowMessage(NoBacktestMessage);

@@ -1,7 +1,6 @@
 #include "significance/WalkForward.h"
 
 #include "archive/Integer.h"
-#include "archive/Messages.h"
 #include "backtest/NumberFormat.h"
 #include "backtest/Selection.h"
 #include "forecast/Combination.h"
@@ -114,17 +113,9 @@ class WalkForwardJob : public CheckJob {
         WriteReport(window, "progon.txt", report);
 
         const auto count = static_cast<int>(rows_.size());
-        window.GridSetRowCount(count + 2);
-        window.GridSetColCount(4);
-        // Four columns within the width of the table.
-        window.GridSetColWidth(0, 36);
-        window.GridSetColWidth(1, 70);
-        window.GridSetColWidth(2, 58);
-        window.GridSetColWidth(3, 52);
-        window.GridSetCell(0, 0, "Тираж");
-        window.GridSetCell(1, 0, "Кол. номеров");
-        window.GridSetCell(2, 0, "Попадания");
-        window.GridSetCell(3, 0, "Ожидание");
+        // One row per scored draw and the totals; four columns within the table's width.
+        StartTable(window, count + 1,
+                   {{"Тираж", 36}, {"Кол. номеров", 70}, {"Попадания", 58}, {"Ожидание", 52}});
         for (int i = 1; i <= count; ++i) {
             const ReplayScoreRow& row = rows_[static_cast<size_t>(i - 1)];
             window.GridSetCell(0, i, Dec(row.DrawNo));
@@ -187,10 +178,8 @@ std::vector<ReplayScoreRow> WalkForward(const DrawArchive& archive, unsigned thr
 std::unique_ptr<CheckJob> PrepareWalkForward(const AppState& state, Window& window,
                                              const CheckSettings& settings) {
     const DrawArchive& archive = state.Archive;
-    if (state.FileLoaded != 1 || archive.DrawCount > MaxAcceptedDraws) {
-        window.ShowMessage(MustOpenFileMessage);
+    if (!CheckFileLoaded(state, window))
         return nullptr;
-    }
     if (archive.DrawCount < FirstScoredRow) {
         window.ShowMessage(TooFewDrawsToReplayMessage);
         return nullptr;
