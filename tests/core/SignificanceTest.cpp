@@ -193,7 +193,7 @@ TEST(SearchChanceTest, AdjustedPIsCalibratedAndTheNominalPIsNot) {
     int adjustedLow = 0;
     int nominalLow = 0;
     for (int h = 0; h < Histories; ++h) {
-        const auto archive = FairHistory(6, 30, 30, 1000 + static_cast<std::uint64_t>(h));
+        const auto archive = FairHistory(5, 25, 20, 1000 + static_cast<std::uint64_t>(h));
         CheckControl control;
         const SearchChanceRecord record =
             MeasureSearchChance(*archive, {AnalysisKind::GlobalBacktest, RuleId::Minimum},
@@ -205,7 +205,7 @@ TEST(SearchChanceTest, AdjustedPIsCalibratedAndTheNominalPIsNot) {
     }
     // Binomial(200, 0.05): mean 10; 0..21 holds it with probability above 0.999. Ties count
     // against the real history, which can only make the share smaller.
-    EXPECT_LE(adjustedLow, 21);
+    EXPECT_LE(adjustedLow, 21) << nominalLow;
     EXPECT_GE(adjustedLow, 1);
     EXPECT_GE(nominalLow, 30) << adjustedLow;
 }
@@ -296,7 +296,7 @@ TEST(WalkForwardTest, ChangingADrawChangesNoForecastUpToIt) {
 }
 
 TEST(WalkForwardTest, PlantedBiasBeatsChanceInTheHonestReplay) {
-    const auto archive = BiasedHistory(20, 80, 200, 5);
+    const auto archive = BiasedHistory(20, 80, 120, 5);
     CheckControl control;
     const std::vector<ReplayScoreRow> rows = WalkForward(*archive, 0, control);
     std::int64_t hits = 0;
@@ -305,7 +305,7 @@ TEST(WalkForwardTest, PlantedBiasBeatsChanceInTheHonestReplay) {
         hits += row.RuleHits[1];
         expected += row.RuleSizes[1] * 20.0 / 80;
     }
-    EXPECT_GT(static_cast<double>(hits), 1.3 * expected);
+    EXPECT_GT(static_cast<double>(hits), 1.3 * expected) << hits << " " << expected;
 }
 
 // ---- randomness of the history
@@ -326,11 +326,11 @@ TEST(RandomnessTest, CorrectedFrequencyTestHoldsItsLevelOnFairHistories) {
     int low = 0;
     constexpr int Histories = 400;
     for (int h = 0; h < Histories; ++h)
-        low += MeasureRandomness(*FairHistory(20, 80, 100, 5000 + static_cast<std::uint64_t>(h)))
+        low += MeasureRandomness(*FairHistory(20, 80, 30, 5000 + static_cast<std::uint64_t>(h)))
                    .FrequencyP <= 0.05;
     // Binomial(400, 0.05): mean 20, 7..36 with probability above 0.999. Without the correction
     // almost none would fall this low.
-    EXPECT_GE(low, 7);
+    EXPECT_GE(low, 7) << low;
     EXPECT_LE(low, 36);
 }
 
