@@ -1,15 +1,13 @@
 #pragma once
 
 #include "archive/AppState.h"
+#include "significance/Messages.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 namespace tarvelo {
-
-inline constexpr const char* NoDrawsToTestMessage =
-    "В файле нет ни одного тиража: проверять нечего.";
 
 // Whether the history looks like fair draws: how often each number came out, and how many
 // numbers consecutive draws share.

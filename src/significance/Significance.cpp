@@ -181,8 +181,7 @@ std::unique_ptr<CheckJob> PrepareSignificance(const AppState& state, Window& win
         return nullptr;
     }
     if (settings.Runs < 1 || settings.Runs > CheckSettings::MaxRuns)
-        throw CommandError("Число случайных историй должно быть от 1 до " +
-                           Dec(CheckSettings::MaxRuns) + ".");
+        throw CommandError(RunsOutOfRangeMessage);
     if (Choose(archive, of).StartRow == 0) {
         window.ShowMessage(NoStartToTestMessage);
         return nullptr;

@@ -2,17 +2,12 @@
 
 #include "archive/AppState.h"
 #include "significance/Check.h"
+#include "significance/Messages.h"
 
 #include <cstdint>
 #include <string>
 
 namespace tarvelo {
-
-inline constexpr const char* NoBacktestMessage =
-    "С момента открытия файла не выполнялся ни анализ от тиража, ни глобальный анализ: "
-    "проверять нечего. Выполните один из них и повторите проверку.";
-inline constexpr const char* NoStartToTestMessage =
-    "Глобальный анализ не нашёл ни одного начального тиража: проверять нечего.";
 
 // The chosen efficiency of the search `of` on every simulated history, run by run, with what
 // the real history gave. Returns early (Runs short) when the check is cancelled.

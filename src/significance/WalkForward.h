@@ -2,15 +2,13 @@
 
 #include "archive/AppState.h"
 #include "significance/Check.h"
+#include "significance/Messages.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 namespace tarvelo {
-
-inline constexpr const char* TooFewDrawsToReplayMessage =
-    "Для честного прогона нужно не менее четырёх тиражей.";
 
 // The forecasts for row `row` made from rows 1..row-1 only, as the commands would make them on
 // a file that ends there: each global back-test's ranking over those rows cut to its best size
