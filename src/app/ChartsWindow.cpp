@@ -1,5 +1,6 @@
 #include "app/ChartsWindow.h"
 
+#include "app/CheckMenu.h"
 #include "app/Unit1_copy.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -81,9 +83,22 @@ ChartsWindow::ChartsWindow(TForm1& form1) : form1_(form1) {
     connect(CopyButton, &QPushButton::clicked, this, &ChartsWindow::CopyToClipboard);
     connect(&form1_, &TForm1::CommandEnded, this, &ChartsWindow::Follow);
 
-    QAction* open =
-        form1_.N9->addAction(QStringLiteral("Графики"), this, &ChartsWindow::ShowWindow);
+    // "Графики" joins the checks in their menu, after the last check; a check ends on its worker
+    // thread and says so with Finished.
+    auto* checks = form1_.findChild<CheckMenu*>();
+    QMenu* menu = checks ? checks->Menu : form1_.menuBar()->addMenu(QStringLiteral("Проверка"));
+    auto* open = new QAction(QStringLiteral("Графики"), menu);
     open->setObjectName(QStringLiteral("ChartsAction"));
+    connect(open, &QAction::triggered, this, &ChartsWindow::ShowWindow);
+    QAction* before = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->isSeparator()) {
+            before = action;
+            break;
+        }
+    menu->insertAction(before, open);
+    if (checks)
+        connect(checks, &CheckMenu::Finished, this, &ChartsWindow::Follow);
 
     View->SetChart(BuildChart(form1_.State(), ChartKind::Frequencies));
 }

@@ -145,7 +145,6 @@ class TForm1 : public QMainWindow, public Window {
     QAction* N6; // "О программе"
     QMenu* N7;   // "Инструменты"
     QAction* N8; // "Опции"
-    QMenu* N9;   // "Проверка"
 
   signals:
     // A command run from a button or menu item has ended, whether or not it succeeded.

@@ -1,6 +1,8 @@
 #include "charts/ChanceFunnel.h"
 
 #include "archive/AppState.h"
+#include "significance/Random.h"
+#include "significance/Significance.h"
 
 #include <algorithm>
 #include <array>
@@ -63,13 +65,6 @@ std::vector<ChanceBand> Simulate(std::int32_t n, std::int32_t k, std::int32_t ma
 }
 
 } // namespace
-
-double SortedQuantile(const std::vector<double>& sorted, double q) {
-    if (sorted.empty())
-        return 0;
-    const auto rank = static_cast<size_t>(std::ceil(q * static_cast<double>(sorted.size())));
-    return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
-}
 
 std::vector<ChanceBand> BestOfSizesFunnel(std::int32_t n, std::int32_t k, std::int32_t maxDraws) {
     static std::mutex mutex;

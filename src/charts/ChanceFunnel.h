@@ -3,7 +3,6 @@
 #include "significance/ChanceLaw.h"
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 namespace tarvelo {
@@ -21,18 +20,5 @@ std::vector<ChanceBand> BestOfSizesFunnel(std::int32_t n, std::int32_t k, std::i
 
 // The number of simulated histories behind a funnel.
 inline constexpr std::int32_t FunnelRuns = 1000;
-
-// The value at or below which the share q (0 < q <= 1) of the sorted values lies.
-double SortedQuantile(const std::vector<double>& sorted, double q);
-
-// An integer uniform on 0..bound-1 (bound >= 1) by rejection, so that the sequence depends only
-// on the generator, which the standard fixes, and not on a library's distribution.
-inline std::uint64_t UniformBelow(std::mt19937_64& generator, std::uint64_t bound) {
-    const std::uint64_t limit = std::mt19937_64::max() - std::mt19937_64::max() % bound;
-    std::uint64_t value = generator();
-    while (value >= limit)
-        value = generator();
-    return value % bound;
-}
 
 } // namespace tarvelo

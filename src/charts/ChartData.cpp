@@ -8,6 +8,8 @@
 #include "charts/ChanceFunnel.h"
 #include "charts/Messages.h"
 #include "significance/ChanceLaw.h"
+#include "significance/Check.h"
+#include "significance/Significance.h"
 #include "stats/Ranking.h"
 #include "window/RecordingWindow.h"
 
@@ -327,17 +329,8 @@ ChartData SearchChart(const AppState& state) {
 
     ChartData chart;
     chart.Kind = ChartKind::SearchChance;
-    std::string what;
-    if (search.Of.Kind == AnalysisKind::GlobalBacktest)
-        what = "глобальный анализ " + std::string(RuleText(search.Of.Rule));
-    else
-        what = "анализ " + std::string(RuleText(search.Of.Rule));
-    const DrawArchive& a = state.Archive;
-    if (search.Of.Kind == AnalysisKind::Backtest && search.Of.StartRow >= 1 &&
-        search.Of.StartRow <= a.DrawCount)
-        what += " с тиража №" + Dec(a.Rows[static_cast<size_t>(search.Of.StartRow)].DrawNo);
-    chart.Title =
-        "Что даёт случай после поиска (" + what + "): p = " + FormatPValue(search.AdjustedP);
+    chart.Title = "Что даёт случай после поиска (" + AnalysisName(state.Archive, search.Of) +
+                  "): " + FormatP(search.AdjustedP);
     chart.Bars.Legend = "Выбранная эффективность случайных историй";
     chart.Bars.MarkedLegend = "Не хуже наблюдаемой";
     chart.Bars.Width = width * 0.9;
@@ -354,7 +347,7 @@ ChartData SearchChart(const AppState& state) {
     chart.XAxis = {"Выбранная эффективность, %", low - width, low + (bins + 1) * width, false};
     chart.YAxis = {"Историй", 0, std::max(1.0, Largest(0, {&counts}) * Headroom), true};
     chart.Note =
-        "p = " + FormatPValue(search.AdjustedP) + ": доля из " + Dec(search.Runs) +
+        FormatP(search.AdjustedP) + ": доля из " + Dec(search.Runs) +
         (search.Shuffled ? " перемешанных историй реальных тиражей" : " историй честной лотереи") +
         ", у которых тот же поиск выбрал эффективность не ниже наблюдаемой (с учётом "
         "поиска; зерно " +
@@ -524,23 +517,6 @@ std::vector<double> NiceTicks(double min, double max, int maxTicks, bool integer
             return ticks;
         }
     }
-}
-
-std::string FormatPValue(double p) {
-    if (!(p > 0))
-        return "0";
-    p = std::min(p, 1.0);
-    const int magnitude = static_cast<int>(std::floor(std::log10(p)));
-    int decimals = 1 - magnitude;
-    // 0.000999 rounds up to 0.0010, which two digits hold with one decimal fewer.
-    if (std::round(p * std::pow(10.0, decimals)) >= 100)
-        --decimals;
-    decimals = std::max(1, decimals);
-    char text[32];
-    const auto [end, ec] =
-        std::to_chars(text, text + sizeof text, p, std::chars_format::fixed, decimals);
-    (void)ec;
-    return std::string(text, end);
 }
 
 std::string FormatChartNumber(double value) {

@@ -104,9 +104,6 @@ ChartData BuildChart(const AppState& state, ChartKind kind);
 // `maxTicks` of them (at least 2 asked for), whole numbers only when `integer`.
 std::vector<double> NiceTicks(double min, double max, int maxTicks, bool integer);
 
-// A p-value with a dot and at least two significant digits: "0.012", "0.53", "1.0".
-std::string FormatPValue(double p);
-
 // A number as the charts' tables write it: the shortest text that reads back the same.
 std::string FormatChartNumber(double value);
 

@@ -1,8 +1,6 @@
 #include "cli/ChartDataFile.h"
 
-#include <fstream>
 #include <map>
-#include <stdexcept>
 #include <vector>
 
 namespace tarvelo {
@@ -67,13 +65,8 @@ std::string ChartTable(const ChartData& chart) {
     return text;
 }
 
-void WriteChartData(const AppState& state, const std::filesystem::path& path) {
-    const std::string text = ChartTable(BuildChart(state, FittingChart(state)));
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write the chart data file " + path.string());
+std::string ChartOfLastCommand(const AppState& state) {
+    return ChartTable(BuildChart(state, FittingChart(state)));
 }
 
 } // namespace tarvelo

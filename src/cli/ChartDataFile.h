@@ -2,7 +2,6 @@
 
 #include "charts/ChartData.h"
 
-#include <filesystem>
 #include <string>
 
 namespace tarvelo {
@@ -14,6 +13,6 @@ namespace tarvelo {
 std::string ChartTable(const ChartData& chart);
 
 // `--chart-data FILE`: the chart that fits the last command, as ChartTable writes it.
-void WriteChartData(const AppState& state, const std::filesystem::path& path);
+std::string ChartOfLastCommand(const AppState& state);
 
 } // namespace tarvelo

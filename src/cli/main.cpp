@@ -3,16 +3,27 @@
 #include "archive/Loader.h"
 #include "archive/Messages.h"
 #include "cli/ChartDataFile.h"
+#include "cli/CheckCommands.h"
 #include "cli/CommandTable.h"
+#include "textio/Messages.h"
+#include "textio/TextFile.h"
 #include "window/Command.h"
+#include "window/CommandError.h"
 #include "window/RecordingWindow.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,24 +53,79 @@ std::string CommandsHelp() {
     return text;
 }
 
-void WriteGrid(const RecordingWindow& window, const std::filesystem::path& path) {
-    std::ofstream out(path, std::ios::binary);
+// The folder of an output file (the grid, the chart's data), held open from the start: the load
+// changes the current directory, and the folder's path may be longer than the system allows in
+// full or already deleted.
+class OutputTarget {
+  public:
+    explicit OutputTarget(std::string path) : path_(std::move(path)) {
+        const std::filesystem::path given(path_);
+        const std::string folder = given.has_parent_path() ? given.parent_path().string() : ".";
+        dirFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        openError_ = dirFd_ < 0 ? errno : 0;
+        name_ = given.filename().string();
+    }
+    ~OutputTarget() {
+        if (dirFd_ >= 0)
+            ::close(dirFd_);
+    }
+    OutputTarget(const OutputTarget&) = delete;
+    OutputTarget& operator=(const OutputTarget&) = delete;
+
+    // The output file would replace the draws file.
+    bool IsFile(const std::string& other) const {
+        struct stat grid {};
+        struct stat draws {};
+        return dirFd_ >= 0 && ::fstatat(dirFd_, name_.c_str(), &grid, 0) == 0 &&
+               ::stat(other.c_str(), &draws) == 0 && grid.st_dev == draws.st_dev &&
+               grid.st_ino == draws.st_ino;
+    }
+
+    void Write(const std::string& text) const {
+        if (openError_ != 0)
+            throw CommandError("Не удаётся записать файл " + QuoteForMessage(path_) + ": " +
+                               SystemReason(openError_) + ".");
+        FileReplacement file(name_, dirFd_, path_);
+        file.Stage(text);
+        file.Commit();
+    }
+
+  private:
+    std::string path_;
+    std::string name_;
+    int dirFd_ = -1;
+    int openError_ = 0;
+};
+
+std::string GridText(const RecordingWindow& window) {
+    std::string text;
     for (int row = 0; row < window.rowCount; ++row) {
         for (int column = 0; column < window.colCount; ++column) {
             if (column > 0)
-                out << '\t';
-            out << window.Cell(column, row);
+                text += '\t';
+            text += window.Cell(column, row);
         }
-        out << '\n';
+        text += '\n';
     }
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write the grid file " + path.string());
+    return text;
 }
 
-} // namespace
+// A failed write of the output is an error like any other: the caller would otherwise take a
+// cut-short text for the whole.
+int CheckOutput(int status) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int error = errno;
+        std::cerr << "Не удаётся записать стандартный вывод: "
+                  << (error != 0 ? SystemReason(error) : "ошибка записи") << ".\n";
+        status = ExitError;
+    }
+    if (std::fflush(stderr) != 0 || std::ferror(stderr))
+        status = ExitError;
+    return status;
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CLI::App app{"Tarvelo batch front end: opens a draws file as \"Открыть\" does, then runs the "
                  "commands of the main window in order and prints what Memo1 shows."};
     app.footer(CommandsHelp() +
@@ -67,13 +133,22 @@ int main(int argc, char** argv) {
                "box; 2 an error ended a command; 64 usage error.");
     std::string start;
     std::string gridFile;
-    std::string chartDataFile;
     std::string drawsFile;
     std::vector<std::string> commandNames;
     app.add_option("--start", start, "the text of Edit1 (\"Начало прогноза:\")");
     app.add_option("--grid", gridFile, "write the visible cells of StringGrid1 here (TSV)");
+    std::string chartDataFile;
     app.add_option("--chart-data", chartDataFile,
                    "write the data of the chart of the last command here (TSV)");
+    CheckSettings checks;
+    std::string null = "fair";
+    app.add_option("--runs", checks.Runs, "simulated histories of `significance` (default 1000)")
+        ->check(CLI::Range(1, CheckSettings::MaxRuns));
+    app.add_option("--seed", checks.Seed, "seed of the simulated histories (default 1)");
+    app.add_option("--null", null,
+                   "what `significance` simulates: fair draws, or the real draws "
+                   "shuffled (default fair)")
+        ->check(CLI::IsMember({"fair", "shuffled"}));
     app.add_option("DRAWS_FILE", drawsFile, "the draws file to open")->required();
     app.add_option("COMMAND", commandNames, "commands to run")->check(CLI::IsMember([] {
         std::vector<std::string> names;
@@ -88,13 +163,27 @@ int main(int argc, char** argv) {
         return rc == 0 ? 0 : ExitUsage;
     }
 
-    // Absolute now: opening the draws file changes the current directory.
-    std::filesystem::path gridPath;
-    if (!gridFile.empty())
-        gridPath = std::filesystem::absolute(gridFile);
-    std::filesystem::path chartDataPath;
-    if (!chartDataFile.empty())
-        chartDataPath = std::filesystem::absolute(chartDataFile);
+    checks.Shuffled = null == "shuffled";
+    SetCliCheckSettings(checks);
+
+    std::optional<OutputTarget> grid;
+    if (!gridFile.empty()) {
+        grid.emplace(gridFile);
+        if (grid->IsFile(drawsFile)) {
+            std::cerr << "Файл таблицы " << QuoteForMessage(gridFile)
+                      << " - это файл тиражей: таблица заменила бы его.\n";
+            return ExitUsage;
+        }
+    }
+    std::optional<OutputTarget> chartData;
+    if (!chartDataFile.empty()) {
+        chartData.emplace(chartDataFile);
+        if (chartData->IsFile(drawsFile)) {
+            std::cerr << "Файл данных графика " << QuoteForMessage(chartDataFile)
+                      << " - это файл тиражей: данные графика заменили бы его.\n";
+            return ExitUsage;
+        }
+    }
 
     auto state = std::make_unique<AppState>();
     CliWindow window;
@@ -123,14 +212,29 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < shown; ++i)
         std::cout << window.memo[i] << '\n';
 
+    // A failure here ends the run through main's handler, with status 2.
+    if (grid)
+        grid->Write(GridText(window));
+    if (chartData)
+        chartData->Write(ChartOfLastCommand(*state));
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Past a file size limit a write fails with its own error, reported like a full disk, rather
+    // than killing the run with the temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    int status = ExitError;
     try {
-        if (!gridPath.empty())
-            WriteGrid(window, gridPath);
-        if (!chartDataPath.empty())
-            WriteChartData(*state, chartDataPath);
+        status = Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Недостаточно памяти.\n";
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
-        return ExitError;
+    } catch (...) {
+        std::cerr << "Непредвиденная ошибка.\n";
     }
-    return status;
+    return CheckOutput(status);
 }

@@ -325,13 +325,5 @@ TEST(NiceTicksTest, RoundStepsWithinTheRange) {
     }
 }
 
-TEST(FormatPValueTest, ADotAndTwoSignificantDigits) {
-    EXPECT_EQ(FormatPValue(0.012), "0.012");
-    EXPECT_EQ(FormatPValue(0.5), "0.50");
-    EXPECT_EQ(FormatPValue(1), "1.0");
-    EXPECT_EQ(FormatPValue(1.0 / 1001), "0.0010");
-    EXPECT_EQ(FormatPValue(0.0456), "0.046");
-}
-
 } // namespace
 } // namespace tarvelo::test

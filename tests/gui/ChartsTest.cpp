@@ -2,6 +2,7 @@
 
 #include "app/ChartPainter.h"
 #include "app/ChartsWindow.h"
+#include "app/CheckMenu.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -13,6 +14,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QWindow>
@@ -44,7 +47,7 @@ const std::vector<QSize> Sizes = {
 class ChartsTest : public GuiTest {
   protected:
     void OpenCharts() {
-        QAction* open = form1->N9->findChild<QAction*>(QStringLiteral("ChartsAction"));
+        QAction* open = form1->findChild<QAction*>(QStringLiteral("ChartsAction"));
         ASSERT_NE(open, nullptr);
         open->trigger();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(charts.get()));
@@ -144,6 +147,28 @@ TEST_F(ChartsTest, FollowsTheLastCommandAndKeepsTheUsersChoiceUntilTheNext) {
     // A new file forgets the analyses.
     LoadThroughMenu(SmallDraws());
     EXPECT_EQ(charts->Offered(), (std::vector<K>{K::Frequencies, K::Staleness}));
+}
+
+TEST_F(ChartsTest, FollowsTheChecksThatEndOnTheirWorkerThread) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(dir.string()));
+    SaveCheckSettings({.Runs = 20, .Seed = 1});
+    auto* checks = form1->findChild<CheckMenu*>();
+    ASSERT_NE(checks, nullptr);
+    OpenCharts();
+    LoadThroughMenu(SmallDraws());
+    Press(form1->Button6);
+    for (QAction* check : {checks->Significance, checks->WalkForward}) {
+        QSignalSpy finished(checks, &CheckMenu::Finished);
+        check->trigger();
+        ASSERT_TRUE(finished.wait(60000));
+    }
+    EXPECT_EQ(charts->Current(), K::Replay);
+    const std::vector<K> offered = charts->Offered();
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), K::SearchChance), 1);
+    charts->Choose(K::SearchChance);
+    EXPECT_EQ(charts->Chart().Placeholder, "");
+    EXPECT_EQ(charts->Chart().Bars.Items.size(), 10u);
 }
 
 // One probe: a point of the chart given in its values, and what must (or must not) be there.

@@ -136,8 +136,12 @@ TEST_F(MainWindowTest, MenusHoldTheirItems) {
             items.append(item->text());
         shown.append(menu->text() + ": " + items.join(", "));
     }
-    EXPECT_EQ(shown, QStringList({"Файл: Открыть, Выход", "Инструменты: Опции", "Проверка: Графики",
-                                  "Помощь: Помощь, О программе"}));
+    EXPECT_EQ(shown,
+              QStringList({"Файл: Открыть, Выход", "Инструменты: Опции",
+                           "Проверка: Значимость последнего анализа, Честный прогон "
+                           "прогнозов, Случайность истории, Графики, , Настройки проверки..., "
+                           "Отменить проверку",
+                           "Помощь: Помощь, О программе"}));
 }
 
 TEST_F(MainWindowTest, Edit1TakesAtMostThreeCharacters) {
