@@ -86,11 +86,10 @@ TForm3::TForm3(TForm1& form1)
     Label6 = new TLinkLabel(QString::fromLatin1(MailAddress), this);
     MakeLink(Label6, "Label6", {85, 163});
 
+    SetDefaultButton(Button1);
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     connect(Label6, &TLinkLabel::clicked, this, &TForm3::Label6Click);
     connect(Label7, &TLinkLabel::clicked, this, &TForm3::Label7Click);
-
-    form1_.Form3 = this;
 }
 
 QUrl TForm3::MailLink() {

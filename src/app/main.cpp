@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     tarvelo::TForm3 form3(form1);
     tarvelo::TForm4 form4(form1);
     tarvelo::TForm2 form2(form1);
+    form1.Attach(form2, form3, form4);
 
     form1.show();
     return application.exec();

@@ -5,10 +5,10 @@
 
 namespace tarvelo {
 
-bool RunCommand(Command command, AppState& state, Window& window,
+bool RunCommand(const std::function<void()>& action,
                 const std::function<void(const std::string&)>& showError) {
     try {
-        command(state, window);
+        action();
         return true;
     } catch (const std::bad_alloc&) {
         showError("Недостаточно памяти.");
@@ -16,6 +16,11 @@ bool RunCommand(Command command, AppState& state, Window& window,
         showError(error.what());
     }
     return false;
+}
+
+bool RunCommand(Command command, AppState& state, Window& window,
+                const std::function<void(const std::string&)>& showError) {
+    return RunCommand([&] { command(state, window); }, showError);
 }
 
 } // namespace tarvelo
