@@ -96,19 +96,27 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& title, QR
     return frame;
 }
 
-// Moves a window, once it knows its size, so that its frame is centred on the screen.
+// Moves a window, whenever it shows or takes a new size, so that its frame is centred on the
+// screen.
 class ShowCentred : public QObject {
   public:
     explicit ShowCentred(QMargins frame) : frame_(frame) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* window = qobject_cast<QWidget*>(watched);
-        if (window && event->type() == QEvent::Show) {
+        // The box sets its final size while it is being shown, after the Show event; it cannot be
+        // resized by the user.
+        const bool placing = event->type() == QEvent::Show ||
+                             (event->type() == QEvent::Resize && window && window->isVisible());
+        if (window && placing) {
             const QScreen* screen = window->screen();
             if (screen) {
                 QRect target(QPoint(0, 0), window->size().grownBy(frame_));
                 target.moveCenter(screen->availableGeometry().center());
-                window->move(target.topLeft());
+                // The client area's place: before the box is framed, Qt cannot tell a frame
+                // position from it.
+                window->setGeometry(QRect(target.topLeft(), window->size())
+                                        .translated(frame_.left(), frame_.top()));
             }
         }
         return false;
@@ -560,7 +568,6 @@ void TForm1::SetMainEnabled(bool enabled) {
 void TForm1::ShowOver(QWidget* window) {
     SetTransientParent(window);
     window->show();
-    window->raise();
     window->activateWindow();
 }
 

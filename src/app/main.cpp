@@ -2,6 +2,7 @@
 #include "app/About.h"
 #include "app/Help.h"
 #include "app/Options.h"
+#include "app/Translations.h"
 #include "app/Unit1_copy.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Tarvelo"));
+    tarvelo::InstallQtTranslation();
 
     // Creating the main window reads op.set from the start directory (FormCreate); the
     // secondary windows follow, hidden, in this order.

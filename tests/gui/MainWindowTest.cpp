@@ -131,7 +131,11 @@ TEST_F(MainWindowTest, UsesArialElevenPixelsOrItsMetricTwin) {
 
 TEST_F(MainWindowTest, MenusHoldTheirItems) {
     QStringList shown;
+    const QFontInfo barFont(form1->menuBar()->font());
     for (QAction* menu : form1->menuBar()->actions()) {
+        // The drop-down menus are set in the menu bar's face and size.
+        EXPECT_EQ(QFontInfo(menu->menu()->font()).pixelSize(), barFont.pixelSize());
+        EXPECT_EQ(QFontInfo(menu->menu()->font()).family(), barFont.family());
         QStringList items;
         for (QAction* item : menu->menu()->actions())
             items.append(item->text());

@@ -202,8 +202,8 @@ TEST_F(AboutTest, ShowsItsTextsAndDisablesTheMainWindow) {
     };
     for (const auto& [label, text] : texts) {
         EXPECT_EQ(label->text(), QString::fromUtf8(text));
-        // Every text fits in the window.
-        EXPECT_LE(label->geometry().right(), form3->width()) << text;
+        // Every text fits in the window, clear of its edge.
+        EXPECT_LE(label->geometry().right(), form3->width() - 5) << text;
     }
     EXPECT_EQ(form3->Button1->text(), "Назад ");
 
