@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once in a normal build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; then builds the Debian package and checks what it holds.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/deps.sh
@@ -14,3 +14,6 @@ for preset in release asan; do
     echo "== $preset tests"
     ctest --preset "$preset" -j2
 done
+
+echo "== package"
+tools/check-package.sh build/release
