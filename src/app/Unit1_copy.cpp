@@ -294,28 +294,17 @@ void TForm1::ConnectButtons() {
 }
 
 void TForm1::CreateMenu() {
-    menus_.N1 = menuBar()->addMenu(QStringLiteral("Файл"));
-    menus_.N1->setObjectName(QStringLiteral("N1"));
-    menus_.N2 = menus_.N1->addAction(QStringLiteral("Открыть"), this, &TForm1::N2Click);
-    menus_.N2->setObjectName(QStringLiteral("N2"));
-    menus_.N3 = menus_.N1->addAction(QStringLiteral("Выход"), this, &TForm1::N3Click);
-    menus_.N3->setObjectName(QStringLiteral("N3"));
+    menus_.N1 = AddMenu("N1", QStringLiteral("Файл"));
+    menus_.N2 = AddItem(menus_.N1, "N2", QStringLiteral("Открыть"), &TForm1::N2Click);
+    menus_.N3 = AddItem(menus_.N1, "N3", QStringLiteral("Выход"), &TForm1::N3Click);
 
-    menus_.N7 = menuBar()->addMenu(QStringLiteral("Инструменты"));
-    menus_.N7->setObjectName(QStringLiteral("N7"));
-    menus_.N8 = menus_.N7->addAction(QStringLiteral("Опции"), this, &TForm1::N8Click);
-    menus_.N8->setObjectName(QStringLiteral("N8"));
+    menus_.N7 = AddMenu("N7", QStringLiteral("Инструменты"));
+    menus_.N8 = AddItem(menus_.N7, "N8", QStringLiteral("Опции"), &TForm1::N8Click);
 
-    menus_.N4 = menuBar()->addMenu(QStringLiteral("Помощь"));
-    menus_.N4->setObjectName(QStringLiteral("N4"));
-    menus_.N5 = menus_.N4->addAction(QStringLiteral("Помощь"), this, &TForm1::N5Click);
-    menus_.N5->setObjectName(QStringLiteral("N5"));
-    menus_.N6 = menus_.N4->addAction(QStringLiteral("О программе"), this, &TForm1::N6Click);
-    menus_.N6->setObjectName(QStringLiteral("N6"));
+    menus_.N4 = AddMenu("N4", QStringLiteral("Помощь"));
+    menus_.N5 = AddItem(menus_.N4, "N5", QStringLiteral("Помощь"), &TForm1::N5Click);
+    menus_.N6 = AddItem(menus_.N4, "N6", QStringLiteral("О программе"), &TForm1::N6Click);
 
-    // The drop-down menus take the menu bar's face, not the platform's larger default.
-    for (QMenu* menu : {menus_.N1, menus_.N7, menus_.N4})
-        menu->setFont(menuBar()->font());
     // F10 opens the menu bar, as on the other desktops.
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(f10, &QShortcut::activated, this, [this] {
@@ -325,6 +314,21 @@ void TForm1::CreateMenu() {
             menuBar()->setActiveAction(menus.constFirst());
         }
     });
+}
+
+QMenu* TForm1::AddMenu(const char* name, const QString& caption) {
+    QMenu* menu = menuBar()->addMenu(caption);
+    menu->setObjectName(QString::fromLatin1(name));
+    // The drop-down menus take the menu bar's face, not the platform's larger default.
+    menu->setFont(menuBar()->font());
+    return menu;
+}
+
+QAction* TForm1::AddItem(QMenu* menu, const char* name, const QString& caption,
+                         void (TForm1::*handler)()) {
+    QAction* item = menu->addAction(caption, this, handler);
+    item->setObjectName(QString::fromLatin1(name));
+    return item;
 }
 
 // Centres the whole window, frame included, on the screen. Before the window manager has framed

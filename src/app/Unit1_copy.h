@@ -148,6 +148,9 @@ class TForm1 : public QMainWindow, public Window {
     // disabled along with it.
     void ShowOver(QWidget* window);
 
+    // Adds a menu to the menu bar, set in the menu bar's face; its items are added to it.
+    QMenu* AddMenu(const char* name, const QString& caption);
+
     AppState& State() { return *state_; }
     Boxes& Dialogs() { return boxes_; }
     const MainControls& Ui() const { return ui_; }
@@ -199,6 +202,8 @@ class TForm1 : public QMainWindow, public Window {
     void SetTabOrder();
     void ConnectButtons();
     void CreateMenu();
+    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
+                     void (TForm1::*handler)());
     void CentreOnScreen();
     void SetTransientParent(QWidget* window);
     // Runs a modal box over this window, centred on the screen.
