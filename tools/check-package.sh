@@ -22,8 +22,8 @@ files=(
 check_entry() { # the menu entry of a tree installed under $1 with prefix $2
     local entry=$1/share/applications/tarvelo.desktop
     grep -qx 'Type=Application' "$entry" || fail "menu entry: no Type=Application"
-    grep -q '^Name\[ru\]=.*лотер' "$entry" || fail "menu entry: no Russian name"
-    grep -q '^Comment\[ru\]=.*тираж' "$entry" || fail "menu entry: no Russian comment"
+    grep -q '^Name=.*лотер' "$entry" || fail "menu entry: no Russian name"
+    grep -q '^Comment=.*тираж' "$entry" || fail "menu entry: no Russian comment"
     grep -Eq '^Categories=(.*;)?(Education|Utility);' "$entry" || fail "menu entry: category"
     grep -qx 'Icon=tarvelo' "$entry" || fail "menu entry: icon"
     grep -qx "Exec=$2/libexec/tarvelo/tarvelo-start" "$entry" || fail "menu entry: Exec"
