@@ -271,12 +271,12 @@ void TForm1::CreateGrid(QWidget* client) {
 }
 
 void TForm1::SetTabOrder() {
-    const QWidget* const order[] = {ui_.Memo1,    ui_.Button1,     ui_.Button2,  ui_.Button3,
-                                    ui_.Button4,  ui_.Button5,     ui_.Edit1,    ui_.Button6,
-                                    ui_.Button7,  ui_.Button8,     ui_.Button9,  ui_.Button10,
-                                    ui_.Button11, ui_.StringGrid1, ui_.Button12, ui_.Button13};
+    QWidget* const order[] = {ui_.Memo1,    ui_.Button1,     ui_.Button2,  ui_.Button3,
+                              ui_.Button4,  ui_.Button5,     ui_.Edit1,    ui_.Button6,
+                              ui_.Button7,  ui_.Button8,     ui_.Button9,  ui_.Button10,
+                              ui_.Button11, ui_.StringGrid1, ui_.Button12, ui_.Button13};
     for (size_t i = 1; i < std::size(order); ++i)
-        QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void TForm1::ConnectButtons() {
