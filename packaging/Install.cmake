@@ -42,5 +42,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # time: Arial's metric twin for the fixed layout, Qt's Russian texts, the start folder.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-user-dirs")
+# The window icon is the SVG theme icon, drawn by Qt's SVG plugin.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libqt6svg6, xdg-user-dirs")
 include(CPack)

@@ -6,10 +6,14 @@
 #include "app/Unit1_copy.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Tarvelo"));
+    // The menu entry and its icon, installed as tarvelo.desktop and the theme icon "tarvelo".
+    application.setDesktopFileName(QStringLiteral("tarvelo"));
+    application.setWindowIcon(QIcon::fromTheme(QStringLiteral("tarvelo")));
     tarvelo::InstallQtTranslation();
 
     // Creating the main window reads op.set from the start directory (FormCreate); the
