@@ -69,6 +69,19 @@ TEST_F(CliTest, ExitStatusTellsMessagesErrorsAndUsage) {
     EXPECT_EQ(partial.err, "Выпали не все числа диапазона!\nВыпали не все числа диапазона!\n");
     EXPECT_EQ(partial.out, "Лотерея типа 2 из 9\n1  01 02 \n");
 
+    // The warning of the load alone is no stop; Memo1's 150 empty lines print nothing.
+    const Result loadedOnly = Run("partial.txt");
+    EXPECT_EQ(loadedOnly.status, 0);
+    EXPECT_EQ(loadedOnly.err, "Выпали не все числа диапазона!\n");
+    EXPECT_EQ(loadedOnly.out, "");
+
+    // An error ends the batch: the command after it never runs; what came before stays printed.
+    const Result stopped = Run("--start x partial.txt draws backtest-minimum minimum");
+    EXPECT_EQ(stopped.status, 2);
+    EXPECT_EQ(stopped.err, "Выпали не все числа диапазона!\nВведите номер тиража!\n");
+    EXPECT_EQ(stopped.out, "Лотерея типа 2 из 9\n1  01 02 \n");
+    EXPECT_FALSE(std::filesystem::exists("result.txt"));
+
     const Result bad = Run("bad.txt draws");
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err, "Файл тиражей, строка 2, позиции 9-10: 2-е число тиража 10 вне допустимых "
@@ -86,7 +99,7 @@ TEST_F(CliTest, ExitStatusTellsMessagesErrorsAndUsage) {
     EXPECT_EQ(Run("").status, 64);
 }
 
-TEST_F(CliTest, PrintsEveryCommandsTextInOrderAndKeepsItAfterAnError) {
+TEST_F(CliTest, PrintsEveryCommandsTextInOrderUnlessQuiet) {
     WriteFile("draws.txt", DrawsFile(2, 4, 41, {{1, 2}, {3, 4}, {2, 4}}));
     const std::string listing = "Лотерея типа 2 из 4\n41  01 02 \n42  03 04 \n43  02 04 \n";
     const std::string coverage = "Выпали все 4 номеров с 41 по 42 тираж.\n"
@@ -95,17 +108,11 @@ TEST_F(CliTest, PrintsEveryCommandsTextInOrderAndKeepsItAfterAnError) {
     const Result both = Run("draws.txt coverage draws coverage");
     EXPECT_EQ(both.out, coverage + "\n" + listing + "\n" + coverage);
 
-    // The back-test without a start draw ends with an error: what came before stays printed.
-    const Result stopped = Run("draws.txt draws backtest-minimum coverage");
-    EXPECT_EQ(stopped.status, 2);
-    EXPECT_EQ(stopped.out, listing);
-    EXPECT_FALSE(stopped.err.empty());
-
     // --quiet prints the messages and errors only.
     const Result quiet = Run("--quiet draws.txt draws backtest-minimum");
     EXPECT_EQ(quiet.status, 2);
     EXPECT_EQ(quiet.out, "");
-    EXPECT_EQ(quiet.err, stopped.err);
+    EXPECT_EQ(quiet.err, "Введите номер тиража!\n");
 }
 
 TEST_F(CliTest, HelpSpeaksTheUsersWordsAndVersionNamesTheProgram) {
@@ -127,6 +134,51 @@ TEST_F(CliTest, HelpSpeaksTheUsersWordsAndVersionNamesTheProgram) {
     EXPECT_EQ(unknown.status, 64);
     EXPECT_EQ(unknown.err,
               "Неизвестный параметр: --no-such-option.\nСправка: tarvelo-cli --help\n");
+}
+
+struct NamedCommand {
+    const char* name;
+    const char* firstLine; // of what Memo1 shows after it
+};
+
+// Each name runs its own button: the first line of its text tells which.
+TEST_F(CliTest, EachNameRunsItsCommand) {
+    WriteFile("draws.txt", ReadBytes(DataFile("lotto-6-45.txt")));
+    const NamedCommand commands[] = {
+        {"draws", "Лотерея типа 6 из 45"},
+        {"coverage", "Выпали все 45 номеров с 1 по 31 тираж."},
+        {"minimum", "После 200 тиражей лотереи типа 6 из 45 номера по минимуму выпадений "
+                    "расположены:"},
+        {"maximum", "После 200 тиражей лотереи типа 6 из 45 номера по максимуму выпадений "
+                    "расположены:"},
+        {"staleness", "После 200 тиражей лотереи типа 6 из 45 номера по давности выпадений "
+                      "расположены:"},
+        {"backtest-minimum",
+         "Максимальная эффективность прогноза по минимуму 15.69% достигается при 1 "
+         "номерах прогноза"},
+        {"backtest-maximum",
+         "Максимальная эффективность прогноза по максимуму 17.65% достигается при 3 "
+         "номерах прогноза"},
+        {"backtest-staleness",
+         "Максимальная эффективность прогноза по давности 13.45% достигается при 43 "
+         "номерах прогноза"},
+        {"global-minimum",
+         "Максимальная эффективность прогноза по минимуму 33.33% достигается при 1 "
+         "номерах прогноза. Начало прогноза с тиража №198"},
+        {"global-maximum",
+         "Максимальная эффективность прогноза по максимуму 50.00% достигается при 2 "
+         "номерах прогноза. Начало прогноза с тиража №199"},
+        {"global-staleness",
+         "Максимальная эффективность прогноза по давности 17.65% достигается при 17 "
+         "номерах прогноза. Начало прогноза с тиража №199"},
+        {"combination", "Кобинационный прогноз на 201 тираж по трем параметрам с использованием "
+                        "предыдущего тиража. Всего чисел - 24."},
+    };
+    for (const NamedCommand& command : commands) {
+        const Result result = Run(std::string("--start 150 draws.txt ") + command.name);
+        EXPECT_EQ(result.status, 0) << command.name << ": " << result.err;
+        EXPECT_EQ(result.out.substr(0, result.out.find('\n')), command.firstLine) << command.name;
+    }
 }
 
 } // namespace
