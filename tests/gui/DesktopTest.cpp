@@ -40,6 +40,15 @@ bool OnX11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// Where a window manager frames a window, its frame is known a little after the window is up.
+void WaitForFrame(const QWidget* window) {
+    if (!OnX11())
+        return;
+    for (int i = 0; i < 100 && window->frameGeometry() == window->geometry(); ++i)
+        QTest::qWait(20);
+    QTest::qWait(20);
+}
+
 enum class Secondary { Settings, About, Help };
 
 struct SecondaryCase {
@@ -187,9 +196,8 @@ TEST_F(MessageBoxTest, BoxIsModalOverTheMainWindowAndCentredOnTheScreen) {
         ASSERT_NE(box, nullptr);
         modal = true;
         transientParent = box->windowHandle()->transientParent();
-        // Where a window manager frames the box, its frame is known once it is up.
         EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
-        QTest::qWait(100);
+        WaitForFrame(box);
         geometry = box->frameGeometry();
         QTest::keyClick(box, Qt::Key_Return);
     });
@@ -209,7 +217,7 @@ TEST_F(MessageBoxTest, MainWindowIsCentredWithItsFrame) {
     TForm1 form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::qWait(100);
+    WaitForFrame(&form);
     const QRect frame = form.frameGeometry();
     const QPoint centre = form.screen()->availableGeometry().center();
     EXPECT_LE((frame.center() - centre).manhattanLength(), 2)
