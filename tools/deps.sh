@@ -4,6 +4,8 @@ TARVELO_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli
     qt6-translations-l10n dpkg-dev)
 # Needed by test.sh alone; the window-manager tests run on a virtual X server with openbox.
 TARVELO_TEST_PACKAGES=(clang-format xvfb xauth openbox x11-utils)
+# The fuzzing run of test.sh, which runs only when these are installed.
+TARVELO_FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)
 
 tarvelo_install_deps() {
     local missing=() pkg

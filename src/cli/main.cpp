@@ -2,18 +2,29 @@
 #include "archive/AppState.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
+#include "cli/CheckCommands.h"
 #include "cli/CommandTable.h"
+#include "textio/Messages.h"
+#include "textio/TextFile.h"
 #include "window/Command.h"
+#include "window/CommandError.h"
 #include "window/RecordingWindow.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -49,6 +60,9 @@ class CliWindow : public RecordingWindow {
     bool memoChanged = false;
 };
 
+// The reason of the first failed write of the standard output while the commands ran.
+int stdoutError = 0;
+
 // Prints the text pane of each command as it finishes, an empty line between two texts; the
 // empty lines at the end of the pane are not printed.
 class TextPrinter {
@@ -68,7 +82,10 @@ class TextPrinter {
             std::cout << '\n';
         for (size_t i = 0; i < shown; ++i)
             std::cout << window.memo[i] << '\n';
-        std::cout.flush();
+        // Shown at once, even into a pipe; a failure is reported at the end, with its reason.
+        errno = 0;
+        if (std::fflush(stdout) != 0 && stdoutError == 0)
+            stdoutError = errno;
         printed_ = true;
     }
 
@@ -92,8 +109,8 @@ std::string HelpText() {
         "\n"
         "Открывает ФАЙЛ_ТИРАЖЕЙ, как пункт меню «Файл / Открыть», выполняет по порядку команды\n"
         "и печатает текст, который каждая из них выводит в левое поле окна; между текстами двух\n"
-        "команд — пустая строка. Отчёты (tyraji.txt, fl_tyr.txt, result.txt, comb.txt) пишутся\n"
-        "в папку файла тиражей. Сообщения и ошибки печатаются в поток ошибок.\n"
+        "команд — пустая строка. Отчёты команд (tyraji.txt, result.txt, comb.txt и другие)\n"
+        "пишутся в папку файла тиражей. Сообщения и ошибки печатаются в поток ошибок.\n"
         "\n"
         "Параметры:\n";
     const std::pair<const char*, const char*> options[] = {
@@ -102,12 +119,17 @@ std::string HelpText() {
         {"--grid ФАЙЛ", "записать таблицу окна после последней команды в ФАЙЛ,"},
         {"", "столбцы через табуляцию"},
         {"-q, --quiet", "не печатать тексты команд, только сообщения и ошибки"},
+        {"--runs ЧИСЛО", "сколько случайных историй моделирует significance (1000)"},
+        {"--seed ЧИСЛО", "начальное число случайных историй (1): те же число и файл"},
+        {"", "дают тот же отчёт"},
+        {"--null fair|shuffled", "что моделирует significance: честные тиражи (fair) или"},
+        {"", "настоящие тиражи в случайном порядке (shuffled)"},
         {"--version", "показать версию программы"},
         {"-h, --help", "показать эту справку"},
     };
     for (const auto& [option, meaning] : options)
         text += "  " + Padded(option, 22) + meaning + "\n";
-    text += "\nКоманды (каждая делает то же, что кнопка главного окна):\n";
+    text += "\nКоманды (каждая делает то же, что кнопка или пункт меню главного окна):\n";
     for (const CliCommand& command : CliCommands())
         text += "  " + Padded(command.name, 22) + "«" + std::string(command.caption) + "»\n";
     text += "\n"
@@ -122,6 +144,73 @@ std::string HelpText() {
     return text;
 }
 
+// The folder of the grid file, held open from the start: the load changes the current directory,
+// and the folder's path may be longer than the system allows in full or already deleted.
+class GridTarget {
+  public:
+    explicit GridTarget(std::string path) : path_(std::move(path)) {
+        const std::filesystem::path given(path_);
+        const std::string folder = given.has_parent_path() ? given.parent_path().string() : ".";
+        dirFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        openError_ = dirFd_ < 0 ? errno : 0;
+        name_ = given.filename().string();
+    }
+    ~GridTarget() {
+        if (dirFd_ >= 0)
+            ::close(dirFd_);
+    }
+    GridTarget(const GridTarget&) = delete;
+    GridTarget& operator=(const GridTarget&) = delete;
+
+    // The grid file would replace the draws file.
+    bool IsFile(const std::string& other) const {
+        struct stat grid {};
+        struct stat draws {};
+        return dirFd_ >= 0 && ::fstatat(dirFd_, name_.c_str(), &grid, 0) == 0 &&
+               ::stat(other.c_str(), &draws) == 0 && grid.st_dev == draws.st_dev &&
+               grid.st_ino == draws.st_ino;
+    }
+
+    void Write(const RecordingWindow& window) const {
+        if (openError_ != 0)
+            throw CommandError("Не удаётся записать файл " + QuoteForMessage(path_) + ": " +
+                               SystemReason(openError_) + ".");
+        std::string text;
+        for (int row = 0; row < window.rowCount; ++row) {
+            for (int column = 0; column < window.colCount; ++column) {
+                if (column > 0)
+                    text += '\t';
+                text += window.Cell(column, row);
+            }
+            text += '\n';
+        }
+        FileReplacement file(name_, dirFd_, path_);
+        file.Stage(text);
+        file.Commit();
+    }
+
+  private:
+    std::string path_;
+    std::string name_;
+    int dirFd_ = -1;
+    int openError_ = 0;
+};
+
+// A failed write of the output is an error like any other: the caller would otherwise take a
+// cut-short text for the whole.
+int CheckOutput(int status) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int error = errno != 0 ? errno : stdoutError;
+        std::cerr << "Не удаётся записать стандартный вывод: "
+                  << (error != 0 ? SystemReason(error) : "ошибка записи") << ".\n";
+        status = ExitError;
+    }
+    if (std::fflush(stderr) != 0 || std::ferror(stderr))
+        status = ExitError;
+    return status;
+}
+
 // What went wrong on the command line, in the user's words. The parser's own texts start with
 // the option or argument concerned, then a colon.
 std::string UsageErrorText(const CLI::ParseError& error) {
@@ -131,6 +220,8 @@ std::string UsageErrorText(const CLI::ParseError& error) {
         return "Не указан файл тиражей.";
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error))
         return "У параметра " + subject + " нет значения.";
+    if (dynamic_cast<const CLI::ValidationError*>(&error))
+        return "Недопустимое значение параметра " + subject + ".";
     if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
         const size_t colon = what.find(": ");
         return "Неизвестный параметр: " +
@@ -139,24 +230,7 @@ std::string UsageErrorText(const CLI::ParseError& error) {
     return "Ошибка в командной строке: " + what;
 }
 
-void WriteGrid(const RecordingWindow& window, const std::filesystem::path& path) {
-    std::ofstream out(path, std::ios::binary);
-    for (int row = 0; row < window.rowCount; ++row) {
-        for (int column = 0; column < window.colCount; ++column) {
-            if (column > 0)
-                out << '\t';
-            out << window.Cell(column, row);
-        }
-        out << '\n';
-    }
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write the grid file " + path.string());
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CLI::App app{"", "tarvelo-cli"};
     // The help is written out whole: Russian, in the user's words.
     app.formatter_fn(
@@ -171,6 +245,11 @@ int main(int argc, char** argv) {
     app.add_option("--start", start);
     app.add_option("--grid", gridFile);
     app.add_flag("-q,--quiet", quiet);
+    CheckSettings checks;
+    std::string null = "fair";
+    app.add_option("--runs", checks.Runs)->check(CLI::Range(1, CheckSettings::MaxRuns));
+    app.add_option("--seed", checks.Seed);
+    app.add_option("--null", null)->check(CLI::IsMember({"fair", "shuffled"}));
     app.add_option("DRAWS_FILE", drawsFile)->required();
     app.add_option("COMMAND", commandNames);
     try {
@@ -188,9 +267,18 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::filesystem::path gridPath;
-    if (!gridFile.empty())
-        gridPath = std::filesystem::absolute(gridFile);
+    checks.Shuffled = null == "shuffled";
+    SetCliCheckSettings(checks);
+
+    std::optional<GridTarget> grid;
+    if (!gridFile.empty()) {
+        grid.emplace(gridFile);
+        if (grid->IsFile(drawsFile)) {
+            std::cerr << "Файл таблицы " << QuoteForMessage(gridFile)
+                      << " - это файл тиражей: таблица заменила бы его.\n";
+            return ExitUsage;
+        }
+    }
 
     auto state = std::make_unique<AppState>();
     CliWindow window;
@@ -218,13 +306,27 @@ int main(int argc, char** argv) {
             status = ExitMessage;
     }
 
-    if (!gridPath.empty()) {
-        try {
-            WriteGrid(window, gridPath);
-        } catch (const std::exception& error) {
-            std::cerr << error.what() << '\n';
-            return ExitError;
-        }
-    }
+    // A failure here ends the run through main's handler, with status 2.
+    if (grid)
+        grid->Write(window);
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Past a file size limit a write fails with its own error, reported like a full disk, rather
+    // than killing the run with the temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    int status = ExitError;
+    try {
+        status = Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Недостаточно памяти.\n";
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+    } catch (...) {
+        std::cerr << "Непредвиденная ошибка.\n";
+    }
+    return CheckOutput(status);
 }
