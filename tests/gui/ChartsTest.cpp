@@ -98,12 +98,12 @@ TEST_F(ChartsTest, FollowsTheLastCommandAndKeepsTheUsersChoiceUntilTheNext) {
     EXPECT_EQ(charts->Offered(), (std::vector<K>{K::Frequencies, K::Staleness}));
     EXPECT_TRUE(charts->SaveButton->isEnabled());
 
-    Press(form1->Button3);
+    Press(form1->Ui().Button3);
     EXPECT_EQ(charts->Current(), K::Staleness);
-    form1->Edit1->setText("5");
-    Press(form1->Button4);
+    form1->Ui().Edit1->setText("5");
+    Press(form1->Ui().Button4);
     EXPECT_EQ(charts->Current(), K::EfficiencyBySize);
-    Press(form1->Button6);
+    Press(form1->Ui().Button6);
     EXPECT_EQ(charts->Current(), K::EfficiencyByStart);
     EXPECT_EQ(charts->Offered(), (std::vector<K>{K::Frequencies, K::Staleness, K::EfficiencyBySize,
                                                  K::EfficiencyByStart}));
@@ -113,7 +113,7 @@ TEST_F(ChartsTest, FollowsTheLastCommandAndKeepsTheUsersChoiceUntilTheNext) {
     charts->Chooser->setCurrentIndex(charts->Chooser->findText("Давность номеров"));
     EXPECT_EQ(charts->Current(), K::Staleness);
     EXPECT_EQ(charts->Chart().Kind, K::Staleness);
-    Press(form1->Button13);
+    Press(form1->Ui().Button13);
     EXPECT_EQ(charts->Current(), K::Frequencies);
 
     // A significance run and an honest replay end the same way.
@@ -129,7 +129,7 @@ TEST_F(ChartsTest, FollowsTheLastCommandAndKeepsTheUsersChoiceUntilTheNext) {
     EXPECT_EQ(charts->Current(), K::Replay);
 
     // An analysis that ends without a word is caught up with when the window comes to the front.
-    Press(form1->Button7);
+    Press(form1->Ui().Button7);
     state.LastReplay.clear();
     state.LastCommand = {AnalysisKind::Ranking, RuleId::Staleness};
     QEvent activate(QEvent::WindowActivate);
@@ -140,7 +140,7 @@ TEST_F(ChartsTest, FollowsTheLastCommandAndKeepsTheUsersChoiceUntilTheNext) {
 
     // Hidden, it catches up when shown again.
     charts->close();
-    Press(form1->Button3);
+    Press(form1->Ui().Button3);
     OpenCharts();
     EXPECT_EQ(charts->Current(), K::Staleness);
 
@@ -157,7 +157,7 @@ TEST_F(ChartsTest, FollowsTheChecksThatEndOnTheirWorkerThread) {
     ASSERT_NE(checks, nullptr);
     OpenCharts();
     LoadThroughMenu(SmallDraws());
-    Press(form1->Button6);
+    Press(form1->Ui().Button6);
     for (QAction* check : {checks->Significance, checks->WalkForward}) {
         QSignalSpy finished(checks, &CheckMenu::Finished);
         check->trigger();
@@ -223,8 +223,8 @@ TEST_F(ChartsTest, FrequencyBandAndMarkedBarsAreWhereTheNumbersSay) {
 
 TEST_F(ChartsTest, EfficiencyBandAndChosenSizeAreWhereTheNumbersSay) {
     LoadThroughMenu(ReadBytes(DataFile("lotto-5-36.txt")));
-    form1->Edit1->setText(QString::number(form1->State().Archive.Rows[150].DrawNo));
-    Press(form1->Button4);
+    form1->Ui().Edit1->setText(QString::number(form1->State().Archive.Rows[150].DrawNo));
+    Press(form1->Ui().Button4);
     const ChartData chart = BuildChart(form1->State(), K::EfficiencyBySize);
     const ChartBand& band = chart.Bands[0];
     const ChartMark& chosen = chart.Marks[0];
