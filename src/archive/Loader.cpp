@@ -114,15 +114,18 @@ void ReadArchive(AppState& state, std::string_view bytes) {
 }
 
 void WriteListing(const DrawArchive& archive) {
-    TextFileWriter out("tyraji.txt");
-    out.WriteLine("Лотерея типа " + Dec(archive.K) + " из " + Dec(archive.N));
+    // One string and one write: the file is a few kilobytes.
+    std::string text = "Лотерея типа " + Dec(archive.K) + " из " + Dec(archive.N) + "\r\n";
+    text.reserve(text.size() + static_cast<size_t>(archive.DrawCount) * (3 * archive.K + 10));
     for (int r = 1; r <= archive.DrawCount; ++r) {
         const tyr& row = archive.Rows[r];
-        std::string line = Dec(row.DrawNo) + "  ";
+        text += Dec(row.DrawNo) + "  ";
         for (int c = 1; c <= archive.K; ++c)
-            line += TwoDigit(row.Numbers[c]) + " ";
-        out.WriteLine(line);
+            text += TwoDigit(row.Numbers[c]) + " ";
+        text += "\r\n";
     }
+    TextFileWriter out("tyraji.txt");
+    out.Write(text);
     out.Close();
 }
 

@@ -40,8 +40,7 @@ void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& wind
 // The back-test from every start draw: gauges, result.txt with the best start and size, Memo1,
 // the start table in StringGrid1 and NextDrawForecast (the ranking over all draws, counted by
 // the best start's size).
-void GlobalBacktest(AppState& state, Window& window, RuleId rule,
-                    const std::string& firstLineText);
+void GlobalBacktest(AppState& state, Window& window, RuleId rule, const std::string& firstLineText);
 
 // «Анализ по мин.»
 void Button6Click(AppState& state, Window& window);

@@ -1,0 +1,203 @@
+#include "backtest/ColumnSums.h"
+
+#include "backtest/Replay.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace tarvelo {
+
+namespace {
+
+// Vectors of 8, 4 and 2 lanes: one register of AVX-512, AVX2 and SSE2 each.
+// (Spelled out for each size: GCC drops a vector_size that depends on a template parameter.)
+template <int Bytes> struct Vector;
+template <> struct Vector<64> {
+    using Value = double __attribute__((vector_size(64)));
+    using Bits = long __attribute__((vector_size(64)));
+    static constexpr int Lanes = 8;
+};
+template <> struct Vector<32> {
+    using Value = double __attribute__((vector_size(32)));
+    using Bits = long __attribute__((vector_size(32)));
+    static constexpr int Lanes = 4;
+};
+template <> struct Vector<16> {
+    using Value = double __attribute__((vector_size(16)));
+    using Bits = long __attribute__((vector_size(16)));
+    static constexpr int Lanes = 2;
+};
+
+struct Job {
+    const double* values;
+    const double* limits;
+    size_t stride;
+    std::int32_t first;
+    std::int32_t rows;
+    double* sums;
+};
+
+// Unaligned loads and stores through memcpy; kept as macros, since a function that passes a
+// vector by value would have a different ABI in each target.
+#define TARVELO_LOAD(into, from) std::memcpy(&(into), (from), sizeof(into))
+#define TARVELO_STORE(into, from) std::memcpy((into), &(from), sizeof(from))
+
+// Lanes lane..lane+G*L of every sum, with G vectors kept in registers through the rows.
+template <typename V, int G>
+[[gnu::always_inline]] inline std::int32_t SumGroup(const Job& job, size_t lane) {
+    using Value = typename V::Value;
+    using Bits = typename V::Bits;
+    constexpr int Width = G * V::Lanes;
+    Value acc[G] = {};
+    std::int32_t redone = 0;
+    for (std::int32_t row = job.first; row < job.rows;) {
+        const std::int32_t block = row / ColumnSums::BlockRows;
+        const std::int32_t end = std::min(job.rows, (block + 1) * ColumnSums::BlockRows);
+        double entry[Width];
+#pragma GCC unroll 16
+        for (int g = 0; g < G; ++g)
+            TARVELO_STORE(entry + g * V::Lanes, acc[g]);
+        for (std::int32_t r = row; r < end; ++r) {
+            const double* line = job.values + static_cast<size_t>(r) * job.stride + lane;
+#pragma GCC unroll 16
+            for (int g = 0; g < G; ++g) {
+                Value value;
+                TARVELO_LOAD(value, line + g * V::Lanes);
+                acc[g] += value;
+            }
+        }
+        // A lane is over its limit when limit - sum is negative: the sign of a difference
+        // survives its rounding. The sign bits are gathered as integers, which every target
+        // does with plain vector instructions.
+        const double* limit = job.limits + static_cast<size_t>(block) * job.stride + lane;
+        Bits signs = {};
+#pragma GCC unroll 16
+        for (int g = 0; g < G; ++g) {
+            Value bound;
+            TARVELO_LOAD(bound, limit + g * V::Lanes);
+            signs |= (Bits)(bound - acc[g]);
+        }
+        long lanes[V::Lanes] = {};
+        TARVELO_STORE(lanes, signs);
+        long any = 0;
+        for (int i = 0; i < V::Lanes; ++i)
+            any |= lanes[i];
+        if (any < 0) {
+            ++redone;
+            for (std::int32_t r = row; r < end; ++r) {
+                const double* line = job.values + static_cast<size_t>(r) * job.stride + lane;
+                for (int i = 0; i < Width; ++i)
+                    entry[i] = AddEfficiency(entry[i], line[i]);
+            }
+#pragma GCC unroll 16
+            for (int g = 0; g < G; ++g)
+                TARVELO_LOAD(acc[g], entry + g * V::Lanes);
+        }
+        row = end;
+    }
+#pragma GCC unroll 16
+    for (int g = 0; g < G; ++g)
+        TARVELO_STORE(job.sums + lane + g * V::Lanes, acc[g]);
+    return redone;
+}
+
+// The last vectors, fewer than a full group.
+template <typename V, int G>
+[[gnu::always_inline]] inline std::int32_t SumTail(const Job& job, size_t vector, size_t count) {
+    if constexpr (G == 0) {
+        return 0;
+    } else {
+        if (count == G)
+            return SumGroup<V, G>(job, vector * V::Lanes);
+        return SumTail<V, G - 1>(job, vector, count);
+    }
+}
+
+template <typename V, int G> [[gnu::always_inline]] inline std::int32_t SumAll(const Job& job) {
+    const size_t vectors = job.stride / V::Lanes;
+    std::int32_t redone = 0;
+    size_t v = 0;
+    for (; v + G <= vectors; v += G)
+        redone += SumGroup<V, G>(job, v * V::Lanes);
+    return redone + SumTail<V, G - 1>(job, v, vectors - v);
+}
+
+// Ten accumulators: all 80 sizes at once with AVX-512, and room for the loads beside them.
+[[gnu::target("avx512f")]] std::int32_t SumAvx512(const Job& job) {
+    return SumAll<Vector<64>, 10>(job);
+}
+[[gnu::target("avx2")]] std::int32_t SumAvx2(const Job& job) {
+    return SumAll<Vector<32>, 10>(job);
+}
+std::int32_t SumBaseline(const Job& job) {
+    return SumAll<Vector<16>, 10>(job);
+}
+
+using SumFunction = std::int32_t (*)(const Job&);
+
+SumFunction Pick(SumPath path) {
+    switch (path) {
+    case SumPath::Avx512:
+        return SumAvx512;
+    case SumPath::Avx2:
+        return SumAvx2;
+    case SumPath::Baseline:
+        return SumBaseline;
+    case SumPath::Best:
+        break;
+    }
+    static const SumFunction best = [] {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f"))
+            return SumAvx512;
+        if (__builtin_cpu_supports("avx2"))
+            return SumAvx2;
+        return SumBaseline;
+    }();
+    return best;
+}
+
+} // namespace
+
+bool Supports(SumPath path) {
+    __builtin_cpu_init();
+    switch (path) {
+    case SumPath::Avx512:
+        return __builtin_cpu_supports("avx512f");
+    case SumPath::Avx2:
+        return __builtin_cpu_supports("avx2");
+    default:
+        return true;
+    }
+}
+
+void ColumnSums::Reset(std::int32_t rowCount, std::int32_t columns) {
+    rows_ = rowCount;
+    columns_ = columns;
+    width_ = (columns + Lanes - 1) / Lanes * Lanes;
+    values_.resize(static_cast<size_t>(rows_) * Stride());
+    for (std::int32_t row = 0; row < rows_; ++row)
+        std::fill(Row(row) + columns_, Row(row) + width_, 0.0);
+}
+
+void ColumnSums::Seal() {
+    const std::int32_t blocks = (rows_ + BlockRows - 1) / BlockRows;
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    limits_.assign(static_cast<size_t>(blocks) * Stride(), Infinity);
+    for (std::int32_t row = 0; row < rows_; ++row) {
+        double* limit = limits_.data() + static_cast<size_t>(row / BlockRows) * Stride();
+        const double* line = Row(row);
+        for (std::int32_t i = 0; i < width_; ++i) {
+            const double bound = line[i] != 0 ? 1024 * line[i] : Infinity;
+            limit[i] = bound < limit[i] ? bound : limit[i];
+        }
+    }
+}
+
+std::int32_t ColumnSums::SumFrom(std::int32_t first, double* sums, SumPath path) const {
+    const Job job{values_.data(), limits_.data(), Stride(), first, rows_, sums};
+    return Pick(path)(job);
+}
+
+} // namespace tarvelo

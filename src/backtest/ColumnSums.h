@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace tarvelo {
+
+// Which vector instructions ColumnSums uses: the best the processor has, or one named path.
+enum class SumPath { Best, Avx512, Avx2, Baseline };
+
+// Whether this processor can run `path`.
+bool Supports(SumPath path);
+
+// A table of non-negative doubles whose columns are summed from a chosen row down to the last,
+// every addition rounded as AddEfficiency rounds it: to the 64-bit significand first, then to
+// double.
+//
+// Plain double additions give the same bits whenever the exact sum of the two operands fits in
+// 64 significant bits, and it does whenever the larger operand is at most 1024 times the smaller
+// non-zero one: their exponents are then at most 10 apart, and the sum, carry included, spans at
+// most 64 bits. Adding zero is exact. Sums only grow, so a block of rows is safe for a column
+// when the column's plain sum at the end of the block is at most 1024 times the smallest
+// non-zero value of the column in that block. The sums run as plain doubles with SIMD, each block
+// is checked against that limit, and a block that fails is summed again from its entry sums the
+// extended way.
+class ColumnSums {
+    // Whole cache lines for the SIMD loads.
+    template <typename T> struct Aligned {
+        using value_type = T;
+        Aligned() = default;
+        template <typename U> Aligned(const Aligned<U>&) {}
+        T* allocate(size_t n) {
+            return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{64}));
+        }
+        void deallocate(T* p, size_t) { ::operator delete (p, std::align_val_t{64}); }
+        template <typename U> bool operator==(const Aligned<U>&) const { return true; }
+    };
+
+  public:
+    static constexpr std::int32_t Lanes = 8;      // the width is padded to a multiple of this
+    static constexpr std::int32_t BlockRows = 16; // rows checked at a time
+
+    // rowCount rows of `columns` values for the caller to write, each row padded with zeros;
+    // keeps the memory of earlier tables.
+    void Reset(std::int32_t rowCount, std::int32_t columns);
+
+    std::int32_t Rows() const { return rows_; }
+    std::int32_t Columns() const { return columns_; }
+    std::int32_t Width() const { return width_; }
+
+    // Row i (0..Rows-1): Width values, the padding after Columns at zero.
+    double* Row(std::int32_t i) { return values_.data() + static_cast<size_t>(i) * Stride(); }
+    const double* Row(std::int32_t i) const {
+        return values_.data() + static_cast<size_t>(i) * Stride();
+    }
+
+    // Works out the limits of every block; call after the last row is written.
+    void Seal();
+
+    // sums[0..Width) = the column sums of rows first..Rows-1, each from 0 in row order.
+    // Returns how many blocks had to be summed again the extended way.
+    std::int32_t SumFrom(std::int32_t first, double* sums, SumPath path = SumPath::Best) const;
+
+  private:
+    size_t Stride() const { return static_cast<size_t>(width_); }
+
+    std::int32_t rows_ = 0;
+    std::int32_t columns_ = 0;
+    std::int32_t width_ = 0;
+    std::vector<double, Aligned<double>> values_;
+    std::vector<double, Aligned<double>> limits_; // Width values per block
+};
+
+} // namespace tarvelo
