@@ -86,14 +86,15 @@ int main(int argc, char** argv) {
 
     const double base = Quantile(times[0], 0.5);
     std::printf("%d interleaved rounds; wall time in microseconds\n", rounds);
-    std::printf("%10s %10s %10s %8s  %s\n", "median", "p25", "p75", "ratio", "command");
+    std::printf("%10s %10s %10s %10s %8s  %s\n", "median", "min", "p25", "p75", "ratio", "command");
     for (size_t c = 0; c < commands.size(); ++c) {
         std::string line;
         for (char* const* arg = commands[c].data(); *arg != nullptr; ++arg)
             line += (line.empty() ? "" : " ") + std::string(*arg);
         const double median = Quantile(times[c], 0.5);
-        std::printf("%10.0f %10.0f %10.0f %8.2f  %s\n", median, Quantile(times[c], 0.25),
-                    Quantile(times[c], 0.75), median / base, line.c_str());
+        std::printf("%10.0f %10.0f %10.0f %10.0f %8.2f  %s\n", median, Quantile(times[c], 0),
+                    Quantile(times[c], 0.25), Quantile(times[c], 0.75), median / base,
+                    line.c_str());
     }
     return 0;
 }

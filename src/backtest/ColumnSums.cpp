@@ -33,9 +33,11 @@ struct Job {
     const double* values;
     const double* limits;
     size_t stride;
-    std::int32_t first;
     std::int32_t rows;
-    double* sums;
+    std::int32_t first;
+    std::int32_t last;
+    double* const* sums;
+    bool means;
 };
 
 // Unaligned loads and stores through memcpy; kept as macros, since a function that passes a
@@ -43,62 +45,96 @@ struct Job {
 #define TARVELO_LOAD(into, from) std::memcpy(&(into), (from), sizeof(into))
 #define TARVELO_STORE(into, from) std::memcpy((into), &(from), sizeof(from))
 
-// Lanes lane..lane+G*L of every sum, with G vectors kept in registers through the rows.
+// Sums rows from..end-1 of `width` lanes again the extended way, from `entry` (null: zeros).
+// Out of line: it runs rarely, and inlined it would keep the accumulators of SumGroup from
+// their registers.
+[[gnu::noinline]] void RedoBlock(const Job& job, size_t lane, std::int32_t from, std::int32_t end,
+                                 const double* entry, int width, double* exact) {
+    for (int i = 0; i < width; ++i)
+        exact[i] = entry != nullptr ? entry[i] : 0.0;
+    for (std::int32_t r = from; r < end; ++r) {
+        const double* line = job.values + static_cast<size_t>(r) * job.stride + lane;
+        for (int i = 0; i < width; ++i)
+            exact[i] = AddEfficiency(exact[i], line[i]);
+    }
+}
+
+// Lanes lane..lane+G*L of the sums of every start, G vectors at a time in registers. Blocks of
+// rows are the outer loop, so that a block stays in the first-level cache while every start
+// that has begun adds it; each start's running sums wait in its output between blocks.
 template <typename V, int G>
 [[gnu::always_inline]] inline std::int32_t SumGroup(const Job& job, size_t lane) {
     using Value = typename V::Value;
     using Bits = typename V::Bits;
     constexpr int Width = G * V::Lanes;
-    Value acc[G] = {};
     std::int32_t redone = 0;
-    for (std::int32_t row = job.first; row < job.rows;) {
-        const std::int32_t block = row / ColumnSums::BlockRows;
-        const std::int32_t end = std::min(job.rows, (block + 1) * ColumnSums::BlockRows);
-        double entry[Width];
-#pragma GCC unroll 16
-        for (int g = 0; g < G; ++g)
-            TARVELO_STORE(entry + g * V::Lanes, acc[g]);
-        for (std::int32_t r = row; r < end; ++r) {
-            const double* line = job.values + static_cast<size_t>(r) * job.stride + lane;
+    for (std::int32_t block = job.first / ColumnSums::BlockRows;
+         block * ColumnSums::BlockRows < job.rows; ++block) {
+        const std::int32_t blockStart = block * ColumnSums::BlockRows;
+        const std::int32_t end = std::min(job.rows, blockStart + ColumnSums::BlockRows);
+        const double* limit = job.limits + static_cast<size_t>(block) * job.stride + lane;
+        const std::int32_t lastStart = std::min(job.last, end - 1);
+        for (std::int32_t start = job.first; start <= lastStart; ++start) {
+            double* sums = job.sums[start - job.first] + lane;
+            const bool fresh = start >= blockStart;
+            const std::int32_t from = fresh ? start : blockStart;
+            Value acc[G];
 #pragma GCC unroll 16
             for (int g = 0; g < G; ++g) {
-                Value value;
-                TARVELO_LOAD(value, line + g * V::Lanes);
-                acc[g] += value;
+                // Loaded through a temporary: memcpy straight into acc would keep the
+                // accumulators in memory.
+                Value loaded = {};
+                if (!fresh)
+                    TARVELO_LOAD(loaded, sums + g * V::Lanes);
+                acc[g] = loaded;
             }
-        }
-        // A lane is over its limit when limit - sum is negative: the sign of a difference
-        // survives its rounding. The sign bits are gathered as integers, which every target
-        // does with plain vector instructions.
-        const double* limit = job.limits + static_cast<size_t>(block) * job.stride + lane;
-        Bits signs = {};
-#pragma GCC unroll 16
-        for (int g = 0; g < G; ++g) {
-            Value bound;
-            TARVELO_LOAD(bound, limit + g * V::Lanes);
-            signs |= (Bits)(bound - acc[g]);
-        }
-        long lanes[V::Lanes] = {};
-        TARVELO_STORE(lanes, signs);
-        long any = 0;
-        for (int i = 0; i < V::Lanes; ++i)
-            any |= lanes[i];
-        if (any < 0) {
-            ++redone;
-            for (std::int32_t r = row; r < end; ++r) {
+            for (std::int32_t r = from; r < end; ++r) {
                 const double* line = job.values + static_cast<size_t>(r) * job.stride + lane;
-                for (int i = 0; i < Width; ++i)
-                    entry[i] = AddEfficiency(entry[i], line[i]);
+#pragma GCC unroll 16
+                for (int g = 0; g < G; ++g) {
+                    Value value;
+                    TARVELO_LOAD(value, line + g * V::Lanes);
+                    acc[g] += value;
+                }
+            }
+            // A lane is over its limit when limit - sum is negative: the sign of a difference
+            // survives its rounding. The sign bits are gathered as integers, which every
+            // target does with plain vector instructions.
+            Bits signs = {};
+#pragma GCC unroll 16
+            for (int g = 0; g < G; ++g) {
+                Value bound;
+                TARVELO_LOAD(bound, limit + g * V::Lanes);
+                signs |= (Bits)(bound - acc[g]);
+            }
+            long lanes[V::Lanes] = {};
+            TARVELO_STORE(lanes, signs);
+            long any = 0;
+            for (int i = 0; i < V::Lanes; ++i)
+                any |= lanes[i];
+            if (any < 0) {
+                // Again from the sums this block began with, still in the output.
+                ++redone;
+                double exact[Width];
+                RedoBlock(job, lane, from, end, fresh ? nullptr : sums, Width, exact);
+#pragma GCC unroll 16
+                for (int g = 0; g < G; ++g) {
+                    Value loaded;
+                    TARVELO_LOAD(loaded, exact + g * V::Lanes);
+                    acc[g] = loaded;
+                }
+            }
+            if (job.means && end == job.rows) {
+                const Value count = Value{} + static_cast<double>(job.rows - start);
+#pragma GCC unroll 16
+                for (int g = 0; g < G; ++g)
+                    acc[g] /= count;
             }
 #pragma GCC unroll 16
             for (int g = 0; g < G; ++g)
-                TARVELO_LOAD(acc[g], entry + g * V::Lanes);
+                TARVELO_STORE(sums + g * V::Lanes, acc[g]);
         }
-        row = end;
     }
-#pragma GCC unroll 16
-    for (int g = 0; g < G; ++g)
-        TARVELO_STORE(job.sums + lane + g * V::Lanes, acc[g]);
     return redone;
 }
 
@@ -195,9 +231,15 @@ void ColumnSums::Seal() {
     }
 }
 
-std::int32_t ColumnSums::SumFrom(std::int32_t first, double* sums, SumPath path) const {
-    const Job job{values_.data(), limits_.data(), Stride(), first, rows_, sums};
+std::int32_t ColumnSums::SumFromEach(std::int32_t first, std::int32_t last, double* const* sums,
+                                     SumPath path) const {
+    const Job job{values_.data(), limits_.data(), Stride(), rows_, first, last, sums, false};
     return Pick(path)(job);
+}
+
+void ColumnSums::MeanFromEach(std::int32_t first, std::int32_t last, double* const* means) const {
+    const Job job{values_.data(), limits_.data(), Stride(), rows_, first, last, means, true};
+    Pick(SumPath::Best)(job);
 }
 
 } // namespace tarvelo

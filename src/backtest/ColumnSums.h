@@ -59,9 +59,16 @@ class ColumnSums {
     // Works out the limits of every block; call after the last row is written.
     void Seal();
 
-    // sums[0..Width) = the column sums of rows first..Rows-1, each from 0 in row order.
-    // Returns how many blocks had to be summed again the extended way.
-    std::int32_t SumFrom(std::int32_t first, double* sums, SumPath path = SumPath::Best) const;
+    // For every start row s in first..last (0 <= first <= last < Rows): sums[s - first][0..Width)
+    // = the column sums of rows s..Rows-1, each from 0 in row order. Returns how many blocks
+    // had to be summed again the extended way.
+    std::int32_t SumFromEach(std::int32_t first, std::int32_t last, double* const* sums,
+                             SumPath path = SumPath::Best) const;
+    std::int32_t SumFrom(std::int32_t first, double* sums, SumPath path = SumPath::Best) const {
+        return SumFromEach(first, first, &sums, path);
+    }
+    // The same sums, each divided by its count of rows as plain doubles.
+    void MeanFromEach(std::int32_t first, std::int32_t last, double* const* means) const;
 
   private:
     size_t Stride() const { return static_cast<size_t>(width_); }

@@ -20,9 +20,10 @@ constexpr auto DrawEfficiencies = [] {
 
 // The rank of each of `count` keys among the N composite keys: 1 + how many are smaller.
 // Branch-free, so that the processor never guesses where a drawn number stands.
-[[gnu::target_clones("avx2", "default")]] void RanksAmong(const std::int32_t* composite,
-                                                          const std::int32_t* keys,
-                                                          std::int32_t count, std::int32_t* ranks) {
+[[gnu::target_clones("avx512f", "avx2", "default")]] void RanksAmong(const std::int32_t* composite,
+                                                                     const std::int32_t* keys,
+                                                                     std::int32_t count,
+                                                                     std::int32_t* ranks) {
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t key = keys[i];
         std::int32_t smaller = 0;
@@ -169,12 +170,23 @@ void ReplayTable::Rebuild(const DrawArchive& archive, RankingRule rule, std::int
 }
 
 void ReplayTable::SizeEfficienciesFrom(std::int32_t start, SizeEfficiencies& out) const {
+    SizeEfficienciesFromEach(start, start, &out);
+}
+
+void ReplayTable::SizeEfficienciesFromEach(std::int32_t first, std::int32_t last,
+                                           SizeEfficiencies* out) const {
     static_assert(MaxRows < 2048, "the mean is the plain quotient only below 2048 rows");
-    alignas(64) std::array<double, MaxN> sums;
-    rows_.SumFrom(start - firstRow_, sums.data());
-    const double count = lastRow_ - start + 1;
-    for (std::int32_t size = 1; size <= n_; ++size)
-        out[static_cast<size_t>(size)] = sums[static_cast<size_t>(size - 1)] / count;
+    // The sums go to whole cache lines first: running sums that straddle two lines slow every
+    // block down.
+    thread_local ColumnSums sums;
+    const std::int32_t starts = last - first + 1;
+    sums.Reset(starts, n_);
+    std::array<double*, MaxRows + 1> rows{};
+    for (std::int32_t i = 0; i < starts; ++i)
+        rows[static_cast<size_t>(i)] = sums.Row(i);
+    rows_.MeanFromEach(first - firstRow_, last - firstRow_, rows.data());
+    for (std::int32_t i = 0; i < starts; ++i)
+        std::copy_n(sums.Row(i), n_, out[i].data() + 1);
 }
 
 std::unique_ptr<ReplayTable> BorrowReplayTable() {

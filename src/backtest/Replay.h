@@ -99,6 +99,11 @@ class ReplayTable {
     // last row.
     void SizeEfficienciesFrom(std::int32_t start, SizeEfficiencies& out) const;
 
+    // The same for every start row first..last (FirstRow <= first <= last <= LastRow) at once,
+    // into out[0..last - first]: a block of rows is read once for all the starts.
+    void SizeEfficienciesFromEach(std::int32_t first, std::int32_t last,
+                                  SizeEfficiencies* out) const;
+
   private:
     std::int32_t firstRow_ = 2;
     std::int32_t lastRow_ = 1;
