@@ -212,7 +212,7 @@ void ColumnSums::Reset(std::int32_t rowCount, std::int32_t columns) {
     rows_ = rowCount;
     columns_ = columns;
     width_ = (columns + Lanes - 1) / Lanes * Lanes;
-    values_.resize(static_cast<size_t>(rows_) * Stride());
+    values_.Resize(static_cast<size_t>(rows_) * Stride());
     for (std::int32_t row = 0; row < rows_; ++row)
         std::fill(Row(row) + columns_, Row(row) + width_, 0.0);
 }
@@ -220,25 +220,33 @@ void ColumnSums::Reset(std::int32_t rowCount, std::int32_t columns) {
 void ColumnSums::Seal() {
     const std::int32_t blocks = (rows_ + BlockRows - 1) / BlockRows;
     constexpr double Infinity = std::numeric_limits<double>::infinity();
-    limits_.assign(static_cast<size_t>(blocks) * Stride(), Infinity);
+    double* const limits = limits_.Resize(static_cast<size_t>(blocks) * Stride());
+    std::fill_n(limits, static_cast<size_t>(blocks) * Stride(), Infinity);
     for (std::int32_t row = 0; row < rows_; ++row) {
-        double* limit = limits_.data() + static_cast<size_t>(row / BlockRows) * Stride();
-        const double* line = Row(row);
-        for (std::int32_t i = 0; i < width_; ++i) {
-            const double bound = line[i] != 0 ? 1024 * line[i] : Infinity;
-            limit[i] = bound < limit[i] ? bound : limit[i];
+        double* __restrict limit = limits + static_cast<size_t>(row / BlockRows) * Stride();
+        const double* __restrict line = Row(row);
+        using Value = Vector<16>::Value;
+        const Value infinity = Value{} + Infinity;
+        for (std::int32_t i = 0; i < width_; i += Vector<16>::Lanes) {
+            Value value;
+            Value bound;
+            TARVELO_LOAD(value, line + i);
+            TARVELO_LOAD(bound, limit + i);
+            const Value scaled = value != 0 ? 1024 * value : infinity;
+            bound = scaled < bound ? scaled : bound;
+            TARVELO_STORE(limit + i, bound);
         }
     }
 }
 
 std::int32_t ColumnSums::SumFromEach(std::int32_t first, std::int32_t last, double* const* sums,
                                      SumPath path) const {
-    const Job job{values_.data(), limits_.data(), Stride(), rows_, first, last, sums, false};
+    const Job job{values_.Data(), limits_.Data(), Stride(), rows_, first, last, sums, false};
     return Pick(path)(job);
 }
 
 void ColumnSums::MeanFromEach(std::int32_t first, std::int32_t last, double* const* means) const {
-    const Job job{values_.data(), limits_.data(), Stride(), rows_, first, last, means, true};
+    const Job job{values_.Data(), limits_.Data(), Stride(), rows_, first, last, means, true};
     Pick(SumPath::Best)(job);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
-#include <vector>
 
 namespace tarvelo {
 
@@ -26,16 +27,35 @@ bool Supports(SumPath path);
 // is checked against that limit, and a block that fails is summed again from its entry sums the
 // extended way.
 class ColumnSums {
-    // Whole cache lines for the SIMD loads.
-    template <typename T> struct Aligned {
-        using value_type = T;
-        Aligned() = default;
-        template <typename U> Aligned(const Aligned<U>&) {}
-        T* allocate(size_t n) {
-            return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{64}));
+    // Whole cache lines for the SIMD loads, and memory that grows but is never cleared: every
+    // value is written before it is read.
+    class Buffer {
+      public:
+        Buffer() = default;
+        Buffer(const Buffer& other) { *this = other; }
+        Buffer& operator=(const Buffer& other) {
+            if (this != &other)
+                std::copy_n(other.data_.get(), other.size_, Resize(other.size_));
+            return *this;
         }
-        void deallocate(T* p, size_t) { ::operator delete (p, std::align_val_t{64}); }
-        template <typename U> bool operator==(const Aligned<U>&) const { return true; }
+        double* Resize(size_t size) {
+            if (size > capacity_) {
+                data_.reset(static_cast<double*>(
+                    ::operator new (size * sizeof(double), std::align_val_t{64})));
+                capacity_ = size;
+            }
+            size_ = size;
+            return data_.get();
+        }
+        double* Data() const { return data_.get(); }
+
+      private:
+        struct Free {
+            void operator()(double* p) const { ::operator delete (p, std::align_val_t{64}); }
+        };
+        std::unique_ptr<double, Free> data_;
+        size_t size_ = 0;
+        size_t capacity_ = 0;
     };
 
   public:
@@ -51,9 +71,9 @@ class ColumnSums {
     std::int32_t Width() const { return width_; }
 
     // Row i (0..Rows-1): Width values, the padding after Columns at zero.
-    double* Row(std::int32_t i) { return values_.data() + static_cast<size_t>(i) * Stride(); }
+    double* Row(std::int32_t i) { return values_.Data() + static_cast<size_t>(i) * Stride(); }
     const double* Row(std::int32_t i) const {
-        return values_.data() + static_cast<size_t>(i) * Stride();
+        return values_.Data() + static_cast<size_t>(i) * Stride();
     }
 
     // Works out the limits of every block; call after the last row is written.
@@ -76,8 +96,8 @@ class ColumnSums {
     std::int32_t rows_ = 0;
     std::int32_t columns_ = 0;
     std::int32_t width_ = 0;
-    std::vector<double, Aligned<double>> values_;
-    std::vector<double, Aligned<double>> limits_; // Width values per block
+    Buffer values_;
+    Buffer limits_; // Width values per block
 };
 
 } // namespace tarvelo

@@ -8,16 +8,8 @@
 #include "window/Window.h"
 
 #include <memory>
-#include <vector>
 
 namespace tarvelo {
-
-namespace {
-
-// The size efficiencies of every start row, kept per thread like the replay table.
-thread_local std::unique_ptr<std::vector<SizeEfficiencies>> SpareEfficiencies;
-
-} // namespace
 
 void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& window,
                       GlobalResult& result) {
@@ -27,19 +19,15 @@ void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& wind
         // Start row 2 replays every row from 2 on: one table serves all start rows.
         auto replay = BorrowReplayTable();
         replay->Rebuild(archive, rule, 2);
-        auto efficiencies = SpareEfficiencies ? std::move(SpareEfficiencies)
-                                              : std::make_unique<std::vector<SizeEfficiencies>>();
-        efficiencies->resize(static_cast<size_t>(lastStart - 1));
-        replay->SizeEfficienciesFromEach(2, lastStart, efficiencies->data());
+        std::array<SizeResult, GlobalResult::MaxStarts + 1> best;
+        replay->BestSizesFromEach(2, lastStart, best.data());
         for (std::int32_t start = 2; start <= lastStart; ++start) {
             window.GaugeAddProgress(Gauge::Gauge1, 1);
-            const SizeResult best =
-                BestSize((*efficiencies)[static_cast<size_t>(start - 2)], archive.N);
+            const SizeResult& pair = best[static_cast<size_t>(start - 2)];
             result.ByStart[static_cast<size_t>(++result.Count)] = {
-                archive.Rows[1].DrawNo + start - 1, best.Efficiency, best.Size};
+                archive.Rows[1].DrawNo + start - 1, pair.Efficiency, pair.Size};
         }
         ReturnReplayTable(std::move(replay));
-        SpareEfficiencies = std::move(efficiencies);
     }
     window.GaugeSetProgress(Gauge::Gauge1, 100);
 

@@ -139,12 +139,21 @@ SizeOrder OrderSizes(const SizeEfficiencies& efficiencies, std::int32_t n) {
     return order;
 }
 
-SizeResult BestSize(const SizeEfficiencies& efficiencies, std::int32_t n) {
-    SizeResult best{efficiencies[1], 1};
+namespace {
+
+// BestSize over E(1..n) in e[0..n).
+SizeResult BestOf(const double* e, std::int32_t n) {
+    SizeResult best{e[0], 1};
     for (std::int32_t size = 2; size <= n; ++size)
-        if (efficiencies[static_cast<size_t>(size)] >= best.Efficiency)
-            best = {efficiencies[static_cast<size_t>(size)], size};
+        if (e[size - 1] >= best.Efficiency)
+            best = {e[size - 1], size};
     return best;
+}
+
+} // namespace
+
+SizeResult BestSize(const SizeEfficiencies& efficiencies, std::int32_t n) {
+    return BestOf(efficiencies.data() + 1, n);
 }
 
 void ReplayTable::Rebuild(const DrawArchive& archive, RankingRule rule, std::int32_t firstRow) {
@@ -173,20 +182,30 @@ void ReplayTable::SizeEfficienciesFrom(std::int32_t start, SizeEfficiencies& out
     SizeEfficienciesFromEach(start, start, &out);
 }
 
-void ReplayTable::SizeEfficienciesFromEach(std::int32_t first, std::int32_t last,
-                                           SizeEfficiencies* out) const {
+const ColumnSums& ReplayTable::MeansFromEach(std::int32_t first, std::int32_t last) const {
     static_assert(MaxRows < 2048, "the mean is the plain quotient only below 2048 rows");
-    // The sums go to whole cache lines first: running sums that straddle two lines slow every
-    // block down.
-    thread_local ColumnSums sums;
+    // Whole cache lines: running sums that straddle two lines slow every block down.
+    thread_local ColumnSums means;
     const std::int32_t starts = last - first + 1;
-    sums.Reset(starts, n_);
+    means.Reset(starts, n_);
     std::array<double*, MaxRows + 1> rows{};
     for (std::int32_t i = 0; i < starts; ++i)
-        rows[static_cast<size_t>(i)] = sums.Row(i);
+        rows[static_cast<size_t>(i)] = means.Row(i);
     rows_.MeanFromEach(first - firstRow_, last - firstRow_, rows.data());
-    for (std::int32_t i = 0; i < starts; ++i)
-        std::copy_n(sums.Row(i), n_, out[i].data() + 1);
+    return means;
+}
+
+void ReplayTable::SizeEfficienciesFromEach(std::int32_t first, std::int32_t last,
+                                           SizeEfficiencies* out) const {
+    const ColumnSums& means = MeansFromEach(first, last);
+    for (std::int32_t i = 0; i < means.Rows(); ++i)
+        std::copy_n(means.Row(i), n_, out[i].data() + 1);
+}
+
+void ReplayTable::BestSizesFromEach(std::int32_t first, std::int32_t last, SizeResult* best) const {
+    const ColumnSums& means = MeansFromEach(first, last);
+    for (std::int32_t i = 0; i < means.Rows(); ++i)
+        best[i] = BestOf(means.Row(i), n_);
 }
 
 std::unique_ptr<ReplayTable> BorrowReplayTable() {

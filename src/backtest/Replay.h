@@ -104,11 +104,19 @@ class ReplayTable {
     void SizeEfficienciesFromEach(std::int32_t first, std::int32_t last,
                                   SizeEfficiencies* out) const;
 
+    // BestSize of the size efficiencies of every start row first..last, into
+    // best[0..last - first], without keeping the efficiencies themselves.
+    void BestSizesFromEach(std::int32_t first, std::int32_t last, SizeResult* best) const;
+
   private:
     std::int32_t firstRow_ = 2;
     std::int32_t lastRow_ = 1;
     std::int32_t n_ = 0;
     ColumnSums rows_; // row w at w - firstRow_, size M in column M - 1
+
+    // The means of every start row first..last in a scratch table of this thread, start s in
+    // row s - first.
+    const ColumnSums& MeansFromEach(std::int32_t first, std::int32_t last) const;
 };
 
 // A replay table for the caller to fill and give back with ReturnReplayTable: every thread keeps
