@@ -91,8 +91,11 @@ bool TableUtf8ToCp1251(std::string_view utf8, std::string& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* end = p + utf8.size();
     while (p < end) {
-        if (*p < 0x80) {
-            out += static_cast<char>(*p++);
+        if (*p < 0x80) { // a run of ASCII at once
+            const auto* run = p;
+            while (p < end && *p < 0x80)
+                ++p;
+            out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
             continue;
         }
         char32_t c = 0;
@@ -118,10 +121,14 @@ bool TableUtf8ToCp1251(std::string_view utf8, std::string& out) {
 
 bool TableCp1251ToUtf8(std::string_view bytes, std::string& out) {
     out.reserve(bytes.size() * 2);
-    for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        if (b < 0x80) {
-            out += byte;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) { // a run of ASCII at once
+            size_t end = i + 1;
+            while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80)
+                ++end;
+            out.append(bytes.substr(i, end - i));
+            i = end - 1;
             continue;
         }
         const char16_t c = HighHalf[b - 0x80];
