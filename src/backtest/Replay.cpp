@@ -1,6 +1,7 @@
 #include "backtest/Replay.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace tarvelo {
@@ -33,6 +34,16 @@ constexpr auto DrawEfficiencies = [] {
     }
 }
 
+// A set of ranks 1..MaxN.
+struct RankMask {
+    std::array<std::uint64_t, 2> words{};
+
+    void Set(std::int32_t rank) {
+        words[static_cast<size_t>((rank - 1) / 64)] |= std::uint64_t{1} << ((rank - 1) % 64);
+    }
+};
+static_assert(MaxN <= 128);
+
 // Where the numbers of each replayed row stand in the ranking over the rows before it. A
 // ranking orders the numbers by (key, number), so for the program's own rules the rank of x is
 // one more than the count of numbers whose key * 128 + number is smaller; the keys are carried
@@ -61,17 +72,16 @@ class RankingSequence {
             AddRow(++rows_);
     }
 
-    // drawnAtRank[i] = 1 where the number at rank i (1..N) of the current ranking is drawn in
-    // `row`, 0 elsewhere.
-    void MarkDrawn(const tyr& row, std::array<std::uint8_t, MaxN + 1>& drawnAtRank) const {
-        drawnAtRank.fill(0);
+    // Bit i - 1 set where the number at rank i (1..N) of the current ranking is drawn in `row`.
+    void MarkDrawn(const tyr& row, RankMask& drawnAtRank) const {
+        drawnAtRank = {};
         NumberSet drawn;
         if (kind_ == Kind::Other) {
             for (std::int32_t c = 1; c <= archive_.K; ++c)
                 drawn.Add(row.Numbers[static_cast<size_t>(c)]);
             for (std::int32_t i = 1; i <= n_; ++i)
-                drawnAtRank[static_cast<size_t>(i)] =
-                    drawn.Contains(other_.Numbers[static_cast<size_t>(i)]) ? 1 : 0;
+                if (drawn.Contains(other_.Numbers[static_cast<size_t>(i)]))
+                    drawnAtRank.Set(i);
             return;
         }
         // A number twice in the row is one hit.
@@ -89,7 +99,7 @@ class RankingSequence {
         for (std::int32_t i = 0; i < count; ++i) {
             const std::int32_t rank = ranks[static_cast<size_t>(i)];
             // The maximum order is the minimum order read backwards.
-            drawnAtRank[static_cast<size_t>(kind_ == Kind::Maximum ? n_ + 1 - rank : rank)] = 1;
+            drawnAtRank.Set(kind_ == Kind::Maximum ? n_ + 1 - rank : rank);
         }
     }
 
@@ -162,18 +172,27 @@ void ReplayTable::Rebuild(const DrawArchive& archive, RankingRule rule, std::int
     n_ = archive.N;
     rows_.Reset(std::max(0, lastRow_ - firstRow_ + 1), n_);
     RankingSequence ranking(archive, rule);
-    std::array<std::uint8_t, MaxN + 1> drawnAtRank{};
+    RankMask drawnAtRank;
     for (std::int32_t row = firstRow_; row <= lastRow_; ++row) {
         ranking.AdvanceTo(row - 1);
         ranking.MarkDrawn(archive.Rows[static_cast<size_t>(row)], drawnAtRank);
         // The forecast of size M is the first M numbers of the ranking, so its hits grow by
-        // one each time the ranking reaches a drawn number.
-        std::int32_t hits = 0;
+        // one each time the ranking reaches a drawn number: between two drawn ranks the line
+        // is a stretch of one row of the table.
         double* line = rows_.Row(row - firstRow_);
-        for (std::int32_t size = 1; size <= n_; ++size) {
-            hits += drawnAtRank[static_cast<size_t>(size)];
-            line[size - 1] = DrawEfficiencies[static_cast<size_t>(hits)][static_cast<size_t>(size)];
-        }
+        std::int32_t hits = 0;
+        std::int32_t size = 1;
+        const auto fillBefore = [&](std::int32_t end) {
+            const auto& efficiencies = DrawEfficiencies[static_cast<size_t>(hits)];
+            for (; size < end; ++size)
+                line[size - 1] = efficiencies[static_cast<size_t>(size)];
+        };
+        for (size_t word = 0; word < drawnAtRank.words.size(); ++word)
+            for (std::uint64_t bits = drawnAtRank.words[word]; bits != 0; bits &= bits - 1) {
+                fillBefore(static_cast<std::int32_t>(word * 64) + std::countr_zero(bits) + 1);
+                ++hits;
+            }
+        fillBefore(n_ + 1);
     }
     rows_.Seal();
 }
