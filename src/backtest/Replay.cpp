@@ -223,8 +223,16 @@ void ReplayTable::SizeEfficienciesFromEach(std::int32_t first, std::int32_t last
 
 void ReplayTable::BestSizesFromEach(std::int32_t first, std::int32_t last, SizeResult* best) const {
     const ColumnSums& means = MeansFromEach(first, last);
-    for (std::int32_t i = 0; i < means.Rows(); ++i)
-        best[i] = BestOf(means.Row(i), n_);
+    for (std::int32_t i = 0; i < means.Rows(); ++i) {
+        // The largest size with the highest mean, as BestOf finds it: the padding holds means
+        // of 0, never above the highest, and all of them 0 leave size N the best.
+        const double highest = means.RowMax(i);
+        const double* row = means.Row(i);
+        std::int32_t size = n_;
+        while (size > 1 && row[size - 1] != highest)
+            --size;
+        best[i] = {highest, size};
+    }
 }
 
 std::unique_ptr<ReplayTable> BorrowReplayTable() {
