@@ -1,5 +1,6 @@
 #include "textio/TextCodec.h"
 
+#include "textio/Messages.h"
 #include "window/CommandError.h"
 
 #include <array>
@@ -152,9 +153,7 @@ std::string Utf8ToCp1251(std::string_view utf8) {
         return out;
     Converter converter("CP1251", "UTF-8");
     return converter.Run(utf8, [&](size_t offset, size_t&) -> std::string {
-        throw CommandError(
-            "Текст содержит символ, которого нет в кодировке Windows-1251 (позиция " +
-            std::to_string(offset + 1) + ").");
+        throw CommandError(NotInCp1251Message(offset + 1));
     });
 }
 
