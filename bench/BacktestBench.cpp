@@ -75,21 +75,14 @@ std::vector<double> GridEfficiencies() {
     return values;
 }
 
-void BM_FormatFixed2(benchmark::State& run) {
+void BM_FormatFixed2(benchmark::State& run, std::string (*format)(long double)) {
     const std::vector<double> values = GridEfficiencies();
     for (auto _ : run)
         for (const double value : values)
-            benchmark::DoNotOptimize(FormatFixed2(value));
+            benchmark::DoNotOptimize(format(value));
 }
-BENCHMARK(BM_FormatFixed2)->Unit(benchmark::kMicrosecond);
-
-void BM_FormatFixed2Reference(benchmark::State& run) {
-    const std::vector<double> values = GridEfficiencies();
-    for (auto _ : run)
-        for (const double value : values)
-            benchmark::DoNotOptimize(FormatFixed2Reference(value));
-}
-BENCHMARK(BM_FormatFixed2Reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FormatFixed2, IntegerPath, FormatFixed2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FormatFixed2, Reference, FormatFixed2Reference)->Unit(benchmark::kMicrosecond);
 
 void BM_GlobalMeasure_Literal(benchmark::State& run) {
     Loaded& draws = Draws();
