@@ -1,6 +1,7 @@
 #include "app/Unit1_copy.h"
 
 #include "app/About.h"
+#include "app/CheckMenu.h"
 #include "app/Gauge.h"
 #include "app/GridModel.h"
 #include "app/Help.h"
@@ -11,7 +12,7 @@
 #include "backtest/GlobalCommands.h"
 #include "forecast/Combination.h"
 #include "stats/StatsCommands.h"
-#include "textio/TextCodec.h"
+#include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
 
 #include <QCloseEvent>
@@ -64,20 +65,6 @@ QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// op.set holds the folder on its first line; a line ends at LF or CR LF, character 26 ends the
-// file.
-QString ReadSettingsFolder() {
-    std::string bytes = ReadFileBytes("op.set");
-    if (const size_t eof = bytes.find('\x1A'); eof != std::string::npos)
-        bytes.resize(eof);
-    if (const size_t end = bytes.find('\n'); end != std::string::npos) {
-        bytes.resize(end);
-        if (!bytes.empty() && bytes.back() == '\r')
-            bytes.pop_back();
-    }
-    return FromUtf8(Cp1251ToUtf8(bytes));
-}
-
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -113,6 +100,7 @@ TForm1::TForm1(Boxes boxes) : state_(std::make_unique<AppState>()), boxes_(std::
 
     CreateControls();
     CreateMenu();
+    new CheckMenu(*this);
 
     // The client area is fixed; the menu bar adds its own height above it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -269,7 +257,7 @@ void TForm1::CreateMenu() {
 
 void TForm1::FormCreate() {
     state_->FileLoaded = 0;
-    Guarded([this] { InitialDir = ReadSettingsFolder(); });
+    Guarded([this] { InitialDir = FromUtf8(ReadSettingsFolder()); });
 }
 
 void TForm1::N2Click() {

@@ -1,34 +1,13 @@
 #include "support/TestSupport.h"
 
-#include <array>
-#include <cstdio>
-#include <sys/wait.h>
-
 namespace tarvelo::test {
 namespace {
 
 class CliTest : public InTempDir {
   protected:
-    struct Result {
-        int status;
-        std::string out;
-        std::string err;
-    };
+    using Result = CliResult;
 
-    Result Run(const std::string& arguments) {
-        const std::string command =
-            std::string(TARVELO_CLI_PATH) + " " + arguments + " 2>" + (dir / "stderr").string();
-        Result result{};
-        std::FILE* pipe = popen(command.c_str(), "r");
-        std::array<char, 4096> buffer{};
-        size_t got = 0;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            result.out.append(buffer.data(), got);
-        const int raw = pclose(pipe);
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.err = ReadBytes(dir / "stderr");
-        return result;
-    }
+    Result Run(const std::string& arguments) { return RunCli(arguments, dir / "stderr"); }
 };
 
 TEST_F(CliTest, OpensTheFileAndPrintsWhatMemo1Shows) {
@@ -143,6 +122,30 @@ TEST_F(CliTest, EachNameRunsItsCommand) {
         EXPECT_EQ(result.status, 0) << command.name << ": " << result.err;
         EXPECT_EQ(result.out.substr(0, result.out.find('\n')), command.firstLine) << command.name;
     }
+}
+
+TEST_F(CliTest, ChecksTakeRunsSeedAndNull) {
+    WriteFile("draws.txt", ReadBytes(DataFile("lotto-5-36.txt")));
+    const std::string check = "--runs 20 --seed 3 draws.txt global-maximum significance";
+    const Result first = Run(check);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("Случайных историй - 20, зерно - 3\n"), std::string::npos);
+    EXPECT_NE(first.out.rfind("\nВывод: результат "), std::string::npos);
+    EXPECT_EQ(Run(check).out, first.out);
+    const Result shuffled = Run("--null shuffled " + check);
+    EXPECT_NE(shuffled.out.find("Нулевая гипотеза: те же тиражи в случайном порядке"),
+              std::string::npos);
+
+    const Result nothing = Run("draws.txt significance");
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_TRUE(nothing.err.starts_with("С момента открытия файла не выполнялся"));
+
+    const Result replay = Run("--grid grid.tsv draws.txt walk-forward");
+    EXPECT_EQ(replay.status, 0);
+    EXPECT_TRUE(ReadBytes("grid.tsv").starts_with("Тираж\tКол. номеров\tПопадания\tОжидание\n4\t"));
+
+    for (const char* usage : {"--runs 0 draws.txt", "--runs x draws.txt", "--null odd draws.txt"})
+        EXPECT_EQ(Run(usage).status, 64) << usage;
 }
 
 } // namespace

@@ -47,12 +47,12 @@ TEST(CodecTableTest, EveryByteConvertsAsIconvConvertsIt) {
 // Windows-1251 lacks.
 TEST(CodecTableTest, TextsOutsideTheTableKeepIconvsAnswers) {
     const std::pair<std::string, std::string> refused[] = {
-        {"абв Ω", "позиция 8"},           // Greek: not in Windows-1251
-        {"x\xC3", "позиция 2"},           // a sequence cut short
-        {"\xE2\x82", "позиция 1"},        // the same, three bytes long
-        {"ab\xC0\xAF", "позиция 3"},      // an overlong '/'
-        {"\xED\xA0\x80", "позиция 1"},    // a surrogate
-        {"\xF0\x9F\x98\x80", "позиция 1"} // beyond the first plane
+        {"абв Ω", "в позиции 5,"},           // Greek: not in Windows-1251
+        {"x\xC3", "в позиции 2,"},           // a sequence cut short
+        {"\xE2\x82", "в позиции 1,"},        // the same, three bytes long
+        {"ab\xC0\xAF", "в позиции 3,"},      // an overlong '/'
+        {"\xED\xA0\x80", "в позиции 1,"},    // a surrogate
+        {"\xF0\x9F\x98\x80", "в позиции 1,"} // beyond the first plane
     };
     for (const auto& [text, where] : refused) {
         SCOPED_TRACE(text);

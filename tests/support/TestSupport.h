@@ -31,6 +31,17 @@ class InTempDir : public ::testing::Test {
     RecordingWindow window;
 };
 
+// What a run of tarvelo-cli left: its exit status and output.
+struct CliResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs tarvelo-cli with `arguments` (shell words, redirections allowed) in the current directory;
+// standard error goes through `errFile`.
+CliResult RunCli(const std::string& arguments, const std::filesystem::path& errFile);
+
 // Path of a file in tests/data.
 std::string DataFile(const std::string& name);
 
