@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -36,18 +38,21 @@ class DrawLine {
         return line_.substr(from, static_cast<size_t>(last - first + 1));
     }
 
-    std::int32_t Field(int first, int last, const std::string& what) const {
+    // `what` names the field for a message: a text, or a function that makes one. A file is read
+    // thousands of times more often than it is refused, so a made-up name is made only then.
+    template <typename What> std::int32_t Field(int first, int last, const What& what) const {
         const std::string_view text = Columns(first, last);
         if (const auto value = ParseInteger(text))
             return *value;
-        Fail(first, last, NotAnIntegerMessage(what, Cp1251ToUtf8(text)));
+        Fail(first, last, NotAnIntegerMessage(Name(what), Cp1251ToUtf8(text)));
     }
 
-    std::int32_t FieldInRange(int first, int last, const std::string& what, std::int32_t low,
+    template <typename What>
+    std::int32_t FieldInRange(int first, int last, const What& what, std::int32_t low,
                               std::int32_t high) const {
         const std::int32_t value = Field(first, last, what);
         if (value < low || value > high)
-            Fail(first, last, OutOfRangeMessage(what, value, low, high));
+            Fail(first, last, OutOfRangeMessage(Name(what), value, low, high));
         return value;
     }
 
@@ -56,6 +61,13 @@ class DrawLine {
     }
 
   private:
+    template <typename What> static std::string Name(const What& what) {
+        if constexpr (std::is_invocable_v<What>)
+            return what();
+        else
+            return what;
+    }
+
     std::string_view line_;
     int lineNo_;
 };
@@ -87,7 +99,8 @@ void ReadArchive(AppState& state, LineReader& reader) {
                 line.Fail(1, 4, DrawNoOutOfSequenceMessage(row.DrawNo, expected));
         }
         for (int c = 1; c <= K; ++c)
-            row.Numbers[c] = line.FieldInRange(2 * c + 5, 2 * c + 6, NumberField(c), 1, archive.N);
+            row.Numbers[c] = line.FieldInRange(
+                2 * c + 5, 2 * c + 6, [c] { return NumberField(c); }, 1, archive.N);
         row.Tail = std::string(line.Columns(2 * K + 8, 2 * K + 9));
     }
 }
