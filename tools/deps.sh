@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: makes sure the Debian packages the build needs are installed.
 TARVELO_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev googletest
     libgtest-dev libbenchmark-dev fonts-liberation libboost-math-dev qt6-svg-dev
-    qt6-translations-l10n)
+    qt6-translations-l10n libcsv-dev)
 
 tarvelo_install_deps() {
     local missing=() pkg

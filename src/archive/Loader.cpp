@@ -194,12 +194,16 @@ void N2Click(AppState& state, Window& window) {
     const auto chosen = window.RunOpenDialog("Открытие файла");
     if (!chosen)
         return;
+    OpenDrawsFile(state, window, *chosen);
+}
+
+void OpenDrawsFile(AppState& state, Window& window, const std::string& chosen) {
     std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(*chosen, error);
+    const std::filesystem::path path = std::filesystem::absolute(chosen, error);
     if (!error)
         std::filesystem::current_path(path.parent_path(), error);
     if (error)
-        throw CommandError("Не удаётся перейти в папку файла \"" + *chosen +
+        throw CommandError("Не удаётся перейти в папку файла \"" + chosen +
                            "\": " + error.message() + ".");
     LoadDrawsFile(state, window, path.string());
 }

@@ -3,6 +3,7 @@
 #include "archive/Loader.h"
 #include "archive/Messages.h"
 #include "cli/CommandTable.h"
+#include "cli/ImportCommand.h"
 #include "window/Command.h"
 #include "window/RecordingWindow.h"
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -59,6 +61,8 @@ void WriteGrid(const RecordingWindow& window, const std::filesystem::path& path)
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "import")
+        return RunImportCommand(argc - 1, argv + 1);
     CLI::App app{"Tarvelo batch front end: opens a draws file as \"Открыть\" does, then runs the "
                  "commands of the main window in order and prints what Memo1 shows."};
     app.footer(CommandsHelp() +

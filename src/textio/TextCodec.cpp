@@ -63,7 +63,11 @@ std::string Utf8ToCp1251(std::string_view utf8) {
 }
 
 std::string Cp1251ToUtf8(std::string_view bytes) {
-    Converter converter("UTF-8", "CP1251");
+    return ToUtf8(bytes, "CP1251");
+}
+
+std::string ToUtf8(std::string_view bytes, const char* encoding) {
+    Converter converter("UTF-8", encoding);
     return converter.Run(bytes, [](size_t, size_t&) { return std::string("\xEF\xBF\xBD"); });
 }
 
