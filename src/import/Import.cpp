@@ -337,10 +337,6 @@ std::vector<int> AllRows(const SourceTable& table) {
     return rows;
 }
 
-bool IsDateOrId(const SourceTable& table, const std::vector<int>& rows, int column) {
-    return ColumnDateFormat(table, rows, column) || RunsSteadily(table, rows, column);
-}
-
 std::string NumbersHint() {
     return "Укажите основные числа: «3-8» — столбцы с 3-го по 8-й, «2:1-5» — числа с 1-го по "
            "5-е в ячейке столбца 2.";
@@ -417,9 +413,15 @@ std::optional<std::vector<NumberPick>> PicksFromCell(const SourceTable& table, s
 std::vector<NumberPick> PicksFromData(const SourceTable& table) {
     const std::vector<int> rows = AllRows(table);
     const int columns = ColumnCount(table);
+    // The leftmost column that runs steadily is the draw id; in a short file any column may.
+    int idColumn = -1;
+    for (int c = 0; c < columns && idColumn < 0; ++c)
+        if (RunsSteadily(table, rows, c))
+            idColumn = c;
     std::vector<bool> usable(static_cast<size_t>(columns), false);
     for (int c = 0; c < columns; ++c) {
-        if (IsBonusColumn(table, c) || !AllIntegers(table, rows, c) || IsDateOrId(table, rows, c))
+        if (c == idColumn || IsBonusColumn(table, c) || !AllIntegers(table, rows, c) ||
+            ColumnDateFormat(table, rows, c))
             continue;
         std::set<int> values;
         for (const int r : rows)

@@ -151,25 +151,19 @@ std::pair<size_t, size_t> CommonWidth(const std::vector<SourceRow>& rows) {
     return best;
 }
 
+// The delimiter that splits most rows into the same count of fields; on a tie the earlier one.
 char DetectDelimiter(const std::vector<std::string_view>& lines) {
     constexpr size_t SampleRows = 60;
-    char best = 0;
-    std::pair<size_t, size_t> bestWidth{0, 0};
-    for (const char candidate : {',', ';', '\t'}) {
-        const auto width = CommonWidth(Split(lines, candidate, SampleRows));
-        if (width.first < 2)
-            continue;
-        if (best == 0 || width.second > bestWidth.second ||
-            (width.second == bestWidth.second && width.first > bestWidth.first)) {
+    char best = ',';
+    size_t bestCount = 0;
+    for (const char candidate : {',', ';', '\t', BlankRuns}) {
+        const auto [width, count] = CommonWidth(Split(lines, candidate, SampleRows));
+        if (width >= 2 && count > bestCount) {
             best = candidate;
-            bestWidth = width;
+            bestCount = count;
         }
     }
-    if (best != 0)
-        return best;
-    if (CommonWidth(Split(lines, BlankRuns, SampleRows)).first >= 2)
-        return BlankRuns;
-    return ',';
+    return best;
 }
 
 bool HasLetter(std::string_view text) {

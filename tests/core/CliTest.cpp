@@ -9,26 +9,9 @@ namespace {
 
 class CliTest : public InTempDir {
   protected:
-    struct Result {
-        int status;
-        std::string out;
-        std::string err;
-    };
+    using Result = CliRun;
 
-    Result Run(const std::string& arguments) {
-        const std::string command =
-            std::string(TARVELO_CLI_PATH) + " " + arguments + " 2>" + (dir / "stderr").string();
-        Result result{};
-        std::FILE* pipe = popen(command.c_str(), "r");
-        std::array<char, 4096> buffer{};
-        size_t got = 0;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            result.out.append(buffer.data(), got);
-        const int raw = pclose(pipe);
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.err = ReadBytes(dir / "stderr");
-        return result;
-    }
+    Result Run(const std::string& arguments) { return RunCli(arguments, dir / "stderr"); }
 };
 
 TEST_F(CliTest, OpensTheFileAndPrintsWhatMemo1Shows) {

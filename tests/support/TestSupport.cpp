@@ -4,9 +4,11 @@
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <sys/wait.h>
 
 namespace tarvelo::test {
 
@@ -41,6 +43,21 @@ std::string InTempDir::ReadBytes(const std::filesystem::path& path) {
 void InTempDir::Load(const std::string& bytes) {
     window.dialogAnswer = WriteFile("draws.txt", bytes);
     N2Click(*state, window);
+}
+
+CliRun RunCli(const std::string& arguments, const std::filesystem::path& errFile) {
+    const std::string command =
+        std::string(TARVELO_CLI_PATH) + " " + arguments + " 2>" + errFile.string();
+    CliRun result;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 4096> buffer{};
+    size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.out.append(buffer.data(), got);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.err = ReadFileBytes(errFile.string());
+    return result;
 }
 
 std::string DataFile(const std::string& name) {

@@ -31,6 +31,14 @@ class InTempDir : public ::testing::Test {
     RecordingWindow window;
 };
 
+// What a run of tarvelo-cli printed and its exit status; standard error passes through errFile.
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+CliRun RunCli(const std::string& arguments, const std::filesystem::path& errFile);
+
 // Path of a file in tests/data.
 std::string DataFile(const std::string& name);
 
