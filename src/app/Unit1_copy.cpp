@@ -4,6 +4,7 @@
 #include "app/Gauge.h"
 #include "app/GridModel.h"
 #include "app/Help.h"
+#include "app/ImportForm.h"
 #include "app/Options.h"
 #include "archive/ListingCommands.h"
 #include "archive/Loader.h"
@@ -249,6 +250,8 @@ void TForm1::CreateMenu() {
     N1->setObjectName(QStringLiteral("N1"));
     N2 = N1->addAction(QStringLiteral("Открыть"), this, &TForm1::N2Click);
     N2->setObjectName(QStringLiteral("N2"));
+    N9 = N1->addAction(QStringLiteral("Импорт…"), this, &TForm1::N9Click);
+    N9->setObjectName(QStringLiteral("N9"));
     N3 = N1->addAction(QStringLiteral("Выход"), this, &TForm1::N3Click);
     N3->setObjectName(QStringLiteral("N3"));
 
@@ -274,6 +277,19 @@ void TForm1::FormCreate() {
 
 void TForm1::N2Click() {
     Run(&tarvelo::N2Click);
+}
+
+void TForm1::N9Click() {
+    const auto chosen = RunOpenDialog("Импорт результатов");
+    if (!chosen)
+        return;
+    auto* form = new ImportForm(*this, *chosen);
+    if (!form->HasSource()) {
+        delete form;
+        return;
+    }
+    SetMainEnabled(false);
+    form->ShowWindow();
 }
 
 void TForm1::N3Click() {

@@ -139,6 +139,7 @@ class TForm1 : public QMainWindow, public Window {
     QTableView* StringGrid1;
     QMenu* N1;   // "Файл"
     QAction* N2; // "Открыть"
+    QAction* N9; // "Импорт…"
     QAction* N3; // "Выход"
     QMenu* N4;   // "Помощь"
     QAction* N5; // "Помощь"
@@ -149,6 +150,7 @@ class TForm1 : public QMainWindow, public Window {
   public slots:
     void FormCreate();
     void N2Click();
+    void N9Click();
     void N3Click();
     void N5Click();
     void N6Click();

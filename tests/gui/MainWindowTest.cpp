@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItems) {
             items.append(item->text());
         shown.append(menu->text() + ": " + items.join(", "));
     }
-    EXPECT_EQ(shown, QStringList({"Файл: Открыть, Выход", "Инструменты: Опции",
+    EXPECT_EQ(shown, QStringList({"Файл: Открыть, Импорт…, Выход", "Инструменты: Опции",
                                   "Помощь: Помощь, О программе"}));
 }
 
