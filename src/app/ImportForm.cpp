@@ -188,8 +188,12 @@ void ImportForm::ShowPlan() {
     DelimiterBox->setItemText(0, QStringLiteral("Авто: ") + Q(DelimiterName(table.delimiter)));
     HeaderBox->setItemText(0, QStringLiteral("Авто: ") +
                                   (table.header ? QStringLiteral("есть") : QStringLiteral("нет")));
-    OrderBox->setItemText(0, QStringLiteral("Авто") +
-                                 (plan_.orderText.empty() ? QString() : ": " + Q(plan_.orderText)));
+    static const QString OrderNames[] = {QString(), QStringLiteral(": от старых к новым"),
+                                         QStringLiteral(": от новых к старым"),
+                                         QStringLiteral(": по дате")};
+    OrderBox->setItemText(
+        0, QStringLiteral("Авто") +
+               (plan_.orderText.empty() ? QString() : OrderNames[static_cast<int>(plan_.order)]));
     NumbersEdit->setPlaceholderText(Q(NumberPicksText(plan_.picks)));
     NSpin->setSpecialValueText(QStringLiteral("авто") + (plan_.N > 0 && !plan_.nGiven
                                                              ? QStringLiteral(" (%1)").arg(plan_.N)
@@ -241,10 +245,17 @@ void ImportForm::ShowPlan() {
         }
     }
     Preview->setVerticalHeaderLabels(lines);
+    Preview->resizeColumnsToContents();
+    for (int c = 0; c < Preview->columnCount(); ++c)
+        Preview->setColumnWidth(c, std::min(Preview->columnWidth(c), 240));
 
+    // A refusal comes first, above the list of skipped rows.
     QStringList summary;
+    if (!plan_.Ok())
+        summary << Q(plan_.error) << QString();
     for (const std::string& line : ImportSummary(plan_))
-        summary << Q(line);
+        if (plan_.Ok() || line != plan_.error)
+            summary << Q(line);
     Summary->setPlainText(summary.join(QLatin1Char('\n')));
     OkButton->setEnabled(plan_.Ok());
 }

@@ -877,8 +877,7 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
         for (const int r : window)
             if (numbers[r].error.empty() && static_cast<int>(numbers[r].numbers.size()) == plan.K)
                 for (const int value : numbers[r].numbers)
-                    if (value <= MaxN)
-                        plan.N = std::max(plan.N, value);
+                    plan.N = std::max(plan.N, value);
     if (plan.nGiven && plan.N > MaxN) {
         plan.error =
             "N = " + Dec(plan.N) + ", а файл тиражей держит числа не больше " + Dec(MaxN) + ".";
