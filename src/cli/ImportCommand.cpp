@@ -117,7 +117,7 @@ int RunImportCommand(int argc, char** argv) {
                 if (line != job.plan.error)
                     std::cerr << line << '\n';
         std::cerr << text << '\n';
-        if (job.planned && !job.plan.Ok() && job.plan.picks.empty())
+        if (text.find("Укажите основные числа") != std::string::npos)
             std::cerr << "Основные числа задаются параметром --numbers.\n";
     });
     currentJob = nullptr;

@@ -807,6 +807,10 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
             most = rows;
         }
     plan.K = static_cast<int>(K);
+    if (plan.K < 1) {
+        plan.error = "В выбранных ячейках нет чисел. " + NumbersHint();
+        return plan;
+    }
     if (plan.K > MaxK) {
         plan.error = "В тираже " + Dec(plan.K) + " чисел, а файл тиражей держит не больше " +
                      Dec(MaxK) + ".";
@@ -848,15 +852,16 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
             plan.error = "Тиражи до даты не выбрать: столбца с датой в файле не найдено.";
             return plan;
         }
-        std::optional<std::int64_t> limit;
-        for (const DateFormat& format : DateFormats())
-            if ((limit = ParseDate(settings.until, format)))
-                break;
+        // The date as the source writes its dates, else in any form this reads.
+        const DateFormat format = *ColumnDateFormat(table, drawRows, plan.dateColumn);
+        std::optional<std::int64_t> limit = ParseDate(settings.until, format);
+        for (const DateFormat& other : DateFormats())
+            if (!limit)
+                limit = ParseDate(settings.until, other);
         if (!limit) {
             plan.error = "«" + settings.until + "» — не дата.";
             return plan;
         }
-        const DateFormat format = *ColumnDateFormat(table, drawRows, plan.dateColumn);
         const std::int64_t lastDay = *limit / 100000;
         std::erase_if(chronological, [&](int r) {
             return *ParseDate(CellOf(table.rows[static_cast<size_t>(r)], plan.dateColumn), format) /

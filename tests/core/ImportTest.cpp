@@ -299,6 +299,13 @@ TEST(ImportWindowTest, LatestDrawsUpToADateAndTheirIds) {
     EXPECT_EQ(DrawNos(plan), (std::vector<int>{41, 42, 43}));
     settings.last = 1;
     EXPECT_EQ(DrawNos(Plan(dated, settings)), (std::vector<int>{43}));
+    // A date as the source writes it: month first here.
+    const std::string monthFirst = "Date,B1,B2\n01/02/2024,1,2\n01/13/2024,3,4\n02/01/2024,5,6\n";
+    settings = {};
+    settings.until = "02/01/2024";
+    EXPECT_EQ(Plan(monthFirst, settings).draws.size(), 3u);
+    settings.until = "01/13/2024";
+    EXPECT_EQ(Plan(monthFirst, settings).draws.size(), 2u);
     settings.until = "soon";
     EXPECT_NE(Plan(dated, settings).error.find("не дата"), std::string::npos);
 }
@@ -337,6 +344,7 @@ TEST(ImportRefusalTest, WhatTheDrawsFileCannotHold) {
         {"a column beyond the file", "Id;B1;B2\n1;1;2\n", "2-5", 0, "в файле столбцы с 1-го по 3"},
         {"an unknown column name", "Id;B1;B2\n1;1;2\n", "Ball 1", 0,
          "нет столбца с таким номером или названием"},
+        {"cells without numbers", "Id;Nums\n1;+\n2;+\n", "2", 0, "нет чисел"},
         {"nothing that looks like numbers", "Name;Town\nAnn;Oslo\nBob;Rome\n", "", 0,
          "Не удалось найти столбцы с основными числами"},
     };
