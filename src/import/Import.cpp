@@ -808,6 +808,14 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
         }
     plan.K = static_cast<int>(K);
     if (plan.K < 1) {
+        // No row gave its numbers: the first one's fault says why.
+        for (const int r : drawRows)
+            if (!numbers[r].error.empty()) {
+                const int line = table.rows[static_cast<size_t>(r)].line;
+                plan.refused[line] = numbers[r].error;
+                plan.error = "Строка " + Dec(line) + ": " + numbers[r].error + ". " + NumbersHint();
+                return plan;
+            }
         plan.error = "В выбранных ячейках нет чисел. " + NumbersHint();
         return plan;
     }

@@ -4,8 +4,6 @@
 #include "textio/TextFile.h"
 #include "window/CommandError.h"
 
-#include <cstdio>
-
 namespace tarvelo::test {
 namespace {
 
@@ -49,20 +47,6 @@ struct RealFile {
 class RealFileTest : public InTempDir, public ::testing::WithParamInterface<RealFile> {
   protected:
     CliRun Run(const std::string& arguments) { return RunCli(arguments, dir / "stderr"); }
-
-    // The expected draws file with the draw numbers it should carry.
-    static std::string Expected(const RealFile& file) {
-        std::string text =
-            ReadFileBytes(DataFile(std::string("import/expected/") + file.name + ".txt"));
-        size_t at = text.find('\n') + 1;
-        for (int drawNo = file.firstDrawNo; at < text.size(); ++drawNo) {
-            char id[8];
-            std::snprintf(id, sizeof id, "%04d", drawNo);
-            text.replace(at, 4, id);
-            at = text.find('\n', at) + 1;
-        }
-        return text;
-    }
 };
 
 TEST_P(RealFileTest, ImportsFromTheCommandLineOrIsRefused) {
@@ -90,7 +74,7 @@ TEST_P(RealFileTest, ImportsFromTheCommandLineOrIsRefused) {
             continue;
         }
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(ReadBytes("out/draws.txt"), Expected(file));
+        EXPECT_EQ(ReadBytes("out/draws.txt"), ExpectedImport(file.name, file.firstDrawNo));
         EXPECT_NE(run.out.find("Взято тиражей: 200 из "), std::string::npos) << run.out;
         // Opened as "Открыть" opens it: the listing is written beside it.
         EXPECT_TRUE(std::filesystem::exists("out/tyraji.txt"));

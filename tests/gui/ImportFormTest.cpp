@@ -11,8 +11,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
-#include <cstdio>
-
 namespace tarvelo::test {
 namespace {
 
@@ -66,16 +64,8 @@ TEST_F(ImportFormTest, ImportsThePublishersFilesAndOpensThem) {
         Click(form->OkButton);
         Flush();
 
-        std::string expected =
-            ReadFileBytes(DataFile(std::string("import/expected/") + file.name + ".txt"));
-        size_t at = expected.find('\n') + 1;
-        for (int drawNo = file.firstDrawNo; at < expected.size(); ++drawNo) {
-            char id[8];
-            std::snprintf(id, sizeof id, "%04d", drawNo);
-            expected.replace(at, 4, id);
-            at = expected.find('\n', at) + 1;
-        }
-        EXPECT_EQ(ReadBytes(dir / (std::string(file.name) + ".txt")), expected);
+        EXPECT_EQ(ReadBytes(dir / (std::string(file.name) + ".txt")),
+                  ExpectedImport(file.name, file.firstDrawNo));
         EXPECT_TRUE(form1->isEnabled());
         EXPECT_EQ(form1->State().FileLoaded, 1);
         EXPECT_EQ(form1->State().Archive.DrawCount, 200);

@@ -48,6 +48,9 @@ std::string DrawsFile(int k, int n, int firstDrawNo, const std::vector<std::vect
 // An archive as the loader leaves it, built in memory: rows numbered from firstDrawNo.
 DrawArchive MakeArchive(int k, int n, int firstDrawNo, const std::vector<std::vector<int>>& draws);
 
+// tests/data/import/expected/NAME.txt with its draws numbered from firstDrawNo.
+std::string ExpectedImport(const std::string& name, int firstDrawNo);
+
 // Text encodings for expectations.
 std::string Cp1251(const std::string& utf8);
 
