@@ -2,6 +2,8 @@
 TARVELO_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev googletest
     libgtest-dev libbenchmark-dev fonts-liberation libboost-math-dev qt6-svg-dev
     qt6-translations-l10n libcsv-dev)
+# Needed by test.sh alone.
+TARVELO_TEST_PACKAGES=(clang-format)
 
 tarvelo_install_deps() {
     local missing=() pkg

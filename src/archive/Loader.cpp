@@ -52,22 +52,19 @@ class LineReader {
         const std::string_view text = Columns(first, last);
         if (const auto value = ParseInteger(text))
             return *value;
-        Fail(first, last, what + ": \"" + Cp1251ToUtf8(text) + "\" не является целым числом.");
+        Fail(first, last, NotAnIntegerMessage(what, Cp1251ToUtf8(text)));
     }
 
     std::int32_t FieldInRange(int first, int last, const std::string& what, std::int32_t low,
                               std::int32_t high) const {
         const std::int32_t value = Field(first, last, what);
         if (value < low || value > high)
-            Fail(first, last,
-                 what + " " + Dec(value) + " вне допустимых пределов " + Dec(low) + ".." +
-                     Dec(high) + ".");
+            Fail(first, last, OutOfRangeMessage(what, value, low, high));
         return value;
     }
 
     [[noreturn]] void Fail(int first, int last, const std::string& message) const {
-        throw CommandError("Файл тиражей, строка " + Dec(lineNo_) + ", позиции " + Dec(first) +
-                           "-" + Dec(last) + ": " + message);
+        throw CommandError(DrawsFileErrorMessage(lineNo_, first, last, message));
     }
 
   private:
@@ -80,12 +77,12 @@ void ReadArchive(AppState& state, std::string_view bytes) {
     const std::vector<std::string_view> lines = SplitDrawsLines(bytes);
 
     const LineReader header(lines.empty() ? std::string_view{} : lines[0], 1);
-    archive.K = header.Field(1, 2, "K (количество чисел в тираже)");
+    archive.K = header.Field(1, 2, KField);
     if (archive.K < 1 || archive.K > MaxK)
-        header.Fail(1, 2, "K = " + Dec(archive.K) + ", а должно быть от 1 до 20.");
-    archive.N = header.Field(4, 5, "N (наибольшее число)");
+        header.Fail(1, 2, KOutOfRangeMessage(archive.K));
+    archive.N = header.Field(4, 5, NField);
     if (archive.N < 1 || archive.N > MaxN)
-        header.Fail(4, 5, "N = " + Dec(archive.N) + ", а должно быть от 1 до 80.");
+        header.Fail(4, 5, NOutOfRangeMessage(archive.N));
 
     const int K = archive.K;
     for (size_t i = 1; i < lines.size(); ++i) {
@@ -95,20 +92,15 @@ void ReadArchive(AppState& state, std::string_view bytes) {
         const LineReader line(lines[i], static_cast<int>(i) + 1);
         archive.DrawCount += 1;
         tyr& row = archive.Rows[archive.DrawCount];
-        row.DrawNo = line.Field(1, 4, "номер тиража");
+        row.DrawNo = line.Field(1, 4, DrawNoField);
         if (archive.DrawCount > 1) {
             const std::int64_t expected =
                 std::int64_t{archive.Rows[archive.DrawCount - 1].DrawNo} + 1;
             if (row.DrawNo != expected)
-                line.Fail(1, 4,
-                          "номер тиража " + Dec(row.DrawNo) +
-                              ", а после предыдущего тиража должен "
-                              "идти " +
-                              Dec(expected) + ".");
+                line.Fail(1, 4, DrawNoOutOfSequenceMessage(row.DrawNo, expected));
         }
         for (int c = 1; c <= K; ++c)
-            row.Numbers[c] =
-                line.FieldInRange(2 * c + 5, 2 * c + 6, Dec(c) + "-е число тиража", 1, archive.N);
+            row.Numbers[c] = line.FieldInRange(2 * c + 5, 2 * c + 6, NumberField(c), 1, archive.N);
         row.Tail = std::string(line.Columns(2 * K + 8, 2 * K + 9));
     }
 }
@@ -191,7 +183,7 @@ void LoadDrawsFile(AppState& state, Window& window, const std::string& path) {
 }
 
 void N2Click(AppState& state, Window& window) {
-    const auto chosen = window.RunOpenDialog("Открытие файла");
+    const auto chosen = window.RunOpenDialog(OpenDialogTitle);
     if (!chosen)
         return;
     OpenDrawsFile(state, window, *chosen);
@@ -203,8 +195,7 @@ void OpenDrawsFile(AppState& state, Window& window, const std::string& chosen) {
     if (!error)
         std::filesystem::current_path(path.parent_path(), error);
     if (error)
-        throw CommandError("Не удаётся перейти в папку файла \"" + chosen +
-                           "\": " + error.message() + ".");
+        throw CommandError(CannotEnterFolderMessage(chosen, error.message()));
     LoadDrawsFile(state, window, path.string());
 }
 

@@ -2,6 +2,7 @@
 
 #include "archive/AppState.h"
 #include "archive/Integer.h"
+#include "backtest/Messages.h"
 #include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
 #include "stats/Report.h"
@@ -28,14 +29,11 @@ void BacktestFromDraw(AppState& state, Window& window, RuleId rule,
         window.ShowMessage(MustOpenFileOrDrawMessage);
         return;
     }
-    // 64-bit: a draw number of the file plus one cannot overflow.
-    const std::int64_t first = archive.Rows[1].DrawNo;
-    const std::int64_t last = archive.Rows[static_cast<size_t>(archive.DrawCount)].DrawNo;
-    // Draw numbers rise by one from row to row (the loader refuses other files), so an accepted
-    // start draw always has its row in 2..DrawCount; the row is checked all the same, since the
-    // replay must not leave the loaded rows.
-    const std::int64_t startRow = *start - first + 1;
-    if (!(*start > first) || !(*start < last + 1) || startRow < 2 || startRow > archive.DrawCount) {
+    // Draw numbers rise by one from row to row (the loader refuses other files), so the
+    // accepted start draws first < S <= last are exactly those whose row lies in 2..DrawCount,
+    // the rows the replay may start from. 64-bit: S minus a draw number cannot overflow.
+    const std::int64_t startRow = std::int64_t{*start} - archive.Rows[1].DrawNo + 1;
+    if (startRow < 2 || startRow > archive.DrawCount) {
         window.ShowMessage(MustOpenFileOrDrawMessage);
         return;
     }

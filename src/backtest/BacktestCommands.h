@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backtest/Messages.h"
 #include "stats/Ranking.h"
 
 #include <string>
@@ -8,10 +9,6 @@ namespace tarvelo {
 
 struct AppState;
 class Window;
-
-inline constexpr const char* EnterDrawNumberMessage = "Введите номер тиража!";
-inline constexpr const char* MustOpenFileOrDrawMessage =
-    "Вы должны сначала открыть файл или ввести правильный тираж!";
 
 // The back-test from the draw typed into Edit1 (first < S <= last) to the last loaded draw, for
 // every forecast size 1..N: result.txt with the best size, Memo1, the size table in StringGrid1

@@ -2,6 +2,7 @@
 
 #include "archive/Integer.h"
 #include "archive/Messages.h"
+#include "backtest/Messages.h"
 #include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
 #include "stats/Report.h"
@@ -29,20 +30,14 @@ void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& wind
     }
     window.GaugeSetProgress(Gauge::Gauge1, 100);
 
-    // The stable insertion order, with Gauge2 moving before each row is placed (the first
-    // included): equal efficiencies keep the order of their start rows, so the later start
-    // wins a tie.
-    auto& ordered = result.ByEfficiency;
-    for (std::int32_t i = 1; i <= result.Count; ++i) {
+    // The stable insertion order: equal efficiencies keep the order of their start rows, so the
+    // later start wins a tie. Gauge2 moves once for each row placed (the first included); the
+    // order itself takes no time worth showing, so the moves come first.
+    for (std::int32_t i = 1; i <= result.Count; ++i)
         window.GaugeAddProgress(Gauge::Gauge2, 5);
-        const StartResult row = result.ByStart[static_cast<size_t>(i)];
-        std::int32_t j = i - 1;
-        while (j >= 1 && ordered[static_cast<size_t>(j)].Efficiency > row.Efficiency) {
-            ordered[static_cast<size_t>(j + 1)] = ordered[static_cast<size_t>(j)];
-            --j;
-        }
-        ordered[static_cast<size_t>(j + 1)] = row;
-    }
+    result.ByEfficiency = result.ByStart;
+    StableInsertionSort(result.ByEfficiency.data(), result.Count,
+                        [](const StartResult& row) { return row.Efficiency; });
 }
 
 void GlobalBacktest(AppState& state, Window& window, RuleId rule,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/AppState.h"
+#include "backtest/Messages.h"
 #include "stats/Ranking.h"
 
 #include <array>
@@ -10,11 +11,6 @@
 namespace tarvelo {
 
 class Window;
-
-// Report line 1 of a global back-test when the file has fewer than three draws: no row can be a
-// start row (row 1 has nothing before it, and the last row must leave a second draw to replay).
-inline constexpr const char* NoStartDrawLine =
-    "Нет ни одного начального тиража: для глобального анализа нужно не менее трёх тиражей.";
 
 // One start row of a global back-test and the best size of the replay from it.
 struct StartResult {
@@ -32,16 +28,15 @@ struct GlobalResult {
 };
 
 // Measures every start row 2..DrawCount-1 and orders them, moving the gauges as the command
-// shows its progress: Gauge1 +1 before each start row, then 100; Gauge2 +5 before each row is
-// placed in the order. Needs 0 <= DrawCount <= 200, K 1..20 and N 1..80.
+// shows its progress: Gauge1 +1 before each start row, then 100; Gauge2 +5 for each row placed
+// in the order. Needs 0 <= DrawCount <= 200, K 1..20 and N 1..80.
 void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& window,
                       GlobalResult& result);
 
 // The back-test from every start draw: gauges, result.txt with the best start and size, Memo1,
 // the start table in StringGrid1 and NextDrawForecast (the ranking over all draws, counted by
 // the best start's size).
-void GlobalBacktest(AppState& state, Window& window, RuleId rule,
-                    const std::string& firstLineText);
+void GlobalBacktest(AppState& state, Window& window, RuleId rule, const std::string& firstLineText);
 
 // «Анализ по мин.»
 void Button6Click(AppState& state, Window& window);

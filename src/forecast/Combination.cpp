@@ -3,6 +3,7 @@
 #include "archive/AppState.h"
 #include "archive/Integer.h"
 #include "backtest/GlobalCommands.h"
+#include "forecast/Messages.h"
 #include "stats/Report.h"
 #include "window/Window.h"
 

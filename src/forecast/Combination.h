@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forecast/Messages.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -8,10 +10,6 @@ namespace tarvelo {
 
 struct AppState;
 class Window;
-
-// comb.txt cannot name the next draw nor append the last one when the file has no draw lines.
-inline constexpr const char* NoLastDrawMessage =
-    "В файле нет ни одного тиража: комбинационный прогноз не составлен.";
 
 // Keeps the first occurrence of every number, in order, and drops every later one.
 std::vector<std::int32_t> WithoutRepeats(std::span<const std::int32_t> numbers);

@@ -1,5 +1,6 @@
 #include "textio/TextCodec.h"
 
+#include "textio/Messages.h"
 #include "window/CommandError.h"
 
 #include <cerrno>
@@ -56,9 +57,7 @@ class Converter {
 std::string Utf8ToCp1251(std::string_view utf8) {
     Converter converter("CP1251", "UTF-8");
     return converter.Run(utf8, [&](size_t offset, size_t&) -> std::string {
-        throw CommandError(
-            "Текст содержит символ, которого нет в кодировке Windows-1251 (позиция " +
-            std::to_string(offset + 1) + ").");
+        throw CommandError(NotInCp1251Message(offset + 1));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "textio/TextFile.h"
 
+#include "textio/Messages.h"
 #include "textio/TextCodec.h"
 #include "window/CommandError.h"
 
@@ -23,10 +24,10 @@ std::string ReadFileBytes(const std::string& path) {
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw CommandError("Не удаётся открыть файл \"" + path + "\"" + Reason(errno) + ".");
+        throw CommandError(FileErrorMessage(OpenVerb, path, Reason(errno)));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
-        throw CommandError("Не удаётся прочитать файл \"" + path + "\".");
+        throw CommandError(FileErrorMessage(ReadVerb, path, ""));
     return bytes;
 }
 
@@ -57,7 +58,7 @@ TextFileWriter::TextFileWriter(std::string name) : name_(std::move(name)) {
     errno = 0;
     file_ = std::fopen(name_.c_str(), "wb");
     if (file_ == nullptr)
-        Fail("создать");
+        Fail(CreateVerb);
 }
 
 TextFileWriter::~TextFileWriter() {
@@ -69,7 +70,7 @@ void TextFileWriter::Write(std::string_view utf8) {
     const std::string bytes = Utf8ToCp1251(utf8);
     errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-        Fail("записать");
+        Fail(WriteVerb);
 }
 
 void TextFileWriter::Close() {
@@ -77,12 +78,11 @@ void TextFileWriter::Close() {
     file_ = nullptr;
     errno = 0;
     if (std::fclose(file) != 0)
-        Fail("записать");
+        Fail(WriteVerb);
 }
 
-void TextFileWriter::Fail(const char* what) {
-    throw CommandError(std::string("Не удаётся ") + what + " файл \"" + name_ + "\"" +
-                       Reason(errno) + ".");
+void TextFileWriter::Fail(const char* verb) {
+    throw CommandError(FileErrorMessage(verb, name_, Reason(errno)));
 }
 
 } // namespace tarvelo

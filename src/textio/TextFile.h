@@ -35,7 +35,7 @@ class TextFileWriter {
     void Close();
 
   private:
-    [[noreturn]] void Fail(const char* what);
+    [[noreturn]] void Fail(const char* verb);
 
     std::string name_;
     std::FILE* file_;

@@ -1,5 +1,7 @@
 #include "window/Command.h"
 
+#include "window/Messages.h"
+
 #include <exception>
 #include <new>
 
@@ -11,7 +13,7 @@ bool RunCommand(Command command, AppState& state, Window& window,
         command(state, window);
         return true;
     } catch (const std::bad_alloc&) {
-        showError("Недостаточно памяти.");
+        showError(OutOfMemoryMessage);
     } catch (const std::exception& error) {
         showError(error.what());
     }

@@ -20,14 +20,14 @@ namespace fs = std::filesystem;
 
 using Command = void (*)(AppState&, Window&);
 
-// 100 draws of 6 from 45 numbered 1..100.
-std::string HundredDraws() {
+// 100 draws of 6 from 45 numbered from firstDrawNo.
+std::string HundredDraws(int firstDrawNo = 1) {
     std::mt19937 random(4501);
     std::vector<std::vector<int>> draws(100);
     for (auto& draw : draws)
         for (int c = 0; c < 6; ++c)
             draw.push_back(static_cast<int>(random() % 45) + 1);
-    return DrawsFile(6, 45, 1, draws);
+    return DrawsFile(6, 45, firstDrawNo, draws);
 }
 
 class BacktestTest : public InTempDir {
@@ -49,7 +49,7 @@ class BacktestTest : public InTempDir {
     }
 };
 
-enum class Setup { NoFile, HundredDraws, SingleDraw, NoDraws, RefusedFile };
+enum class Setup { NoFile, HundredDraws, HundredFrom5001, SingleDraw, NoDraws, RefusedFile };
 enum class Outcome { NotANumber, Refused, Runs };
 
 struct StartCase {
@@ -72,6 +72,9 @@ TEST_P(StartDrawTest, ChecksTheStartDrawInOrder) {
         break;
     case Setup::HundredDraws:
         Load(HundredDraws());
+        break;
+    case Setup::HundredFrom5001:
+        Load(HundredDraws(5001));
         break;
     case Setup::SingleDraw:
         Load(DrawsFile(6, 45, 1, {{1, 2, 3, 4, 5, 6}}));
@@ -109,7 +112,7 @@ TEST_P(StartDrawTest, ChecksTheStartDrawInOrder) {
         EXPECT_TRUE(window.messages.empty());
         // The replay starts at the row of the typed draw: its best size and efficiency are
         // those of the literal replay from that row.
-        const int startRow = *ParseInteger(c.edit1);
+        const int startRow = *ParseInteger(c.edit1) - state->Archive.Rows[1].DrawNo + 1;
         const LiteralReplay literal = LiteralReplayFrom(state->Archive, RankByMinimum, startRow);
         ASSERT_FALSE(window.memo.empty());
         EXPECT_EQ(window.memo[0], "Максимальная эффективность прогноза по минимуму " +
@@ -137,6 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"BlankAndSignBefore", Setup::HundredDraws, " +50", Outcome::Runs},
         StartCase{"LastDrawAlone", Setup::HundredDraws, "100", Outcome::Runs},
         StartCase{"AfterLast", Setup::HundredDraws, "101", Outcome::Refused},
+        // The draw number, not the row: draws 5001..5100 accept 5002..5100.
+        StartCase{"RowNumberOfLaterDraws", Setup::HundredFrom5001, "50", Outcome::Refused},
+        StartCase{"FirstOfLaterDraws", Setup::HundredFrom5001, "5001", Outcome::Refused},
+        StartCase{"SecondOfLaterDraws", Setup::HundredFrom5001, "5002", Outcome::Runs},
+        StartCase{"LastOfLaterDraws", Setup::HundredFrom5001, "5100", Outcome::Runs},
+        StartCase{"AfterLastOfLaterDraws", Setup::HundredFrom5001, "5101", Outcome::Refused},
         StartCase{"SingleDrawFirst", Setup::SingleDraw, "1", Outcome::Refused},
         StartCase{"SingleDrawNext", Setup::SingleDraw, "2", Outcome::Refused},
         StartCase{"FileWithoutDraws", Setup::NoDraws, "1", Outcome::Refused},
@@ -203,8 +212,9 @@ void PrintTo(const BlankCase& c, std::ostream* out) {
 class MemoBlankingTest : public BacktestTest, public ::testing::WithParamInterface<BlankCase> {};
 
 // The blanking shows only when the report cannot be written: Memo1 then keeps what the command
-// did to it before the error.
-TEST_P(MemoBlankingTest, OnlyMaximumBlanksMemoBeforeTheReport) {
+// did to it before the error. Of the back-tests from a draw only the maximum blanks it; every
+// global back-test does.
+TEST_P(MemoBlankingTest, BlanksMemoBeforeTheReportWhereTheCommandDoes) {
     const BlankCase& c = GetParam();
     Load(DrawsFile(2, 5, 1, {{1, 2}, {3, 4}, {5, 1}}));
     fs::create_directory("result.txt");
@@ -226,7 +236,10 @@ TEST_P(MemoBlankingTest, OnlyMaximumBlanksMemoBeforeTheReport) {
 INSTANTIATE_TEST_SUITE_P(Backtest, MemoBlankingTest,
                          ::testing::Values(BlankCase{"Minimum", Button4Click, false},
                                            BlankCase{"Maximum", Button8Click, true},
-                                           BlankCase{"Staleness", Button9Click, false}),
+                                           BlankCase{"Staleness", Button9Click, false},
+                                           BlankCase{"GlobalMinimum", Button6Click, true},
+                                           BlankCase{"GlobalMaximum", Button10Click, true},
+                                           BlankCase{"GlobalStaleness", Button11Click, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BacktestTest, RefusedStartLeavesMemoAlsoForMaximum) {

@@ -49,6 +49,19 @@ TEST_F(CliTest, ExitStatusTellsMessagesErrorsAndUsage) {
     EXPECT_EQ(partial.err, "Выпали не все числа диапазона!\nВыпали не все числа диапазона!\n");
     EXPECT_EQ(partial.out, "Лотерея типа 2 из 9\n1  01 02 \n");
 
+    // The warning of the load alone is no stop; Memo1's 150 empty lines print nothing.
+    const Result loadedOnly = Run("partial.txt");
+    EXPECT_EQ(loadedOnly.status, 0);
+    EXPECT_EQ(loadedOnly.err, "Выпали не все числа диапазона!\n");
+    EXPECT_EQ(loadedOnly.out, "");
+
+    // An error ends the batch: the command after it never runs and nothing is printed.
+    const Result stopped = Run("--start x partial.txt draws backtest-minimum minimum");
+    EXPECT_EQ(stopped.status, 2);
+    EXPECT_EQ(stopped.err, "Выпали не все числа диапазона!\nВведите номер тиража!\n");
+    EXPECT_EQ(stopped.out, "");
+    EXPECT_FALSE(std::filesystem::exists("result.txt"));
+
     const Result bad = Run("bad.txt draws");
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err, "Файл тиражей, строка 2, позиции 9-10: 2-е число тиража 10 вне допустимых "
@@ -68,6 +81,51 @@ TEST_F(CliTest, ExitStatusTellsMessagesErrorsAndUsage) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("global-staleness"), std::string::npos);
     EXPECT_NE(help.out.find("Глобальный анализ / Анализ по давности"), std::string::npos);
+}
+
+struct NamedCommand {
+    const char* name;
+    const char* firstLine; // of what Memo1 shows after it
+};
+
+// Each name runs its own button: the first line of its text tells which.
+TEST_F(CliTest, EachNameRunsItsCommand) {
+    WriteFile("draws.txt", ReadBytes(DataFile("lotto-6-45.txt")));
+    const NamedCommand commands[] = {
+        {"draws", "Лотерея типа 6 из 45"},
+        {"coverage", "Выпали все 45 номеров с 1 по 31 тираж."},
+        {"minimum", "После 200 тиражей лотереи типа 6 из 45 номера по минимуму выпадений "
+                    "расположены:"},
+        {"maximum", "После 200 тиражей лотереи типа 6 из 45 номера по максимуму выпадений "
+                    "расположены:"},
+        {"staleness", "После 200 тиражей лотереи типа 6 из 45 номера по давности выпадений "
+                      "расположены:"},
+        {"backtest-minimum",
+         "Максимальная эффективность прогноза по минимуму 15.69% достигается при 1 "
+         "номерах прогноза"},
+        {"backtest-maximum",
+         "Максимальная эффективность прогноза по максимуму 17.65% достигается при 3 "
+         "номерах прогноза"},
+        {"backtest-staleness",
+         "Максимальная эффективность прогноза по давности 13.45% достигается при 43 "
+         "номерах прогноза"},
+        {"global-minimum",
+         "Максимальная эффективность прогноза по минимуму 33.33% достигается при 1 "
+         "номерах прогноза. Начало прогноза с тиража №198"},
+        {"global-maximum",
+         "Максимальная эффективность прогноза по максимуму 50.00% достигается при 2 "
+         "номерах прогноза. Начало прогноза с тиража №199"},
+        {"global-staleness",
+         "Максимальная эффективность прогноза по давности 17.65% достигается при 17 "
+         "номерах прогноза. Начало прогноза с тиража №199"},
+        {"combination", "Кобинационный прогноз на 201 тираж по трем параметрам с использованием "
+                        "предыдущего тиража. Всего чисел - 24."},
+    };
+    for (const NamedCommand& command : commands) {
+        const Result result = Run(std::string("--start 150 draws.txt ") + command.name);
+        EXPECT_EQ(result.status, 0) << command.name << ": " << result.err;
+        EXPECT_EQ(result.out.substr(0, result.out.find('\n')), command.firstLine) << command.name;
+    }
 }
 
 } // namespace

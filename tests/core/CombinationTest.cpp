@@ -1,7 +1,9 @@
 #include "BacktestSupport.h"
 #include "support/TestSupport.h"
 
+#include "backtest/GlobalCommands.h"
 #include "forecast/Combination.h"
+#include "stats/Report.h"
 #include "textio/TextFile.h"
 
 #include <algorithm>
@@ -72,6 +74,49 @@ TEST_F(CombinationTest, RealFileKeepsEachNumberOnce) {
     EXPECT_NE(lines[0].find(total), std::string::npos) << lines[0];
     std::sort(tokens.begin(), tokens.end());
     EXPECT_EQ(std::adjacent_find(tokens.begin(), tokens.end()), tokens.end());
+}
+
+std::vector<std::int32_t> Forecast(const AppState& state) {
+    const NextDrawForecastCells& forecast = state.NextDrawForecast;
+    return {forecast.Numbers.begin() + 1, forecast.Numbers.begin() + 1 + forecast.Count};
+}
+
+// The combination against its parts run one by one on a real history, where each part (the
+// three forecasts and the last draw, down to its last number) adds a number no other one holds.
+// On all 200 draws the maximum forecast holds the last draw's last number: 196 draws it is.
+TEST_F(CombinationTest, EqualsTheMergeOfTheThreeGlobalRunsAndTheLastDraw) {
+    const std::string history = ReadBytes(DataFile("lotto-20-80.txt"));
+    size_t end = 0;
+    for (int line = 0; line < 1 + 196; ++line)
+        end = history.find('\n', end) + 1;
+    Load(history.substr(0, end));
+    ASSERT_EQ(state->Archive.DrawCount, 196);
+    std::vector<std::vector<std::int32_t>> parts;
+    for (const Command command : {Button6Click, Button10Click, Button11Click}) {
+        command(*state, window);
+        parts.push_back(Forecast(*state));
+    }
+    const tyr& last = state->Archive.Rows[196];
+    parts.emplace_back(last.Numbers.begin() + 1, last.Numbers.begin() + 21);
+
+    const auto merge = [&](size_t without) {
+        std::vector<std::int32_t> merged;
+        for (size_t i = 0; i < parts.size(); ++i)
+            if (i != without)
+                merged.insert(merged.end(), parts[i].begin(), parts[i].end());
+        return WithoutRepeats(merged);
+    };
+    const std::vector<std::int32_t> combination = merge(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i)
+        ASSERT_LT(merge(i).size(), combination.size()) << "part " << i << " adds nothing";
+    const std::int32_t lastNumber = parts.back().back();
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+        ASSERT_EQ(std::count(parts[i].begin(), parts[i].end(), lastNumber), 0) << "part " << i;
+    Button13Click(*state, window);
+    EXPECT_EQ(ReadBytes("comb.txt"),
+              Cp1251("Кобинационный прогноз на 197 тираж по трем параметрам с использованием "
+                     "предыдущего тиража. Всего чисел - " +
+                     std::to_string(combination.size()) + ".\r\n" + NumberList(combination)));
 }
 
 TEST_F(CombinationTest, FewerThanThreeDrawsGiveTheLastDrawAlone) {

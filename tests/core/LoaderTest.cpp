@@ -141,7 +141,10 @@ TEST_F(LoaderTest, AcceptsTwoHundredDrawsAndRefusesTwoHundredAndOne) {
     fs::remove("fl_tyr.txt");
 
     window.dialogAnswer = WriteFile("big.txt", ReadBytes(DataFile("lotto-6-45-201.txt")));
-    window.GridSetCell(1, 5, "x");
+    // Every cell of the three columns and the 201 rows a back-test can fill.
+    for (int column = 0; column <= 2; ++column)
+        for (int row = 0; row <= 200; ++row)
+            window.GridSetCell(column, row, "x");
     N2Click(*state, window);
     EXPECT_EQ(window.messages, std::vector<std::string>{TooManyDrawsMessage});
     EXPECT_EQ(state->FileLoaded, 0);

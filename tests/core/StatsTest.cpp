@@ -33,6 +33,8 @@ TEST(RankingTest, EqualCountsAndNeverDrawnNumbers) {
     EXPECT_EQ(Order(RankByMinimum(archive, 8)), (std::vector<int>{1, 2, 4, 6, 7, 5, 3, 8}));
     EXPECT_EQ(Keys(RankByMinimum(archive, 8)), (std::vector<int>{0, 0, 0, 0, 0, 2, 7, 7}));
     EXPECT_EQ(Order(RankByMaximum(archive, 8)), (std::vector<int>{8, 3, 5, 7, 6, 4, 2, 1}));
+    // Each number keeps its own count: the keys come reversed with the numbers.
+    EXPECT_EQ(Keys(RankByMaximum(archive, 8)), (std::vector<int>{7, 7, 2, 0, 0, 0, 0, 0}));
     // Over the first row alone only 5 came out.
     EXPECT_EQ(Order(RankByMaximum(archive, 1)), (std::vector<int>{5, 8, 7, 6, 4, 3, 2, 1}));
     // No rows: every count 0.
@@ -105,6 +107,10 @@ TEST(FormatFixed2Test, EighteenDigitsThenHalfUp) {
         {0.125L, "0.13"},
         {static_cast<long double>(2.675), "2.67"},
         {static_cast<long double>(100.0 / 3 * 3), "100.00"},
+        // 17 digits would read these doubles as 0.105 and 10.045 and round them up; 18 show
+        // that each lies below.
+        {static_cast<long double>(0.105), "0.10"},
+        {static_cast<long double>(10.045), "10.04"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatFixed2(c.value), c.text) << static_cast<double>(c.value);
