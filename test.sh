@@ -8,7 +8,7 @@ source tools/deps.sh
 tarvelo_install_deps "${TARVELO_TEST_PACKAGES[@]}"
 
 echo "== format"
-find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
 
 export QT_QPA_PLATFORM=offscreen
@@ -19,3 +19,22 @@ for preset in release asan core; do
     echo "== $preset tests"
     ctest --preset "$preset" -j2
 done
+
+# A short fuzzing run of the loader and the commands behind it, where clang and libFuzzer are
+# installed. New
+# inputs go to a scratch folder; the corpus in the repository holds only the seeds.
+fuzz_ready=yes
+for pkg in "${TARVELO_FUZZ_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'ok installed' || fuzz_ready=no
+done
+if [ "$fuzz_ready" = yes ]; then
+    echo "== fuzz build"
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz
+    echo "== fuzz run (60 s)"
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    # The target changes the current directory: the folders are given in full.
+    timeout 180 build/fuzz/tarvelo_loader_fuzz -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 "$scratch" "$PWD/fuzz/corpus"
+fi

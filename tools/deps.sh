@@ -4,6 +4,8 @@ TARVELO_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli
     qt6-translations-l10n libcsv-dev)
 # Needed by test.sh alone.
 TARVELO_TEST_PACKAGES=(clang-format)
+# The fuzzing run of test.sh, which runs only when these are installed.
+TARVELO_FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)
 
 tarvelo_install_deps() {
     local missing=() pkg

@@ -143,7 +143,7 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
 
 void ImportForm::LoadSource(const std::string& source) {
     std::string bytes;
-    if (!form1_.Guarded([&] { bytes = ReadFileBytes(source); }))
+    if (!form1_.Guarded([&] { bytes = ReadFileBytes(source, MaxSourceBytes); }))
         return;
     source_ = source;
     bytes_ = std::move(bytes);

@@ -1,8 +1,7 @@
 #include "app/Options.h"
 
 #include "app/Unit1_copy.h"
-#include "textio/TextCodec.h"
-#include "textio/TextFile.h"
+#include "textio/SettingsFile.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -43,14 +42,7 @@ TForm2::TForm2(TForm1& form1) : SecondaryForm(form1) {
 void TForm2::Button1Click() {
     const QString folder = Edit1->text();
     // On a failure the window stays up with the main window disabled, so the user can retry.
-    const bool saved = form1_.Guarded([&] {
-        const std::string utf8 = folder.toStdString();
-        // A path Windows-1251 cannot hold is refused before op.set is touched.
-        (void)Utf8ToCp1251(utf8);
-        TextFileWriter out("op.set");
-        out.WriteLine(utf8);
-        out.Close();
-    });
+    const bool saved = form1_.Guarded([&] { WriteSettingsFolder(folder.toStdString()); });
     if (!saved)
         return;
     form1_.InitialDir = folder;

@@ -12,7 +12,7 @@
 #include "backtest/GlobalCommands.h"
 #include "forecast/Combination.h"
 #include "stats/StatsCommands.h"
-#include "textio/TextCodec.h"
+#include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
 
 #include <QCloseEvent>
@@ -63,20 +63,6 @@ QFont Face(const QString& family, int pixelSize, bool bold) {
 
 QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// op.set holds the folder on its first line; a line ends at LF or CR LF, character 26 ends the
-// file.
-QString ReadSettingsFolder() {
-    std::string bytes = ReadFileBytes("op.set");
-    if (const size_t eof = bytes.find('\x1A'); eof != std::string::npos)
-        bytes.resize(eof);
-    if (const size_t end = bytes.find('\n'); end != std::string::npos) {
-        bytes.resize(end);
-        if (!bytes.empty() && bytes.back() == '\r')
-            bytes.pop_back();
-    }
-    return FromUtf8(Cp1251ToUtf8(bytes));
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
@@ -272,7 +258,7 @@ void TForm1::CreateMenu() {
 
 void TForm1::FormCreate() {
     state_->FileLoaded = 0;
-    Guarded([this] { InitialDir = ReadSettingsFolder(); });
+    Guarded([this] { InitialDir = FromUtf8(ReadSettingsFolder()); });
 }
 
 void TForm1::N2Click() {

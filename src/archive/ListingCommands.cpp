@@ -2,6 +2,7 @@
 
 #include "archive/AppState.h"
 #include "archive/Messages.h"
+#include "archive/ReportFiles.h"
 #include "window/Window.h"
 
 namespace tarvelo {
@@ -11,7 +12,7 @@ void Button1Click(AppState& state, Window& window) {
         window.ShowMessage(MustOpenFileMessage);
         return;
     }
-    window.MemoLoadFromFile("tyraji.txt");
+    window.MemoLoadFromFile(std::string(ListingReport));
     state.LastCommand = {AnalysisKind::Listing};
 }
 
@@ -23,7 +24,7 @@ void Button5Click(AppState& state, Window& window) {
     if (state.DistinctCount < state.Archive.N)
         window.ShowMessage(NotAllNumbersMessage);
     else if (state.DistinctCount == state.Archive.N)
-        window.MemoLoadFromFile("fl_tyr.txt");
+        window.MemoLoadFromFile(std::string(CoverageReport));
     state.LastCommand = {AnalysisKind::Listing};
 }
 

@@ -3,42 +3,29 @@
 #include "archive/AppState.h"
 #include "archive/Integer.h"
 #include "archive/Messages.h"
+#include "archive/ReportFiles.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 #include "window/CommandError.h"
 #include "window/Window.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tarvelo {
 
 namespace {
 
-// The lines of a draws file: a line ends at LF or CR LF, character 26 ends the file, and a last
-// line without an end is a line.
-std::vector<std::string_view> SplitDrawsLines(std::string_view bytes) {
-    if (const size_t eof = bytes.find('\x1A'); eof != std::string_view::npos)
-        bytes = bytes.substr(0, eof);
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        const size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = bytes.size();
-        else if (end > start && bytes[end - 1] == '\r')
-            --end;
-        lines.push_back(bytes.substr(start, end - start));
-        start = next;
-    }
-    return lines;
-}
+// No valid line comes near this: the longest holds 20 numbers and ends at column 49.
+constexpr size_t MaxDrawsLineBytes = 4096;
 
-class LineReader {
+class DrawLine {
   public:
-    LineReader(std::string_view line, int lineNo) : line_(line), lineNo_(lineNo) {}
+    DrawLine(std::string_view line, int lineNo) : line_(line), lineNo_(lineNo) {}
 
     // Columns first..last (from 1), cut short where the line ends.
     std::string_view Columns(int first, int last) const {
@@ -72,11 +59,13 @@ class LineReader {
     int lineNo_;
 };
 
-void ReadArchive(AppState& state, std::string_view bytes) {
+// Reads the header and at most MaxRows draws: a longer file is refused as too long, so nothing
+// past its 501st line can change the outcome and none of it is read.
+void ReadArchive(AppState& state, LineReader& reader) {
     DrawArchive& archive = state.Archive;
-    const std::vector<std::string_view> lines = SplitDrawsLines(bytes);
-
-    const LineReader header(lines.empty() ? std::string_view{} : lines[0], 1);
+    std::string text;
+    reader.Next(text);
+    const DrawLine header(text, 1);
     archive.K = header.Field(1, 2, KField);
     if (archive.K < 1 || archive.K > MaxK)
         header.Fail(1, 2, KOutOfRangeMessage(archive.K));
@@ -85,11 +74,8 @@ void ReadArchive(AppState& state, std::string_view bytes) {
         header.Fail(4, 5, NOutOfRangeMessage(archive.N));
 
     const int K = archive.K;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        // A file this long is refused as too long; the table never holds more than its rows.
-        if (archive.DrawCount == MaxRows)
-            break;
-        const LineReader line(lines[i], static_cast<int>(i) + 1);
+    while (archive.DrawCount < MaxRows && reader.Next(text)) {
+        const DrawLine line(text, reader.LineNo());
         archive.DrawCount += 1;
         tyr& row = archive.Rows[archive.DrawCount];
         row.DrawNo = line.Field(1, 4, DrawNoField);
@@ -105,8 +91,18 @@ void ReadArchive(AppState& state, std::string_view bytes) {
     }
 }
 
-void WriteListing(const DrawArchive& archive) {
-    TextFileWriter out("tyraji.txt");
+// A draws file that is also one of the reports (by name, by a link or by another spelling of its
+// path) would be replaced by the next report written in its folder.
+void RefuseReportFile(const InputFile& file) {
+    for (const std::string_view report : ReportFiles) {
+        struct stat status {};
+        if (::stat(std::string(report).c_str(), &status) == 0 &&
+            status.st_dev == file.Status().st_dev && status.st_ino == file.Status().st_ino)
+            throw CommandError(DrawsFileIsAReportMessage(file.ShownName(), report));
+    }
+}
+
+void WriteListing(const DrawArchive& archive, TextFileWriter& out) {
     out.WriteLine("Лотерея типа " + Dec(archive.K) + " из " + Dec(archive.N));
     for (int r = 1; r <= archive.DrawCount; ++r) {
         const tyr& row = archive.Rows[r];
@@ -115,7 +111,6 @@ void WriteListing(const DrawArchive& archive) {
             line += TwoDigit(row.Numbers[c]) + " ";
         out.WriteLine(line);
     }
-    out.Close();
 }
 
 // Counts distinct numbers row by row until all N have come out; returns the count and leaves in
@@ -141,13 +136,16 @@ std::int32_t CoverageScan(const DrawArchive& archive, bool backward, std::int32_
 
 } // namespace
 
-void LoadDrawsFile(AppState& state, Window& window, const std::string& path) {
+void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
+                   const std::string& shownName) {
     state.FileLoaded = 1;
     state.Archive.DrawCount = 0;
     ForgetAnalyses(state);
     DrawArchive& archive = state.Archive;
     try {
-        ReadArchive(state, ReadFileBytes(path));
+        LineReader reader(InputFile(path, shownName), LineRule::Text, MaxDrawsLineBytes);
+        RefuseReportFile(reader.File());
+        ReadArchive(state, reader);
 
         if (archive.DrawCount > MaxAcceptedDraws) {
             window.ShowMessage(TooManyDrawsMessage);
@@ -159,23 +157,28 @@ void LoadDrawsFile(AppState& state, Window& window, const std::string& path) {
             return;
         }
 
-        WriteListing(archive);
-
         const int count = archive.DrawCount;
         state.DistinctCount = CoverageScan(archive, false, state.ForwardCoverDraw);
-        if (state.DistinctCount < archive.N)
-            window.ShowMessage(NotAllNumbersMessage);
         CoverageScan(archive, true, state.BackwardCoverDraw);
 
+        TextFileWriter listing{std::string(ListingReport)};
+        WriteListing(archive, listing);
         // A file without draws has no first or last draw to name: 0 stands in for both.
         const std::int32_t firstDraw = count > 0 ? archive.Rows[1].DrawNo : 0;
         const std::int32_t lastDraw = count > 0 ? archive.Rows[count].DrawNo : 0;
-        TextFileWriter out("fl_tyr.txt");
-        out.WriteLine("Выпали все " + Dec(archive.N) + " номеров с " + Dec(firstDraw) + " по " +
-                      Dec(state.ForwardCoverDraw) + " тираж.");
-        out.Write("Выпали все " + Dec(archive.N) + " номеров с " + Dec(lastDraw) + " до " +
-                  Dec(state.BackwardCoverDraw) + " тиража.");
-        out.Close();
+        TextFileWriter coverage{std::string(CoverageReport)};
+        coverage.WriteLine("Выпали все " + Dec(archive.N) + " номеров с " + Dec(firstDraw) +
+                           " по " + Dec(state.ForwardCoverDraw) + " тираж.");
+        coverage.Write("Выпали все " + Dec(archive.N) + " номеров с " + Dec(lastDraw) + " до " +
+                       Dec(state.BackwardCoverDraw) + " тиража.");
+        // Both are written out before either replaces its old file.
+        listing.Stage();
+        coverage.Stage();
+        listing.Commit();
+        coverage.Commit();
+
+        if (state.DistinctCount < archive.N)
+            window.ShowMessage(NotAllNumbersMessage);
     } catch (...) {
         state.FileLoaded = 0;
         throw;
@@ -190,13 +193,12 @@ void N2Click(AppState& state, Window& window) {
 }
 
 void OpenDrawsFile(AppState& state, Window& window, const std::string& chosen) {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(chosen, error);
-    if (!error)
-        std::filesystem::current_path(path.parent_path(), error);
-    if (error)
-        throw CommandError(CannotEnterFolderMessage(chosen, error.message()));
-    LoadDrawsFile(state, window, path.string());
+    // By the folder as given, not its absolute form: any path that opens must work, even one
+    // whose absolute form is longer than the system allows.
+    const std::filesystem::path path(chosen);
+    if (path.has_parent_path() && ::chdir(path.parent_path().c_str()) != 0)
+        throw CommandError(CannotEnterFolderMessage(chosen, SystemReason(errno)));
+    LoadDrawsFile(state, window, path.filename().string(), chosen);
 }
 
 } // namespace tarvelo

@@ -13,9 +13,13 @@ void N2Click(AppState& state, Window& window);
 
 // Loads the draws file at `path` as a confirmed choice of the open dialog does (the current
 // directory is already the file's folder): fills the archive, refuses a file of more than 200
-// draws, writes tyraji.txt and fl_tyr.txt. A load that fails or is refused leaves FileLoaded at 0
-// and writes neither file.
-void LoadDrawsFile(AppState& state, Window& window, const std::string& path);
+// draws or one that is a report of its folder, writes tyraji.txt and fl_tyr.txt. A load that
+// fails or is refused leaves FileLoaded at 0 and writes neither file: both are written out in
+// full before either replaces its old file, so only a failure between the two renames, which
+// need no new data, could replace tyraji.txt alone. Messages name the file as `shownName`
+// (`path` when empty).
+void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
+                   const std::string& shownName = {});
 
 // What "Открыть" does once a file is chosen: makes the file's folder the current directory and
 // loads it.

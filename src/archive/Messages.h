@@ -4,9 +4,11 @@
 // reviewed here.
 
 #include "archive/Integer.h"
+#include "textio/Messages.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tarvelo {
 
@@ -18,7 +20,7 @@ inline constexpr const char* TooManyDrawsMessage =
 inline constexpr const char* OpenDialogTitle = "Открытие файла";
 
 inline std::string CannotEnterFolderMessage(const std::string& file, const std::string& reason) {
-    return "Не удаётся перейти в папку файла \"" + file + "\": " + reason + ".";
+    return "Не удаётся перейти в папку файла " + QuoteForMessage(file) + ": " + reason + ".";
 }
 
 // A draws file that cannot be read: where, then what.
@@ -26,6 +28,12 @@ inline std::string DrawsFileErrorMessage(std::int32_t lineNo, int first, int las
                                          const std::string& message) {
     return "Файл тиражей, строка " + Dec(lineNo) + ", позиции " + Dec(first) + "-" + Dec(last) +
            ": " + message;
+}
+
+// A draws file that is also one of the reports of its folder.
+inline std::string DrawsFileIsAReportMessage(const std::string& file, std::string_view report) {
+    return "Файл " + QuoteForMessage(file) + " нельзя открыть как файл тиражей: это отчёт \"" +
+           std::string(report) + "\", программа записывает его под этим именем в папке файла.";
 }
 
 // The fields of a draws file, as the errors name them.
@@ -38,7 +46,7 @@ inline std::string NumberField(int column) {
 
 // `text` is UTF-8.
 inline std::string NotAnIntegerMessage(const std::string& field, const std::string& text) {
-    return field + ": \"" + text + "\" не является целым числом.";
+    return field + ": " + QuoteForMessage(text) + " не является целым числом.";
 }
 inline std::string OutOfRangeMessage(const std::string& field, std::int64_t value, std::int64_t low,
                                      std::int64_t high) {

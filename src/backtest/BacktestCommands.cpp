@@ -2,6 +2,7 @@
 
 #include "archive/AppState.h"
 #include "archive/Integer.h"
+#include "archive/ReportFiles.h"
 #include "backtest/Messages.h"
 #include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
@@ -60,7 +61,7 @@ void BacktestFromDraw(AppState& state, Window& window, RuleId rule,
                          "% достигается при " + Dec(order.Best().Size) + " номерах прогноза\r\n";
     report += "Теоретическая эффективность - " + FormatFixed2(theoretical) + "%\r\n";
     report += NumberList({forecast.Numbers.data() + 1, static_cast<size_t>(forecast.Count)});
-    WriteReport(window, "result.txt", report);
+    WriteReport(window, ResultReport, report);
 
     window.GridSetRowCount(n + 1);
     window.GridSetCell(0, 0, "Кол. номеров");

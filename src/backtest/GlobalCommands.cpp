@@ -2,6 +2,7 @@
 
 #include "archive/Integer.h"
 #include "archive/Messages.h"
+#include "archive/ReportFiles.h"
 #include "backtest/Messages.h"
 #include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
@@ -78,7 +79,7 @@ void GlobalBacktest(AppState& state, Window& window, RuleId rule,
     report += "Теоретическая эффективность - " + FormatFixed2(TheoreticalEfficiency(archive.K, n)) +
               "%\r\n";
     report += NumberList({forecast.Numbers.data() + 1, static_cast<size_t>(forecast.Count)});
-    WriteReport(window, "result.txt", report);
+    WriteReport(window, ResultReport, report);
 
     // A grid keeps at least one row below its fixed header row: without a start row that row
     // is left empty, so only the column titles show.

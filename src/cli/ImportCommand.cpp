@@ -44,7 +44,7 @@ ImportJob* currentJob = nullptr;
 
 void RunImport(AppState& state, Window& window) {
     ImportJob& job = *currentJob;
-    job.plan = PlanImport(ReadFileBytes(job.source), job.settings);
+    job.plan = PlanImport(ReadFileBytes(job.source, MaxSourceBytes), job.settings);
     job.planned = true;
     if (!job.plan.Ok())
         throw CommandError(job.plan.error);

@@ -2,6 +2,7 @@
 
 #include "archive/AppState.h"
 #include "archive/Integer.h"
+#include "archive/ReportFiles.h"
 #include "backtest/GlobalCommands.h"
 #include "forecast/Messages.h"
 #include "stats/Report.h"
@@ -60,7 +61,7 @@ void Button13Click(AppState& state, Window& window) {
         "Кобинационный прогноз на " + Dec(std::int64_t{lastDraw.DrawNo} + 1) +
         " тираж по трем параметрам с использованием предыдущего тиража. Всего чисел - " +
         Dec(static_cast<std::int64_t>(combination.size())) + ".\r\n";
-    WriteReport(window, "comb.txt", header + NumberList(combination));
+    WriteReport(window, CombinationReport, header + NumberList(combination));
     state.LastCommand = {AnalysisKind::Combination};
 }
 

@@ -1,6 +1,8 @@
 #include "import/Import.h"
 
 #include "archive/AppState.h"
+#include "archive/ReportFiles.h"
+#include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
 #include "window/CommandError.h"
 
@@ -1042,9 +1044,10 @@ void CheckImportTarget(const std::string& source, const std::string& target) {
     if (Trim(target).empty())
         throw CommandError("Не указано имя файла тиражей.");
     const std::string name = LowerCase(std::filesystem::path(target).filename().string());
-    for (const char* report :
-         {"tyraji.txt", "fl_tyr.txt", "result.txt", "comb.txt", "op.set", "help.txt"})
-        if (name == report)
+    std::vector<std::string> reserved(ReportFiles.begin(), ReportFiles.end());
+    reserved.insert(reserved.end(), {SettingsFileName, "help.txt"});
+    for (const std::string& report : reserved)
+        if (name == LowerCase(report))
             throw CommandError("Файл тиражей нельзя назвать «" + name +
                                "»: так называется файл самой программы.");
     struct stat from {

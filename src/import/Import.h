@@ -6,6 +6,7 @@
 
 #include "import/SourceTable.h"
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ std::optional<DrawOrder> ParseDrawOrder(std::string_view text); // auto, oldest-
 std::string_view DrawOrderKey(DrawOrder order);
 
 inline constexpr int ImportWindow = 200; // the most draws a draws file may hold
+// Result files run to a few hundred kilobytes; a much larger file is no result file.
+inline constexpr size_t MaxSourceBytes = size_t{64} << 20;
 
 struct ImportSettings {
     ReadSettings read;

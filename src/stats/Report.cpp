@@ -26,11 +26,11 @@ void BlankMemo(Window& window) {
         window.MemoBlankLine(line);
 }
 
-void WriteReport(Window& window, const std::string& name, const std::string& utf8Text) {
-    TextFileWriter out(name);
+void WriteReport(Window& window, std::string_view name, const std::string& utf8Text) {
+    TextFileWriter out{std::string(name)};
     out.Write(utf8Text);
     out.Close();
-    window.MemoLoadFromFile(name);
+    window.MemoLoadFromFile(std::string(name));
 }
 
 } // namespace tarvelo

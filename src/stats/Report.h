@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tarvelo {
 
@@ -16,9 +17,9 @@ std::string NumberToken(std::int32_t number);
 std::string NumberList(std::span<const std::int32_t> numbers);
 
 // The frame of every report. BlankMemo empties Memo1's lines 0..200 (those that exist);
-// WriteReport writes the whole text to the named file in the current directory (Windows-1251),
-// closes it and lets Memo1 load it.
+// WriteReport replaces the named file in the current directory by the whole text (Windows-1251),
+// whole or not at all, and lets Memo1 load it.
 void BlankMemo(Window& window);
-void WriteReport(Window& window, const std::string& name, const std::string& utf8Text);
+void WriteReport(Window& window, std::string_view name, const std::string& utf8Text);
 
 } // namespace tarvelo

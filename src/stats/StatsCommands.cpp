@@ -3,6 +3,7 @@
 #include "archive/AppState.h"
 #include "archive/Integer.h"
 #include "archive/Messages.h"
+#include "archive/ReportFiles.h"
 #include "stats/Ranking.h"
 #include "stats/Report.h"
 #include "window/Window.h"
@@ -29,7 +30,7 @@ void RunStats(AppState& state, Window& window, const StatsReport& report) {
     const std::string header = "После " + Dec(archive.DrawCount) + " тиражей лотереи типа " +
                                Dec(archive.K) + " из " + Dec(archive.N) + report.headerEnding +
                                "\r\n";
-    WriteReport(window, "result.txt",
+    WriteReport(window, ResultReport,
                 header +
                     NumberList({ranking.Numbers.data() + 1, static_cast<size_t>(ranking.Count)}));
 

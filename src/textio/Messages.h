@@ -3,27 +3,79 @@
 // Every text of this layer that the user sees, in one place, so that its wording is found and
 // reviewed here.
 
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace tarvelo {
+
+// `text` in double quotes for a message, with control characters shown as \xHH: bytes read
+// from a file must not reach the user's terminal as commands, and a NUL must not cut the message.
+std::string QuoteForMessage(std::string_view text);
+
+// The reason of a failed system call, in Russian for the errors a user meets and can mend; the
+// system's own text for the rare ones.
+inline std::string SystemReason(int error) {
+    switch (error) {
+    case ENOENT:
+        return "нет такого файла или папки";
+    case EACCES:
+    case EPERM:
+        return "нет прав доступа";
+    case EISDIR:
+        return "это папка, а не файл";
+    case ENOTDIR:
+        return "часть пути не является папкой";
+    case ENOSPC:
+    case EDQUOT:
+        return "нет места на диске";
+    case EROFS:
+        return "файловая система доступна только для чтения";
+    case ENAMETOOLONG:
+        return "слишком длинное имя";
+    case EFBIG:
+        return "превышен допустимый размер файла";
+    default:
+        return std::strerror(error);
+    }
+}
 
 // What failed with a file: the verb of "Не удаётся ... файл".
 inline constexpr const char* OpenVerb = "открыть";
 inline constexpr const char* ReadVerb = "прочитать";
-inline constexpr const char* CreateVerb = "создать";
 inline constexpr const char* WriteVerb = "записать";
 
-// `reason` is ": " and the system's reason, or empty when there is none.
 inline std::string FileErrorMessage(const char* verb, const std::string& path,
                                     const std::string& reason) {
-    return std::string("Не удаётся ") + verb + " файл \"" + path + "\"" + reason + ".";
+    return std::string("Не удаётся ") + verb + " файл " + QuoteForMessage(path) + ": " + reason +
+           ".";
 }
 
-// `position` counts bytes of the UTF-8 text from 1.
-inline std::string NotInCp1251Message(std::size_t position) {
-    return "Текст содержит символ, которого нет в кодировке Windows-1251 (позиция " +
-           std::to_string(position) + ").";
+inline constexpr const char* IsAFolderReason = "это папка, а не файл";
+inline constexpr const char* NotRegularFileReason =
+    "это не обычный файл (канал, сокет или устройство)";
+inline constexpr const char* WriteProtectedReason = "он защищён от записи";
+
+inline std::string FileTooLargeMessage(const std::string& path, std::size_t maxBytes) {
+    return "Файл " + QuoteForMessage(path) + " слишком велик: читается не более " +
+           std::to_string(maxBytes >> 20) + " МБ.";
 }
+
+inline std::string LineTooLongMessage(const std::string& path, int lineNo, std::size_t maxBytes) {
+    return "Файл " + QuoteForMessage(path) + ", строка " + std::to_string(lineNo) +
+           ": строка длиннее " + std::to_string(maxBytes) + " байт.";
+}
+
+// `shown` names the character: itself and its code point, or the code of a byte that is not
+// UTF-8; `position` counts characters from 1.
+inline std::string NotInCp1251Message(const std::string& shown, std::size_t position) {
+    return "Текст содержит символ " + shown + " в позиции " + std::to_string(position) +
+           ", которого нет в кодировке Windows-1251.";
+}
+
+inline constexpr const char* SettingsLineBreakMessage =
+    "Путь к рабочей директории не должен содержать переводов строки.";
 
 } // namespace tarvelo

@@ -4,6 +4,7 @@
 #include "window/CommandError.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <iconv.h>
 #include <system_error>
 
@@ -52,12 +53,40 @@ class Converter {
     iconv_t cd_;
 };
 
+// Names the character at `offset` and where it stands, counted in characters as the user sees
+// them, not in bytes.
+std::string UnencodableMessage(std::string_view utf8, size_t offset) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(utf8[i]); };
+    size_t position = 1;
+    for (size_t i = 0; i < offset; ++i)
+        if ((byte(i) & 0xC0) != 0x80)
+            ++position;
+    const unsigned char lead = byte(offset);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    unsigned codePoint = length == 1 ? lead : lead & (0x7F >> length);
+    bool valid = length > 1 && offset + length <= utf8.size();
+    for (size_t i = 1; valid && i < length; ++i) {
+        valid = (byte(offset + i) & 0xC0) == 0x80;
+        codePoint = (codePoint << 6) | (byte(offset + i) & 0x3F);
+    }
+    char code[16];
+    if (valid)
+        std::snprintf(code, sizeof code, "U+%04X", codePoint);
+    else
+        std::snprintf(code, sizeof code, "0x%02X", lead);
+    // A byte that is not UTF-8 has no character to show, only its code.
+    const std::string shown =
+        valid ? "\"" + std::string(utf8.substr(offset, length)) + "\" (" + code + ")"
+              : std::string("с кодом ") + code;
+    return NotInCp1251Message(shown, position);
+}
+
 } // namespace
 
 std::string Utf8ToCp1251(std::string_view utf8) {
     Converter converter("CP1251", "UTF-8");
     return converter.Run(utf8, [&](size_t offset, size_t&) -> std::string {
-        throw CommandError(NotInCp1251Message(offset + 1));
+        throw CommandError(UnencodableMessage(utf8, offset));
     });
 }
 

@@ -4,40 +4,176 @@
 #include "textio/TextCodec.h"
 #include "window/CommandError.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 namespace tarvelo {
 
 namespace {
 
-std::string Reason(int error) {
-    return error != 0 ? std::string(": ") + std::strerror(error) : "";
+constexpr size_t ReadChunk = 64 * 1024;
+
+[[noreturn]] void ThrowFileError(const char* verb, const std::string& name, int error) {
+    throw CommandError(FileErrorMessage(verb, name, SystemReason(error)));
 }
 
 } // namespace
 
-std::string ReadFileBytes(const std::string& path) {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw CommandError(FileErrorMessage(OpenVerb, path, Reason(errno)));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw CommandError(FileErrorMessage(ReadVerb, path, ""));
+std::string QuoteForMessage(std::string_view text) {
+    std::string quoted = "\"";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // C0 controls, DEL, and the C1 controls U+0080..U+009F, which UTF-8 spells C2 80..C2 9F.
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (byte < 0x20 || byte == 0x7F || c1) {
+            const unsigned value = c1 ? static_cast<unsigned char>(text[++i]) : byte;
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, c1 ? "\\u%04x" : "\\x%02x", value);
+            quoted += escaped;
+        } else {
+            quoted += text[i];
+        }
+    }
+    return quoted + "\"";
+}
+
+// ---- reading
+
+InputFile::InputFile(const std::string& path, std::string shownName)
+    : shownName_(shownName.empty() ? path : std::move(shownName)) {
+    // Non-blocking, so that a FIFO without a writer does not stop the program here.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // A socket cannot be opened at all.
+    if (fd_ < 0 && errno == ENXIO)
+        throw CommandError(FileErrorMessage(OpenVerb, shownName_, NotRegularFileReason));
+    if (fd_ < 0)
+        ThrowFileError(OpenVerb, shownName_, errno);
+    if (::fstat(fd_, &status_) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        fd_ = -1;
+        ThrowFileError(OpenVerb, shownName_, error);
+    }
+    if (!S_ISREG(status_.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw CommandError(
+            FileErrorMessage(OpenVerb, shownName_,
+                             S_ISDIR(status_.st_mode) ? IsAFolderReason : NotRegularFileReason));
+    }
+    // A regular file never blocks; blocking reads keep the read loop simple.
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : shownName_(std::move(other.shownName_)), fd_(other.fd_), status_(other.status_) {
+    other.fd_ = -1;
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+size_t InputFile::Read(char* buffer, size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer, size);
+        if (got >= 0)
+            return static_cast<size_t>(got);
+        if (errno != EINTR)
+            ThrowFileError(ReadVerb, shownName_, errno);
+    }
+}
+
+LineReader::LineReader(InputFile file, LineRule rule, size_t maxLineBytes, size_t maxFileBytes)
+    : file_(std::move(file)), rule_(rule), maxLineBytes_(maxLineBytes), maxFileBytes_(maxFileBytes),
+      buffer_(ReadChunk) {}
+
+bool LineReader::Fill() {
+    if (atEnd_)
+        return false;
+    pos_ = 0;
+    end_ = file_.Read(buffer_.data(), buffer_.size());
+    total_ += end_;
+    if (maxFileBytes_ != 0 && total_ > maxFileBytes_)
+        throw CommandError(FileTooLargeMessage(file_.ShownName(), maxFileBytes_));
+    if (end_ == 0)
+        atEnd_ = true;
+    return end_ > 0;
+}
+
+bool LineReader::Next(std::string& line) {
+    line.clear();
+    bool any = false; // a line has begun: a character or its end was read
+    for (;;) {
+        if (pos_ == end_ && !Fill())
+            break;
+        char c = buffer_[pos_];
+        if (skipLf_) {
+            skipLf_ = false;
+            if (c == '\n') {
+                ++pos_;
+                continue;
+            }
+        }
+        if (rule_ == LineRule::Text && c == '\x1A') {
+            atEnd_ = true;
+            pos_ = end_;
+            break;
+        }
+        ++pos_;
+        if (c == '\n' || (rule_ == LineRule::Memo && c == '\r')) {
+            skipLf_ = c == '\r';
+            if (rule_ == LineRule::Text && !line.empty() && line.back() == '\r')
+                line.pop_back();
+            ++lineNo_;
+            return true;
+        }
+        any = true;
+        line += c;
+        // One more than the limit may be a CR that belongs to the line's end.
+        if (line.size() > maxLineBytes_ + (rule_ == LineRule::Text ? 1 : 0) ||
+            (line.size() > maxLineBytes_ && c != '\r'))
+            throw CommandError(LineTooLongMessage(file_.ShownName(), lineNo_ + 1, maxLineBytes_));
+    }
+    if (!any)
+        return false;
+    ++lineNo_;
+    return true;
+}
+
+std::string ReadFileBytes(const std::string& path, size_t maxBytes) {
+    InputFile file(path);
+    if (static_cast<unsigned long long>(file.Status().st_size) > maxBytes)
+        throw CommandError(FileTooLargeMessage(path, maxBytes));
+    std::string bytes;
+    char buffer[ReadChunk];
+    while (const size_t got = file.Read(buffer, sizeof buffer)) {
+        if (bytes.size() + got > maxBytes)
+            throw CommandError(FileTooLargeMessage(path, maxBytes));
+        bytes.append(buffer, got);
+    }
     return bytes;
 }
 
-std::vector<std::string> SplitMemoLines(std::string_view text) {
+std::vector<std::string> SplitLines(std::string_view text, LineRule rule) {
     std::vector<std::string> lines;
+    if (rule == LineRule::Text)
+        text = text.substr(0, text.find('\x1A'));
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
+        if (text[i] != '\n' && (rule == LineRule::Text || text[i] != '\r'))
             continue;
-        lines.emplace_back(text.substr(start, i - start));
+        size_t end = i;
+        if (rule == LineRule::Text && end > start && text[end - 1] == '\r')
+            --end;
+        lines.emplace_back(text.substr(start, end - start));
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             ++i;
         start = i + 1;
@@ -51,38 +187,94 @@ std::vector<std::string> LoadMemoLines(const std::string& name) {
     return SplitMemoLines(Cp1251ToUtf8(ReadFileBytes(name)));
 }
 
-TextFileWriter::TextFileWriter(std::string name) : name_(std::move(name)) {
-    // A fresh file rather than a truncated one: on ext4, truncating a file that still has
-    // unwritten data makes its close wait for the disk, and a combination rewrites six reports.
-    ::unlink(name_.c_str());
-    errno = 0;
-    file_ = std::fopen(name_.c_str(), "wb");
-    if (file_ == nullptr)
-        Fail(CreateVerb);
+// ---- writing
+
+FileReplacement::FileReplacement(std::string name, int dirFd, std::string shownName)
+    : name_(std::move(name)), shownName_(shownName.empty() ? name_ : std::move(shownName)),
+      dirFd_(dirFd) {}
+
+FileReplacement::~FileReplacement() {
+    Discard();
 }
 
-TextFileWriter::~TextFileWriter() {
-    if (file_ != nullptr)
-        std::fclose(file_);
+void FileReplacement::Discard() {
+    if (!tempName_.empty())
+        ::unlinkat(dirFd_, tempName_.c_str(), 0);
+    tempName_.clear();
+}
+
+void FileReplacement::Fail(const char* verb, int error) {
+    Discard();
+    ThrowFileError(verb, shownName_, error);
+}
+
+void FileReplacement::Stage(std::string_view bytes) {
+    Discard();
+    struct stat old {};
+    if (::fstatat(dirFd_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(old.st_mode))
+            Fail(WriteVerb, EISDIR);
+        // The owner's intent holds even for a user the system would let through.
+        if (S_ISREG(old.st_mode) &&
+            ((old.st_mode & 0222) == 0 || ::faccessat(dirFd_, name_.c_str(), W_OK, 0) != 0))
+            throw CommandError(FileErrorMessage(WriteVerb, shownName_, WriteProtectedReason));
+    }
+
+    // The temporary name is hidden and unique to this process and moment; O_EXCL makes creating
+    // it fail rather than follow anything already there.
+    static std::atomic<unsigned> counter{0};
+    const auto stamp = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempName_ = "." + name_ + "." + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter++) + "-" + std::to_string(stamp % 1000000007ULL) +
+                    ".tmp";
+        fd = ::openat(dirFd_, tempName_.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            const int error = errno;
+            tempName_.clear();
+            if (error != EEXIST)
+                Fail(WriteVerb, error);
+        }
+    }
+    if (fd < 0)
+        Fail(WriteVerb, EEXIST);
+
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            const int error = wrote < 0 ? errno : ENOSPC;
+            ::close(fd);
+            Fail(WriteVerb, error);
+        }
+        bytes.remove_prefix(static_cast<size_t>(wrote));
+    }
+    if (::close(fd) != 0)
+        Fail(WriteVerb, errno);
+}
+
+void FileReplacement::Commit() {
+    // Exchanging the two names, then removing the old file under the temporary name, is as atomic
+    // as renaming over it, but a rename over an existing file makes ext4 start writing the new
+    // data out at once, and replacing that file again soon after (result.txt, three times in a
+    // combination) waits for the disk.
+    if (::renameat2(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlinkat(dirFd_, tempName_.c_str(), 0);
+        tempName_.clear();
+        return;
+    }
+    // No old file to exchange with, or a file system that cannot exchange.
+    if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0)
+        Fail(WriteVerb, errno);
+    tempName_.clear();
 }
 
 void TextFileWriter::Write(std::string_view utf8) {
-    const std::string bytes = Utf8ToCp1251(utf8);
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-        Fail(WriteVerb);
-}
-
-void TextFileWriter::Close() {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    errno = 0;
-    if (std::fclose(file) != 0)
-        Fail(WriteVerb);
-}
-
-void TextFileWriter::Fail(const char* verb) {
-    throw CommandError(FileErrorMessage(verb, name_, Reason(errno)));
+    bytes_ += Utf8ToCp1251(utf8);
 }
 
 } // namespace tarvelo

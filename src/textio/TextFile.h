@@ -1,30 +1,127 @@
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace tarvelo {
 
-// The raw bytes of a file; throws CommandError when it cannot be opened or read.
-std::string ReadFileBytes(const std::string& path);
+// A regular file opened for reading. Opening never blocks (a FIFO without a writer, a device)
+// and anything that is not a regular file is refused. Every failure throws CommandError naming
+// the file as `shownName` (the path when empty).
+class InputFile {
+  public:
+    explicit InputFile(const std::string& path, std::string shownName = {});
+    ~InputFile();
+    InputFile(InputFile&& other) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    InputFile& operator=(InputFile&&) = delete;
 
-// Splits text into memo lines: CR, LF or CR LF end a line, and a last line without an end is a
-// line too.
-std::vector<std::string> SplitMemoLines(std::string_view text);
+    // Up to `size` bytes; 0 at the end of the file.
+    size_t Read(char* buffer, size_t size);
+    const struct stat& Status() const { return status_; }
+    const std::string& ShownName() const { return shownName_; }
+
+  private:
+    std::string shownName_;
+    int fd_ = -1;
+    struct stat status_ {};
+};
+
+// How lines end in a file being read.
+enum class LineRule {
+    // What the memo shows: CR, LF or CR LF end a line.
+    Memo,
+    // The program's data files: LF or CR LF end a line, a lone CR is a character and
+    // character 26 ends the file.
+    Text,
+};
+
+// Reads a file line by line, holding at most one line and one buffer in memory, so that the
+// reader can stop as soon as it has what it needs whatever the file's size. A last line without
+// an end is a line too.
+class LineReader {
+  public:
+    // `maxLineBytes`: a longer line is refused with its number. `maxFileBytes`: a file that goes
+    // on past this is refused (0: no limit beyond the line's).
+    LineReader(InputFile file, LineRule rule, size_t maxLineBytes, size_t maxFileBytes = 0);
+
+    // The next line without its end; false at the end of the file.
+    bool Next(std::string& line);
+    // The number (from 1) of the line Next returned last.
+    int LineNo() const { return lineNo_; }
+    const InputFile& File() const { return file_; }
+
+  private:
+    bool Fill();
+
+    InputFile file_;
+    LineRule rule_;
+    size_t maxLineBytes_;
+    size_t maxFileBytes_;
+    std::vector<char> buffer_;
+    size_t pos_ = 0;
+    size_t end_ = 0;
+    size_t total_ = 0;
+    bool atEnd_ = false;
+    bool skipLf_ = false; // a CR ended the last line; an LF right after it belongs to that end
+    int lineNo_ = 0;
+};
+
+// Memo files (the reports, Help.txt) are small by nature; a larger one is refused.
+inline constexpr size_t MaxMemoFileBytes = size_t{1} << 20;
+
+// The raw bytes of a regular file of at most `maxBytes`; throws CommandError otherwise.
+std::string ReadFileBytes(const std::string& path, size_t maxBytes = MaxMemoFileBytes);
+
+// Splits text into lines by `rule`.
+std::vector<std::string> SplitLines(std::string_view text, LineRule rule);
+inline std::vector<std::string> SplitMemoLines(std::string_view text) {
+    return SplitLines(text, LineRule::Memo);
+}
 
 // What Memo1 `Lines` `LoadFromFile` shows: the named Windows-1251 file decoded to UTF-8 lines.
 std::vector<std::string> LoadMemoLines(const std::string& name);
 
-// Writes one of the program's own text files: created or emptied on open, UTF-8 text encoded to
-// Windows-1251, CR LF line ends. Every failure throws CommandError naming the file.
+// Replaces a file with new content whole or not at all: the bytes go to a temporary file created
+// exclusively beside it (no link is followed), which is then renamed over it. On any failure the
+// temporary file is removed and the old file stays exactly as it was. A file whose permissions
+// forbid writing is refused, as a plain open for writing would refuse it.
+class FileReplacement {
+  public:
+    // `name` is relative to the folder `dirFd` (AT_FDCWD: the current directory); messages name
+    // the file as `shownName` (`name` when empty).
+    explicit FileReplacement(std::string name, int dirFd = AT_FDCWD, std::string shownName = {});
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Writes the whole new content to the temporary file.
+    void Stage(std::string_view bytes);
+    // Renames the staged file over the old one.
+    void Commit();
+
+  private:
+    [[noreturn]] void Fail(const char* verb, int error);
+    void Discard();
+
+    std::string name_;
+    std::string shownName_;
+    int dirFd_;
+    std::string tempName_;
+};
+
+// Writes one of the program's own text files: UTF-8 text encoded to Windows-1251, CR LF line
+// ends, the file replaced whole on Close (see FileReplacement). Nothing touches the file before
+// then, and a writer dropped without Close leaves it as it was. Every failure throws
+// CommandError naming the file.
 class TextFileWriter {
   public:
-    explicit TextFileWriter(std::string name);
-    ~TextFileWriter();
-    TextFileWriter(const TextFileWriter&) = delete;
-    TextFileWriter& operator=(const TextFileWriter&) = delete;
+    explicit TextFileWriter(std::string name) : file_(std::move(name)) {}
 
     void Write(std::string_view utf8);
     void WriteLine(std::string_view utf8) {
@@ -32,13 +129,18 @@ class TextFileWriter {
         NewLine();
     }
     void NewLine() { Write("\r\n"); }
-    void Close();
+    // Writes the temporary file; with Commit, lets two files be written before either replaces
+    // its old one.
+    void Stage() { file_.Stage(bytes_); }
+    void Commit() { file_.Commit(); }
+    void Close() {
+        Stage();
+        Commit();
+    }
 
   private:
-    [[noreturn]] void Fail(const char* verb);
-
-    std::string name_;
-    std::FILE* file_;
+    FileReplacement file_;
+    std::string bytes_;
 };
 
 } // namespace tarvelo

@@ -1,15 +1,11 @@
 #include "support/TestSupport.h"
 
-#include <array>
-#include <cstdio>
-#include <sys/wait.h>
-
 namespace tarvelo::test {
 namespace {
 
 class CliTest : public InTempDir {
   protected:
-    using Result = CliRun;
+    using Result = CliResult;
 
     Result Run(const std::string& arguments) { return RunCli(arguments, dir / "stderr"); }
 };

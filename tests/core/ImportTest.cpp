@@ -46,7 +46,7 @@ struct RealFile {
 
 class RealFileTest : public InTempDir, public ::testing::WithParamInterface<RealFile> {
   protected:
-    CliRun Run(const std::string& arguments) { return RunCli(arguments, dir / "stderr"); }
+    CliResult Run(const std::string& arguments) { return RunCli(arguments, dir / "stderr"); }
 };
 
 TEST_P(RealFileTest, ImportsFromTheCommandLineOrIsRefused) {
@@ -57,8 +57,8 @@ TEST_P(RealFileTest, ImportsFromTheCommandLineOrIsRefused) {
         SCOPED_TRACE(hinted ? "with hints" : "without hints");
         std::filesystem::remove_all("out");
         std::filesystem::create_directory("out");
-        const CliRun run = Run("import " + source + " out/draws.txt" +
-                               (hinted ? std::string(" --numbers ") + file.hints : ""));
+        const CliResult run = Run("import " + source + " out/draws.txt" +
+                                  (hinted ? std::string(" --numbers ") + file.hints : ""));
         if (file.refusal) {
             EXPECT_EQ(run.status, 2);
             EXPECT_NE(run.err.find(file.refusal), std::string::npos) << run.err;
@@ -100,14 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InTempDir, ImportThenRunCommandsOnTheNewFile) {
     WriteFile("results.csv", "Draw,Date,N1,N2\n7,2024-01-01,1,2\n8,2024-01-03,3,4\n"
                              "9,2024-01-05,2,4\n");
-    const CliRun imported = RunCli("import results.csv draws.txt --last 2", dir / "err");
+    const CliResult imported = RunCli("import results.csv draws.txt --last 2", dir / "err");
     EXPECT_EQ(imported.status, 0) << imported.err;
-    const CliRun listed = RunCli("draws.txt draws", dir / "err");
+    const CliResult listed = RunCli("draws.txt draws", dir / "err");
     EXPECT_EQ(listed.out, "Лотерея типа 2 из 4\n8  03 04 \n9  02 04 \n");
 
-    const CliRun usage = RunCli("import results.csv", dir / "err");
+    const CliResult usage = RunCli("import results.csv", dir / "err");
     EXPECT_EQ(usage.status, 64);
-    const CliRun badOrder = RunCli("import results.csv x.txt --order sideways", dir / "err");
+    const CliResult badOrder = RunCli("import results.csv x.txt --order sideways", dir / "err");
     EXPECT_EQ(badOrder.status, 64);
 }
 

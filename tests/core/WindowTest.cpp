@@ -71,7 +71,8 @@ TEST_F(TextFileTest, WriterAndMemoLoadRoundTrip) {
     EXPECT_EQ(ReadBytes("t.txt"), "\xCD\xEE\xEC\xE5\xF0\r\n\xEA\xEE\xED\xE5\xF6");
     EXPECT_EQ(LoadMemoLines("t.txt"), (std::vector<std::string>{"Номер", "конец"}));
     EXPECT_THROW(LoadMemoLines("missing.txt"), CommandError);
-    EXPECT_THROW(TextFileWriter("no/such/dir/t.txt"), CommandError);
+    TextFileWriter nowhere("no/such/dir/t.txt");
+    EXPECT_THROW(nowhere.Close(), CommandError);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sys/wait.h>
 
@@ -45,10 +46,10 @@ void InTempDir::Load(const std::string& bytes) {
     N2Click(*state, window);
 }
 
-CliRun RunCli(const std::string& arguments, const std::filesystem::path& errFile) {
+CliResult RunCli(const std::string& arguments, const std::filesystem::path& errFile) {
     const std::string command =
         std::string(TARVELO_CLI_PATH) + " " + arguments + " 2>" + errFile.string();
-    CliRun result;
+    CliResult result{};
     std::FILE* pipe = popen(command.c_str(), "r");
     std::array<char, 4096> buffer{};
     size_t got = 0;
@@ -56,7 +57,8 @@ CliRun RunCli(const std::string& arguments, const std::filesystem::path& errFile
         result.out.append(buffer.data(), got);
     const int raw = pclose(pipe);
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.err = ReadFileBytes(errFile.string());
+    std::ifstream err(errFile, std::ios::binary);
+    result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
     return result;
 }
 

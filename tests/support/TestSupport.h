@@ -31,13 +31,19 @@ class InTempDir : public ::testing::Test {
     RecordingWindow window;
 };
 
-// What a run of tarvelo-cli printed and its exit status; standard error passes through errFile.
-struct CliRun {
-    int status = -1;
+// What a run of tarvelo-cli left: its exit status and output.
+struct CliResult {
+    int status;
     std::string out;
     std::string err;
 };
-CliRun RunCli(const std::string& arguments, const std::filesystem::path& errFile);
+
+// Runs tarvelo-cli with `arguments` (shell words, redirections allowed) in the current directory;
+// standard error goes through `errFile`.
+CliResult RunCli(const std::string& arguments, const std::filesystem::path& errFile);
+
+// tests/data/import/expected/NAME.txt with its draws numbered from firstDrawNo.
+std::string ExpectedImport(const std::string& name, int firstDrawNo);
 
 // Path of a file in tests/data.
 std::string DataFile(const std::string& name);
@@ -47,9 +53,6 @@ std::string DrawsFile(int k, int n, int firstDrawNo, const std::vector<std::vect
 
 // An archive as the loader leaves it, built in memory: rows numbered from firstDrawNo.
 DrawArchive MakeArchive(int k, int n, int firstDrawNo, const std::vector<std::vector<int>>& draws);
-
-// tests/data/import/expected/NAME.txt with its draws numbered from firstDrawNo.
-std::string ExpectedImport(const std::string& name, int firstDrawNo);
 
 // Text encodings for expectations.
 std::string Cp1251(const std::string& utf8);

@@ -1,0 +1,60 @@
+// libFuzzer target: any bytes as a draws file, opened as "Открыть" does, then every command of
+// the main window on what was loaded. Run from the "fuzz" preset (see README).
+#include "archive/AppState.h"
+#include "archive/ListingCommands.h"
+#include "archive/Loader.h"
+#include "backtest/BacktestCommands.h"
+#include "backtest/GlobalCommands.h"
+#include "forecast/Combination.h"
+#include "stats/StatsCommands.h"
+#include "window/Command.h"
+#include "window/RecordingWindow.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace tarvelo;
+
+constexpr Command Commands[] = {Button1Click, Button5Click,  Button2Click,  Button7Click,
+                                Button3Click, Button4Click,  Button8Click,  Button9Click,
+                                Button6Click, Button10Click, Button11Click, Button13Click};
+
+char Folder[] = "/tmp/tarvelo-fuzz-XXXXXX";
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The loader writes its reports beside the draws file: keep them out of the user's folders,
+    // in a folder of this run's own that goes when the run ends.
+    if (::mkdtemp(Folder) == nullptr || ::chdir(Folder) != 0)
+        std::abort();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder, ignored);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    std::ofstream("draws.txt", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+
+    auto state = std::make_unique<AppState>();
+    RecordingWindow window;
+    window.dialogAnswer = "draws.txt";
+    // The start draw of the back-tests, from 0 to past the largest archive.
+    window.edit1 = std::to_string(size % 260);
+    const auto ignore = [](const std::string&) {};
+    if (!RunCommand(N2Click, *state, window, ignore) || state->FileLoaded == 0)
+        return 0;
+    for (const Command command : Commands)
+        RunCommand(command, *state, window, ignore);
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace tarvelo {
+
+// op.set, the settings file in the current directory: its first line is the folder in which the
+// open dialog starts; anything after it is not read.
+inline constexpr const char* SettingsFileName = "op.set";
+
+// The folder of op.set as UTF-8 (empty: no folder); throws CommandError when op.set cannot be
+// read.
+std::string ReadSettingsFolder();
+
+// Replaces op.set by `folder` and a line end. A folder with a line break, or with a character
+// that Windows-1251 cannot store, is refused with CommandError before op.set is touched: the
+// file holds one line, so the rest would be lost at the next start.
+void WriteSettingsFolder(const std::string& folder);
+
+} // namespace tarvelo
