@@ -120,81 +120,76 @@ int CheckOutput(int status) {
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "import")
         return RunImportCommand(argc - 1, argv + 1);
-    int Run(int argc, char** argv) {
-        CLI::App app{
-            "Tarvelo batch front end: opens a draws file as \"Открыть\" does, then runs the "
-            "commands of the main window in order and prints what Memo1 shows."};
-        app.footer(
-            CommandsHelp() +
-            "\nExit status: 0 every command ran to its end; 1 a command stopped at a message "
-            "box; 2 an error ended a command; 64 usage error.");
-        std::string start;
-        std::string gridFile;
-        std::string drawsFile;
-        std::vector<std::string> commandNames;
-        app.add_option("--start", start, "the text of Edit1 (\"Начало прогноза:\")");
-        app.add_option("--grid", gridFile, "write the visible cells of StringGrid1 here (TSV)");
-        app.add_option("DRAWS_FILE", drawsFile, "the draws file to open")->required();
-        app.add_option("COMMAND", commandNames, "commands to run")->check(CLI::IsMember([] {
-            std::vector<std::string> names;
-            for (const CliCommand& command : CliCommands())
-                names.emplace_back(command.name);
-            return names;
-        }()));
-        try {
-            app.parse(argc, argv);
-        } catch (const CLI::ParseError& error) {
-            const int rc = app.exit(error);
-            return rc == 0 ? 0 : ExitUsage;
-        }
-
-        std::optional<GridTarget> grid;
-        if (!gridFile.empty()) {
-            grid.emplace(gridFile);
-            if (grid->IsFile(drawsFile)) {
-                std::cerr << "Файл таблицы " << QuoteForMessage(gridFile)
-                          << " - это файл тиражей: таблица заменила бы его.\n";
-                return ExitUsage;
-            }
-        }
-
-        auto state = std::make_unique<AppState>();
-        CliWindow window;
-        window.edit1 = start;
-        window.dialogAnswer = drawsFile;
-        const auto showError = [](const std::string& text) { std::cerr << text << '\n'; };
-
-        int status = ExitOk;
-        // The warning that not every number came out does not stop the load.
-        if (!RunCommand(N2Click, *state, window, showError))
-            return ExitError;
-        for (const std::string& message : window.messages)
-            if (message != NotAllNumbersMessage)
-                status = ExitMessage;
-        for (const std::string& name : commandNames) {
-            window.messages.clear();
-            if (!RunCommand(FindCliCommand(name)->run, *state, window, showError))
-                return ExitError;
-            if (!window.messages.empty())
-                status = ExitMessage;
-        }
-
-        size_t shown = window.memo.size();
-        while (shown > 0 && window.memo[shown - 1].empty())
-            --shown;
-        for (size_t i = 0; i < shown; ++i)
-            std::cout << window.memo[i] << '\n';
-
-        // A failure here ends the run through main's handler, with status 2.
-        if (grid)
-            grid->Write(window);
-        return status;
+    CLI::App app{"Tarvelo batch front end: opens a draws file as \"Открыть\" does, then runs the "
+                 "commands of the main window in order and prints what Memo1 shows."};
+    app.footer(CommandsHelp() +
+               "\nExit status: 0 every command ran to its end; 1 a command stopped at a message "
+               "box; 2 an error ended a command; 64 usage error.");
+    std::string start;
+    std::string gridFile;
+    std::string drawsFile;
+    std::vector<std::string> commandNames;
+    app.add_option("--start", start, "the text of Edit1 (\"Начало прогноза:\")");
+    app.add_option("--grid", gridFile, "write the visible cells of StringGrid1 here (TSV)");
+    app.add_option("DRAWS_FILE", drawsFile, "the draws file to open")->required();
+    app.add_option("COMMAND", commandNames, "commands to run")->check(CLI::IsMember([] {
+        std::vector<std::string> names;
+        for (const CliCommand& command : CliCommands())
+            names.emplace_back(command.name);
+        return names;
+    }()));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int rc = app.exit(error);
+        return rc == 0 ? 0 : ExitUsage;
     }
+
+    std::optional<GridTarget> grid;
+    if (!gridFile.empty()) {
+        grid.emplace(gridFile);
+        if (grid->IsFile(drawsFile)) {
+            std::cerr << "Файл таблицы " << QuoteForMessage(gridFile)
+                      << " - это файл тиражей: таблица заменила бы его.\n";
+            return ExitUsage;
+        }
+    }
+
+    auto state = std::make_unique<AppState>();
+    CliWindow window;
+    window.edit1 = start;
+    window.dialogAnswer = drawsFile;
+    const auto showError = [](const std::string& text) { std::cerr << text << '\n'; };
+
+    int status = ExitOk;
+    // The warning that not every number came out does not stop the load.
+    if (!RunCommand(N2Click, *state, window, showError))
+        return ExitError;
+    for (const std::string& message : window.messages)
+        if (message != NotAllNumbersMessage)
+            status = ExitMessage;
+    for (const std::string& name : commandNames) {
+        window.messages.clear();
+        if (!RunCommand(FindCliCommand(name)->run, *state, window, showError))
+            return ExitError;
+        if (!window.messages.empty())
+            status = ExitMessage;
+    }
+
+    size_t shown = window.memo.size();
+    while (shown > 0 && window.memo[shown - 1].empty())
+        --shown;
+    for (size_t i = 0; i < shown; ++i)
+        std::cout << window.memo[i] << '\n';
+
+    // A failure here ends the run through main's handler, with status 2.
+    if (grid)
+        grid->Write(window);
+    return status;
+}
 
 } // namespace
 

@@ -2,11 +2,14 @@
 
 #include "archive/AppState.h"
 #include "archive/ReportFiles.h"
+#include "textio/Messages.h"
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
 #include "window/CommandError.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -1068,9 +1071,21 @@ void WriteImportedDraws(const ImportPlan& plan, const std::string& source,
     if (!plan.Ok())
         throw CommandError(plan.error);
     CheckImportTarget(source, target);
-    TextFileWriter out(target);
-    out.Write(DrawsFileText(plan));
-    out.Close();
+    // Replaced whole in its own folder, which the new file may name by any path.
+    const std::filesystem::path path(target);
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+    const int dirFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        throw CommandError(FileErrorMessage(WriteVerb, target, SystemReason(errno)));
+    try {
+        FileReplacement file(path.filename().string(), dirFd, target);
+        file.Stage(DrawsFileText(plan));
+        file.Commit();
+    } catch (...) {
+        ::close(dirFd);
+        throw;
+    }
+    ::close(dirFd);
 }
 
 } // namespace tarvelo
