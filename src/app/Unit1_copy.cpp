@@ -1,6 +1,7 @@
 #include "app/Unit1_copy.h"
 
 #include "app/About.h"
+#include "app/CheckMenu.h"
 #include "app/Gauge.h"
 #include "app/GridModel.h"
 #include "app/Help.h"
@@ -100,6 +101,7 @@ TForm1::TForm1(Boxes boxes) : state_(std::make_unique<AppState>()), boxes_(std::
 
     CreateControls();
     CreateMenu();
+    new CheckMenu(*this);
 
     // The client area is fixed; the menu bar adds its own height above it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct ReplayScoreRow {
     std::int32_t Size = 0; // numbers in the forecast
     std::int32_t Hits = 0; // of them, drawn
     double Expected = 0;   // Size * K / N
+    // The three global back-tests' forecasts of the same draw (minimum, maximum, staleness).
+    std::array<std::int32_t, 3> RuleSizes{};
+    std::array<std::int32_t, 3> RuleHits{};
 };
 
 } // namespace tarvelo

@@ -3,6 +3,7 @@
 #include "archive/ListingCommands.h"
 #include "backtest/BacktestCommands.h"
 #include "backtest/GlobalCommands.h"
+#include "cli/CheckCommands.h"
 #include "forecast/Combination.h"
 #include "stats/StatsCommands.h"
 
@@ -25,6 +26,9 @@ constexpr std::array Commands = {
     CliCommand{"global-maximum", "Глобальный анализ / Анализ по макс.", Button10Click},
     CliCommand{"global-staleness", "Глобальный анализ / Анализ по давности", Button11Click},
     CliCommand{"combination", "Комбинация", Button13Click},
+    CliCommand{"significance", "Проверка / Значимость последнего анализа", SignificanceCommand},
+    CliCommand{"walk-forward", "Проверка / Честный прогон прогнозов", WalkForwardCommand},
+    CliCommand{"randomness", "Проверка / Случайность истории", RandomnessCommand},
 };
 
 } // namespace

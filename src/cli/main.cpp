@@ -2,6 +2,7 @@
 #include "archive/AppState.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
+#include "cli/CheckCommands.h"
 #include "cli/CommandTable.h"
 #include "cli/ImportCommand.h"
 #include "textio/Messages.h"
@@ -134,6 +135,15 @@ int Run(int argc, char** argv) {
     std::vector<std::string> commandNames;
     app.add_option("--start", start, "the text of Edit1 (\"Начало прогноза:\")");
     app.add_option("--grid", gridFile, "write the visible cells of StringGrid1 here (TSV)");
+    CheckSettings checks;
+    std::string null = "fair";
+    app.add_option("--runs", checks.Runs, "simulated histories of `significance` (default 1000)")
+        ->check(CLI::Range(1, CheckSettings::MaxRuns));
+    app.add_option("--seed", checks.Seed, "seed of the simulated histories (default 1)");
+    app.add_option("--null", null,
+                   "what `significance` simulates: fair draws, or the real draws "
+                   "shuffled (default fair)")
+        ->check(CLI::IsMember({"fair", "shuffled"}));
     app.add_option("DRAWS_FILE", drawsFile, "the draws file to open")->required();
     app.add_option("COMMAND", commandNames, "commands to run")->check(CLI::IsMember([] {
         std::vector<std::string> names;
@@ -147,6 +157,9 @@ int Run(int argc, char** argv) {
         const int rc = app.exit(error);
         return rc == 0 ? 0 : ExitUsage;
     }
+
+    checks.Shuffled = null == "shuffled";
+    SetCliCheckSettings(checks);
 
     std::optional<GridTarget> grid;
     if (!gridFile.empty()) {

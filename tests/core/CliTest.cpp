@@ -124,5 +124,29 @@ TEST_F(CliTest, EachNameRunsItsCommand) {
     }
 }
 
+TEST_F(CliTest, ChecksTakeRunsSeedAndNull) {
+    WriteFile("draws.txt", ReadBytes(DataFile("lotto-5-36.txt")));
+    const std::string check = "--runs 20 --seed 3 draws.txt global-maximum significance";
+    const Result first = Run(check);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("Случайных историй - 20, зерно - 3\n"), std::string::npos);
+    EXPECT_NE(first.out.rfind("\nВывод: результат "), std::string::npos);
+    EXPECT_EQ(Run(check).out, first.out);
+    const Result shuffled = Run("--null shuffled " + check);
+    EXPECT_NE(shuffled.out.find("Нулевая гипотеза: те же тиражи в случайном порядке"),
+              std::string::npos);
+
+    const Result nothing = Run("draws.txt significance");
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_TRUE(nothing.err.starts_with("С момента открытия файла не выполнялся"));
+
+    const Result replay = Run("--grid grid.tsv draws.txt walk-forward");
+    EXPECT_EQ(replay.status, 0);
+    EXPECT_TRUE(ReadBytes("grid.tsv").starts_with("Тираж\tКол. номеров\tПопадания\tОжидание\n4\t"));
+
+    for (const char* usage : {"--runs 0 draws.txt", "--runs x draws.txt", "--null odd draws.txt"})
+        EXPECT_EQ(Run(usage).status, 64) << usage;
+}
+
 } // namespace
 } // namespace tarvelo::test

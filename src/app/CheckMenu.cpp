@@ -1,0 +1,234 @@
+#include "app/CheckMenu.h"
+
+#include "app/Unit1_copy.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+
+#include <climits>
+
+namespace tarvelo {
+
+namespace {
+
+constexpr int PollMilliseconds = 50;
+
+QSettings Store() {
+    return QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
+}
+
+} // namespace
+
+CheckSettings LoadCheckSettings() {
+    const QSettings store = Store();
+    CheckSettings settings;
+    const int runs = store.value(QStringLiteral("Check/Runs"), settings.Runs).toInt();
+    if (runs >= 1 && runs <= CheckSettings::MaxRuns)
+        settings.Runs = runs;
+    bool ok = false;
+    const qulonglong seed = store.value(QStringLiteral("Check/Seed"), 1).toULongLong(&ok);
+    if (ok)
+        settings.Seed = seed;
+    settings.Shuffled = store.value(QStringLiteral("Check/Null")).toString() == "shuffled";
+    return settings;
+}
+
+void SaveCheckSettings(const CheckSettings& settings) {
+    QSettings store = Store();
+    store.setValue(QStringLiteral("Check/Runs"), settings.Runs);
+    store.setValue(QStringLiteral("Check/Seed"), static_cast<qulonglong>(settings.Seed));
+    store.setValue(QStringLiteral("Check/Null"),
+                   settings.Shuffled ? QStringLiteral("shuffled") : QStringLiteral("fair"));
+}
+
+CheckSettingsDialog::CheckSettingsDialog(const CheckSettings& settings, QWidget* parent)
+    : QDialog(parent), settings_(settings) {
+    setObjectName(QStringLiteral("CheckSettingsDialog"));
+    setWindowTitle(QStringLiteral("Настройки проверки"));
+    auto* layout = new QFormLayout(this);
+    Runs = new QSpinBox(this);
+    Runs->setObjectName(QStringLiteral("Runs"));
+    Runs->setRange(1, CheckSettings::MaxRuns);
+    Runs->setValue(settings.Runs);
+    layout->addRow(QStringLiteral("Случайных историй:"), Runs);
+    Seed = new QSpinBox(this);
+    Seed->setObjectName(QStringLiteral("Seed"));
+    Seed->setRange(0, INT_MAX);
+    Seed->setValue(static_cast<int>(std::min<std::uint64_t>(settings.Seed, INT_MAX)));
+    layout->addRow(QStringLiteral("Зерно:"), Seed);
+    Null = new QComboBox(this);
+    Null->setObjectName(QStringLiteral("Null"));
+    Null->addItem(QStringLiteral("Честная лотерея"));
+    Null->addItem(QStringLiteral("Те же тиражи в случайном порядке"));
+    Null->setCurrentIndex(settings.Shuffled ? 1 : 0);
+    layout->addRow(QStringLiteral("Сравнивать с:"), Null);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addRow(buttons);
+}
+
+CheckSettings CheckSettingsDialog::Settings() const {
+    CheckSettings settings = settings_;
+    settings.Runs = Runs->value();
+    // A seed above the box's range that was not edited stays as it was.
+    if (Seed->value() != static_cast<int>(std::min<std::uint64_t>(settings_.Seed, INT_MAX)))
+        settings.Seed = static_cast<std::uint64_t>(Seed->value());
+    settings.Shuffled = Null->currentIndex() == 1;
+    return settings;
+}
+
+CheckMenu::CheckMenu(TForm1& form) : QObject(&form), form_(form) {
+    setObjectName(QStringLiteral("CheckMenuController"));
+    Menu = new QMenu(QStringLiteral("Проверка"), &form);
+    Menu->setObjectName(QStringLiteral("CheckMenu"));
+    QMenuBar* bar = form.menuBar();
+    if (auto* help = form.findChild<QMenu*>(QStringLiteral("N4")))
+        bar->insertMenu(help->menuAction(), Menu);
+    else
+        bar->addMenu(Menu);
+
+    const auto item = [this](const char* name, const QString& text, void (CheckMenu::*slot)()) {
+        QAction* action = Menu->addAction(text, this, slot);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    Significance = item("CheckSignificance", QStringLiteral("Значимость последнего анализа"),
+                        &CheckMenu::SignificanceClick);
+    WalkForward = item("CheckWalkForward", QStringLiteral("Честный прогон прогнозов"),
+                       &CheckMenu::WalkForwardClick);
+    Randomness =
+        item("CheckRandomness", QStringLiteral("Случайность истории"), &CheckMenu::RandomnessClick);
+    Menu->addSeparator();
+    Settings =
+        item("CheckSettings", QStringLiteral("Настройки проверки..."), &CheckMenu::SettingsClick);
+    Cancel = item("CheckCancel", QStringLiteral("Отменить проверку"), &CheckMenu::CancelClick);
+    Cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    Cancel->setShortcutContext(Qt::WindowShortcut);
+    Cancel->setEnabled(false);
+    // The shortcut works while the menu is closed, too.
+    form.addAction(Cancel);
+
+    poll_.setInterval(PollMilliseconds);
+    connect(&poll_, &QTimer::timeout, this, &CheckMenu::Poll);
+}
+
+CheckMenu::~CheckMenu() {
+    if (worker_.joinable()) {
+        control_->Cancel = true;
+        worker_.join();
+    }
+}
+
+void CheckMenu::SignificanceClick() {
+    Start(PrepareSignificance);
+}
+void CheckMenu::WalkForwardClick() {
+    Start(PrepareWalkForward);
+}
+void CheckMenu::RandomnessClick() {
+    Start(PrepareRandomness);
+}
+
+void CheckMenu::SettingsClick() {
+    CheckSettingsDialog dialog(LoadCheckSettings(), &form_);
+    Dialog = &dialog;
+    if (dialog.exec() == QDialog::Accepted)
+        SaveCheckSettings(dialog.Settings());
+    Dialog = nullptr;
+}
+
+void CheckMenu::CancelClick() {
+    if (control_)
+        control_->Cancel = true;
+}
+
+void CheckMenu::Start(CheckPreparer prepare) {
+    if (Running())
+        return;
+    const CheckSettings settings = LoadCheckSettings();
+    std::unique_ptr<CheckJob> job;
+    form_.Guarded([&] { job = prepare(form_.State(), form_, settings); });
+    if (!job)
+        return;
+    job_ = std::move(job);
+    control_ = std::make_unique<CheckControl>();
+    failure_ = nullptr;
+    done_ = false;
+    form_.GaugeSetProgress(Gauge::Gauge1, 0);
+    SetOthersEnabled(false);
+    worker_ = std::thread([this] {
+        try {
+            job_->Compute(*control_);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+        done_ = true;
+    });
+    poll_.start();
+}
+
+void CheckMenu::Poll() {
+    form_.GaugeSetProgress(Gauge::Gauge1, control_->Percent());
+    if (done_)
+        Finish();
+}
+
+void CheckMenu::Finish() {
+    poll_.stop();
+    worker_.join();
+    SetOthersEnabled(true);
+    const std::unique_ptr<CheckJob> job = std::move(job_);
+    const bool cancelled = control_->Cancelled();
+    bool presented = false;
+    if (failure_) {
+        const std::exception_ptr failure = failure_;
+        form_.Guarded([&] { std::rethrow_exception(failure); });
+    } else if (cancelled) {
+        form_.GaugeSetProgress(Gauge::Gauge1, 0);
+    } else {
+        form_.GaugeSetProgress(Gauge::Gauge1, 100);
+        presented = form_.Guarded([&] { job->Present(form_.State(), form_); });
+    }
+    control_.reset();
+    emit Finished(presented);
+}
+
+void CheckMenu::SetOthersEnabled(bool enabled) {
+    if (!enabled) {
+        disabled_.clear();
+        // Every other command: the buttons and Edit1, the other menus and this menu's own items.
+        // Items are disabled with their menus, so that no shortcut of theirs reaches them.
+        QList<QAction*> actions;
+        for (QAction* top : form_.menuBar()->actions()) {
+            if (top != Menu->menuAction())
+                actions.append(top);
+            if (top->menu())
+                actions += top->menu()->actions();
+        }
+        actions.removeAll(Cancel);
+        for (QAction* action : actions)
+            if (action->isEnabled()) {
+                action->setEnabled(false);
+                disabled_.push_back(action);
+            }
+        form_.centralWidget()->setEnabled(false);
+        Cancel->setEnabled(true);
+        return;
+    }
+    Cancel->setEnabled(false);
+    form_.centralWidget()->setEnabled(true);
+    for (QAction* action : disabled_)
+        action->setEnabled(true);
+    disabled_.clear();
+}
+
+} // namespace tarvelo

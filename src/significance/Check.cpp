@@ -1,0 +1,118 @@
+#include "significance/Check.h"
+
+#include "archive/AppState.h"
+#include "archive/Messages.h"
+#include "window/Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tarvelo {
+
+int CheckControl::Percent() const {
+    const std::int64_t total = Total.load(std::memory_order_relaxed);
+    if (total <= 0)
+        return 0;
+    const std::int64_t done = std::min(Done.load(std::memory_order_relaxed), total);
+    return static_cast<int>(done * 100 / total);
+}
+
+bool CheckFileLoaded(const AppState& state, Window& window) {
+    // A state with more than 200 draws is one the loader refused.
+    if (state.FileLoaded == 1 && state.Archive.DrawCount <= MaxAcceptedDraws)
+        return true;
+    window.ShowMessage(MustOpenFileMessage);
+    return false;
+}
+
+void StartTable(Window& window, int rows, std::initializer_list<TableColumn> columns) {
+    window.GridSetRowCount(rows + 1);
+    window.GridSetColCount(static_cast<int>(columns.size()));
+    int column = 0;
+    for (const TableColumn& c : columns) {
+        window.GridSetColWidth(column, c.Width);
+        window.GridSetCell(column++, 0, c.Title);
+    }
+}
+
+void RunCheck(CheckPreparer prepare, AppState& state, Window& window,
+              const CheckSettings& settings) {
+    const std::unique_ptr<CheckJob> job = prepare(state, window, settings);
+    if (!job)
+        return;
+    CheckControl control;
+    job->Compute(control);
+    job->Present(state, window);
+}
+
+unsigned SpreadWorkers(std::int32_t count, unsigned threads) {
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::clamp<std::int64_t>(count, 1, threads));
+}
+
+unsigned RunSpread(std::int32_t count, unsigned threads, CheckControl& control,
+                   const std::function<void(std::int32_t index, unsigned worker)>& task) {
+    const unsigned workers = SpreadWorkers(count, threads);
+    std::atomic<std::int32_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto work = [&](unsigned worker) {
+        try {
+            for (;;) {
+                if (control.Cancelled())
+                    return;
+                const std::int32_t index = next.fetch_add(1);
+                if (index >= count)
+                    return;
+                task(index, worker);
+                control.Step();
+            }
+        } catch (...) {
+            const std::lock_guard lock(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+            control.Cancel = true;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned worker = 1; worker < workers; ++worker)
+        pool.emplace_back(work, worker);
+    work(0);
+    for (std::thread& thread : pool)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return workers;
+}
+
+std::string FormatP(double p) {
+    // Below a millionth the digits tell a player nothing more, and a long run of zeros reads
+    // as 0; the bound is written instead, which also covers a value that rounding took to 0.
+    if (!(p >= SmallestWrittenP))
+        return "p < 0.000001";
+    p = std::min(p, 1.0);
+    // Two significant digits of the value as it will be rounded: 0.000999 is written 0.0010.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1e", p);
+    const double rounded = std::strtod(text, nullptr);
+    int decimals = 2;
+    if (rounded < 0.1)
+        decimals = 1 - static_cast<int>(std::floor(std::log10(rounded)));
+    std::snprintf(text, sizeof text, "%.*f", decimals, p);
+    return std::string("p = ") + text;
+}
+
+std::string VerdictLine(double p) {
+    if (p <= SignificanceLevel)
+        return "Вывод: результат лучше случайного, " + FormatP(p) + ".";
+    return "Вывод: результат объясняется случайностью, " + FormatP(p) + ".";
+}
+
+} // namespace tarvelo

@@ -1,0 +1,449 @@
+#include "support/TestSupport.h"
+
+#include "archive/Loader.h"
+#include "archive/Messages.h"
+#include "backtest/BacktestCommands.h"
+#include "backtest/GlobalCommands.h"
+#include "backtest/NumberFormat.h"
+#include "backtest/Replay.h"
+#include "backtest/Selection.h"
+#include "forecast/Combination.h"
+#include "significance/Check.h"
+#include "significance/Random.h"
+#include "significance/Randomness.h"
+#include "significance/Significance.h"
+#include "significance/WalkForward.h"
+#include "stats/Report.h"
+#include "window/Command.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace tarvelo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr RuleId AllRules[] = {RuleId::Minimum, RuleId::Maximum, RuleId::Staleness};
+
+// A fair history of `draws` draws of K from N, from its own seed.
+std::unique_ptr<DrawArchive> FairHistory(int k, int n, int draws, std::uint64_t seed) {
+    auto archive = std::make_unique<DrawArchive>();
+    archive->K = k;
+    archive->N = n;
+    archive->DrawCount = draws;
+    for (int r = 1; r <= draws; ++r)
+        archive->Rows[static_cast<size_t>(r)].DrawNo = r;
+    std::mt19937_64 generator = RunGenerator(seed, 0xFA1Bu);
+    FillFairDraws(*archive, generator);
+    return archive;
+}
+
+// The numbers 1..10 weigh twice as much as the others in every draw.
+std::unique_ptr<DrawArchive> BiasedHistory(int k, int n, int draws, std::uint64_t seed) {
+    auto archive = FairHistory(k, n, draws, seed);
+    std::mt19937_64 generator = RunGenerator(seed, 0xB1A5u);
+    for (int r = 1; r <= draws; ++r) {
+        std::vector<int> pool;
+        for (int x = 1; x <= n; ++x)
+            pool.insert(pool.end(), x <= 10 ? 2 : 1, x);
+        for (int c = 1; c <= k; ++c) {
+            const int x = pool[UniformBelow(generator, pool.size())];
+            std::erase(pool, x);
+            archive->Rows[static_cast<size_t>(r)].Numbers[static_cast<size_t>(c)] = x;
+        }
+    }
+    return archive;
+}
+
+std::unique_ptr<DrawArchive> Loaded(const std::string& dataFile) {
+    const auto state = std::make_unique<AppState>();
+    RecordingWindow window;
+    window.dialogAnswer = dataFile;
+    const fs::path here = fs::current_path();
+    N2Click(*state, window);
+    fs::current_path(here);
+    return std::make_unique<DrawArchive>(state->Archive);
+}
+
+// ---- the generator
+
+TEST(RandomTest, FairDrawsAreDistinctNumbersOfTheRangeAndUniform) {
+    const auto archive = FairHistory(6, 45, 200, 7);
+    std::vector<int> counts(46, 0);
+    for (int r = 1; r <= 200; ++r) {
+        std::set<int> seen;
+        for (int c = 1; c <= 6; ++c) {
+            const int x = archive->Rows[static_cast<size_t>(r)].Numbers[static_cast<size_t>(c)];
+            ASSERT_GE(x, 1);
+            ASSERT_LE(x, 45);
+            seen.insert(x);
+            ++counts[static_cast<size_t>(x)];
+        }
+        ASSERT_EQ(seen.size(), 6u);
+    }
+    // 1200 numbers over 45: about 26.7 each; a gross skew of the bounded integers shows here.
+    EXPECT_GT(*std::min_element(counts.begin() + 1, counts.end()), 8);
+    EXPECT_LT(*std::max_element(counts.begin() + 1, counts.end()), 50);
+}
+
+TEST(RandomTest, ShuffleKeepsDrawNumbersAndTheMultisetOfDraws) {
+    const auto real = FairHistory(5, 36, 50, 3);
+    DrawArchive shuffled = *real;
+    std::mt19937_64 generator = RunGenerator(1, 2);
+    ShuffleDraws(shuffled, generator);
+    std::multiset<std::array<std::int32_t, MaxK + 1>> before, after;
+    bool moved = false;
+    for (int r = 1; r <= 50; ++r) {
+        EXPECT_EQ(shuffled.Rows[static_cast<size_t>(r)].DrawNo, r);
+        before.insert(real->Rows[static_cast<size_t>(r)].Numbers);
+        after.insert(shuffled.Rows[static_cast<size_t>(r)].Numbers);
+        moved |= shuffled.Rows[static_cast<size_t>(r)].Numbers !=
+                 real->Rows[static_cast<size_t>(r)].Numbers;
+    }
+    EXPECT_EQ(before, after);
+    EXPECT_TRUE(moved);
+}
+
+// ---- the searches without a window choose what the commands report
+
+TEST(SelectionTest, GlobalChoiceIsTheBestOfMeasureAllStarts) {
+    std::vector<std::unique_ptr<DrawArchive>> archives;
+    archives.push_back(Loaded(DataFile("lotto-20-80.txt")));
+    archives.push_back(Loaded(DataFile("lotto-5-36.txt")));
+    for (std::uint64_t seed = 1; seed <= 6; ++seed)
+        archives.push_back(FairHistory(2, 5, 12 + static_cast<int>(seed), seed)); // many ties
+    RecordingWindow window;
+    const auto result = std::make_unique<GlobalResult>();
+    for (const auto& archive : archives)
+        for (const RuleId rule : AllRules) {
+            MeasureAllStarts(*archive, RuleOf(rule), window, *result);
+            const StartResult& best = result->ByEfficiency[static_cast<size_t>(result->Count)];
+            const SearchChoice choice = ChooseGlobal(*archive, RuleOf(rule));
+            EXPECT_EQ(choice.Efficiency, best.Efficiency);
+            EXPECT_EQ(archive->Rows[1].DrawNo + choice.StartRow - 1, best.StartDrawNo);
+            EXPECT_EQ(choice.Size, best.ForecastSize);
+        }
+}
+
+TEST(SelectionTest, StartChoiceIsTheBestOfTheSizeOrder) {
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        const auto archive = FairHistory(2, 6, 30, seed);
+        for (const RuleId rule : AllRules)
+            for (int start : {2, 9, 30}) {
+                SizeEfficiencies efficiencies{};
+                ReplayTable(*archive, RuleOf(rule), start)
+                    .SizeEfficienciesFrom(start, efficiencies);
+                const SizeResult best = OrderSizes(efficiencies, 6).Best();
+                const SearchChoice choice = ChooseFromStart(*archive, RuleOf(rule), start);
+                EXPECT_EQ(choice.Efficiency, best.Efficiency);
+                EXPECT_EQ(choice.Size, best.Size);
+            }
+    }
+}
+
+TEST(SelectionTest, NoStartRowLeavesNoChoice) {
+    EXPECT_EQ(ChooseGlobal(*FairHistory(2, 5, 2, 1), RankByMinimum).StartRow, 0);
+    EXPECT_EQ(ChooseFromStart(*FairHistory(2, 5, 9, 1), RankByMinimum, 10).StartRow, 0);
+}
+
+// ---- significance of the search
+
+TEST(SearchChanceTest, SameSeedSameRunsOnAnyThreadCount) {
+    const auto archive = FairHistory(5, 36, 40, 11);
+    for (const bool shuffled : {false, true}) {
+        CheckSettings settings{.Runs = 60, .Seed = 42, .Shuffled = shuffled, .Threads = 1};
+        CheckControl control;
+        const AnalysisRecord of{AnalysisKind::GlobalBacktest, RuleId::Staleness};
+        const SearchChanceRecord one = MeasureSearchChance(*archive, of, settings, control);
+        for (const unsigned threads : {2u, 3u, 7u}) {
+            settings.Threads = threads;
+            CheckControl again;
+            const SearchChanceRecord many = MeasureSearchChance(*archive, of, settings, again);
+            EXPECT_EQ(many.Simulated, one.Simulated) << threads;
+            EXPECT_EQ(many.AdjustedP, one.AdjustedP);
+        }
+        settings.Seed = 43;
+        CheckControl other;
+        EXPECT_NE(MeasureSearchChance(*archive, of, settings, other).Simulated, one.Simulated);
+        EXPECT_EQ(one.Runs, 60);
+        EXPECT_EQ(control.Done, 60);
+    }
+}
+
+TEST(SearchChanceTest, CancelledBeforeTheFirstRunMeasuresNothing) {
+    const auto archive = FairHistory(5, 36, 40, 11);
+    CheckControl control;
+    control.Cancel = true;
+    const SearchChanceRecord record =
+        MeasureSearchChance(*archive, {AnalysisKind::GlobalBacktest, RuleId::Minimum},
+                            {.Runs = 50, .Threads = 2}, control);
+    EXPECT_EQ(record.Runs, 0);
+    EXPECT_EQ(control.Done, 0);
+}
+
+// On fair histories the adjusted p-value of the global back-test is (at worst conservatively)
+// uniform, while the nominal p-value of the chosen size calls most of them findings.
+TEST(SearchChanceTest, AdjustedPIsCalibratedAndTheNominalPIsNot) {
+    constexpr int Histories = 200;
+    int adjustedLow = 0;
+    int nominalLow = 0;
+    for (int h = 0; h < Histories; ++h) {
+        const auto archive = FairHistory(5, 25, 20, 1000 + static_cast<std::uint64_t>(h));
+        CheckControl control;
+        const SearchChanceRecord record =
+            MeasureSearchChance(*archive, {AnalysisKind::GlobalBacktest, RuleId::Minimum},
+                                {.Runs = 99, .Seed = static_cast<std::uint64_t>(h)}, control);
+        adjustedLow += record.AdjustedP <= 0.05;
+        nominalLow +=
+            NominalChanceOf(*archive, record.Observed, record.ObservedSize, record.ObservedStartRow)
+                .P <= 0.05;
+    }
+    // Binomial(200, 0.05): mean 10; 0..21 holds it with probability above 0.999. Ties count
+    // against the real history, which can only make the share smaller.
+    EXPECT_LE(adjustedLow, 21) << nominalLow;
+    EXPECT_GE(adjustedLow, 1);
+    EXPECT_GE(nominalLow, 30) << adjustedLow;
+}
+
+TEST(SearchChanceTest, PlantedBiasIsFoundByTheMaximumRuleFromAFixedStart) {
+    const auto archive = BiasedHistory(20, 80, 200, 5);
+    CheckControl control;
+    const SearchChanceRecord record = MeasureSearchChance(
+        *archive, {AnalysisKind::Backtest, RuleId::Maximum, 11}, {.Runs = 199, .Seed = 1}, control);
+    EXPECT_LE(record.AdjustedP, 0.01);
+    EXPECT_EQ(record.AdjustedP, 1.0 / 200); // never 0
+}
+
+TEST(FormatPTest, DotAndTwoSignificantDigits) {
+    const std::pair<double, const char*> cases[] = {
+        {1, "p = 1.00"},         {0.57, "p = 0.57"},         {0.1, "p = 0.10"},
+        {0.012, "p = 0.012"},    {1.0 / 1001, "p = 0.0010"}, {0.0050, "p = 0.0050"},
+        {2e-6, "p = 0.0000020"}, {1e-9, "p < 0.000001"},     {0, "p < 0.000001"},
+    };
+    for (const auto& [p, text] : cases)
+        EXPECT_EQ(FormatP(p), text) << p;
+    EXPECT_EQ(VerdictLine(0.05), "Вывод: результат лучше случайного, p = 0.050.");
+    EXPECT_EQ(VerdictLine(0.051), "Вывод: результат объясняется случайностью, p = 0.051.");
+}
+
+// ---- the honest replay
+
+TEST(WalkForwardTest, ForecastsAreTheCommandsForecastsOnTheDrawsBefore) {
+    const auto archive = Loaded(DataFile("lotto-6-45.txt"));
+    for (const int row : {4, 57, 200}) {
+        // The file cut before `row`, put through the commands themselves.
+        const fs::path here = fs::current_path();
+        const fs::path dir = fs::temp_directory_path() / ("tarvelo-walk-" + std::to_string(row));
+        fs::create_directories(dir);
+        std::vector<std::vector<int>> draws;
+        for (int r = 1; r < row; ++r)
+            draws.emplace_back(archive->Rows[static_cast<size_t>(r)].Numbers.begin() + 1,
+                               archive->Rows[static_cast<size_t>(r)].Numbers.begin() + 7);
+        std::ofstream(dir / "draws.txt", std::ios::binary) << DrawsFile(6, 45, 1, draws);
+        auto state = std::make_unique<AppState>();
+        RecordingWindow window;
+        window.dialogAnswer = (dir / "draws.txt").string();
+        N2Click(*state, window);
+
+        const ForecastsBefore forecasts = ForecastFor(*archive, row);
+        const Command globals[] = {Button6Click, Button10Click, Button11Click};
+        for (size_t i = 0; i < 3; ++i) {
+            globals[i](*state, window);
+            const NextDrawForecastCells& cells = state->NextDrawForecast;
+            EXPECT_EQ(forecasts.ByRule[i],
+                      std::vector<std::int32_t>(cells.Numbers.begin() + 1,
+                                                cells.Numbers.begin() + 1 + cells.Count))
+                << row;
+        }
+        Button13Click(*state, window);
+        std::stringstream comb;
+        comb << std::ifstream("comb.txt", std::ios::binary).rdbuf();
+        EXPECT_TRUE(comb.str().ends_with(NumberList(forecasts.Combination))) << row;
+        fs::current_path(here);
+        fs::remove_all(dir);
+    }
+}
+
+TEST(WalkForwardTest, ChangingADrawChangesNoForecastUpToIt) {
+    const auto archive = FairHistory(6, 45, 40, 9);
+    auto changed = std::make_unique<DrawArchive>(*archive);
+    const int t = 20;
+    changed->Rows[t].Numbers = {0, 1, 2, 3, 4, 5, 6};
+    for (int row = 4; row <= 40; ++row) {
+        const ForecastsBefore a = ForecastFor(*archive, row);
+        const ForecastsBefore b = ForecastFor(*changed, row);
+        if (row <= t) {
+            EXPECT_EQ(a.Combination, b.Combination) << row;
+            EXPECT_EQ(a.ByRule, b.ByRule) << row;
+        }
+    }
+    // The draw does reach the forecasts after it.
+    EXPECT_NE(ForecastFor(*archive, t + 1).Combination, ForecastFor(*changed, t + 1).Combination);
+
+    CheckControl one, two;
+    const std::vector<ReplayScoreRow> rows = WalkForward(*archive, 1, one);
+    EXPECT_EQ(WalkForward(*changed, 3, two).front().Size, rows.front().Size);
+    ASSERT_EQ(rows.size(), 37u);
+    EXPECT_EQ(rows.front().DrawNo, 4);
+    const ForecastsBefore last = ForecastFor(*archive, 40);
+    EXPECT_EQ(rows.back().Size, static_cast<int>(last.Combination.size()));
+    EXPECT_DOUBLE_EQ(rows.back().Expected, rows.back().Size * 6.0 / 45);
+}
+
+TEST(WalkForwardTest, PlantedBiasBeatsChanceInTheHonestReplay) {
+    const auto archive = BiasedHistory(20, 80, 120, 5);
+    CheckControl control;
+    const std::vector<ReplayScoreRow> rows = WalkForward(*archive, 0, control);
+    std::int64_t hits = 0;
+    double expected = 0;
+    for (const ReplayScoreRow& row : rows) {
+        hits += row.RuleHits[1];
+        expected += row.RuleSizes[1] * 20.0 / 80;
+    }
+    EXPECT_GT(static_cast<double>(hits), 1.3 * expected) << hits << " " << expected;
+}
+
+// ---- randomness of the history
+
+TEST(RandomnessTest, HandWorkedFrequenciesAndRepeats) {
+    // 2 of 4: counts 2, 1, 1, 0; e = 1, X2 = 2, corrected 2 x 3 / 2 = 3 on 3 degrees.
+    const DrawArchive archive = MakeArchive(2, 4, 1, {{1, 2}, {1, 3}});
+    const RandomnessResult r = MeasureRandomness(archive);
+    EXPECT_DOUBLE_EQ(r.PearsonX2, 2);
+    EXPECT_DOUBLE_EQ(r.CorrectedX2, 3);
+    EXPECT_NEAR(r.FrequencyP, 0.391625, 1e-6);
+    EXPECT_EQ(r.Repeats, 1);
+    EXPECT_DOUBLE_EQ(r.ExpectedRepeats, 1);
+    EXPECT_DOUBLE_EQ(r.RepeatsP, 1); // the middle of the law {1/6, 2/3, 1/6}
+}
+
+TEST(RandomnessTest, CorrectedFrequencyTestHoldsItsLevelOnFairHistories) {
+    int low = 0;
+    constexpr int Histories = 400;
+    for (int h = 0; h < Histories; ++h)
+        low += MeasureRandomness(*FairHistory(20, 80, 30, 5000 + static_cast<std::uint64_t>(h)))
+                   .FrequencyP <= 0.05;
+    // Binomial(400, 0.05): mean 20, 7..36 with probability above 0.999. Without the correction
+    // almost none would fall this low.
+    EXPECT_GE(low, 7) << low;
+    EXPECT_LE(low, 36);
+}
+
+TEST(RandomnessTest, CatchesBiasAndRepeatedDraws) {
+    EXPECT_LT(MeasureRandomness(*BiasedHistory(20, 80, 200, 5)).FrequencyP, 1e-6);
+
+    // Every draw keeps four of the previous draw's six numbers.
+    auto repeating = FairHistory(6, 45, 100, 4);
+    for (int r = 2; r <= 100; ++r)
+        for (int c = 1; c <= 4; ++c)
+            repeating->Rows[static_cast<size_t>(r)].Numbers[static_cast<size_t>(c)] =
+                repeating->Rows[static_cast<size_t>(r - 1)].Numbers[static_cast<size_t>(c)];
+    // Keep the draws free of repeated numbers.
+    for (int r = 2; r <= 100; ++r) {
+        auto& numbers = repeating->Rows[static_cast<size_t>(r)].Numbers;
+        for (int c = 5; c <= 6; ++c)
+            while (std::count(numbers.begin() + 1, numbers.begin() + 7, numbers[c]) > 1)
+                numbers[c] = numbers[c] % 45 + 1;
+    }
+    const RandomnessResult r = MeasureRandomness(*repeating);
+    EXPECT_LT(r.RepeatsP, 1e-6);
+    EXPECT_LT(r.OverallP, 0.05);
+}
+
+// ---- the commands
+
+class CheckCommandTest : public InTempDir {};
+
+TEST_F(CheckCommandTest, RefusalsSayWhyAndWriteNothing) {
+    const CheckSettings settings;
+    RunCheck(PrepareSignificance, *state, window, settings);
+    RunCheck(PrepareWalkForward, *state, window, settings);
+    RunCheck(PrepareRandomness, *state, window, settings);
+    EXPECT_EQ(window.messages, std::vector<std::string>(3, MustOpenFileMessage));
+
+    window.messages.clear();
+    Load(DrawsFile(2, 5, 1, {{1, 2}, {3, 4}}));
+    window.messages.clear();
+    RunCheck(PrepareSignificance, *state, window, settings);
+    RunCheck(PrepareWalkForward, *state, window, settings);
+    Button6Click(*state, window); // no start row: "Нет ни одного начального тиража"
+    RunCheck(PrepareSignificance, *state, window, settings);
+    EXPECT_EQ(window.messages,
+              (std::vector<std::string>{NoBacktestMessage, TooFewDrawsToReplayMessage,
+                                        NoStartToTestMessage}));
+    Load(DrawsFile(2, 5, 1, {}));
+    window.messages.clear();
+    RunCheck(PrepareRandomness, *state, window, settings);
+    EXPECT_EQ(window.messages, std::vector<std::string>{NoDrawsToTestMessage});
+
+    for (const char* report : {"znachim.txt", "progon.txt", "sluchai.txt"})
+        EXPECT_FALSE(fs::exists(report)) << report;
+    EXPECT_EQ(state->LastSearchChance.Runs, 0);
+    EXPECT_TRUE(state->LastReplay.empty());
+}
+
+TEST_F(CheckCommandTest, SignificanceReportsTableAndRecord) {
+    Load(ReadBytes(DataFile("lotto-5-36.txt")));
+    window.edit1 = "150";
+    Button8Click(*state, window);
+    const AnalysisRecord tested = state->LastBacktest;
+    RunCheck(PrepareSignificance, *state, window, {.Runs = 30, .Seed = 7});
+
+    const std::string report = ReadBytes("znachim.txt");
+    EXPECT_TRUE(
+        report.starts_with(Cp1251("Проверка значимости: анализ по максимуму от тиража №150\r\n")));
+    EXPECT_NE(report.find(Cp1251("Случайных историй - 30, зерно - 7\r\n")), std::string::npos);
+    EXPECT_NE(report.find(Cp1251("Нулевая гипотеза: честная лотерея 5 из 36, 200 тиражей")),
+              std::string::npos);
+    EXPECT_TRUE(report.ends_with(Cp1251(VerdictLine(state->LastSearchChance.AdjustedP)) + "\r\n"));
+    EXPECT_EQ(window.memo.back(), VerdictLine(state->LastSearchChance.AdjustedP));
+
+    const SearchChanceRecord& record = state->LastSearchChance;
+    EXPECT_EQ(record.Runs, 30);
+    EXPECT_EQ(record.Seed, 7u);
+    EXPECT_EQ(record.Simulated.size(), 30u);
+    EXPECT_EQ(record.ObservedStartRow, 150);
+    EXPECT_EQ(state->LastCommand.Kind, AnalysisKind::Significance);
+    EXPECT_EQ(state->LastBacktest.Kind, tested.Kind);
+    EXPECT_EQ(window.rowCount, 31);
+    EXPECT_EQ(window.Cell(0, 0), "Прогон");
+    EXPECT_EQ(window.Cell(1, 30), FormatFixed2(record.Simulated[29]));
+
+    // The same file, R and seed: the same bytes, on any number of threads.
+    RunCheck(PrepareSignificance, *state, window, {.Runs = 30, .Seed = 7, .Threads = 1});
+    EXPECT_EQ(ReadBytes("znachim.txt"), report);
+}
+
+TEST_F(CheckCommandTest, WalkForwardAndRandomnessReportsAndTables) {
+    Load(ReadBytes(DataFile("lotto-6-45.txt")));
+    RunCheck(PrepareWalkForward, *state, window, {});
+    const std::string replay = ReadBytes("progon.txt");
+    EXPECT_TRUE(replay.starts_with(Cp1251("Честный прогон прогнозов: тиражи №4 - №200 (197)")));
+    EXPECT_TRUE(replay.ends_with(".\r\n"));
+    EXPECT_EQ(state->LastReplay.size(), 197u);
+    EXPECT_EQ(state->LastCommand.Kind, AnalysisKind::WalkForward);
+    EXPECT_EQ(window.rowCount, 199);
+    EXPECT_EQ(window.Cell(0, 1), "4");
+    EXPECT_EQ(window.Cell(0, 198), "Итого");
+    std::int64_t hits = 0;
+    for (const ReplayScoreRow& row : state->LastReplay)
+        hits += row.Hits;
+    EXPECT_EQ(window.Cell(2, 198), std::to_string(hits));
+
+    RunCheck(PrepareRandomness, *state, window, {});
+    const std::string randomness = ReadBytes("sluchai.txt");
+    EXPECT_TRUE(randomness.starts_with(Cp1251("Случайность истории: 200 тиражей, 6 из 45\r\n")));
+    EXPECT_TRUE(randomness.find(Cp1251("\r\nВывод: тиражи ")) != std::string::npos);
+    EXPECT_EQ(window.rowCount, 46);
+    EXPECT_EQ(window.Cell(0, 0), "Число");
+    EXPECT_EQ(state->LastCommand.Kind, AnalysisKind::Randomness);
+    EXPECT_EQ(state->LastReplay.size(), 197u); // kept for the charts
+}
+
+} // namespace
+} // namespace tarvelo::test
