@@ -561,7 +561,8 @@ void ResolveOrder(ImportPlan& plan, const ImportSettings& settings,
         const bool forward = up >= down;
         std::vector<size_t> index(drawRows.size());
         std::iota(index.begin(), index.end(), 0);
-        std::stable_sort(index.begin(), index.end(), [&](size_t a, size_t b) {
+        // The index breaks ties, so a plain sort keeps the order stable.
+        std::sort(index.begin(), index.end(), [&](size_t a, size_t b) {
             if (keys[a] != keys[b])
                 return keys[a] < keys[b];
             return forward ? a < b : a > b;
