@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the formatting, then builds and runs every test with warnings as errors: once in a
 # normal build, once under AddressSanitizer and UndefinedBehaviorSanitizer, and once as the core
-# alone with Qt hidden from CMake.
+# alone with Qt hidden from CMake; then builds the Debian package and checks what it holds.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/deps.sh
@@ -19,6 +19,9 @@ for preset in release asan core; do
     echo "== $preset tests"
     ctest --preset "$preset" -j2
 done
+
+echo "== package"
+tools/check-package.sh build/release
 
 # A short fuzzing run of the loader and the commands behind it, where clang and libFuzzer are
 # installed. New

@@ -4,6 +4,8 @@
 #include "ReferenceReplay.h"
 
 #include "backtest/GlobalCommands.h"
+#include "backtest/NumberFormat.h"
+#include "backtest/Replay.h"
 #include "forecast/Combination.h"
 
 #include <benchmark/benchmark.h>
@@ -36,6 +38,51 @@ void BM_GlobalMeasure_Engine(benchmark::State& run) {
     }
 }
 BENCHMARK(BM_GlobalMeasure_Engine)->Unit(benchmark::kMillisecond);
+
+// The replay table of a global run, built again in the same memory.
+void BM_ReplayTable_Build(benchmark::State& run) {
+    Loaded& draws = Draws();
+    ReplayTable table;
+    for (auto _ : run) {
+        table.Rebuild(draws.state->Archive, RankByMinimum, 2);
+        benchmark::DoNotOptimize(table.At(2, 1));
+    }
+}
+BENCHMARK(BM_ReplayTable_Build)->Unit(benchmark::kMicrosecond);
+
+// The sums of a global run: every size efficiency of every start row.
+void BM_ReplayTable_AllStarts(benchmark::State& run) {
+    Loaded& draws = Draws();
+    const ReplayTable table(draws.state->Archive, RankByMinimum, 2);
+    SizeEfficiencies efficiencies{};
+    for (auto _ : run)
+        for (std::int32_t start = 2; start < table.LastRow(); ++start) {
+            table.SizeEfficienciesFrom(start, efficiencies);
+            benchmark::DoNotOptimize(efficiencies);
+        }
+}
+BENCHMARK(BM_ReplayTable_AllStarts)->Unit(benchmark::kMicrosecond);
+
+// The 198 efficiencies of a global run's grid, through the exact integer path and through the
+// C library.
+std::vector<double> GridEfficiencies() {
+    Loaded& draws = Draws();
+    auto result = std::make_unique<GlobalResult>();
+    MeasureAllStarts(draws.state->Archive, RankByMinimum, draws.window, *result);
+    std::vector<double> values;
+    for (std::int32_t i = 1; i <= result->Count; ++i)
+        values.push_back(result->ByEfficiency[static_cast<size_t>(i)].Efficiency);
+    return values;
+}
+
+void BM_FormatFixed2(benchmark::State& run, std::string (*format)(long double)) {
+    const std::vector<double> values = GridEfficiencies();
+    for (auto _ : run)
+        for (const double value : values)
+            benchmark::DoNotOptimize(format(value));
+}
+BENCHMARK_CAPTURE(BM_FormatFixed2, IntegerPath, FormatFixed2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FormatFixed2, Reference, FormatFixed2Reference)->Unit(benchmark::kMicrosecond);
 
 void BM_GlobalMeasure_Literal(benchmark::State& run) {
     Loaded& draws = Draws();

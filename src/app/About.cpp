@@ -70,8 +70,10 @@ TForm3::TForm3(TForm1& form1)
 
     Label8 = MakeLabel(this, "Label8", QStringLiteral("Проект Tarvelo"), {56, 8}, SansSerifFont(13),
                        Qt::red);
+    // One pixel smaller than the design's 15: the substitute face sets this line 10 pixels
+    // wider than Arial, to the window's last pixel column.
     Label1 = MakeLabel(this, "Label1", QStringLiteral("Программа-анализатор числовых лотерей"),
-                       {5, 26}, ArialFont(15));
+                       {5, 26}, ArialFont(14));
     Label2 = MakeLabel(this, "Label2", QStringLiteral("Редакция программы от 27.08.2002г."),
                        {56, 46}, ArialFont(12));
     Label3 = MakeLabel(this, "Label3", QStringLiteral("Свежую версию этой программы Вы всегда"),
@@ -86,11 +88,10 @@ TForm3::TForm3(TForm1& form1)
     Label6 = new TLinkLabel(QString::fromLatin1(MailAddress), this);
     MakeLink(Label6, "Label6", {85, 163});
 
+    SetDefaultButton(Button1);
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     connect(Label6, &TLinkLabel::clicked, this, &TForm3::Label6Click);
     connect(Label7, &TLinkLabel::clicked, this, &TForm3::Label7Click);
-
-    form1_.Form3 = this;
 }
 
 QUrl TForm3::MailLink() {

@@ -91,6 +91,7 @@ CheckMenu::CheckMenu(TForm1& form) : QObject(&form), form_(form) {
     Menu = new QMenu(QStringLiteral("Проверка"), &form);
     Menu->setObjectName(QStringLiteral("CheckMenu"));
     QMenuBar* bar = form.menuBar();
+    Menu->setFont(bar->font());
     if (auto* help = form.findChild<QMenu*>(QStringLiteral("N4")))
         bar->insertMenu(help->menuAction(), Menu);
     else

@@ -33,9 +33,8 @@ TForm4::TForm4(TForm1& form1) : SecondaryForm(form1) {
     Memo1->setTabChangesFocus(true);
 
     QWidget::setTabOrder(Button1, Memo1);
+    SetDefaultButton(Button1);
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
-
-    form1_.Form4 = this;
 }
 
 void TForm4::LoadHelp() {

@@ -12,7 +12,9 @@ namespace tarvelo {
 TForm2::TForm2(TForm1& form1) : SecondaryForm(form1) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Настройки"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A dialog, not a plain window, so that the window manager learns its transient parent and
+    // keeps it above the main window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -34,9 +36,8 @@ TForm2::TForm2(TForm1& form1) : SecondaryForm(form1) {
     Edit1->setGeometry(8, 32, 321, 21);
 
     QWidget::setTabOrder(Button1, Edit1);
+    SetDefaultButton(Button1);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-
-    form1_.Form2 = this;
 }
 
 void TForm2::Button1Click() {
@@ -45,7 +46,7 @@ void TForm2::Button1Click() {
     const bool saved = form1_.Guarded([&] { WriteSettingsFolder(folder.toStdString()); });
     if (!saved)
         return;
-    form1_.InitialDir = folder;
+    form1_.SetInitialDir(folder);
     BackToMain();
 }
 

@@ -3,6 +3,8 @@
 #include "app/Unit1_copy.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 
 namespace tarvelo {
 
@@ -19,9 +21,34 @@ void SecondaryForm::BackToMain() {
     hide();
 }
 
+void SecondaryForm::SetDefaultButton(QPushButton* button) {
+    defaultButton_ = button;
+    // A focused button takes Enter itself.
+    button->setAutoDefault(true);
+}
+
 void SecondaryForm::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
+}
+
+void SecondaryForm::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (defaultButton_ && defaultButton_->isEnabled())
+            defaultButton_->click();
+        break;
+    case Qt::Key_Escape:
+        close();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 } // namespace tarvelo

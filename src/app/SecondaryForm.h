@@ -2,12 +2,16 @@
 
 #include <QWidget>
 
+class QPushButton;
+
 namespace tarvelo {
 
 class TForm1;
 
 // A window shown over the main window, which stays disabled while it is up: the window's own
-// button or its close button enables the main window again.
+// button or its close button enables the main window again. Enter presses the window's button
+// wherever the focus is, unless the focused control uses Enter itself; Escape closes the window
+// as its close button does.
 class SecondaryForm : public QWidget {
     Q_OBJECT
 
@@ -22,9 +26,14 @@ class SecondaryForm : public QWidget {
   protected:
     // What the window's own button does after its work: enable the main window, hide this one.
     void BackToMain();
+    void SetDefaultButton(QPushButton* button);
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     TForm1& form1_;
+
+  private:
+    QPushButton* defaultButton_ = nullptr;
 };
 
 } // namespace tarvelo

@@ -17,6 +17,7 @@
 #include "textio/TextFile.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -30,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -70,7 +72,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
-    button->setAutoDefault(false);
+    // Enter presses the focused button, as Space does.
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -80,6 +83,36 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& title, QR
     frame->setGeometry(geometry);
     return frame;
 }
+
+// Moves a window, whenever it shows or takes a new size, so that its frame is centred on the
+// screen.
+class ShowCentred : public QObject {
+  public:
+    explicit ShowCentred(QMargins frame) : frame_(frame) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QWidget*>(watched);
+        // The box sets its final size while it is being shown, after the Show event; it cannot be
+        // resized by the user.
+        const bool placing = event->type() == QEvent::Show ||
+                             (event->type() == QEvent::Resize && window && window->isVisible());
+        if (window && placing) {
+            const QScreen* screen = window->screen();
+            if (screen) {
+                QRect target(QPoint(0, 0), window->size().grownBy(frame_));
+                target.moveCenter(screen->availableGeometry().center());
+                // The client area's place: before the box is framed, Qt cannot tell a frame
+                // position from it.
+                window->setGeometry(QRect(target.topLeft(), window->size())
+                                        .translated(frame_.left(), frame_.top()));
+            }
+        }
+        return false;
+    }
+
+  private:
+    QMargins frame_;
+};
 
 } // namespace
 
@@ -106,16 +139,18 @@ TForm1::TForm1(Boxes boxes) : state_(std::make_unique<AppState>()), boxes_(std::
     // The client area is fixed; the menu bar adds its own height above it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(0, 0), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen();
 
     FormCreate();
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::Attach(TForm2& settings, TForm3& about, TForm4& help) {
+    form2_ = &settings;
+    form3_ = &about;
+    form4_ = &help;
+}
 
 void TForm1::CreateControls() {
     auto* client = new QWidget(this);
@@ -125,69 +160,90 @@ void TForm1::CreateControls() {
 
     // The frames come first so that the buttons lying over them stay on top: a frame only draws
     // a titled border and owns nothing.
-    GroupBox2 = MakeFrame(client, "GroupBox2", QStringLiteral("Статистика"), {248, 64, 145, 129});
-    GroupBox1 = MakeFrame(client, "GroupBox1", QStringLiteral("Анализ"), {400, 64, 145, 145});
-    GroupBox3 =
+    CreateFrames(client);
+    CreateTextPane(client);
+    CreateButtons(client);
+    CreateGauges(client);
+    CreateGrid(client);
+    SetTabOrder();
+    ConnectButtons();
+}
+
+void TForm1::CreateFrames(QWidget* client) {
+    ui_.GroupBox2 =
+        MakeFrame(client, "GroupBox2", QStringLiteral("Статистика"), {248, 64, 145, 129});
+    ui_.GroupBox1 = MakeFrame(client, "GroupBox1", QStringLiteral("Анализ"), {400, 64, 145, 145});
+    ui_.GroupBox3 =
         MakeFrame(client, "GroupBox3", QStringLiteral("Глобальный анализ"), {248, 208, 145, 121});
+}
 
-    Memo1 = new QPlainTextEdit(client);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(8, 8, 233, 417);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setTabChangesFocus(true);
+void TForm1::CreateTextPane(QWidget* client) {
+    QPlainTextEdit* memo = ui_.Memo1 = new QPlainTextEdit(client);
+    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setGeometry(8, 8, 233, 417);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setTabChangesFocus(true);
     SetMemoLines(QStringList(InitialMemoLines, QString()));
+}
 
-    Button1 = MakeButton(client, "Button1", QStringLiteral("Показать тиражи"), {248, 8, 145, 25});
-    Button5 = MakeButton(client, "Button5", QStringLiteral("Диапазон"), {400, 8, 145, 25});
-    Button2 = MakeButton(client, "Button2", QStringLiteral("Минимум"), {264, 88, 113, 25});
-    Button7 = MakeButton(client, "Button7", QStringLiteral("Максимум"), {264, 120, 113, 25});
-    Button3 = MakeButton(client, "Button3", QStringLiteral("Давность "), {264, 152, 113, 25});
-    Button4 =
+void TForm1::CreateButtons(QWidget* client) {
+    ui_.Button1 =
+        MakeButton(client, "Button1", QStringLiteral("Показать тиражи"), {248, 8, 145, 25});
+    ui_.Button5 = MakeButton(client, "Button5", QStringLiteral("Диапазон"), {400, 8, 145, 25});
+    ui_.Button2 = MakeButton(client, "Button2", QStringLiteral("Минимум"), {264, 88, 113, 25});
+    ui_.Button7 = MakeButton(client, "Button7", QStringLiteral("Максимум"), {264, 120, 113, 25});
+    ui_.Button3 = MakeButton(client, "Button3", QStringLiteral("Давность "), {264, 152, 113, 25});
+    ui_.Button4 =
         MakeButton(client, "Button4", QStringLiteral("Анализ по минимуму"), {408, 88, 129, 25});
-    Button8 =
+    ui_.Button8 =
         MakeButton(client, "Button8", QStringLiteral("Анализ по максимуму"), {408, 120, 129, 25});
-    Button9 =
+    ui_.Button9 =
         MakeButton(client, "Button9", QStringLiteral("Анализ по давности"), {408, 152, 129, 25});
-    Button12 =
+    ui_.Button12 =
         MakeButton(client, "Button12", QStringLiteral("Начало прогноза:"), {408, 184, 97, 17});
 
-    Edit1 = new QLineEdit(client);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(512, 184, 25, 22);
-    Edit1->setMaxLength(3);
-    Edit1->setTextMargins(0, 0, 0, 0);
+    ui_.Edit1 = new QLineEdit(client);
+    ui_.Edit1->setObjectName(QStringLiteral("Edit1"));
+    ui_.Edit1->setGeometry(512, 184, 25, 22);
+    ui_.Edit1->setMaxLength(3);
+    ui_.Edit1->setTextMargins(0, 0, 0, 0);
 
-    Button6 = MakeButton(client, "Button6", QStringLiteral("Анализ по мин."), {264, 232, 113, 25});
-    Button10 =
+    ui_.Button6 =
+        MakeButton(client, "Button6", QStringLiteral("Анализ по мин."), {264, 232, 113, 25});
+    ui_.Button10 =
         MakeButton(client, "Button10", QStringLiteral("Анализ по макс."), {264, 264, 113, 25});
-    Button11 =
+    ui_.Button11 =
         MakeButton(client, "Button11", QStringLiteral("Анализ по давности"), {264, 296, 113, 25});
-    Button13 = MakeButton(client, "Button13", QStringLiteral("Комбинация"), {424, 232, 97, 25});
+    ui_.Button13 = MakeButton(client, "Button13", QStringLiteral("Комбинация"), {424, 232, 97, 25});
+}
 
-    Gauge1 = new TGauge(client);
-    Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setGeometry(248, 336, 297, 25);
-    Gauge2 = new TGauge(client);
-    Gauge2->setObjectName(QStringLiteral("Gauge2"));
-    Gauge2->setGeometry(248, 368, 297, 25);
+void TForm1::CreateGauges(QWidget* client) {
+    ui_.Gauge1 = new TGauge(client);
+    ui_.Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    ui_.Gauge1->setGeometry(248, 336, 297, 25);
+    ui_.Gauge2 = new TGauge(client);
+    ui_.Gauge2->setObjectName(QStringLiteral("Gauge2"));
+    ui_.Gauge2->setGeometry(248, 368, 297, 25);
 
-    Label2 = new QLabel(QStringLiteral("© 2026 проект Tarvelo"), client);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(402, 416, 144, 14);
+    ui_.Label2 = new QLabel(QStringLiteral("© 2026 проект Tarvelo"), client);
+    ui_.Label2->setObjectName(QStringLiteral("Label2"));
+    ui_.Label2->setGeometry(402, 416, 144, 14);
+}
 
+void TForm1::CreateGrid(QWidget* client) {
     grid_ = new GridModel(3, 200, this);
-    StringGrid1 = new QTableView(client);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setGeometry(552, 8, 233, 417);
-    StringGrid1->setModel(grid_);
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->verticalHeader()->setMinimumSectionSize(1);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(GridRowHeight);
-    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    QHeaderView* header = StringGrid1->horizontalHeader();
+    QTableView* grid = ui_.StringGrid1 = new QTableView(client);
+    grid->setObjectName(QStringLiteral("StringGrid1"));
+    grid->setGeometry(552, 8, 233, 417);
+    grid->setModel(grid_);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setDefaultSectionSize(GridRowHeight);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* header = grid->horizontalHeader();
     header->setMinimumSectionSize(1);
     header->setDefaultSectionSize(GridDefaultColWidth);
     header->setSectionResizeMode(QHeaderView::Fixed);
@@ -195,72 +251,101 @@ void TForm1::CreateControls() {
     header->setHighlightSections(false);
     header->setSectionsClickable(false);
     header->setFixedHeight(GridRowHeight);
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setTabKeyNavigation(false);
-    StringGrid1->setWordWrap(false);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setTabKeyNavigation(false);
+    grid->setWordWrap(false);
     colWidths_ = {{0, 45}, {1, 89}, {2, 74}};
     ApplyColWidths();
+}
 
-    QWidget::setTabOrder(Memo1, Button1);
-    QWidget::setTabOrder(Button1, Button2);
-    QWidget::setTabOrder(Button2, Button3);
-    QWidget::setTabOrder(Button3, Button4);
-    QWidget::setTabOrder(Button4, Button5);
-    QWidget::setTabOrder(Button5, Edit1);
-    QWidget::setTabOrder(Edit1, Button6);
-    QWidget::setTabOrder(Button6, Button7);
-    QWidget::setTabOrder(Button7, Button8);
-    QWidget::setTabOrder(Button8, Button9);
-    QWidget::setTabOrder(Button9, Button10);
-    QWidget::setTabOrder(Button10, Button11);
-    QWidget::setTabOrder(Button11, StringGrid1);
-    QWidget::setTabOrder(StringGrid1, Button12);
-    QWidget::setTabOrder(Button12, Button13);
+void TForm1::SetTabOrder() {
+    QWidget* const order[] = {ui_.Memo1,    ui_.Button1,     ui_.Button2,  ui_.Button3,
+                              ui_.Button4,  ui_.Button5,     ui_.Edit1,    ui_.Button6,
+                              ui_.Button7,  ui_.Button8,     ui_.Button9,  ui_.Button10,
+                              ui_.Button11, ui_.StringGrid1, ui_.Button12, ui_.Button13};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
 
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
-    connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
-    connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
-    connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
-    connect(Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
+void TForm1::ConnectButtons() {
+    const std::pair<QPushButton*, void (TForm1::*)()> handlers[] = {
+        {ui_.Button1, &TForm1::Button1Click},   {ui_.Button2, &TForm1::Button2Click},
+        {ui_.Button3, &TForm1::Button3Click},   {ui_.Button4, &TForm1::Button4Click},
+        {ui_.Button5, &TForm1::Button5Click},   {ui_.Button6, &TForm1::Button6Click},
+        {ui_.Button7, &TForm1::Button7Click},   {ui_.Button8, &TForm1::Button8Click},
+        {ui_.Button9, &TForm1::Button9Click},   {ui_.Button10, &TForm1::Button10Click},
+        {ui_.Button11, &TForm1::Button11Click}, {ui_.Button13, &TForm1::Button13Click},
+    };
+    for (const auto& [button, handler] : handlers)
+        connect(button, &QPushButton::clicked, this, handler);
     // Button12 is a caption for Edit1 and has no handler.
 }
 
 void TForm1::CreateMenu() {
-    N1 = menuBar()->addMenu(QStringLiteral("Файл"));
-    N1->setObjectName(QStringLiteral("N1"));
-    N2 = N1->addAction(QStringLiteral("Открыть"), this, &TForm1::N2Click);
-    N2->setObjectName(QStringLiteral("N2"));
-    N9 = N1->addAction(QStringLiteral("Импорт…"), this, &TForm1::N9Click);
-    N9->setObjectName(QStringLiteral("N9"));
-    N3 = N1->addAction(QStringLiteral("Выход"), this, &TForm1::N3Click);
-    N3->setObjectName(QStringLiteral("N3"));
+    menus_.N1 = AddMenu("N1", QStringLiteral("Файл"));
+    menus_.N2 = AddItem(menus_.N1, "N2", QStringLiteral("Открыть"), &TForm1::N2Click);
+    menus_.N9 = AddItem(menus_.N1, "N9", QStringLiteral("Импорт…"), &TForm1::N9Click);
+    menus_.N3 = AddItem(menus_.N1, "N3", QStringLiteral("Выход"), &TForm1::N3Click);
 
-    N7 = menuBar()->addMenu(QStringLiteral("Инструменты"));
-    N7->setObjectName(QStringLiteral("N7"));
-    N8 = N7->addAction(QStringLiteral("Опции"), this, &TForm1::N8Click);
-    N8->setObjectName(QStringLiteral("N8"));
+    menus_.N7 = AddMenu("N7", QStringLiteral("Инструменты"));
+    menus_.N8 = AddItem(menus_.N7, "N8", QStringLiteral("Опции"), &TForm1::N8Click);
 
-    N4 = menuBar()->addMenu(QStringLiteral("Помощь"));
-    N4->setObjectName(QStringLiteral("N4"));
-    N5 = N4->addAction(QStringLiteral("Помощь"), this, &TForm1::N5Click);
-    N5->setObjectName(QStringLiteral("N5"));
-    N6 = N4->addAction(QStringLiteral("О программе"), this, &TForm1::N6Click);
-    N6->setObjectName(QStringLiteral("N6"));
+    menus_.N4 = AddMenu("N4", QStringLiteral("Помощь"));
+    menus_.N5 = AddItem(menus_.N4, "N5", QStringLiteral("Помощь"), &TForm1::N5Click);
+    menus_.N6 = AddItem(menus_.N4, "N6", QStringLiteral("О программе"), &TForm1::N6Click);
+
+    // F10 opens the menu bar, as on the other desktops.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        const QList<QAction*> menus = menuBar()->actions();
+        if (!menus.isEmpty()) {
+            menuBar()->setFocus(Qt::ShortcutFocusReason);
+            menuBar()->setActiveAction(menus.constFirst());
+        }
+    });
+}
+
+QMenu* TForm1::AddMenu(const char* name, const QString& caption) {
+    QMenu* menu = menuBar()->addMenu(caption);
+    menu->setObjectName(QString::fromLatin1(name));
+    // The drop-down menus take the menu bar's face, not the platform's larger default.
+    menu->setFont(menuBar()->font());
+    return menu;
+}
+
+QAction* TForm1::AddItem(QMenu* menu, const char* name, const QString& caption,
+                         void (TForm1::*handler)()) {
+    QAction* item = menu->addAction(caption, this, handler);
+    item->setObjectName(QString::fromLatin1(name));
+    return item;
+}
+
+// Centres the whole window, frame included, on the screen. Before the window manager has framed
+// the window its frame is unknown, so the client area is centred and moveEvent corrects it once.
+void TForm1::CentreOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect frame = frameGeometry();
+    QRect target(QPoint(0, 0), frame.size());
+    target.moveCenter(screen->availableGeometry().center());
+    move(target.topLeft());
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (!centred_ && isVisible() && frameGeometry() != geometry()) {
+        centred_ = true;
+        CentreOnScreen();
+    }
 }
 
 // ---- handlers
 
 void TForm1::FormCreate() {
     state_->FileLoaded = 0;
-    Guarded([this] { InitialDir = FromUtf8(ReadSettingsFolder()); });
+    Guarded([this] { initialDir_ = FromUtf8(ReadSettingsFolder()); });
 }
 
 void TForm1::N2Click() {
@@ -285,22 +370,28 @@ void TForm1::N3Click() {
 }
 
 void TForm1::N5Click() {
+    if (!form4_)
+        return;
     Guarded([this] {
-        Form4->LoadHelp();
+        form4_->LoadHelp();
         SetMainEnabled(false);
-        Form4->ShowWindow();
+        form4_->ShowWindow();
     });
 }
 
 void TForm1::N6Click() {
+    if (!form3_)
+        return;
     SetMainEnabled(false);
-    Form3->ShowWindow();
+    form3_->ShowWindow();
 }
 
 void TForm1::N8Click() {
-    Form2->Edit1->setText(InitialDir);
+    if (!form2_)
+        return;
+    form2_->Edit1->setText(initialDir_);
     SetMainEnabled(false);
-    Form2->ShowWindow();
+    form2_->ShowWindow();
 }
 
 void TForm1::Button1Click() {
@@ -357,14 +448,7 @@ void TForm1::Run(Command command) {
 }
 
 bool TForm1::Guarded(const std::function<void()>& action) {
-    // RunCommand takes a plain command; the action reaches it through this window.
-    const std::function<void()>* outer = guardedAction_;
-    guardedAction_ = &action;
-    const bool done = RunCommand(
-        [](AppState&, Window& window) { (*static_cast<TForm1&>(window).guardedAction_)(); },
-        *state_, *this, [this](const std::string& text) { ShowError(FromUtf8(text)); });
-    guardedAction_ = outer;
-    return done;
+    return RunCommand(action, [this](const std::string& text) { ShowError(FromUtf8(text)); });
 }
 
 void TForm1::ShowError(const QString& text) {
@@ -372,8 +456,18 @@ void TForm1::ShowError(const QString& text) {
         boxes_.error(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(BoxTitle), text, QMessageBox::Ok);
-    box.exec();
+    ExecOver(*MakeBox(BoxKind::Error, text));
+}
+
+std::unique_ptr<QMessageBox> MakeBox(BoxKind kind, const QString& text) {
+    // No parent: the box is centred on the screen; on top of the application's windows as a
+    // modal dialog, which the window manager keeps above them.
+    auto box = std::make_unique<QMessageBox>(kind == BoxKind::Error ? QMessageBox::Critical
+                                                                    : QMessageBox::NoIcon,
+                                             QString::fromLatin1(BoxTitle), text, QMessageBox::Ok);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    return box;
 }
 
 // ---- Window
@@ -383,31 +477,28 @@ void TForm1::ShowMessage(const std::string& text) {
         boxes_.message(FromUtf8(text));
         return;
     }
-    // No parent: the box is centred on the screen.
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(BoxTitle), FromUtf8(text),
-                    QMessageBox::Ok);
-    box.exec();
+    ExecOver(*MakeBox(BoxKind::Message, FromUtf8(text)));
 }
 
 QStringList TForm1::MemoLines() const {
-    const QString text = Memo1->toPlainText();
+    const QString text = ui_.Memo1->toPlainText();
     if (text.isEmpty())
         return {};
     return text.split(QLatin1Char('\n'));
 }
 
 void TForm1::SetMemoLines(const QStringList& lines) {
-    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    ui_.Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void TForm1::MemoClear() {
-    Memo1->clear();
+    ui_.Memo1->clear();
 }
 
 void TForm1::MemoBlankLine(int index) {
     if (index < 0 || index >= MemoLines().size())
         return;
-    QTextCursor cursor(Memo1->document()->findBlockByNumber(index));
+    QTextCursor cursor(ui_.Memo1->document()->findBlockByNumber(index));
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
@@ -440,7 +531,7 @@ void TForm1::GridSetColWidth(int column, int pixels) {
 }
 
 void TForm1::ApplyColWidths() {
-    QHeaderView* header = StringGrid1->horizontalHeader();
+    QHeaderView* header = ui_.StringGrid1->horizontalHeader();
     for (int column = 0; column < grid_->ColCount(); ++column) {
         const auto it = colWidths_.find(column);
         header->resizeSection(column, it == colWidths_.end() ? GridDefaultColWidth : it->second);
@@ -458,11 +549,11 @@ int TForm1::GridColCount() const {
 }
 
 int TForm1::GridColWidth(int column) const {
-    return StringGrid1->horizontalHeader()->sectionSize(column);
+    return ui_.StringGrid1->horizontalHeader()->sectionSize(column);
 }
 
 TGauge* TForm1::GaugeOf(Gauge gauge) const {
-    return gauge == Gauge::Gauge1 ? Gauge1 : Gauge2;
+    return gauge == Gauge::Gauge1 ? ui_.Gauge1 : ui_.Gauge2;
 }
 
 void TForm1::GaugeSetProgress(Gauge gauge, int progress) {
@@ -474,7 +565,7 @@ void TForm1::GaugeAddProgress(Gauge gauge, int amount) {
 }
 
 std::string TForm1::Edit1Text() const {
-    return Edit1->text().toStdString();
+    return ui_.Edit1->text().toStdString();
 }
 
 void TForm1::SetMainEnabled(bool enabled) {
@@ -482,15 +573,35 @@ void TForm1::SetMainEnabled(bool enabled) {
 }
 
 void TForm1::ShowOver(QWidget* window) {
-    window->winId();
-    if (window->windowHandle() && windowHandle())
-        window->windowHandle()->setTransientParent(windowHandle());
+    SetTransientParent(window);
     window->show();
     window->activateWindow();
 }
 
+void TForm1::SetTransientParent(QWidget* window) {
+    if (!isVisible())
+        return; // before the main window is shown there is nothing to stay above
+    window->winId();
+    if (window->windowHandle() && windowHandle())
+        window->windowHandle()->setTransientParent(windowHandle());
+}
+
+void TForm1::ExecOver(QDialog& box) {
+    SetTransientParent(&box);
+    // The box centres itself on the screen, frame included: it takes its frame to be the main
+    // window's, as the window manager draws both alike.
+    const QMargins frame = isVisible() ? QMargins(geometry().left() - frameGeometry().left(),
+                                                  geometry().top() - frameGeometry().top(),
+                                                  frameGeometry().right() - geometry().right(),
+                                                  frameGeometry().bottom() - geometry().bottom())
+                                       : QMargins();
+    ShowCentred centring(frame);
+    box.installEventFilter(&centring);
+    box.exec();
+}
+
 std::optional<std::string> TForm1::RunOpenDialog(const std::string& title) {
-    const OpenDialogRequest request{FromUtf8(title), InitialDir, OpenDialogFileName};
+    const OpenDialogRequest request{FromUtf8(title), initialDir_, openDialogFileName_};
     std::optional<QString> chosen;
     if (boxes_.openDialog) {
         chosen = boxes_.openDialog(request);
@@ -511,7 +622,7 @@ std::optional<std::string> TForm1::RunOpenDialog(const std::string& title) {
     }
     if (!chosen)
         return std::nullopt;
-    OpenDialogFileName = *chosen;
+    openDialogFileName_ = *chosen;
     return chosen->toStdString();
 }
 

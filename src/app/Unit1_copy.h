@@ -3,8 +3,8 @@
 // The main window of the desktop program. TForm1 owns the one AppState and implements the
 // Window operations on Qt widgets; every button and menu item is a slot named after its handler
 // that hands the matching core command to RunCommand, so the logic never sees Qt. The settings,
-// help and about windows (TForm2, TForm3, TForm4) are separate top-level windows that register
-// themselves here; while one of them is up, TForm1 is disabled.
+// help and about windows (TForm2, TForm3, TForm4) are separate top-level windows handed to it by
+// Attach; while one of them is up, TForm1 is disabled.
 
 #include "archive/AppState.h"
 #include "window/Command.h"
@@ -20,10 +20,12 @@
 #include <optional>
 
 class QAction;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -56,6 +58,54 @@ QFont ArialFont(int pixelSize);
 // The older dialogs' face (MS Sans Serif), with the same fallback.
 QFont SansSerifFont(int pixelSize, bool bold = false);
 
+// The controls of the main window, grouped by what they are.
+struct MainControls {
+    // Text: the report pane, the start draw, the credit line and the table.
+    QPlainTextEdit* Memo1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QTableView* StringGrid1 = nullptr;
+    // Push buttons; Button12 only captions Edit1.
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QPushButton* Button6 = nullptr;
+    QPushButton* Button7 = nullptr;
+    QPushButton* Button8 = nullptr;
+    QPushButton* Button9 = nullptr;
+    QPushButton* Button10 = nullptr;
+    QPushButton* Button11 = nullptr;
+    QPushButton* Button12 = nullptr;
+    QPushButton* Button13 = nullptr;
+    // Frames: titled borders drawn under the buttons.
+    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    // Gauges of the global back-tests.
+    TGauge* Gauge1 = nullptr;
+    TGauge* Gauge2 = nullptr;
+};
+
+// The menu bar's menus and items.
+struct MainMenus {
+    QMenu* N1 = nullptr;   // "Файл"
+    QAction* N2 = nullptr; // "Открыть"
+    QAction* N9 = nullptr; // "Импорт…"
+    QAction* N3 = nullptr; // "Выход"
+    QMenu* N7 = nullptr;   // "Инструменты"
+    QAction* N8 = nullptr; // "Опции"
+    QMenu* N4 = nullptr;   // "Помощь"
+    QAction* N5 = nullptr; // "Помощь"
+    QAction* N6 = nullptr; // "О программе"
+};
+
+// The real message boxes: `text` with one OK button, an error icon for errors and none for
+// messages. Built apart from showing so that their look can be checked.
+enum class BoxKind { Message, Error };
+std::unique_ptr<QMessageBox> MakeBox(BoxKind kind, const QString& text);
+
 class TForm1 : public QMainWindow, public Window {
     Q_OBJECT
 
@@ -68,6 +118,10 @@ class TForm1 : public QMainWindow, public Window {
     // the current directory, with the error box (before the window is shown) when that fails.
     explicit TForm1(Boxes boxes = {});
     ~TForm1() override;
+
+    // The settings, about and help windows, created after this one; the menu items that show
+    // them do nothing before they are attached.
+    void Attach(TForm2& settings, TForm3& about, TForm4& help);
 
     // Window
     void ShowMessage(const std::string& text) override;
@@ -90,12 +144,22 @@ class TForm1 : public QMainWindow, public Window {
     // error ended it.
     bool Guarded(const std::function<void()>& action);
 
-    // Shows a secondary window above this one. They are not children of this window, as a child
-    // would be disabled along with it.
+    // Shows a window above this one, this one being its transient parent so that the window
+    // manager keeps it on top. They are not children of this window, as a child would be
+    // disabled along with it.
     void ShowOver(QWidget* window);
+
+    // Adds a menu to the menu bar, set in the menu bar's face; its items are added to it.
+    QMenu* AddMenu(const char* name, const QString& caption);
 
     AppState& State() { return *state_; }
     Boxes& Dialogs() { return boxes_; }
+    const MainControls& Ui() const { return ui_; }
+    const MainMenus& Menus() const { return menus_; }
+
+    // The open dialog's starting folder, the setting of op.set.
+    const QString& InitialDir() const { return initialDir_; }
+    void SetInitialDir(const QString& folder) { initialDir_ = folder; }
 
     // What Memo1 holds, line by line, as the commands see it.
     QStringList MemoLines() const;
@@ -104,48 +168,6 @@ class TForm1 : public QMainWindow, public Window {
     int GridRowCount() const;
     int GridColCount() const;
     int GridColWidth(int column) const;
-
-    // The open dialog OpenDialog1: its starting folder (the setting of op.set) and the file
-    // chosen last.
-    QString InitialDir;
-    QString OpenDialogFileName;
-
-    // The secondary windows, created after this one (they register themselves).
-    TForm2* Form2 = nullptr;
-    TForm3* Form3 = nullptr;
-    TForm4* Form4 = nullptr;
-
-    QPlainTextEdit* Memo1;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
-    QPushButton* Button4;
-    QPushButton* Button5;
-    QPushButton* Button6;
-    QPushButton* Button7;
-    QPushButton* Button8;
-    QPushButton* Button9;
-    QPushButton* Button10;
-    QPushButton* Button11;
-    QPushButton* Button12;
-    QPushButton* Button13;
-    QGroupBox* GroupBox1;
-    QGroupBox* GroupBox2;
-    QGroupBox* GroupBox3;
-    QLineEdit* Edit1;
-    TGauge* Gauge1;
-    TGauge* Gauge2;
-    QLabel* Label2;
-    QTableView* StringGrid1;
-    QMenu* N1;   // "Файл"
-    QAction* N2; // "Открыть"
-    QAction* N9; // "Импорт…"
-    QAction* N3; // "Выход"
-    QMenu* N4;   // "Помощь"
-    QAction* N5; // "Помощь"
-    QAction* N6; // "О программе"
-    QMenu* N7;   // "Инструменты"
-    QAction* N8; // "Опции"
 
   public slots:
     void FormCreate();
@@ -170,10 +192,24 @@ class TForm1 : public QMainWindow, public Window {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     void CreateControls();
+    void CreateTextPane(QWidget* client);
+    void CreateFrames(QWidget* client);
+    void CreateButtons(QWidget* client);
+    void CreateGauges(QWidget* client);
+    void CreateGrid(QWidget* client);
+    void SetTabOrder();
+    void ConnectButtons();
     void CreateMenu();
+    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
+                     void (TForm1::*handler)());
+    void CentreOnScreen();
+    void SetTransientParent(QWidget* window);
+    // Runs a modal box over this window, centred on the screen.
+    void ExecOver(QDialog& box);
     void Run(Command command);
     void SetMemoLines(const QStringList& lines);
     void ApplyColWidths();
@@ -181,9 +217,20 @@ class TForm1 : public QMainWindow, public Window {
 
     std::unique_ptr<AppState> state_;
     Boxes boxes_;
-    GridModel* grid_;
+    MainControls ui_;
+    MainMenus menus_;
+    GridModel* grid_ = nullptr;
     std::map<int, int> colWidths_;
-    const std::function<void()>* guardedAction_ = nullptr;
+
+    // The open dialog OpenDialog1: its starting folder and the file chosen last.
+    QString initialDir_;
+    QString openDialogFileName_;
+
+    TForm2* form2_ = nullptr;
+    TForm3* form3_ = nullptr;
+    TForm4* form4_ = nullptr;
+
+    bool centred_ = false;
 };
 
 } // namespace tarvelo

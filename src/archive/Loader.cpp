@@ -10,6 +10,7 @@
 #include "window/Window.h"
 
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
@@ -103,14 +104,26 @@ void RefuseReportFile(const InputFile& file) {
 }
 
 void WriteListing(const DrawArchive& archive, TextFileWriter& out) {
-    out.WriteLine("Лотерея типа " + Dec(archive.K) + " из " + Dec(archive.N));
+    // One string and one write: the file is a few kilobytes.
+    std::string text = "Лотерея типа " + Dec(archive.K) + " из " + Dec(archive.N) + "\r\n";
+    text.reserve(text.size() + static_cast<size_t>(archive.DrawCount) * (3 * archive.K + 10));
+    const auto append = [&text](std::int32_t value) { // as Dec, without a string per number
+        char digits[12];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
     for (int r = 1; r <= archive.DrawCount; ++r) {
         const tyr& row = archive.Rows[r];
-        std::string line = Dec(row.DrawNo) + "  ";
-        for (int c = 1; c <= archive.K; ++c)
-            line += TwoDigit(row.Numbers[c]) + " ";
-        out.WriteLine(line);
+        append(row.DrawNo);
+        text += "  ";
+        for (int c = 1; c <= archive.K; ++c) {
+            if (row.Numbers[c] >= 0 && row.Numbers[c] < 10) // as TwoDigit
+                text += '0';
+            append(row.Numbers[c]);
+            text += ' ';
+        }
+        text += "\r\n";
     }
+    out.Write(text);
 }
 
 // Counts distinct numbers row by row until all N have come out; returns the count and leaves in

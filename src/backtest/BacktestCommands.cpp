@@ -47,8 +47,12 @@ void BacktestFromDraw(AppState& state, Window& window, RuleId rule,
     const std::int32_t n = archive.N;
     const auto startRowNo = static_cast<std::int32_t>(startRow);
     SizeEfficiencies efficiencies{};
-    std::make_unique<ReplayTable>(archive, RuleOf(rule), startRowNo)
-        ->SizeEfficienciesFrom(startRowNo, efficiencies);
+    {
+        auto replay = BorrowReplayTable();
+        replay->Rebuild(archive, RuleOf(rule), startRowNo);
+        replay->SizeEfficienciesFrom(startRowNo, efficiencies);
+        ReturnReplayTable(std::move(replay));
+    }
 
     const Ranking next = RuleOf(rule)(archive, archive.DrawCount);
     for (std::int32_t i = 1; i <= n; ++i)

@@ -19,15 +19,17 @@ void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& wind
     const std::int32_t lastStart = archive.DrawCount - 1;
     if (lastStart >= 2) {
         // Start row 2 replays every row from 2 on: one table serves all start rows.
-        const auto replay = std::make_unique<ReplayTable>(archive, rule, 2);
-        SizeEfficiencies efficiencies{};
+        auto replay = BorrowReplayTable();
+        replay->Rebuild(archive, rule, 2);
+        std::array<SizeResult, GlobalResult::MaxStarts + 1> best;
+        replay->BestSizesFromEach(2, lastStart, best.data());
         for (std::int32_t start = 2; start <= lastStart; ++start) {
             window.GaugeAddProgress(Gauge::Gauge1, 1);
-            replay->SizeEfficienciesFrom(start, efficiencies);
-            const SizeResult best = BestSize(efficiencies, archive.N);
+            const SizeResult& pair = best[static_cast<size_t>(start - 2)];
             result.ByStart[static_cast<size_t>(++result.Count)] = {
-                archive.Rows[1].DrawNo + start - 1, best.Efficiency, best.Size};
+                archive.Rows[1].DrawNo + start - 1, pair.Efficiency, pair.Size};
         }
+        ReturnReplayTable(std::move(replay));
     }
     window.GaugeSetProgress(Gauge::Gauge1, 100);
 

@@ -1,12 +1,14 @@
 #include "backtest/NumberFormat.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 namespace tarvelo {
 
-std::string FormatFixed2(long double value) {
+std::string FormatFixed2Reference(long double value) {
     if (std::isnan(value))
         return "NAN";
     if (std::isinf(value))
@@ -54,6 +56,61 @@ std::string FormatFixed2(long double value) {
     if (negative && text.find_first_not_of("0.") != std::string::npos)
         text.insert(0, 1, '-');
     return text;
+}
+
+std::string FormatFixed2(long double value) {
+    // Every efficiency the grids show lies here; anything else takes the C library's path.
+    if (!(value >= 1 && value < 10000))
+        return FormatFixed2Reference(value);
+
+    // value = m / 2^q exactly, with the whole 64-bit significand in m.
+    int exponent = 0;
+    const long double fraction = std::frexp(value, &exponent); // [0.5, 1) x 2^exponent, 1..14
+    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    const int q = 64 - exponent;
+    const std::uint64_t whole = m >> q;
+    const int digitsBefore = whole < 10 ? 1 : whole < 100 ? 2 : whole < 1000 ? 3 : 4;
+    constexpr std::uint64_t Pow10[] = {1,
+                                       10,
+                                       100,
+                                       1000,
+                                       10000,
+                                       100000,
+                                       1000000,
+                                       10000000,
+                                       100000000,
+                                       1000000000,
+                                       10000000000,
+                                       100000000000,
+                                       1000000000000,
+                                       10000000000000,
+                                       100000000000000,
+                                       1000000000000000,
+                                       10000000000000000,
+                                       100000000000000000};
+
+    // The 18 significant digits the C library writes: value x 10^(18 - d) rounded to an integer,
+    // an exact half to even. Below 2^121, so the product is exact.
+    __extension__ typedef unsigned __int128 Wide;
+    const Wide product = Wide{m} * Pow10[18 - digitsBefore];
+    Wide digits = product >> q;
+    const Wide rest = product & ((Wide{1} << q) - 1);
+    const Wide half = Wide{1} << (q - 1);
+    if (rest > half || (rest == half && (digits & 1) != 0))
+        ++digits;
+
+    // Cut after the second decimal, rounding half up on the digit that follows.
+    const std::uint64_t scale = Pow10[16 - digitsBefore];
+    std::uint64_t cents = static_cast<std::uint64_t>(digits / scale);
+    if (static_cast<std::uint64_t>(digits % scale) >= scale / 2)
+        ++cents;
+
+    char buffer[32];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, cents / 100).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + cents % 100 / 10);
+    *end++ = static_cast<char>('0' + cents % 10);
+    return std::string(buffer, end);
 }
 
 } // namespace tarvelo

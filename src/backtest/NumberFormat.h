@@ -9,4 +9,8 @@ namespace tarvelo {
 // (12.125 -> 12.13, 6.666.. -> 6.67, 100 -> 100.00).
 std::string FormatFixed2(long double value);
 
+// The same text through the C library's conversion, for every value: FormatFixed2 takes this
+// path outside 1..10000 and its own exact integer arithmetic inside.
+std::string FormatFixed2Reference(long double value);
+
 } // namespace tarvelo

@@ -1,14 +1,53 @@
 #include "backtest/Replay.h"
 
+#include <algorithm>
+#include <bit>
+#include <limits>
+
 namespace tarvelo {
 
 namespace {
 
-// The rankings over rows 1..R for R = 0, 1, 2, .. in turn. Each ranking orders the numbers by
-// (key, number): that is exactly what the stable insertion sort by key gives when the numbers
-// come in ascending order. So for the program's own rules the keys are carried from one R to
-// the next and the previous order is sorted again, which moves only the numbers of the new row;
-// any other rule is asked afresh for every R.
+thread_local std::unique_ptr<ReplayTable> SpareTable;
+
+constexpr auto DrawEfficiencies = [] {
+    std::array<std::array<double, MaxN + 1>, MaxK + 1> table{};
+    for (std::int32_t hits = 0; hits <= MaxK; ++hits)
+        for (std::int32_t size = 1; size <= MaxN; ++size)
+            table[static_cast<size_t>(hits)][static_cast<size_t>(size)] =
+                DrawEfficiency(hits, size);
+    return table;
+}();
+
+// The rank of each of `count` keys among the N composite keys: 1 + how many are smaller.
+// Branch-free, so that the processor never guesses where a drawn number stands.
+[[gnu::target_clones("avx512f", "avx2", "default")]] void RanksAmong(const std::int32_t* composite,
+                                                                     const std::int32_t* keys,
+                                                                     std::int32_t count,
+                                                                     std::int32_t* ranks) {
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t key = keys[i];
+        std::int32_t smaller = 0;
+        for (std::int32_t y = 0; y < MaxN; ++y)
+            smaller += composite[y] < key ? 1 : 0;
+        ranks[i] = smaller + 1;
+    }
+}
+
+// A set of ranks 1..MaxN.
+struct RankMask {
+    std::array<std::uint64_t, 2> words{};
+
+    void Set(std::int32_t rank) {
+        words[static_cast<size_t>((rank - 1) / 64)] |= std::uint64_t{1} << ((rank - 1) % 64);
+    }
+};
+static_assert(MaxN <= 128);
+
+// Where the numbers of each replayed row stand in the ranking over the rows before it. A
+// ranking orders the numbers by (key, number), so for the program's own rules the rank of x is
+// one more than the count of numbers whose key * 128 + number is smaller; the keys are carried
+// from one row to the next. Any other rule is asked afresh for every row.
 class RankingSequence {
   public:
     RankingSequence(const DrawArchive& archive, RankingRule rule)
@@ -17,10 +56,9 @@ class RankingSequence {
                 : rule == RankByMaximum   ? Kind::Maximum
                 : rule == RankByStaleness ? Kind::Staleness
                                           : Kind::Other) {
-        for (std::int32_t x = 1; x <= n_; ++x) {
-            keys_[static_cast<size_t>(x)] = 0;
-            order_[static_cast<size_t>(x)] = x;
-        }
+        composite_.fill(std::numeric_limits<std::int32_t>::max()); // past N: never smaller
+        for (std::int32_t x = 1; x <= n_; ++x)
+            composite_[static_cast<size_t>(x - 1)] = x;
     }
 
     // Moves on to the ranking over rows 1..R (R not below the last one asked for).
@@ -34,15 +72,34 @@ class RankingSequence {
             AddRow(++rows_);
     }
 
-    // The number at rank i (1..N) of the current ranking.
-    std::int32_t At(std::int32_t i) const {
-        switch (kind_) {
-        case Kind::Maximum: // the minimum order read backwards
-            return order_[static_cast<size_t>(n_ + 1 - i)];
-        case Kind::Other:
-            return other_.Numbers[static_cast<size_t>(i)];
-        default:
-            return order_[static_cast<size_t>(i)];
+    // Bit i - 1 set where the number at rank i (1..N) of the current ranking is drawn in `row`.
+    void MarkDrawn(const tyr& row, RankMask& drawnAtRank) const {
+        drawnAtRank = {};
+        NumberSet drawn;
+        if (kind_ == Kind::Other) {
+            for (std::int32_t c = 1; c <= archive_.K; ++c)
+                drawn.Add(row.Numbers[static_cast<size_t>(c)]);
+            for (std::int32_t i = 1; i <= n_; ++i)
+                if (drawn.Contains(other_.Numbers[static_cast<size_t>(i)]))
+                    drawnAtRank.Set(i);
+            return;
+        }
+        // A number twice in the row is one hit.
+        std::array<std::int32_t, MaxK> keys{};
+        std::int32_t count = 0;
+        for (std::int32_t c = 1; c <= archive_.K; ++c) {
+            const std::int32_t x = row.Numbers[static_cast<size_t>(c)];
+            if (x < 1 || x > n_ || drawn.Contains(x))
+                continue;
+            drawn.Add(x);
+            keys[static_cast<size_t>(count++)] = composite_[static_cast<size_t>(x - 1)];
+        }
+        std::array<std::int32_t, MaxK> ranks{};
+        RanksAmong(composite_.data(), keys.data(), count, ranks.data());
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::int32_t rank = ranks[static_cast<size_t>(i)];
+            // The maximum order is the minimum order read backwards.
+            drawnAtRank.Set(kind_ == Kind::Maximum ? n_ + 1 - rank : rank);
         }
     }
 
@@ -55,26 +112,15 @@ class RankingSequence {
             const std::int32_t x = row.Numbers[static_cast<size_t>(c)];
             if (x < 1 || x > n_)
                 continue;
+            std::int32_t& key = keys_[static_cast<size_t>(x)];
             if (kind_ == Kind::Staleness)
-                keys_[static_cast<size_t>(x)] = row.DrawNo; // its latest appearance so far
+                key = row.DrawNo; // its latest appearance so far
             else
-                ++keys_[static_cast<size_t>(x)]; // a number twice in a row counts twice
+                ++key; // a number twice in a row counts twice
+            // Keys stay within a few thousand: draw numbers have four digits and counts are
+            // at most the row count.
+            composite_[static_cast<size_t>(x - 1)] = key * 128 + x;
         }
-        for (std::int32_t i = 2; i <= n_; ++i) {
-            const std::int32_t x = order_[static_cast<size_t>(i)];
-            std::int32_t j = i - 1;
-            while (j >= 1 && After(order_[static_cast<size_t>(j)], x)) {
-                order_[static_cast<size_t>(j + 1)] = order_[static_cast<size_t>(j)];
-                --j;
-            }
-            order_[static_cast<size_t>(j + 1)] = x;
-        }
-    }
-
-    bool After(std::int32_t a, std::int32_t b) const {
-        const std::int32_t keyA = keys_[static_cast<size_t>(a)];
-        const std::int32_t keyB = keys_[static_cast<size_t>(b)];
-        return keyA > keyB || (keyA == keyB && a > b);
     }
 
     const DrawArchive& archive_;
@@ -83,11 +129,15 @@ class RankingSequence {
     Kind kind_;
     std::int32_t rows_ = 0;
     std::array<std::int32_t, MaxN + 1> keys_{};
-    std::array<std::int32_t, MaxN + 1> order_{};
+    std::array<std::int32_t, MaxN> composite_{}; // number x at x - 1
     Ranking other_;
 };
 
 } // namespace
+
+double TabledDrawEfficiency(std::int32_t hits, std::int32_t size) {
+    return DrawEfficiencies[static_cast<size_t>(hits)][static_cast<size_t>(size)];
+}
 
 SizeOrder OrderSizes(const SizeEfficiencies& efficiencies, std::int32_t n) {
     SizeOrder order;
@@ -99,47 +149,98 @@ SizeOrder OrderSizes(const SizeEfficiencies& efficiencies, std::int32_t n) {
     return order;
 }
 
-SizeResult BestSize(const SizeEfficiencies& efficiencies, std::int32_t n) {
-    SizeResult best{efficiencies[1], 1};
+namespace {
+
+// BestSize over E(1..n) in e[0..n).
+SizeResult BestOf(const double* e, std::int32_t n) {
+    SizeResult best{e[0], 1};
     for (std::int32_t size = 2; size <= n; ++size)
-        if (efficiencies[static_cast<size_t>(size)] >= best.Efficiency)
-            best = {efficiencies[static_cast<size_t>(size)], size};
+        if (e[size - 1] >= best.Efficiency)
+            best = {e[size - 1], size};
     return best;
 }
 
-ReplayTable::ReplayTable(const DrawArchive& archive, RankingRule rule, std::int32_t firstRow)
-    : firstRow_(firstRow), lastRow_(archive.DrawCount), n_(archive.N) {
+} // namespace
+
+SizeResult BestSize(const SizeEfficiencies& efficiencies, std::int32_t n) {
+    return BestOf(efficiencies.data() + 1, n);
+}
+
+void ReplayTable::Rebuild(const DrawArchive& archive, RankingRule rule, std::int32_t firstRow) {
+    firstRow_ = firstRow;
+    lastRow_ = archive.DrawCount;
+    n_ = archive.N;
+    rows_.Reset(std::max(0, lastRow_ - firstRow_ + 1), n_);
     RankingSequence ranking(archive, rule);
+    RankMask drawnAtRank;
     for (std::int32_t row = firstRow_; row <= lastRow_; ++row) {
         ranking.AdvanceTo(row - 1);
-        NumberSet drawn;
-        for (std::int32_t c = 1; c <= archive.K; ++c)
-            drawn.Add(archive.Rows[static_cast<size_t>(row)].Numbers[static_cast<size_t>(c)]);
+        ranking.MarkDrawn(archive.Rows[static_cast<size_t>(row)], drawnAtRank);
         // The forecast of size M is the first M numbers of the ranking, so its hits grow by
-        // one each time the ranking reaches a drawn number.
+        // one each time the ranking reaches a drawn number: between two drawn ranks the line
+        // is a stretch of one row of the table.
+        double* line = rows_.Row(row - firstRow_);
         std::int32_t hits = 0;
-        auto& line = efficiencies_[static_cast<size_t>(row)];
-        for (std::int32_t size = 1; size <= n_; ++size) {
-            if (drawn.Contains(ranking.At(size)))
+        std::int32_t size = 1;
+        const auto fillBefore = [&](std::int32_t end) {
+            const auto& efficiencies = DrawEfficiencies[static_cast<size_t>(hits)];
+            for (; size < end; ++size)
+                line[size - 1] = efficiencies[static_cast<size_t>(size)];
+        };
+        for (size_t word = 0; word < drawnAtRank.words.size(); ++word)
+            for (std::uint64_t bits = drawnAtRank.words[word]; bits != 0; bits &= bits - 1) {
+                fillBefore(static_cast<std::int32_t>(word * 64) + std::countr_zero(bits) + 1);
                 ++hits;
-            line[static_cast<size_t>(size)] = DrawEfficiency(hits, size);
-        }
+            }
+        fillBefore(n_ + 1);
     }
+    rows_.Seal();
 }
 
 void ReplayTable::SizeEfficienciesFrom(std::int32_t start, SizeEfficiencies& out) const {
-    std::array<double, MaxN + 1> sums{};
-    // Rows outside, sizes inside: the N sums are independent chains that the processor runs
-    // side by side, while each one still adds its rows in ascending order.
-    for (std::int32_t row = start; row <= lastRow_; ++row) {
-        const auto& line = efficiencies_[static_cast<size_t>(row)];
-        for (std::int32_t size = 1; size <= n_; ++size)
-            sums[static_cast<size_t>(size)] =
-                AddEfficiency(sums[static_cast<size_t>(size)], line[static_cast<size_t>(size)]);
+    SizeEfficienciesFromEach(start, start, &out);
+}
+
+const ColumnSums& ReplayTable::MeansFromEach(std::int32_t first, std::int32_t last) const {
+    static_assert(MaxRows < 2048, "the mean is the plain quotient only below 2048 rows");
+    // Whole cache lines: running sums that straddle two lines slow every block down.
+    thread_local ColumnSums means;
+    const std::int32_t starts = last - first + 1;
+    means.Reset(starts, n_);
+    std::array<double*, MaxRows + 1> rows{};
+    for (std::int32_t i = 0; i < starts; ++i)
+        rows[static_cast<size_t>(i)] = means.Row(i);
+    rows_.MeanFromEach(first - firstRow_, last - firstRow_, rows.data());
+    return means;
+}
+
+void ReplayTable::SizeEfficienciesFromEach(std::int32_t first, std::int32_t last,
+                                           SizeEfficiencies* out) const {
+    const ColumnSums& means = MeansFromEach(first, last);
+    for (std::int32_t i = 0; i < means.Rows(); ++i)
+        std::copy_n(means.Row(i), n_, out[i].data() + 1);
+}
+
+void ReplayTable::BestSizesFromEach(std::int32_t first, std::int32_t last, SizeResult* best) const {
+    const ColumnSums& means = MeansFromEach(first, last);
+    for (std::int32_t i = 0; i < means.Rows(); ++i) {
+        // The largest size with the highest mean, as BestOf finds it: the padding holds means
+        // of 0, never above the highest, and all of them 0 leave size N the best.
+        const double highest = means.RowMax(i);
+        const double* row = means.Row(i);
+        std::int32_t size = n_;
+        while (size > 1 && row[size - 1] != highest)
+            --size;
+        best[i] = {highest, size};
     }
-    const std::int32_t count = lastRow_ - start + 1;
-    for (std::int32_t size = 1; size <= n_; ++size)
-        out[static_cast<size_t>(size)] = MeanEfficiency(sums[static_cast<size_t>(size)], count);
+}
+
+std::unique_ptr<ReplayTable> BorrowReplayTable() {
+    return SpareTable ? std::move(SpareTable) : std::make_unique<ReplayTable>();
+}
+
+void ReturnReplayTable(std::unique_ptr<ReplayTable> table) {
+    SpareTable = std::move(table);
 }
 
 } // namespace tarvelo

@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -35,22 +37,111 @@ constexpr int ExitMessage = 1;
 constexpr int ExitError = 2;
 constexpr int ExitUsage = 64;
 
-// Message boxes go to standard error, one line each.
+// Message boxes go to standard error, one line each. The window notes whether a command changed
+// the text pane, so that a command that left it alone does not print it again.
 class CliWindow : public RecordingWindow {
   public:
     void ShowMessage(const std::string& text) override {
         RecordingWindow::ShowMessage(text);
         std::cerr << text << '\n';
     }
+    void MemoClear() override {
+        RecordingWindow::MemoClear();
+        memoChanged = true;
+    }
+    void MemoBlankLine(int index) override {
+        RecordingWindow::MemoBlankLine(index);
+        memoChanged = true;
+    }
+    void MemoLoadFromFile(const std::string& name) override {
+        RecordingWindow::MemoLoadFromFile(name);
+        memoChanged = true;
+    }
+
+    bool memoChanged = false;
 };
 
-std::string CommandsHelp() {
-    std::string text = "Commands (run in order on the same state, as button presses):\n";
-    for (const CliCommand& command : CliCommands()) {
-        std::string name(command.name);
-        name.resize(22, ' ');
-        text += "  " + name + "\"" + std::string(command.caption) + "\"\n";
+// The reason of the first failed write of the standard output while the commands ran.
+int stdoutError = 0;
+
+// Prints the text pane of each command as it finishes, an empty line between two texts; the
+// empty lines at the end of the pane are not printed.
+class TextPrinter {
+  public:
+    explicit TextPrinter(bool quiet) : quiet_(quiet) {}
+
+    void Print(CliWindow& window) {
+        const bool changed = std::exchange(window.memoChanged, false);
+        if (quiet_ || !changed)
+            return;
+        size_t shown = window.memo.size();
+        while (shown > 0 && window.memo[shown - 1].empty())
+            --shown;
+        if (shown == 0)
+            return;
+        if (printed_)
+            std::cout << '\n';
+        for (size_t i = 0; i < shown; ++i)
+            std::cout << window.memo[i] << '\n';
+        // Shown at once, even into a pipe; a failure is reported at the end, with its reason.
+        errno = 0;
+        if (std::fflush(stdout) != 0 && stdoutError == 0)
+            stdoutError = errno;
+        printed_ = true;
     }
+
+  private:
+    bool quiet_;
+    bool printed_ = false;
+};
+
+// Pads to a width in characters, not bytes: the help is Russian UTF-8.
+std::string Padded(std::string_view text, size_t width) {
+    const size_t characters = static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    return std::string(text) + std::string(width > characters ? width - characters : 1, ' ');
+}
+
+std::string HelpText() {
+    std::string text =
+        "tarvelo-cli — анализатор числовых лотерей Tarvelo без окна, для сценариев и проверок.\n"
+        "\n"
+        "Запуск: tarvelo-cli [ПАРАМЕТРЫ] ФАЙЛ_ТИРАЖЕЙ [КОМАНДА...]\n"
+        "\n"
+        "Открывает ФАЙЛ_ТИРАЖЕЙ, как пункт меню «Файл / Открыть», выполняет по порядку команды\n"
+        "и печатает текст, который каждая из них выводит в левое поле окна; между текстами двух\n"
+        "команд — пустая строка. Отчёты команд (tyraji.txt, result.txt, comb.txt и другие)\n"
+        "пишутся в папку файла тиражей. Сообщения и ошибки печатаются в поток ошибок.\n"
+        "\n"
+        "Параметры:\n";
+    const std::pair<const char*, const char*> options[] = {
+        {"--start ТИРАЖ", "начало прогноза (поле «Начало прогноза:»): тираж, с которого"},
+        {"", "ведут анализ команды backtest-…"},
+        {"--grid ФАЙЛ", "записать таблицу окна после последней команды в ФАЙЛ,"},
+        {"", "столбцы через табуляцию"},
+        {"-q, --quiet", "не печатать тексты команд, только сообщения и ошибки"},
+        {"--runs ЧИСЛО", "сколько случайных историй моделирует significance (1000)"},
+        {"--seed ЧИСЛО", "начальное число случайных историй (1): те же число и файл"},
+        {"", "дают тот же отчёт"},
+        {"--null fair|shuffled", "что моделирует significance: честные тиражи (fair) или"},
+        {"", "настоящие тиражи в случайном порядке (shuffled)"},
+        {"--version", "показать версию программы"},
+        {"-h, --help", "показать эту справку"},
+    };
+    for (const auto& [option, meaning] : options)
+        text += "  " + Padded(option, 22) + meaning + "\n";
+    text += "\nКоманды (каждая делает то же, что кнопка или пункт меню главного окна):\n";
+    for (const CliCommand& command : CliCommands())
+        text += "  " + Padded(command.name, 22) + "«" + std::string(command.caption) + "»\n";
+    text += "\n"
+            "Примеры:\n"
+            "  tarvelo-cli тиражи.txt minimum maximum staleness\n"
+            "      три списка номеров: от самых редких, от самых частых, по давности выпадения.\n"
+            "  tarvelo-cli --start 150 --grid таблица.tsv тиражи.txt backtest-minimum\n"
+            "      анализ по минимуму с 150-го тиража; таблица окна — в таблица.tsv.\n"
+            "\n"
+            "Код завершения: 0 — все команды выполнены до конца; 1 — команда остановилась на\n"
+            "сообщении; 2 — команду прервала ошибка; 64 — ошибка в командной строке.\n";
     return text;
 }
 
@@ -111,7 +202,7 @@ class GridTarget {
 int CheckOutput(int status) {
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const int error = errno;
+        const int error = errno != 0 ? errno : stdoutError;
         std::cerr << "Не удаётся записать стандартный вывод: "
                   << (error != 0 ? SystemReason(error) : "ошибка записи") << ".\n";
         status = ExitError;
@@ -121,41 +212,62 @@ int CheckOutput(int status) {
     return status;
 }
 
+// What went wrong on the command line, in the user's words. The parser's own texts start with
+// the option or argument concerned, then a colon.
+std::string UsageErrorText(const CLI::ParseError& error) {
+    const std::string what = error.what();
+    const std::string subject = what.substr(0, what.find(':'));
+    if (dynamic_cast<const CLI::RequiredError*>(&error))
+        return "Не указан файл тиражей.";
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error))
+        return "У параметра " + subject + " нет значения.";
+    if (dynamic_cast<const CLI::ValidationError*>(&error))
+        return "Недопустимое значение параметра " + subject + ".";
+    if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
+        const size_t colon = what.find(": ");
+        return "Неизвестный параметр: " +
+               (colon == std::string::npos ? what : what.substr(colon + 2)) + ".";
+    }
+    return "Ошибка в командной строке: " + what;
+}
+
 int Run(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "import")
         return RunImportCommand(argc - 1, argv + 1);
-    CLI::App app{"Tarvelo batch front end: opens a draws file as \"Открыть\" does, then runs the "
-                 "commands of the main window in order and prints what Memo1 shows."};
-    app.footer(CommandsHelp() +
-               "\nExit status: 0 every command ran to its end; 1 a command stopped at a message "
-               "box; 2 an error ended a command; 64 usage error.");
+    CLI::App app{"", "tarvelo-cli"};
+    // The help is written out whole: Russian, in the user's words.
+    app.formatter_fn(
+        [](const CLI::App*, const std::string&, CLI::AppFormatMode) { return HelpText(); });
+    app.set_help_flag("-h,--help");
+    app.set_version_flag("--version", std::string("tarvelo-cli ") + TARVELO_VERSION);
     std::string start;
     std::string gridFile;
     std::string drawsFile;
     std::vector<std::string> commandNames;
-    app.add_option("--start", start, "the text of Edit1 (\"Начало прогноза:\")");
-    app.add_option("--grid", gridFile, "write the visible cells of StringGrid1 here (TSV)");
+    bool quiet = false;
+    app.add_option("--start", start);
+    app.add_option("--grid", gridFile);
+    app.add_flag("-q,--quiet", quiet);
     CheckSettings checks;
     std::string null = "fair";
-    app.add_option("--runs", checks.Runs, "simulated histories of `significance` (default 1000)")
-        ->check(CLI::Range(1, CheckSettings::MaxRuns));
-    app.add_option("--seed", checks.Seed, "seed of the simulated histories (default 1)");
-    app.add_option("--null", null,
-                   "what `significance` simulates: fair draws, or the real draws "
-                   "shuffled (default fair)")
-        ->check(CLI::IsMember({"fair", "shuffled"}));
-    app.add_option("DRAWS_FILE", drawsFile, "the draws file to open")->required();
-    app.add_option("COMMAND", commandNames, "commands to run")->check(CLI::IsMember([] {
-        std::vector<std::string> names;
-        for (const CliCommand& command : CliCommands())
-            names.emplace_back(command.name);
-        return names;
-    }()));
+    app.add_option("--runs", checks.Runs)->check(CLI::Range(1, CheckSettings::MaxRuns));
+    app.add_option("--seed", checks.Seed);
+    app.add_option("--null", null)->check(CLI::IsMember({"fair", "shuffled"}));
+    app.add_option("DRAWS_FILE", drawsFile)->required();
+    app.add_option("COMMAND", commandNames);
     try {
         app.parse(argc, argv);
+    } catch (const CLI::Success& success) {
+        return app.exit(success);
     } catch (const CLI::ParseError& error) {
-        const int rc = app.exit(error);
-        return rc == 0 ? 0 : ExitUsage;
+        std::cerr << UsageErrorText(error) << "\nСправка: tarvelo-cli --help\n";
+        return ExitUsage;
+    }
+    for (const std::string& name : commandNames) {
+        if (!FindCliCommand(name)) {
+            std::cerr << "Неизвестная команда: " << name << "\nСправка: tarvelo-cli --help\n";
+            return ExitUsage;
+        }
     }
 
     checks.Shuffled = null == "shuffled";
@@ -176,27 +288,26 @@ int Run(int argc, char** argv) {
     window.edit1 = start;
     window.dialogAnswer = drawsFile;
     const auto showError = [](const std::string& text) { std::cerr << text << '\n'; };
+    TextPrinter printer(quiet);
 
     int status = ExitOk;
     // The warning that not every number came out does not stop the load.
     if (!RunCommand(N2Click, *state, window, showError))
         return ExitError;
+    printer.Print(window);
     for (const std::string& message : window.messages)
         if (message != NotAllNumbersMessage)
             status = ExitMessage;
     for (const std::string& name : commandNames) {
         window.messages.clear();
-        if (!RunCommand(FindCliCommand(name)->run, *state, window, showError))
+        const bool done = RunCommand(FindCliCommand(name)->run, *state, window, showError);
+        // What an ended command left in the pane is what the window would show.
+        printer.Print(window);
+        if (!done)
             return ExitError;
         if (!window.messages.empty())
             status = ExitMessage;
     }
-
-    size_t shown = window.memo.size();
-    while (shown > 0 && window.memo[shown - 1].empty())
-        --shown;
-    for (size_t i = 0; i < shown; ++i)
-        std::cout << window.memo[i] << '\n';
 
     // A failure here ends the run through main's handler, with status 2.
     if (grid)

@@ -7,10 +7,10 @@
 
 namespace tarvelo {
 
-bool RunCommand(Command command, AppState& state, Window& window,
+bool RunCommand(const std::function<void()>& action,
                 const std::function<void(const std::string&)>& showError) {
     try {
-        command(state, window);
+        action();
         return true;
     } catch (const std::bad_alloc&) {
         showError(OutOfMemoryMessage);
@@ -18,6 +18,11 @@ bool RunCommand(Command command, AppState& state, Window& window,
         showError(error.what());
     }
     return false;
+}
+
+bool RunCommand(Command command, AppState& state, Window& window,
+                const std::function<void(const std::string&)>& showError) {
+    return RunCommand([&] { command(state, window); }, showError);
 }
 
 } // namespace tarvelo

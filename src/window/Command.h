@@ -15,4 +15,9 @@ using Command = void (*)(AppState&, Window&);
 bool RunCommand(Command command, AppState& state, Window& window,
                 const std::function<void(const std::string&)>& showError);
 
+// The same handler for an action of a front end's own (its windows' buttons, the settings file)
+// that needs neither the state nor the window.
+bool RunCommand(const std::function<void()>& action,
+                const std::function<void(const std::string&)>& showError);
+
 } // namespace tarvelo

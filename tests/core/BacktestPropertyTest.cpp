@@ -108,13 +108,19 @@ class BacktestPropertyTest : public InTempDir {
 
         const auto replay = std::make_unique<ReplayTable>(archive, rule.rank, 2);
         SizeEfficiencies efficiencies{};
+        std::vector<SizeEfficiencies> all(static_cast<size_t>(starts));
+        replay->SizeEfficienciesFromEach(2, archive.DrawCount - 1, all.data());
         for (int s = 2; s <= archive.DrawCount - 1; ++s) {
             replay->SizeEfficienciesFrom(s, efficiencies);
-            for (int M = 1; M <= archive.N; ++M)
-                ExpectSameBits(
-                    efficiencies[static_cast<size_t>(M)],
-                    literal.Replays[static_cast<size_t>(s - 2)].E[static_cast<size_t>(M)],
-                    "E of start row " + std::to_string(s) + ", size " + std::to_string(M));
+            for (int M = 1; M <= archive.N; ++M) {
+                const double expected =
+                    literal.Replays[static_cast<size_t>(s - 2)].E[static_cast<size_t>(M)];
+                const std::string what =
+                    "E of start row " + std::to_string(s) + ", size " + std::to_string(M);
+                ExpectSameBits(efficiencies[static_cast<size_t>(M)], expected, what);
+                ExpectSameBits(all[static_cast<size_t>(s - 2)][static_cast<size_t>(M)], expected,
+                               what + ", all starts at once");
+            }
         }
 
         RecordingWindow measureWindow;

@@ -17,7 +17,10 @@ TEST_F(CliTest, OpensTheFileAndPrintsWhatMemo1Shows) {
     const Result result = Run("--grid grid.tsv data/draws.txt draws coverage");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, "Выпали все 4 номеров с 41 по 42 тираж.\n"
+    // Each command's text as it finished, an empty line between two.
+    EXPECT_EQ(result.out, "Лотерея типа 2 из 4\n41  01 02 \n42  03 04 \n43  02 04 \n"
+                          "\n"
+                          "Выпали все 4 номеров с 41 по 42 тираж.\n"
                           "Выпали все 4 номеров с 43 до 41 тиража.\n");
     // Reports beside the draws file; the grid file where the program was started.
     EXPECT_TRUE(std::filesystem::exists("data/tyraji.txt"));
@@ -51,11 +54,11 @@ TEST_F(CliTest, ExitStatusTellsMessagesErrorsAndUsage) {
     EXPECT_EQ(loadedOnly.err, "Выпали не все числа диапазона!\n");
     EXPECT_EQ(loadedOnly.out, "");
 
-    // An error ends the batch: the command after it never runs and nothing is printed.
+    // An error ends the batch: the command after it never runs; what came before stays printed.
     const Result stopped = Run("--start x partial.txt draws backtest-minimum minimum");
     EXPECT_EQ(stopped.status, 2);
     EXPECT_EQ(stopped.err, "Выпали не все числа диапазона!\nВведите номер тиража!\n");
-    EXPECT_EQ(stopped.out, "");
+    EXPECT_EQ(stopped.out, "Лотерея типа 2 из 9\n1  01 02 \n");
     EXPECT_FALSE(std::filesystem::exists("result.txt"));
 
     const Result bad = Run("bad.txt draws");
@@ -73,10 +76,43 @@ TEST_F(CliTest, ExitStatusTellsMessagesErrorsAndUsage) {
     EXPECT_EQ(Run("missing.txt").status, 2);
     EXPECT_EQ(Run("partial.txt no-such-command").status, 64);
     EXPECT_EQ(Run("").status, 64);
+}
+
+TEST_F(CliTest, PrintsEveryCommandsTextInOrderUnlessQuiet) {
+    WriteFile("draws.txt", DrawsFile(2, 4, 41, {{1, 2}, {3, 4}, {2, 4}}));
+    const std::string listing = "Лотерея типа 2 из 4\n41  01 02 \n42  03 04 \n43  02 04 \n";
+    const std::string coverage = "Выпали все 4 номеров с 41 по 42 тираж.\n"
+                                 "Выпали все 4 номеров с 43 до 41 тиража.\n";
+
+    const Result both = Run("draws.txt coverage draws coverage");
+    EXPECT_EQ(both.out, coverage + "\n" + listing + "\n" + coverage);
+
+    // --quiet prints the messages and errors only.
+    const Result quiet = Run("--quiet draws.txt draws backtest-minimum");
+    EXPECT_EQ(quiet.status, 2);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "Введите номер тиража!\n");
+}
+
+TEST_F(CliTest, HelpSpeaksTheUsersWordsAndVersionNamesTheProgram) {
     const Result help = Run("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("global-staleness"), std::string::npos);
     EXPECT_NE(help.out.find("Глобальный анализ / Анализ по давности"), std::string::npos);
+    EXPECT_NE(help.out.find("--grid ФАЙЛ"), std::string::npos);
+    EXPECT_NE(help.out.find("Примеры:"), std::string::npos);
+    for (const char* internal :
+         {"Memo", "Edit1", "StringGrid", "Button", "TEXT", "Usage", "OPTIONS"})
+        EXPECT_EQ(help.out.find(internal), std::string::npos) << internal;
+
+    const Result version = Run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tarvelo-cli 1.02\n");
+
+    const Result unknown = Run("--no-such-option draws.txt");
+    EXPECT_EQ(unknown.status, 64);
+    EXPECT_EQ(unknown.err,
+              "Неизвестный параметр: --no-such-option.\nСправка: tarvelo-cli --help\n");
 }
 
 struct NamedCommand {

@@ -56,7 +56,7 @@ TEST_F(CheckMenuTest, RefusesWithoutAFileOrAnAnalysis) {
 TEST_F(CheckMenuTest, ChecksRunAwayFromTheWindowAndShowTheirReports) {
     SaveCheckSettings({.Runs = 40, .Seed = 5});
     LoadThroughMenu(ReadBytes(DataFile("lotto-6-45.txt")));
-    form1->Button6->click();
+    form1->Ui().Button6->click();
     ASSERT_TRUE(RunToEnd(checks->Significance));
     EXPECT_TRUE(form1->MemoLines().constLast().startsWith("Вывод: результат "));
     EXPECT_TRUE(fs::exists("znachim.txt"));
@@ -64,20 +64,20 @@ TEST_F(CheckMenuTest, ChecksRunAwayFromTheWindowAndShowTheirReports) {
     EXPECT_EQ(form1->Cell(0, 0), "Прогон");
     EXPECT_EQ(form1->State().LastSearchChance.Runs, 40);
     EXPECT_EQ(form1->State().LastSearchChance.Seed, 5u);
-    EXPECT_EQ(form1->Gauge1->Progress(), 100);
+    EXPECT_EQ(form1->Ui().Gauge1->Progress(), 100);
 
     ASSERT_TRUE(RunToEnd(checks->WalkForward));
     EXPECT_EQ(form1->Cell(0, 0), "Тираж");
     EXPECT_EQ(form1->State().LastReplay.size(), 197u);
     ASSERT_TRUE(RunToEnd(checks->Randomness));
     EXPECT_TRUE(form1->MemoLines().constLast().startsWith("Вывод: тиражи "));
-    EXPECT_TRUE(form1->Button1->isEnabled());
+    EXPECT_TRUE(form1->Ui().Button1->isEnabled());
 }
 
 TEST_F(CheckMenuTest, EscapeCancelsLeavingNothingBehindAndOtherCommandsWait) {
     SaveCheckSettings({.Runs = CheckSettings::MaxRuns, .Seed = 1});
     LoadThroughMenu(ReadBytes(DataFile("lotto-20-80.txt")));
-    form1->Button6->click();
+    form1->Ui().Button6->click();
     const QString report = form1->MemoLines().join('\n');
     const QString cell = form1->Cell(0, 1);
 
@@ -85,8 +85,8 @@ TEST_F(CheckMenuTest, EscapeCancelsLeavingNothingBehindAndOtherCommandsWait) {
     checks->Significance->trigger();
     ASSERT_TRUE(checks->Running());
     // While it runs, every other command waits.
-    EXPECT_FALSE(form1->Button1->isEnabled());
-    EXPECT_FALSE(form1->N2->isEnabled());
+    EXPECT_FALSE(form1->Ui().Button1->isEnabled());
+    EXPECT_FALSE(form1->Menus().N2->isEnabled());
     EXPECT_FALSE(checks->WalkForward->isEnabled());
     EXPECT_TRUE(checks->Cancel->isEnabled());
     QTest::qWait(200);
@@ -99,9 +99,9 @@ TEST_F(CheckMenuTest, EscapeCancelsLeavingNothingBehindAndOtherCommandsWait) {
     EXPECT_EQ(form1->Cell(0, 1), cell);
     EXPECT_EQ(form1->State().LastSearchChance.Runs, 0);
     EXPECT_EQ(form1->State().LastCommand.Kind, AnalysisKind::GlobalBacktest);
-    EXPECT_EQ(form1->Gauge1->Progress(), 0);
-    EXPECT_TRUE(form1->Button1->isEnabled());
-    EXPECT_TRUE(form1->N2->isEnabled());
+    EXPECT_EQ(form1->Ui().Gauge1->Progress(), 0);
+    EXPECT_TRUE(form1->Ui().Button1->isEnabled());
+    EXPECT_TRUE(form1->Menus().N2->isEnabled());
     EXPECT_TRUE(checks->WalkForward->isEnabled());
     EXPECT_FALSE(checks->Cancel->isEnabled());
 }

@@ -38,7 +38,7 @@ TEST_F(CommandTest, OpenRunsTheDialogInTheSettingFolderAndLoadsByFullPath) {
 
     // Cancelling changes nothing.
     AnswerDialog(std::nullopt);
-    form1->N2->trigger();
+    form1->Menus().N2->trigger();
     ASSERT_EQ(dialogRequests.size(), 1u);
     EXPECT_EQ(dialogRequests[0].title, "Открытие файла");
     EXPECT_EQ(dialogRequests[0].initialDir.toStdString(), (dir / "start").string());
@@ -55,7 +55,7 @@ TEST_F(CommandTest, OpenRunsTheDialogInTheSettingFolderAndLoadsByFullPath) {
 
     // The next time the dialog proposes that file, still starting in the setting's folder.
     AnswerDialog(std::nullopt);
-    form1->N2->trigger();
+    form1->Menus().N2->trigger();
     ASSERT_EQ(dialogRequests.size(), 3u);
     EXPECT_EQ(dialogRequests[2].fileName.toStdString(), (dir / "draws" / "draws.txt").string());
     EXPECT_EQ(dialogRequests[2].initialDir.toStdString(), (dir / "start").string());
@@ -69,13 +69,13 @@ TEST_F(CommandTest, AnErrorOfACommandGoesToTheErrorBoxAndTheWindowGoesOn) {
     EXPECT_EQ(form1->State().FileLoaded, 0);
     EXPECT_TRUE(form1->isEnabled());
 
-    Click(form1->Button1);
+    Click(form1->Ui().Button1);
     EXPECT_EQ(TakeMessages(), QStringList{MustOpenFileMessage});
 }
 
 TEST_F(CommandTest, MinimumShowsResultAndFillsTheGrid) {
     LoadThroughMenu(SmallDraws());
-    Click(form1->Button2);
+    Click(form1->Ui().Button2);
     EXPECT_EQ(form1->MemoLines(), ToQt(LoadMemoLines("result.txt")));
     EXPECT_FALSE(form1->MemoLines().isEmpty());
     EXPECT_EQ(form1->Cell(0, 0), "Номер");
@@ -100,7 +100,7 @@ class WiringTest : public GuiTest, public ::testing::WithParamInterface<Wiring> 
 TEST_P(WiringTest, ButtonRunsItsCommand) {
     const Wiring& wiring = GetParam();
     LoadThroughMenu(SmallDraws());
-    form1->Edit1->setText("3");
+    form1->Ui().Edit1->setText("3");
     const AppState before = form1->State();
 
     Click(form1->findChild<QPushButton*>(wiring.button));
@@ -129,8 +129,8 @@ TEST_P(WiringTest, ButtonRunsItsCommand) {
             EXPECT_EQ(form1->GridColWidth(column), width) << "column " << column;
         }
     }
-    EXPECT_EQ(form1->Gauge1->Progress(), model.GaugeProgress(Gauge::Gauge1));
-    EXPECT_EQ(form1->Gauge2->Progress(), model.GaugeProgress(Gauge::Gauge2));
+    EXPECT_EQ(form1->Ui().Gauge1->Progress(), model.GaugeProgress(Gauge::Gauge1));
+    EXPECT_EQ(form1->Ui().Gauge2->Progress(), model.GaugeProgress(Gauge::Gauge2));
     EXPECT_EQ(form1->State().NextDrawForecast.Count, state.NextDrawForecast.Count);
 }
 

@@ -55,6 +55,7 @@ void GuiTest::Start() {
     form3 = std::make_unique<TForm3>(*form1);
     form4 = std::make_unique<TForm4>(*form1);
     form2 = std::make_unique<TForm2>(*form1);
+    form1->Attach(*form2, *form3, *form4);
     form3->OpenLink = [this](const QUrl& url) { openedLinks.push_back(url); };
     form1->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
@@ -87,7 +88,7 @@ void GuiTest::LoadThroughMenu(const std::string& bytes, const std::string& folde
         out << bytes;
     }
     AnswerDialog(QString::fromStdString(path.string()));
-    form1->N2->trigger();
+    form1->Menus().N2->trigger();
 }
 
 void GuiTest::Click(QWidget* widget) {

@@ -19,7 +19,7 @@ class ImportFormTest : public GuiTest {
     // "Файл" / "Импорт…" on `source`; the import window it brings up.
     ImportForm* OpenImport(const std::string& source) {
         AnswerDialog(QString::fromStdString(source));
-        form1->N9->trigger();
+        form1->Menus().N9->trigger();
         EXPECT_FALSE(form1->isEnabled());
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* form = qobject_cast<ImportForm*>(widget); form && form->isVisible())

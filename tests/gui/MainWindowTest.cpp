@@ -92,9 +92,10 @@ TEST_F(MainWindowTest, EveryControlHasItsCaptionAndPlaceInTheClientArea) {
 
 TEST_F(MainWindowTest, ButtonsLieOverTheFramesAndTakeTheClicks) {
     QWidget* client = form1->centralWidget();
-    for (QPushButton* button : {form1->Button2, form1->Button3, form1->Button7, form1->Button4,
-                                form1->Button8, form1->Button9, form1->Button12, form1->Button6,
-                                form1->Button10, form1->Button11, form1->Button13}) {
+    for (QPushButton* button :
+         {form1->Ui().Button2, form1->Ui().Button3, form1->Ui().Button7, form1->Ui().Button4,
+          form1->Ui().Button8, form1->Ui().Button9, form1->Ui().Button12, form1->Ui().Button6,
+          form1->Ui().Button10, form1->Ui().Button11, form1->Ui().Button13}) {
         SCOPED_TRACE(button->objectName().toStdString());
         QWidget* hit = client->childAt(button->geometry().center());
         EXPECT_TRUE(hit == button || button->isAncestorOf(hit));
@@ -104,7 +105,7 @@ TEST_F(MainWindowTest, ButtonsLieOverTheFramesAndTakeTheClicks) {
 TEST_F(MainWindowTest, TabWalksTheControlsInTheirOrder) {
     form1->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form1.get()));
-    form1->Memo1->setFocus();
+    form1->Ui().Memo1->setFocus();
     const QStringList expected = {"Button1",     "Button2",  "Button3",  "Button4",
                                   "Button5",     "Edit1",    "Button6",  "Button7",
                                   "Button8",     "Button9",  "Button10", "Button11",
@@ -119,8 +120,8 @@ TEST_F(MainWindowTest, TabWalksTheControlsInTheirOrder) {
 
 TEST_F(MainWindowTest, UsesArialElevenPixelsOrItsMetricTwin) {
     for (QWidget* widget :
-         {static_cast<QWidget*>(form1->Memo1), static_cast<QWidget*>(form1->Button1),
-          static_cast<QWidget*>(form1->StringGrid1)}) {
+         {static_cast<QWidget*>(form1->Ui().Memo1), static_cast<QWidget*>(form1->Ui().Button1),
+          static_cast<QWidget*>(form1->Ui().StringGrid1)}) {
         const QFontInfo info(widget->font());
         EXPECT_TRUE(info.family() == "Arial" || info.family() == "Liberation Sans")
             << info.family().toStdString();
@@ -130,7 +131,11 @@ TEST_F(MainWindowTest, UsesArialElevenPixelsOrItsMetricTwin) {
 
 TEST_F(MainWindowTest, MenusHoldTheirItems) {
     QStringList shown;
+    const QFontInfo barFont(form1->menuBar()->font());
     for (QAction* menu : form1->menuBar()->actions()) {
+        // The drop-down menus are set in the menu bar's face and size.
+        EXPECT_EQ(QFontInfo(menu->menu()->font()).pixelSize(), barFont.pixelSize());
+        EXPECT_EQ(QFontInfo(menu->menu()->font()).family(), barFont.family());
         QStringList items;
         for (QAction* item : menu->menu()->actions())
             items.append(item->text());
@@ -144,7 +149,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItems) {
 }
 
 TEST_F(MainWindowTest, Edit1TakesAtMostThreeCharacters) {
-    QTest::keyClicks(form1->Edit1, "1234");
+    QTest::keyClicks(form1->Ui().Edit1, "1234");
     EXPECT_EQ(form1->Edit1Text(), "123");
 }
 
@@ -173,7 +178,7 @@ TEST_F(MainWindowTest, MemoFollowsTheLineRulesOfTheCommands) {
 }
 
 TEST_F(MainWindowTest, MemoWrapsLongLinesAndScrollsVertically) {
-    QPlainTextEdit* memo = form1->Memo1;
+    QPlainTextEdit* memo = form1->Ui().Memo1;
     EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -188,7 +193,7 @@ TEST_F(MainWindowTest, MemoWrapsLongLinesAndScrollsVertically) {
 
 TEST_F(MainWindowTest, GridAddressesItsHeaderAsRowZero) {
     Window& window = *form1;
-    const QAbstractItemModel* model = form1->StringGrid1->model();
+    const QAbstractItemModel* model = form1->Ui().StringGrid1->model();
     EXPECT_EQ(form1->GridRowCount(), 200);
     EXPECT_EQ(form1->GridColCount(), 3);
     EXPECT_EQ(model->rowCount(), 199); // the body under the header row
@@ -196,9 +201,9 @@ TEST_F(MainWindowTest, GridAddressesItsHeaderAsRowZero) {
     EXPECT_EQ(form1->GridColWidth(0), 45);
     EXPECT_EQ(form1->GridColWidth(1), 89);
     EXPECT_EQ(form1->GridColWidth(2), 74);
-    EXPECT_EQ(form1->StringGrid1->rowHeight(0), 15);
-    EXPECT_EQ(form1->StringGrid1->horizontalHeader()->height(), 15);
-    EXPECT_FALSE(form1->StringGrid1->verticalHeader()->isVisible()); // no fixed column
+    EXPECT_EQ(form1->Ui().StringGrid1->rowHeight(0), 15);
+    EXPECT_EQ(form1->Ui().StringGrid1->horizontalHeader()->height(), 15);
+    EXPECT_FALSE(form1->Ui().StringGrid1->verticalHeader()->isVisible()); // no fixed column
 
     window.GridSetCell(1, 0, "Номер");
     window.GridSetCell(0, 1, "17");
@@ -225,7 +230,7 @@ TEST_F(MainWindowTest, GridAddressesItsHeaderAsRowZero) {
 }
 
 TEST_F(MainWindowTest, GridCellsCannotBeEdited) {
-    QTableView* grid = form1->StringGrid1;
+    QTableView* grid = form1->Ui().StringGrid1;
     EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     const QModelIndex cell = grid->model()->index(3, 1);
     EXPECT_FALSE(grid->model()->flags(cell) & Qt::ItemIsEditable);
@@ -253,8 +258,8 @@ TEST_P(GaugeTest, HoldsItsValueWithinZeroToHundred) {
         form1->GaugeSetProgress(gauge, c.set);
         form1->GaugeAddProgress(gauge, c.add);
     }
-    EXPECT_EQ(form1->Gauge1->Progress(), c.shown);
-    EXPECT_EQ(form1->Gauge2->Progress(), c.shown);
+    EXPECT_EQ(form1->Ui().Gauge1->Progress(), c.shown);
+    EXPECT_EQ(form1->Ui().Gauge2->Progress(), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -265,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, GaugesRepaintAtOnceWithoutTheEventLoop) {
-    TGauge* gauge = form1->Gauge1;
+    TGauge* gauge = form1->Ui().Gauge1;
     const int before = gauge->PaintCount();
     form1->GaugeSetProgress(Gauge::Gauge1, 37);
     EXPECT_GT(gauge->PaintCount(), before);
@@ -281,14 +286,14 @@ TEST_F(MainWindowTest, GaugesRepaintAtOnceWithoutTheEventLoop) {
 
 TEST_F(MainWindowTest, StartOfForecastCaptionDoesNothing) {
     const QStringList memo = form1->MemoLines();
-    Click(form1->Button12);
+    Click(form1->Ui().Button12);
     EXPECT_EQ(form1->MemoLines(), memo);
     EXPECT_EQ(form1->State().FileLoaded, 0);
     // The fixture fails the test on any message or error box.
 }
 
 TEST_F(MainWindowTest, ExitClosesTheMainWindow) {
-    form1->N3->trigger();
+    form1->Menus().N3->trigger();
     EXPECT_FALSE(form1->isVisible());
 }
 

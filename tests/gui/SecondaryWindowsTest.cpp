@@ -24,7 +24,7 @@ class SettingsTest : public GuiTest {
 
 TEST_F(SettingsTest, StartReadsTheFirstLineOfOpSet) {
     StartWithSetting("C:\\Лотереи\\Архив");
-    EXPECT_EQ(form1->InitialDir, "C:\\Лотереи\\Архив");
+    EXPECT_EQ(form1->InitialDir(), "C:\\Лотереи\\Архив");
     EXPECT_EQ(form1->State().FileLoaded, 0);
     EXPECT_FALSE(form2->isVisible());
     EXPECT_FALSE(form3->isVisible());
@@ -36,19 +36,19 @@ TEST_F(SettingsTest, MissingOpSetShowsTheErrorBeforeTheWindowAndStartGoesOn) {
     Start();
     EXPECT_EQ(errorsBeforeShown.size(), 1);
     ASSERT_EQ(TakeErrors().size(), 1);
-    EXPECT_TRUE(form1->InitialDir.isEmpty());
+    EXPECT_TRUE(form1->InitialDir().isEmpty());
     EXPECT_EQ(form1->State().FileLoaded, 0);
     EXPECT_TRUE(form1->isVisible());
     EXPECT_TRUE(form1->isEnabled());
     // The dialog then opens where the platform puts it.
     AnswerDialog(std::nullopt);
-    form1->N2->trigger();
+    form1->Menus().N2->trigger();
     EXPECT_TRUE(dialogRequests.at(0).initialDir.isEmpty());
 }
 
 TEST_F(SettingsTest, OkWritesOpSetAndSetsTheDialogFolder) {
     StartWithSetting("/старое");
-    form1->N8->trigger();
+    form1->Menus().N8->trigger();
     EXPECT_TRUE(form2->isVisible());
     EXPECT_FALSE(form1->isEnabled());
     EXPECT_EQ(form2->Edit1->text(), "/старое");
@@ -57,33 +57,33 @@ TEST_F(SettingsTest, OkWritesOpSetAndSetsTheDialogFolder) {
     Click(form2->Button1);
     EXPECT_FALSE(form2->isVisible());
     EXPECT_TRUE(form1->isEnabled());
-    EXPECT_EQ(form1->InitialDir, "/новая папка");
+    EXPECT_EQ(form1->InitialDir(), "/новая папка");
     EXPECT_EQ(ReadBytes("op.set"), Cp1251("/новая папка\r\n"));
 
     AnswerDialog(std::nullopt);
-    form1->N2->trigger();
+    form1->Menus().N2->trigger();
     EXPECT_EQ(dialogRequests.at(0).initialDir, "/новая папка");
 }
 
 TEST_F(SettingsTest, CloseButtonKeepsEverything) {
     StartWithSetting("/старое");
     const std::string before = ReadBytes("op.set");
-    form1->N8->trigger();
+    form1->Menus().N8->trigger();
     form2->Edit1->setText("/другое");
     EXPECT_TRUE(form2->close());
     EXPECT_FALSE(form2->isVisible());
     EXPECT_TRUE(form1->isEnabled());
-    EXPECT_EQ(form1->InitialDir, "/старое");
+    EXPECT_EQ(form1->InitialDir(), "/старое");
     EXPECT_EQ(ReadBytes("op.set"), before);
 
-    form1->N8->trigger();
+    form1->Menus().N8->trigger();
     EXPECT_EQ(form2->Edit1->text(), "/старое");
     form2->close();
 }
 
 TEST_F(SettingsTest, OkWritesIntoTheCurrentDirectory) {
     LoadThroughMenu(SmallDraws(), "elsewhere");
-    form1->N8->trigger();
+    form1->Menus().N8->trigger();
     form2->Edit1->setText("D:\\draws");
     Click(form2->Button1);
     EXPECT_EQ(ReadBytes(dir / "elsewhere" / "op.set"), "D:\\draws\r\n");
@@ -110,14 +110,14 @@ TEST_P(SettingsFailureTest, ShowsTheErrorAndKeepsTheWindowUp) {
         fs::remove(dir / "op.set");
         fs::create_directory(dir / "op.set");
     }
-    form1->N8->trigger();
+    form1->Menus().N8->trigger();
     form2->Edit1->setText(QString::fromUtf8(failure.typed));
     Click(form2->Button1);
 
     EXPECT_EQ(TakeErrors().size(), 1);
     EXPECT_TRUE(form2->isVisible());
     EXPECT_FALSE(form1->isEnabled());
-    EXPECT_EQ(form1->InitialDir, "/старое");
+    EXPECT_EQ(form1->InitialDir(), "/старое");
     if (!failure.opSetIsAFolder) { // nothing of op.set is lost
         EXPECT_EQ(ReadBytes("op.set"), Cp1251("/старое") + "\r\nsecond line is never read\r\n");
     }
@@ -135,7 +135,7 @@ class HelpTest : public GuiTest {};
 
 TEST_F(HelpTest, ShowsHelpTxtAfreshEachTime) {
     WriteFile("Help.txt", Cp1251("Справка\r\nвторая строка\r\n"));
-    form1->N5->trigger();
+    form1->Menus().N5->trigger();
     EXPECT_TRUE(form4->isVisible());
     EXPECT_FALSE(form1->isEnabled());
     EXPECT_EQ(form4->Memo1->toPlainText(), "Справка\nвторая строка");
@@ -148,7 +148,7 @@ TEST_F(HelpTest, ShowsHelpTxtAfreshEachTime) {
     EXPECT_TRUE(form1->isEnabled());
 
     WriteFile("Help.txt", Cp1251("Новая справка"));
-    form1->N5->trigger();
+    form1->Menus().N5->trigger();
     EXPECT_EQ(form4->Memo1->toPlainText(), "Новая справка");
     EXPECT_TRUE(form4->close());
     EXPECT_FALSE(form4->isVisible());
@@ -159,26 +159,26 @@ TEST_F(HelpTest, MissingHelpTxtGivesAnErrorAndTheWindowStaysUsable) {
     // Help.txt is read from the current directory, which a draws file from elsewhere changes.
     WriteFile("Help.txt", Cp1251("Справка"));
     LoadThroughMenu(SmallDraws(), "elsewhere");
-    form1->N5->trigger();
+    form1->Menus().N5->trigger();
     EXPECT_EQ(TakeErrors().size(), 1);
     EXPECT_FALSE(form4->isVisible());
     EXPECT_TRUE(form1->isEnabled());
 
-    Click(form1->Button1); // the listing of the loaded draws
+    Click(form1->Ui().Button1); // the listing of the loaded draws
     EXPECT_EQ(form1->MemoLines().at(0), "Лотерея типа 3 из 9");
 }
 
 TEST_F(HelpTest, DisabledMainWindowTakesNoInput) {
     WriteFile("Help.txt", Cp1251("Справка"));
-    form1->N5->trigger();
+    form1->Menus().N5->trigger();
     ASSERT_FALSE(form1->isEnabled());
     const QStringList memo = form1->MemoLines();
-    Click(form1->Button1); // would say "Вы должны сначала открыть файл!"
-    QTest::keyClicks(form1->Edit1, "12");
-    EXPECT_TRUE(form1->Edit1->text().isEmpty());
+    Click(form1->Ui().Button1); // would say "Вы должны сначала открыть файл!"
+    QTest::keyClicks(form1->Ui().Edit1, "12");
+    EXPECT_TRUE(form1->Ui().Edit1->text().isEmpty());
     EXPECT_FALSE(form1->close());
     EXPECT_TRUE(form1->isVisible());
-    EXPECT_FALSE(form1->N2->isEnabled() && form1->menuBar()->isEnabled());
+    EXPECT_FALSE(form1->Menus().N2->isEnabled() && form1->menuBar()->isEnabled());
     EXPECT_EQ(form1->MemoLines(), memo);
     Click(form4->Button1);
 }
@@ -186,7 +186,7 @@ TEST_F(HelpTest, DisabledMainWindowTakesNoInput) {
 class AboutTest : public GuiTest {};
 
 TEST_F(AboutTest, ShowsItsTextsAndDisablesTheMainWindow) {
-    form1->N6->trigger();
+    form1->Menus().N6->trigger();
     EXPECT_TRUE(form3->isVisible());
     EXPECT_FALSE(form1->isEnabled());
     EXPECT_EQ(form3->windowTitle(), "О программе");
@@ -202,8 +202,8 @@ TEST_F(AboutTest, ShowsItsTextsAndDisablesTheMainWindow) {
     };
     for (const auto& [label, text] : texts) {
         EXPECT_EQ(label->text(), QString::fromUtf8(text));
-        // Every text fits in the window.
-        EXPECT_LE(label->geometry().right(), form3->width()) << text;
+        // Every text fits in the window, clear of its edge.
+        EXPECT_LE(label->geometry().right(), form3->width() - 5) << text;
     }
     EXPECT_EQ(form3->Button1->text(), "Назад ");
 
@@ -211,13 +211,13 @@ TEST_F(AboutTest, ShowsItsTextsAndDisablesTheMainWindow) {
     EXPECT_FALSE(form3->isVisible());
     EXPECT_TRUE(form1->isEnabled());
 
-    form1->N6->trigger();
+    form1->Menus().N6->trigger();
     EXPECT_TRUE(form3->close());
     EXPECT_TRUE(form1->isEnabled());
 }
 
 TEST_F(AboutTest, LinksOpenTheWebPageAndAMailWithItsSubject) {
-    form1->N6->trigger();
+    form1->Menus().N6->trigger();
     Click(form3->Label7);
     Click(form3->Label6);
     ASSERT_EQ(openedLinks.size(), 2u);
