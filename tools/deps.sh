@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: makes sure the Debian packages the build needs are installed.
 TARVELO_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev googletest
     libgtest-dev libbenchmark-dev fonts-liberation libboost-math-dev qt6-svg-dev
-    qt6-translations-l10n dpkg-dev)
+    qt6-translations-l10n dpkg-dev libcsv-dev)
 # Needed by test.sh alone; the window-manager tests run on a virtual X server with openbox.
 TARVELO_TEST_PACKAGES=(clang-format xvfb xauth openbox x11-utils)
 # The fuzzing run of test.sh, which runs only when these are installed.

@@ -5,6 +5,7 @@
 #include "app/Gauge.h"
 #include "app/GridModel.h"
 #include "app/Help.h"
+#include "app/ImportForm.h"
 #include "app/Options.h"
 #include "archive/ListingCommands.h"
 #include "archive/Loader.h"
@@ -284,6 +285,7 @@ void TForm1::ConnectButtons() {
 void TForm1::CreateMenu() {
     menus_.N1 = AddMenu("N1", QStringLiteral("Файл"));
     menus_.N2 = AddItem(menus_.N1, "N2", QStringLiteral("Открыть"), &TForm1::N2Click);
+    menus_.N9 = AddItem(menus_.N1, "N9", QStringLiteral("Импорт…"), &TForm1::N9Click);
     menus_.N3 = AddItem(menus_.N1, "N3", QStringLiteral("Выход"), &TForm1::N3Click);
 
     menus_.N7 = AddMenu("N7", QStringLiteral("Инструменты"));
@@ -348,6 +350,19 @@ void TForm1::FormCreate() {
 
 void TForm1::N2Click() {
     Run(&tarvelo::N2Click);
+}
+
+void TForm1::N9Click() {
+    const auto chosen = RunOpenDialog("Импорт результатов");
+    if (!chosen)
+        return;
+    auto* form = new ImportForm(*this, *chosen);
+    if (!form->HasSource()) {
+        delete form;
+        return;
+    }
+    SetMainEnabled(false);
+    form->ShowWindow();
 }
 
 void TForm1::N3Click() {

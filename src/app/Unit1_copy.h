@@ -92,6 +92,7 @@ struct MainControls {
 struct MainMenus {
     QMenu* N1 = nullptr;   // "Файл"
     QAction* N2 = nullptr; // "Открыть"
+    QAction* N9 = nullptr; // "Импорт…"
     QAction* N3 = nullptr; // "Выход"
     QMenu* N7 = nullptr;   // "Инструменты"
     QAction* N8 = nullptr; // "Опции"
@@ -175,6 +176,7 @@ class TForm1 : public QMainWindow, public Window {
   public slots:
     void FormCreate();
     void N2Click();
+    void N9Click();
     void N3Click();
     void N5Click();
     void N6Click();

@@ -215,12 +215,16 @@ void N2Click(AppState& state, Window& window) {
     const auto chosen = window.RunOpenDialog(OpenDialogTitle);
     if (!chosen)
         return;
+    OpenDrawsFile(state, window, *chosen);
+}
+
+void OpenDrawsFile(AppState& state, Window& window, const std::string& chosen) {
     // By the folder as given, not its absolute form: any path that opens must work, even one
     // whose absolute form is longer than the system allows.
-    const std::filesystem::path path(*chosen);
+    const std::filesystem::path path(chosen);
     if (path.has_parent_path() && ::chdir(path.parent_path().c_str()) != 0)
-        throw CommandError(CannotEnterFolderMessage(*chosen, SystemReason(errno)));
-    LoadDrawsFile(state, window, path.filename().string(), *chosen);
+        throw CommandError(CannotEnterFolderMessage(chosen, SystemReason(errno)));
+    LoadDrawsFile(state, window, path.filename().string(), chosen);
 }
 
 } // namespace tarvelo

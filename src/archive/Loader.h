@@ -21,4 +21,8 @@ void N2Click(AppState& state, Window& window);
 void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
                    const std::string& shownName = {});
 
+// What "Открыть" does once a file is chosen: makes the file's folder the current directory and
+// loads it.
+void OpenDrawsFile(AppState& state, Window& window, const std::string& chosen);
+
 } // namespace tarvelo

@@ -5,6 +5,7 @@
 #include "cli/ChartDataFile.h"
 #include "cli/CheckCommands.h"
 #include "cli/CommandTable.h"
+#include "cli/ImportCommand.h"
 #include "textio/Messages.h"
 #include "textio/TextFile.h"
 #include "window/Command.h"
@@ -239,6 +240,8 @@ std::string UsageErrorText(const CLI::ParseError& error) {
 }
 
 int Run(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "import")
+        return RunImportCommand(argc - 1, argv + 1);
     CLI::App app{"", "tarvelo-cli"};
     // The help is written out whole: Russian, in the user's words.
     app.formatter_fn(

@@ -193,4 +193,9 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
     return converter.Run(bytes, [](size_t, size_t&) { return std::string("\xEF\xBF\xBD"); });
 }
 
+std::string ToUtf8(std::string_view bytes, const char* encoding) {
+    Converter converter("UTF-8", encoding);
+    return converter.Run(bytes, [](size_t, size_t&) { return std::string("\xEF\xBF\xBD"); });
+}
+
 } // namespace tarvelo

@@ -66,6 +66,18 @@ std::string DataFile(const std::string& name) {
     return std::string(TARVELO_SOURCE_DIR) + "/tests/data/" + name;
 }
 
+std::string ExpectedImport(const std::string& name, int firstDrawNo) {
+    std::string text = ReadFileBytes(DataFile("import/expected/" + name + ".txt"));
+    size_t at = text.find('\n') + 1;
+    for (int drawNo = firstDrawNo; at < text.size(); ++drawNo) {
+        char id[8];
+        std::snprintf(id, sizeof id, "%04d", drawNo);
+        text.replace(at, 4, id);
+        at = text.find('\n', at) + 1;
+    }
+    return text;
+}
+
 std::string DrawsFile(int k, int n, int firstDrawNo, const std::vector<std::vector<int>>& draws) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d %02d\r\n", k, n);

@@ -42,6 +42,9 @@ struct CliResult {
 // standard error goes through `errFile`.
 CliResult RunCli(const std::string& arguments, const std::filesystem::path& errFile);
 
+// tests/data/import/expected/NAME.txt with its draws numbered from firstDrawNo.
+std::string ExpectedImport(const std::string& name, int firstDrawNo);
+
 // Path of a file in tests/data.
 std::string DataFile(const std::string& name);
 

@@ -1,0 +1,132 @@
+#include "cli/ImportCommand.h"
+
+#include "archive/AppState.h"
+#include "archive/Loader.h"
+#include "archive/Messages.h"
+#include "import/Import.h"
+#include "textio/TextFile.h"
+#include "window/Command.h"
+#include "window/CommandError.h"
+#include "window/RecordingWindow.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <map>
+#include <memory>
+
+namespace tarvelo {
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitMessage = 1;
+constexpr int ExitError = 2;
+constexpr int ExitUsage = 64;
+
+class CliImportWindow : public RecordingWindow {
+  public:
+    void ShowMessage(const std::string& text) override {
+        RecordingWindow::ShowMessage(text);
+        std::cerr << text << '\n';
+    }
+};
+
+// RunCommand takes a plain command; what it imports reaches it through here.
+struct ImportJob {
+    std::string source;
+    std::string target;
+    ImportSettings settings;
+    ImportPlan plan;
+    bool planned = false;
+};
+ImportJob* currentJob = nullptr;
+
+void RunImport(AppState& state, Window& window) {
+    ImportJob& job = *currentJob;
+    job.plan = PlanImport(ReadFileBytes(job.source, MaxSourceBytes), job.settings);
+    job.planned = true;
+    if (!job.plan.Ok())
+        throw CommandError(job.plan.error);
+    WriteImportedDraws(job.plan, job.source, job.target);
+    for (const std::string& line : ImportSummary(job.plan))
+        std::cout << line << '\n';
+    std::cout << "Записан файл тиражей " << job.target << ".\n";
+    std::cout.flush();
+    OpenDrawsFile(state, window, job.target);
+}
+
+} // namespace
+
+int RunImportCommand(int argc, char** argv) {
+    CLI::App app{"tarvelo-cli import: turns a publisher's result file (CSV, semicolon- or "
+                 "tab-separated text) into a draws file and opens it as \"Открыть\" does."};
+    app.footer("Exit status: 0 imported and opened; 1 the load stopped at a message box; 2 the "
+               "import was refused or failed; 64 usage error.");
+    ImportJob job;
+    std::string order = "auto";
+    std::string encoding;
+    std::string delimiter;
+    std::string header;
+    app.add_option("SOURCE", job.source, "the result file to import")->required();
+    app.add_option("DRAWS_FILE", job.target, "the draws file to write")->required();
+    app.add_option("--numbers", job.settings.numbers,
+                   "main-number columns: 1-based numbers or header names, ranges (3-8), and "
+                   "COLUMN:I-J for the I-th to J-th numbers in one cell (2:1-5)");
+    app.add_option("--n", job.settings.n, "the game's highest number (default: the largest seen)")
+        ->check(CLI::Range(1, 80));
+    app.add_option("--last", job.settings.last, "how many of the latest draws to take")
+        ->check(CLI::Range(1, ImportWindow));
+    app.add_option("--until", job.settings.until, "take the draws up to this date");
+    app.add_option("--order", order, "auto|oldest-first|newest-first|by-date")
+        ->check(CLI::IsMember({"auto", "oldest-first", "newest-first", "by-date"}));
+    app.add_option("--encoding", encoding, "utf-8|windows-1251|utf-16le|utf-16be")
+        ->check(CLI::IsMember({"utf-8", "windows-1251", "utf-16le", "utf-16be"}));
+    app.add_option("--delimiter", delimiter, "comma|semicolon|tab|blanks")
+        ->check(CLI::IsMember({"comma", "semicolon", "tab", "blanks"}));
+    app.add_option("--header", header, "yes|no: whether line 1 names the columns")
+        ->check(CLI::IsMember({"yes", "no"}));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int rc = app.exit(error);
+        return rc == 0 ? 0 : ExitUsage;
+    }
+
+    job.settings.order = *ParseDrawOrder(order);
+    const std::map<std::string, SourceEncoding> encodings{{"utf-8", SourceEncoding::Utf8},
+                                                          {"windows-1251", SourceEncoding::Cp1251},
+                                                          {"utf-16le", SourceEncoding::Utf16Le},
+                                                          {"utf-16be", SourceEncoding::Utf16Be}};
+    if (!encoding.empty())
+        job.settings.read.encoding = encodings.at(encoding);
+    const std::map<std::string, char> delimiters{
+        {"comma", ','}, {"semicolon", ';'}, {"tab", '\t'}, {"blanks", BlankRuns}};
+    if (!delimiter.empty())
+        job.settings.read.delimiter = delimiters.at(delimiter);
+    if (!header.empty())
+        job.settings.read.header = header == "yes";
+
+    auto state = std::make_unique<AppState>();
+    CliImportWindow window;
+    currentJob = &job;
+    const bool done = RunCommand(RunImport, *state, window, [&](const std::string& text) {
+        // What was found so far helps to choose the hints.
+        if (job.planned && !job.plan.Ok())
+            for (const std::string& line : ImportSummary(job.plan))
+                if (line != job.plan.error)
+                    std::cerr << line << '\n';
+        std::cerr << text << '\n';
+        if (text.find("Укажите основные числа") != std::string::npos)
+            std::cerr << "Основные числа задаются параметром --numbers.\n";
+    });
+    currentJob = nullptr;
+    if (!done)
+        return ExitError;
+    for (const std::string& message : window.messages)
+        if (message != NotAllNumbersMessage)
+            return ExitMessage;
+    return ExitOk;
+}
+
+} // namespace tarvelo

@@ -1,0 +1,106 @@
+#pragma once
+
+// Turning a publisher's result file into a draws file: which cells hold the main numbers, the
+// game they make, the order of the draws, the window of the latest draws, their numbers and the
+// file that the loader reads.
+
+#include "import/SourceTable.h"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvelo {
+
+struct AppState;
+class Window;
+
+enum class DrawOrder { Auto, OldestFirst, NewestFirst, ByDate };
+
+std::optional<DrawOrder> ParseDrawOrder(std::string_view text); // auto, oldest-first, ...
+std::string_view DrawOrderKey(DrawOrder order);
+
+inline constexpr int ImportWindow = 200; // the most draws a draws file may hold
+// Result files run to a few hundred kilobytes; a much larger file is no result file.
+inline constexpr size_t MaxSourceBytes = size_t{64} << 20;
+
+struct ImportSettings {
+    ReadSettings read;
+    std::string numbers; // which cells hold the main numbers (see ParseNumberPicks); empty: detect
+    int n = 0;           // the game's highest number; 0: the largest number seen
+    int last = ImportWindow; // how many of the latest draws to take
+    std::string until;       // take the draws up to this date (a date as the source writes it)
+    DrawOrder order = DrawOrder::Auto;
+};
+
+// One source of main numbers: a whole column (first 0), or the first-th to last-th numbers
+// written in its cell (from 1).
+struct NumberPick {
+    int column = 0; // from 0
+    int first = 0;
+    int last = 0;
+};
+
+// "3-8", "2:1-5", "Шар 1,Шар 2": 1-based columns or header names, ranges of columns, and a
+// column followed by ":I-J" for the I-th to J-th numbers of its cell. Throws CommandError.
+std::vector<NumberPick> ParseNumberPicks(std::string_view spec, const SourceTable& table);
+std::string NumberPicksText(const std::vector<NumberPick>& picks);
+
+struct ImportedDraw {
+    int line = 0;
+    int drawNo = 0;
+    std::vector<int> numbers;
+};
+
+struct RowNote {
+    int line = 0;
+    std::string reason;
+};
+
+struct ImportPlan {
+    SourceTable table;
+    std::vector<NumberPick> picks;
+    std::string picksFrom; // how the main numbers were chosen
+    int idColumn = -1;     // from 0; -1 none
+    int dateColumn = -1;
+    int timeColumn = -1;
+    std::string dateFormat;
+    DrawOrder order = DrawOrder::Auto; // as resolved
+    std::string orderText;
+    int K = 0;
+    int N = 0;
+    bool nGiven = false;
+    int drawRows = 0;                // rows that hold a draw
+    std::vector<ImportedDraw> draws; // the draws to write, oldest first
+    bool idsKept = false;
+    std::string idsText;
+    std::vector<RowNote> skipped;       // rows left out, with the reason
+    std::map<int, std::string> refused; // by line: rows the draws file cannot hold
+    std::string error;                  // why nothing can be written; empty when it can
+
+    bool Ok() const { return error.empty(); }
+};
+
+ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings);
+
+// What was (or would be) done, line by line, for the dialog and the command line alike.
+std::vector<std::string> ImportSummary(const ImportPlan& plan);
+
+// The draws file as the loader reads it: "KK NN", then one fixed-column line per draw, CR LF.
+std::string DrawsFileText(const ImportPlan& plan);
+
+// The source's name with .txt, in the same folder.
+std::string DefaultDrawsFileName(const std::string& source);
+
+// Refuses a target that is the source itself (also by another name) or bears a report's name.
+void CheckImportTarget(const std::string& source, const std::string& target);
+
+// Writes the planned draws file, whole or not at all; throws CommandError with the plan's error
+// when there is one, and for a target that CheckImportTarget refuses.
+void WriteImportedDraws(const ImportPlan& plan, const std::string& source,
+                        const std::string& target);
+
+} // namespace tarvelo

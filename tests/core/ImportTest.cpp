@@ -1,0 +1,411 @@
+#include "import/Import.h"
+#include "archive/Loader.h"
+#include "support/TestSupport.h"
+#include "textio/TextFile.h"
+#include "window/CommandError.h"
+
+namespace tarvelo::test {
+namespace {
+
+std::vector<std::vector<int>> Numbers(const ImportPlan& plan) {
+    std::vector<std::vector<int>> out;
+    for (const ImportedDraw& draw : plan.draws)
+        out.push_back(draw.numbers);
+    return out;
+}
+
+std::vector<int> DrawNos(const ImportPlan& plan) {
+    std::vector<int> out;
+    for (const ImportedDraw& draw : plan.draws)
+        out.push_back(draw.drawNo);
+    return out;
+}
+
+ImportPlan Plan(const std::string& bytes, ImportSettings settings = {}) {
+    return PlanImport(bytes, settings);
+}
+
+std::string Utf16Le(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+// ---- the publishers' files
+
+struct RealFile {
+    const char* name;
+    const char* hints;   // --numbers as the file's notes give them
+    bool clear;          // imports without hints too
+    int firstDrawNo;     // the source's ids are kept when they run on by one
+    const char* refusal; // what a refused file is refused for; null when it imports
+};
+
+class RealFileTest : public InTempDir, public ::testing::WithParamInterface<RealFile> {
+  protected:
+    CliResult Run(const std::string& arguments) { return RunCli(arguments, dir / "stderr"); }
+};
+
+TEST_P(RealFileTest, ImportsFromTheCommandLineOrIsRefused) {
+    const RealFile& file = GetParam();
+    const std::string source = DataFile(std::string("import/") + file.name + ".csv");
+    std::filesystem::create_directory("out");
+    for (const bool hinted : {true, false}) {
+        SCOPED_TRACE(hinted ? "with hints" : "without hints");
+        std::filesystem::remove_all("out");
+        std::filesystem::create_directory("out");
+        const CliResult run = Run("import " + source + " out/draws.txt" +
+                                  (hinted ? std::string(" --numbers ") + file.hints : ""));
+        if (file.refusal) {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_NE(run.err.find(file.refusal), std::string::npos) << run.err;
+            EXPECT_FALSE(std::filesystem::exists("out/draws.txt"));
+            continue;
+        }
+        if (!hinted && !file.clear) {
+            // It stops and names the hint it needs.
+            EXPECT_EQ(run.status, 2);
+            EXPECT_NE(run.err.find(std::string("«") + file.hints + "»"), std::string::npos)
+                << run.err;
+            EXPECT_FALSE(std::filesystem::exists("out/draws.txt"));
+            continue;
+        }
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadBytes("out/draws.txt"), ExpectedImport(file.name, file.firstDrawNo));
+        EXPECT_NE(run.out.find("Взято тиражей: 200 из "), std::string::npos) << run.out;
+        // Opened as "Открыть" opens it: the listing is written beside it.
+        EXPECT_TRUE(std::filesystem::exists("out/tyraji.txt"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Publishers, RealFileTest,
+    ::testing::Values(RealFile{"01-ca-bclc-649", "5-10", true, 3484, nullptr},
+                      RealFile{"03-fr-fdj-loto", "5-9", true, 1, nullptr},
+                      RealFile{"04-us-ny-powerball", "2:1-5", false, 1, nullptr},
+                      RealFile{"07-by-sportpari-649", "3-8", true, 756, nullptr},
+                      RealFile{"08-cn-kl8-happy8", "3", true, 1, nullptr},
+                      RealFile{"11-br-lotomania", "3-22", true, 0, "число 0 (строка 5)"}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (c == '-')
+                c = '_';
+        return name;
+    });
+
+TEST_F(InTempDir, ImportThenRunCommandsOnTheNewFile) {
+    WriteFile("results.csv", "Draw,Date,N1,N2\n7,2024-01-01,1,2\n8,2024-01-03,3,4\n"
+                             "9,2024-01-05,2,4\n");
+    const CliResult imported = RunCli("import results.csv draws.txt --last 2", dir / "err");
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    const CliResult listed = RunCli("draws.txt draws", dir / "err");
+    EXPECT_EQ(listed.out, "Лотерея типа 2 из 4\n8  03 04 \n9  02 04 \n");
+
+    const CliResult usage = RunCli("import results.csv", dir / "err");
+    EXPECT_EQ(usage.status, 64);
+    const CliResult badOrder = RunCli("import results.csv x.txt --order sideways", dir / "err");
+    EXPECT_EQ(badOrder.status, 64);
+}
+
+// ---- reading
+
+struct ReadCase {
+    const char* what;
+    std::string bytes;
+    SourceEncoding encoding;
+    char delimiter;
+    bool header;
+    std::vector<std::vector<int>> draws;
+};
+
+TEST(ImportReadTest, EncodingsDelimitersQuotingAndHeaders) {
+    const std::vector<ReadCase> cases = {
+        {"UTF-16 with its mark, tabs",
+         Utf16Le("Draw\tBall 1\tBall 2\tBall 3\r\n1\t4\t5\t6\r\n"
+                 "2\t7\t8\t9\r\n"),
+         SourceEncoding::Utf16Le,
+         '\t',
+         true,
+         {{4, 5, 6}, {7, 8, 9}}},
+        {"Windows-1251, Cyrillic header",
+         Cp1251("Тираж;Дата;Номер 1;Номер 2;Номер 3\n5;01.02.2024;10;20;30\n"
+                "6;03.02.2024;11;21;31\n"),
+         SourceEncoding::Cp1251,
+         ';',
+         true,
+         {{10, 20, 30}, {11, 21, 31}}},
+        {"no header, runs of blanks",
+         "1  2024-01-03   5 12 33\n2 2024-01-05\t7  8 9\n",
+         SourceEncoding::Utf8,
+         BlankRuns,
+         false,
+         {{5, 12, 33}, {7, 8, 9}}},
+        {"a title line, quoted cells with commas and doubled quotes",
+         "Results of \"Lotto\" 2024\nDraw,Date,Numbers,Note\n"
+         "1,2024-01-01,\"3,14,25\",\"said \"\"hi\"\", then left\"\n"
+         "2,2024-01-04,\"1,2,40\",\"a\nnote on two lines\"\n",
+         SourceEncoding::Utf8,
+         ',',
+         true,
+         {{3, 14, 25}, {1, 2, 40}}},
+        {"a bonus ball after + in the cell, BOM",
+         "\xEF\xBB\xBF"
+         "Draw;Result\n1;1-2-3+4\n2;5-6-7+1\n",
+         SourceEncoding::Utf8Bom,
+         ';',
+         true,
+         {{1, 2, 3}, {5, 6, 7}}},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImportPlan plan = Plan(c.bytes);
+        EXPECT_EQ(plan.error, "");
+        EXPECT_EQ(plan.table.encoding, c.encoding);
+        EXPECT_EQ(plan.table.delimiter, c.delimiter);
+        EXPECT_EQ(plan.table.header, c.header);
+        EXPECT_EQ(Numbers(plan), c.draws);
+    }
+}
+
+TEST(ImportReadTest, RowsThatAreNoDrawsAreSkippedWithTheirLine) {
+    const ImportPlan plan = Plan("Draw,N1,N2\n1,1,2\n,,\nDraw,N1,N2\n2,3,4\n3,,\n4,2,3\n");
+    ASSERT_EQ(plan.error, "");
+    EXPECT_EQ(Numbers(plan), (std::vector<std::vector<int>>{{1, 2}, {3, 4}, {2, 3}}));
+    ASSERT_EQ(plan.skipped.size(), 2u);
+    EXPECT_EQ(plan.skipped[0].line, 4);
+    EXPECT_EQ(plan.skipped[0].reason, "повтор заголовка");
+    EXPECT_EQ(plan.skipped[1].line, 6);
+    // Draw 3 is missing, so the ids no longer run on by one.
+    EXPECT_FALSE(plan.idsKept);
+    EXPECT_EQ(DrawNos(plan), (std::vector<int>{1, 2, 3}));
+}
+
+// ---- order, window and ids
+
+struct OrderCase {
+    const char* what;
+    std::string bytes;
+    DrawOrder order;
+    DrawOrder found;
+    std::vector<std::vector<int>> draws;
+};
+
+TEST(ImportOrderTest, IdsDatesAndTimes) {
+    const std::vector<OrderCase> cases = {
+        {"ids running down",
+         "Id;A1;A2\n12;1;2\n11;3;4\n10;5;6\n",
+         DrawOrder::Auto,
+         DrawOrder::NewestFirst,
+         {{5, 6}, {3, 4}, {1, 2}}},
+        {"dates in no order",
+         "Date;A1;A2\n03.02.2024;1;2\n01.02.2024;3;4\n02.02.2024;5;6\n",
+         DrawOrder::Auto,
+         DrawOrder::ByDate,
+         {{3, 4}, {5, 6}, {1, 2}}},
+        {"month first when the data say so",
+         "Date,A1,A2\n01/02/2024,1,2\n01/13/2024,3,4\n01/12/2024,5,6\n",
+         DrawOrder::Auto,
+         DrawOrder::ByDate,
+         {{1, 2}, {5, 6}, {3, 4}}},
+        {"several draws a day, time column, newest first",
+         "Date,Time,A1,A2\n2024-01-02,09:00,1,2\n2024-01-01,21:00,3,4\n2024-01-01,9:00,5,6\n"
+         "2024-01-01,15:30,7,8\n",
+         DrawOrder::Auto,
+         DrawOrder::ByDate,
+         {{5, 6}, {7, 8}, {3, 4}, {1, 2}}},
+        {"several draws a day, time in the date cell",
+         "When;A1;A2\n20240101 18:00;1;2\n20240101 12:00;3;4\n20231231 23:59;5;6\n",
+         DrawOrder::Auto,
+         DrawOrder::NewestFirst,
+         {{5, 6}, {3, 4}, {1, 2}}},
+        {"yyyy.mm.dd. dates",
+         "Date;A1;A2\n2024.01.02.;1;2\n2024.01.03.;3;4\n",
+         DrawOrder::Auto,
+         DrawOrder::OldestFirst,
+         {{1, 2}, {3, 4}}},
+        {"the user's order wins",
+         "Id;A1;A2\n1;1;2\n2;3;4\n",
+         DrawOrder::NewestFirst,
+         DrawOrder::NewestFirst,
+         {{3, 4}, {1, 2}}},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportSettings settings;
+        settings.order = c.order;
+        const ImportPlan plan = Plan(c.bytes, settings);
+        EXPECT_EQ(plan.error, "");
+        EXPECT_EQ(plan.order, c.found);
+        EXPECT_EQ(Numbers(plan), c.draws);
+    }
+}
+
+TEST(ImportOrderTest, WithoutIdOrDateTheOrderMustBeGiven) {
+    const std::string bytes = "A1;A2\n1;2\n3;4\n";
+    EXPECT_NE(Plan(bytes).error.find("oldest-first"), std::string::npos);
+    ImportSettings settings;
+    settings.order = DrawOrder::ByDate;
+    EXPECT_NE(Plan(bytes, settings).error.find("с датой"), std::string::npos);
+    settings.order = DrawOrder::OldestFirst;
+    EXPECT_EQ(Numbers(Plan(bytes, settings)), (std::vector<std::vector<int>>{{1, 2}, {3, 4}}));
+}
+
+TEST(ImportWindowTest, LatestDrawsUpToADateAndTheirIds) {
+    std::string bytes = "Draw,Date,B1,B2\n";
+    for (int i = 1; i <= 230; ++i)
+        bytes += std::to_string(9990 + i) + ",2024-01-" + (i % 28 + 1 < 10 ? "0" : "") +
+                 std::to_string(i % 28 + 1) + "," + std::to_string(i % 40 + 1) + "," +
+                 std::to_string(i % 40 + 41) + "\n";
+    // Ids past 9999 do not fit: numbered anew. The dates repeat, the ids give the order.
+    ImportPlan plan = Plan(bytes);
+    ASSERT_EQ(plan.error, "");
+    ASSERT_EQ(plan.draws.size(), 200u);
+    EXPECT_EQ(plan.draws.front().numbers, (std::vector<int>{32, 72}));
+    EXPECT_EQ(plan.draws.front().drawNo, 1);
+    EXPECT_FALSE(plan.idsKept);
+
+    ImportSettings settings;
+    settings.last = 5;
+    plan = Plan(bytes, settings);
+    EXPECT_EQ(DrawNos(plan), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(plan.draws.back().numbers, (std::vector<int>{31, 71}));
+
+    const std::string dated = "Draw;Date;B1;B2\n41;2024-03-01;1;2\n42;2024-03-05;3;4\n"
+                              "43;2024-03-09;5;6\n44;2024-03-12;7;8\n";
+    settings = {};
+    settings.until = "09.03.2024";
+    plan = Plan(dated, settings);
+    EXPECT_TRUE(plan.idsKept);
+    EXPECT_EQ(DrawNos(plan), (std::vector<int>{41, 42, 43}));
+    settings.last = 1;
+    EXPECT_EQ(DrawNos(Plan(dated, settings)), (std::vector<int>{43}));
+    // A date as the source writes it: month first here.
+    const std::string monthFirst = "Date,B1,B2\n01/02/2024,1,2\n01/13/2024,3,4\n02/01/2024,5,6\n";
+    settings = {};
+    settings.until = "02/01/2024";
+    EXPECT_EQ(Plan(monthFirst, settings).draws.size(), 3u);
+    settings.until = "01/13/2024";
+    EXPECT_EQ(Plan(monthFirst, settings).draws.size(), 2u);
+    settings.until = "soon";
+    EXPECT_NE(Plan(dated, settings).error.find("не дата"), std::string::npos);
+}
+
+// ---- the game's checks
+
+struct RefusalCase {
+    const char* what;
+    std::string bytes;
+    std::string numbers;
+    int n;
+    std::string error; // a part of the refusal
+};
+
+TEST(ImportRefusalTest, WhatTheDrawsFileCannotHold) {
+    std::string wide = "Id";
+    std::string row = "1";
+    for (int i = 1; i <= 21; ++i) {
+        wide += ",Ball " + std::to_string(i);
+        row += "," + std::to_string(i);
+    }
+    const std::vector<RefusalCase> cases = {
+        {"a repeated number", "Id;B1;B2;B3\n1;1;2;3\n2;4;4;5\n3;6;7;8\n", "", 0,
+         "Строка 3: число 4 повторяется"},
+        {"another count of numbers", "Id,Nums\n1,\"1 2 3\"\n2,\"4 5\"\n3,\"6 7 8\"\n", "", 0,
+         "Строка 3: в строке 2 чисел, а в тираже 3"},
+        {"more than 20 numbers", wide + "\n" + row + "\n", "", 0, "В тираже 21 чисел"},
+        {"a word among the numbers", "Id;B1;B2\n1;1;2\n2;x;3\n", "2-3", 0,
+         "Строка 3: «x» в столбец 2 «B1» — не число"},
+        {"a number above the given N", "Id;B1;B2\n1;1;2\n2;3;45\n", "", 40,
+         "Строка 3: число 45 больше N = 40"},
+        {"numbers from 0", "Id;B1;B2\n1;1;2\n2;0;3\n3;81;4\n", "", 0,
+         "число 0 (строка 3) и число 81 (строка 4)"},
+        {"a cell with fewer numbers than asked", "Id;Nums\n1;1 2 3\n2;4 5 6\n", "2:1-4", 0,
+         "содержит 3 чисел, а нужно хотя бы 4"},
+        {"a column beyond the file", "Id;B1;B2\n1;1;2\n", "2-5", 0, "в файле столбцы с 1-го по 3"},
+        {"an unknown column name", "Id;B1;B2\n1;1;2\n", "Ball 1", 0,
+         "нет столбца с таким номером или названием"},
+        {"cells without numbers", "Id;Nums\n1;+\n2;+\n", "2", 0, "нет чисел"},
+        {"nothing that looks like numbers", "Name;Town\nAnn;Oslo\nBob;Rome\n", "", 0,
+         "Не удалось найти столбцы с основными числами"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportSettings settings;
+        settings.numbers = c.numbers;
+        settings.n = c.n;
+        const ImportPlan plan = Plan(c.bytes, settings);
+        EXPECT_NE(plan.error.find(c.error), std::string::npos) << plan.error;
+        EXPECT_TRUE(plan.draws.empty());
+    }
+}
+
+TEST(ImportRefusalTest, AFaultyRowOlderThanTheWindowIsOnlyReported) {
+    ImportSettings settings;
+    settings.last = 2;
+    const ImportPlan plan = Plan("Id;B1;B2\n1;5;5\n2;1;2\n3;3;4\n", settings);
+    ASSERT_EQ(plan.error, "");
+    EXPECT_EQ(Numbers(plan), (std::vector<std::vector<int>>{{1, 2}, {3, 4}}));
+    ASSERT_EQ(plan.skipped.size(), 1u);
+    EXPECT_EQ(plan.skipped[0].line, 2);
+    EXPECT_EQ(plan.refused.at(2), "число 5 повторяется в тираже");
+}
+
+// ---- writing
+
+class ImportWriteTest : public InTempDir {};
+
+TEST_F(ImportWriteTest, WritesWhatTheLoaderReadsAndNeverOverTheSourceOrAReport) {
+    const std::string source =
+        WriteFile("results.csv", "Draw;Date;B1;B2;B3\n8;2024-01-01;3;1;2\n9;2024-01-02;9;8;7\n");
+    const ImportPlan plan = PlanImport(ReadBytes(source), {});
+    ASSERT_EQ(plan.error, "");
+    EXPECT_EQ(DrawsFileText(plan), "03 09\r\n0008  030102 00\r\n0009  090807 00\r\n");
+    EXPECT_EQ(DefaultDrawsFileName(source), (dir / "results.txt").string());
+    EXPECT_EQ(DefaultDrawsFileName("a/b.TXT"), "a/b.draws.txt");
+
+    std::filesystem::create_hard_link(source, dir / "hard.csv");
+    std::filesystem::create_symlink(source, dir / "soft.csv");
+    for (const std::string& target :
+         {source, (dir / "hard.csv").string(), (dir / "soft.csv").string(),
+          (dir / "sub/../results.csv").string(), std::string("Result.TXT"),
+          std::string("tyraji.txt"), dir.string()}) {
+        SCOPED_TRACE(target);
+        std::filesystem::create_directory(dir / "sub");
+        EXPECT_THROW(WriteImportedDraws(plan, source, target), CommandError);
+    }
+    EXPECT_EQ(ReadBytes(source).substr(0, 4), "Draw");
+
+    WriteImportedDraws(plan, source, "draws.txt");
+    OpenDrawsFile(*state, window, "draws.txt");
+    EXPECT_EQ(state->FileLoaded, 1);
+    EXPECT_EQ(state->Archive.DrawCount, 2);
+    EXPECT_EQ(state->Archive.Rows[2].DrawNo, 9);
+    EXPECT_EQ(state->Archive.Rows[2].Numbers[1], 9);
+
+    ImportPlan refused = plan;
+    refused.error = "нельзя";
+    EXPECT_THROW(WriteImportedDraws(refused, source, "other.txt"), CommandError);
+    EXPECT_FALSE(std::filesystem::exists("other.txt"));
+}
+
+TEST(ImportSpecTest, ColumnsNamesRangesAndCellRanges) {
+    const SourceTable table =
+        ReadSourceTable("Draw;Шар 1;Шар 2;Numbers\n1;1;2;3 4 5 6\n", ReadSettings{});
+    const auto text = [&](std::string_view spec) {
+        return NumberPicksText(ParseNumberPicks(spec, table));
+    };
+    EXPECT_EQ(text("2-3"), "2-3");
+    EXPECT_EQ(text("шар 1, Шар 2"), "2-3");
+    EXPECT_EQ(text("4:2-3"), "4:2-3");
+    EXPECT_EQ(text("Numbers:1-2,2"), "4:1-2,2");
+    EXPECT_THROW(ParseNumberPicks("2-3:1-2", table), CommandError);
+    EXPECT_THROW(ParseNumberPicks("4:3-1", table), CommandError);
+    EXPECT_THROW(ParseNumberPicks("", table), CommandError);
+}
+
+} // namespace
+} // namespace tarvelo::test

@@ -1,0 +1,122 @@
+#include "GuiFixture.h"
+
+#include "app/ImportForm.h"
+#include "textio/TextFile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace tarvelo::test {
+namespace {
+
+class ImportFormTest : public GuiTest {
+  protected:
+    // "Файл" / "Импорт…" on `source`; the import window it brings up.
+    ImportForm* OpenImport(const std::string& source) {
+        AnswerDialog(QString::fromStdString(source));
+        form1->Menus().N9->trigger();
+        EXPECT_FALSE(form1->isEnabled());
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<ImportForm*>(widget); form && form->isVisible())
+                return form;
+        ADD_FAILURE() << "no import window";
+        return nullptr;
+    }
+
+    static void SetNumbers(ImportForm* form, const QString& spec) {
+        form->NumbersEdit->setText(spec);
+        emit form->NumbersEdit->editingFinished();
+    }
+
+    static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+struct DialogFile {
+    const char* name;
+    const char* hints; // typed into "Основные числа"; empty: what the window found
+    int firstDrawNo;
+};
+
+TEST_F(ImportFormTest, ImportsThePublishersFilesAndOpensThem) {
+    for (const DialogFile& file :
+         {DialogFile{"01-ca-bclc-649", "", 3484}, DialogFile{"03-fr-fdj-loto", "", 1},
+          DialogFile{"04-us-ny-powerball", "2:1-5", 1}, DialogFile{"07-by-sportpari-649", "", 756},
+          DialogFile{"08-cn-kl8-happy8", "", 1}}) {
+        SCOPED_TRACE(file.name);
+        const std::string source =
+            WriteFile(std::string(file.name) + ".csv",
+                      ReadFileBytes(DataFile(std::string("import/") + file.name + ".csv")));
+        ImportForm* form = OpenImport(source);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->TargetEdit->text().toStdString(),
+                  (dir / (std::string(file.name) + ".txt")).string());
+        if (*file.hints) {
+            EXPECT_FALSE(form->OkButton->isEnabled());
+            SetNumbers(form, file.hints);
+        }
+        ASSERT_TRUE(form->OkButton->isEnabled()) << form->Summary->toPlainText().toStdString();
+        EXPECT_GT(form->Preview->rowCount(), 0);
+        Click(form->OkButton);
+        Flush();
+
+        EXPECT_EQ(ReadBytes(dir / (std::string(file.name) + ".txt")),
+                  ExpectedImport(file.name, file.firstDrawNo));
+        EXPECT_TRUE(form1->isEnabled());
+        EXPECT_EQ(form1->State().FileLoaded, 1);
+        EXPECT_EQ(form1->State().Archive.DrawCount, 200);
+        TakeMessages(); // a game in which some number never came out warns as "Открыть" does
+    }
+}
+
+TEST_F(ImportFormTest, MarksRefusedRowsAndWritesNothingForThem) {
+    const std::string source =
+        WriteFile("lotomania.csv", ReadFileBytes(DataFile("import/11-br-lotomania.csv")));
+    ImportForm* form = OpenImport(source);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->OkButton->isEnabled());
+    EXPECT_TRUE(form->Summary->toPlainText().contains("число 0 (строка 5)"));
+    // Line 5 is the preview's fourth row; its note gives the reason.
+    EXPECT_EQ(form->Preview->verticalHeaderItem(3)->text(), "5");
+    EXPECT_TRUE(form->Preview->item(3, 0)->text().startsWith("число 0"));
+    Click(form->CancelButton);
+    Flush();
+    EXPECT_TRUE(form1->isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(dir / "lotomania.txt"));
+    EXPECT_EQ(form1->State().FileLoaded, 0);
+}
+
+TEST_F(ImportFormTest, SettingsAreEditableAndAReportNameIsRefused) {
+    const std::string source = WriteFile("plain.txt", "5 9 1\n8 2 7\n3 4 6\n");
+    ImportForm* form = OpenImport(source);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->TargetEdit->text().toStdString(), (dir / "plain.draws.txt").string());
+    // Neither id nor date: the order must be chosen.
+    EXPECT_FALSE(form->OkButton->isEnabled());
+    form->OrderBox->setCurrentIndex(2); // newest first
+    form->LastSpin->setValue(2);
+    form->NSpin->setValue(12);
+    ASSERT_TRUE(form->OkButton->isEnabled()) << form->Summary->toPlainText().toStdString();
+    const std::string expected = "03 12\r\n0001  080207 00\r\n0002  050901 00\r\n";
+    EXPECT_EQ(DrawsFileText(form->Plan()), expected);
+
+    form->TargetEdit->setText("comb.txt");
+    Click(form->OkButton);
+    EXPECT_EQ(TakeErrors().size(), 1);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form1->isEnabled());
+
+    form->TargetEdit->setText("draws.txt");
+    Click(form->OkButton);
+    Flush();
+    EXPECT_EQ(ReadBytes(dir / "draws.txt"), expected);
+    EXPECT_EQ(form1->State().Archive.N, 12);
+    TakeMessages();
+}
+
+} // namespace
+} // namespace tarvelo::test
