@@ -3,6 +3,7 @@
 #include "archive/AppState.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
+#include "cli/CliWindow.h"
 #include "import/Import.h"
 #include "textio/TextFile.h"
 #include "window/Command.h"
@@ -19,18 +20,7 @@ namespace tarvelo {
 
 namespace {
 
-constexpr int ExitOk = 0;
-constexpr int ExitMessage = 1;
-constexpr int ExitError = 2;
-constexpr int ExitUsage = 64;
-
-class CliImportWindow : public RecordingWindow {
-  public:
-    void ShowMessage(const std::string& text) override {
-        RecordingWindow::ShowMessage(text);
-        std::cerr << text << '\n';
-    }
-};
+using CliImportWindow = StderrMessageWindow;
 
 // RunCommand takes a plain command; what it imports reaches it through here.
 struct ImportJob {

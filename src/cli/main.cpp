@@ -4,6 +4,7 @@
 #include "archive/Messages.h"
 #include "cli/ChartDataFile.h"
 #include "cli/CheckCommands.h"
+#include "cli/CliWindow.h"
 #include "cli/CommandTable.h"
 #include "cli/ImportCommand.h"
 #include "textio/Messages.h"
@@ -33,29 +34,20 @@ namespace {
 
 using namespace tarvelo;
 
-constexpr int ExitOk = 0;
-constexpr int ExitMessage = 1;
-constexpr int ExitError = 2;
-constexpr int ExitUsage = 64;
-
 // Message boxes go to standard error, one line each. The window notes whether a command changed
 // the text pane, so that a command that left it alone does not print it again.
-class CliWindow : public RecordingWindow {
+class CliWindow : public StderrMessageWindow {
   public:
-    void ShowMessage(const std::string& text) override {
-        RecordingWindow::ShowMessage(text);
-        std::cerr << text << '\n';
-    }
     void MemoClear() override {
-        RecordingWindow::MemoClear();
+        StderrMessageWindow::MemoClear();
         memoChanged = true;
     }
     void MemoBlankLine(int index) override {
-        RecordingWindow::MemoBlankLine(index);
+        StderrMessageWindow::MemoBlankLine(index);
         memoChanged = true;
     }
     void MemoLoadFromFile(const std::string& name) override {
-        RecordingWindow::MemoLoadFromFile(name);
+        StderrMessageWindow::MemoLoadFromFile(name);
         memoChanged = true;
     }
 
