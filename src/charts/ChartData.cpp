@@ -32,18 +32,6 @@ std::string Percent(double value) {
     return FormatFixed2(value) + " %";
 }
 
-const char* RuleText(RuleId rule) {
-    switch (rule) {
-    case RuleId::Minimum:
-        return "по минимуму";
-    case RuleId::Maximum:
-        return "по максимуму";
-    case RuleId::Staleness:
-        return "по давности";
-    }
-    return "";
-}
-
 bool HasDraws(const AppState& state) {
     const DrawArchive& a = state.Archive;
     return state.FileLoaded == 1 && a.DrawCount >= 1 && a.DrawCount <= MaxAcceptedDraws &&
@@ -226,10 +214,10 @@ ChartData SizeChart(const AppState& state) {
             return Placeholder(ChartKind::EfficiencyBySize, NoStartDrawLine);
         const StartResult& best = result->ByEfficiency[static_cast<size_t>(result->Count)];
         startRow = best.StartDrawNo - a.Rows[1].DrawNo + 1;
-        where = "глобальный анализ " + std::string(RuleText(rule)) + ", лучшее начало - тираж №" +
+        where = "глобальный анализ " + std::string(RuleWords(rule)) + ", лучшее начало - тираж №" +
                 Dec(best.StartDrawNo);
     } else {
-        where = "анализ " + std::string(RuleText(rule)) + " с тиража №" +
+        where = "анализ " + std::string(RuleWords(rule)) + " с тиража №" +
                 Dec(a.Rows[static_cast<size_t>(startRow)].DrawNo);
     }
     SizeEfficiencies efficiencies{};
@@ -280,7 +268,7 @@ ChartData StartChart(const AppState& state) {
     ChartData chart;
     chart.Kind = ChartKind::EfficiencyByStart;
     chart.Title = "Лучшая эффективность по начальному тиражу: глобальный анализ " +
-                  std::string(RuleText(state.LastBacktest.Rule));
+                  std::string(RuleWords(state.LastBacktest.Rule));
     ChartBand band{"Случай: 95 % лучшего из " + Dec(a.N) + " размеров", {}, {}, {}, false};
     ChartLine measured{"Лучшая эффективность начала", LineRole::Measured, {}};
     double top = 0;

@@ -25,17 +25,6 @@ SearchChoice Choose(const DrawArchive& archive, const AnalysisRecord& of) {
                                              : ChooseGlobal(archive, rule);
 }
 
-const char* RuleWords(RuleId rule) {
-    switch (rule) {
-    case RuleId::Maximum:
-        return "по максимуму";
-    case RuleId::Staleness:
-        return "по давности";
-    default:
-        return "по минимуму";
-    }
-}
-
 class SignificanceJob : public CheckJob {
   public:
     SignificanceJob(const DrawArchive& archive, const AnalysisRecord& of,

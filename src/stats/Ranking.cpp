@@ -68,6 +68,18 @@ Ranking RankByStaleness(const DrawArchive& archive, std::int32_t R) {
     return RankByKeys(lastDraw, n);
 }
 
+const char* RuleWords(RuleId rule) {
+    switch (rule) {
+    case RuleId::Minimum:
+        return "по минимуму";
+    case RuleId::Maximum:
+        return "по максимуму";
+    case RuleId::Staleness:
+        break;
+    }
+    return "по давности";
+}
+
 RankingRule RuleOf(RuleId rule) {
     switch (rule) {
     case RuleId::Minimum:

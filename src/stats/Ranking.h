@@ -27,6 +27,8 @@ Ranking RankByStaleness(const DrawArchive& archive, std::int32_t R);
 
 // The ranking function of each rule.
 RankingRule RuleOf(RuleId rule);
+// How the reports name a rule: "по минимуму", "по максимуму", "по давности".
+const char* RuleWords(RuleId rule);
 
 // Stable insertion sort of items[1..count] by key ascending: each item moves towards the front
 // only past items whose key is strictly greater, so ties keep their order of insertion.
