@@ -275,24 +275,25 @@ int Run(int argc, char** argv) {
     checks.Shuffled = null == "shuffled";
     SetCliCheckSettings(checks);
 
+    // Each output file's folder is opened now, before the load changes folder; one that is the
+    // draws file itself would replace it.
+    const auto openTarget = [&drawsFile](std::optional<GridTarget>& target, const std::string& file,
+                                         const char* what, const char* consequence) {
+        if (file.empty())
+            return true;
+        target.emplace(file);
+        if (!target->IsFile(drawsFile))
+            return true;
+        std::cerr << what << QuoteForMessage(file) << " - это файл тиражей: " << consequence
+                  << ".\n";
+        return false;
+    };
     std::optional<GridTarget> grid;
-    if (!gridFile.empty()) {
-        grid.emplace(gridFile);
-        if (grid->IsFile(drawsFile)) {
-            std::cerr << "Файл таблицы " << QuoteForMessage(gridFile)
-                      << " - это файл тиражей: таблица заменила бы его.\n";
-            return ExitUsage;
-        }
-    }
     std::optional<GridTarget> chartData;
-    if (!chartDataFile.empty()) {
-        chartData.emplace(chartDataFile);
-        if (chartData->IsFile(drawsFile)) {
-            std::cerr << "Файл данных графика " << QuoteForMessage(chartDataFile)
-                      << " - это файл тиражей: данные графика заменили бы его.\n";
-            return ExitUsage;
-        }
-    }
+    if (!openTarget(grid, gridFile, "Файл таблицы ", "таблица заменила бы его") ||
+        !openTarget(chartData, chartDataFile, "Файл данных графика ",
+                    "данные графика заменили бы его"))
+        return ExitUsage;
 
     auto state = std::make_unique<AppState>();
     CliWindow window;
