@@ -1,5 +1,6 @@
 #include "backtest/ColumnSums.h"
 
+#include "backtest/CpuFeatures.h"
 #include "backtest/Replay.h"
 
 #include <algorithm>
@@ -183,26 +184,18 @@ SumFunction Pick(SumPath path) {
     case SumPath::Best:
         break;
     }
-    static const SumFunction best = [] {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f"))
-            return SumAvx512;
-        if (__builtin_cpu_supports("avx2"))
-            return SumAvx2;
-        return SumBaseline;
-    }();
+    static const SumFunction best = HasAvx512f() ? SumAvx512 : HasAvx2() ? SumAvx2 : SumBaseline;
     return best;
 }
 
 } // namespace
 
 bool Supports(SumPath path) {
-    __builtin_cpu_init();
     switch (path) {
     case SumPath::Avx512:
-        return __builtin_cpu_supports("avx512f");
+        return HasAvx512f();
     case SumPath::Avx2:
-        return __builtin_cpu_supports("avx2");
+        return HasAvx2();
     default:
         return true;
     }

@@ -1,8 +1,12 @@
 #include "backtest/Replay.h"
 
+#include "backtest/CpuFeatures.h"
+
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace tarvelo {
 
@@ -21,10 +25,9 @@ constexpr auto DrawEfficiencies = [] {
 
 // The rank of each of `count` keys among the N composite keys: 1 + how many are smaller.
 // Branch-free, so that the processor never guesses where a drawn number stands.
-[[gnu::target_clones("avx512f", "avx2", "default")]] void RanksAmong(const std::int32_t* composite,
-                                                                     const std::int32_t* keys,
-                                                                     std::int32_t count,
-                                                                     std::int32_t* ranks) {
+[[gnu::always_inline]] inline void RanksAmongLoop(const std::int32_t* composite,
+                                                  const std::int32_t* keys, std::int32_t count,
+                                                  std::int32_t* ranks) {
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t key = keys[i];
         std::int32_t smaller = 0;
@@ -32,6 +35,30 @@ constexpr auto DrawEfficiencies = [] {
             smaller += composite[y] < key ? 1 : 0;
         ranks[i] = smaller + 1;
     }
+}
+
+[[gnu::target("avx512f")]] void RanksAmongAvx512(const std::int32_t* composite,
+                                                 const std::int32_t* keys, std::int32_t count,
+                                                 std::int32_t* ranks) {
+    RanksAmongLoop(composite, keys, count, ranks);
+}
+[[gnu::target("avx2")]] void RanksAmongAvx2(const std::int32_t* composite, const std::int32_t* keys,
+                                            std::int32_t count, std::int32_t* ranks) {
+    RanksAmongLoop(composite, keys, count, ranks);
+}
+void RanksAmongBaseline(const std::int32_t* composite, const std::int32_t* keys, std::int32_t count,
+                        std::int32_t* ranks) {
+    RanksAmongLoop(composite, keys, count, ranks);
+}
+
+// Chosen by hand, not with target_clones: the compiler's resolver runs its own CPUID probe at
+// every start.
+void RanksAmong(const std::int32_t* composite, const std::int32_t* keys, std::int32_t count,
+                std::int32_t* ranks) {
+    static const auto chosen = HasAvx512f() ? RanksAmongAvx512
+                               : HasAvx2()  ? RanksAmongAvx2
+                                            : RanksAmongBaseline;
+    chosen(composite, keys, count, ranks);
 }
 
 // A set of ranks 1..MaxN.
@@ -221,17 +248,106 @@ void ReplayTable::SizeEfficienciesFromEach(std::int32_t first, std::int32_t last
         std::copy_n(means.Row(i), n_, out[i].data() + 1);
 }
 
+namespace {
+
+// A size that may be the best of its start row, and its sum from that row on.
+struct Candidate {
+    std::int32_t row; // table row of the start
+    std::int32_t size;
+    double sum;
+};
+
+// The sums of the candidates, each from 0 over its start row and every later one, every
+// addition as AddEfficiency makes it. Eight at a time: the chains are independent, so the
+// additions of one wait on each other while the others run.
+void SumCandidates(const ColumnSums& rows, Candidate* candidates, size_t count) {
+    constexpr size_t Chains = 8;
+    for (size_t first = 0; first < count; first += Chains) {
+        const size_t chains = std::min(Chains, count - first);
+        Candidate* batch = candidates + first;
+        std::int32_t from = batch[0].row;
+        std::array<std::int32_t, Chains> starts{};
+        std::array<std::int32_t, Chains> columns{};
+        std::array<double, Chains> sums{};
+        for (size_t c = 0; c < Chains; ++c) {
+            // Spare chains repeat the first one and are dropped.
+            const Candidate& candidate = batch[c < chains ? c : 0];
+            starts[c] = candidate.row;
+            columns[c] = candidate.size - 1;
+            from = std::min(from, candidate.row);
+        }
+        for (std::int32_t r = from; r < rows.Rows(); ++r) {
+            const double* line = rows.Row(r);
+            // Before its start row a chain adds zeros, which leave its sum at exactly 0.
+#pragma GCC unroll 8
+            for (size_t c = 0; c < Chains; ++c)
+                sums[c] = AddEfficiency(sums[c], r >= starts[c] ? line[columns[c]] : 0.0);
+        }
+        for (size_t c = 0; c < chains; ++c)
+            batch[c].sum = sums[c];
+    }
+}
+
+} // namespace
+
 void ReplayTable::BestSizesFromEach(std::int32_t first, std::int32_t last, SizeResult* best) const {
-    const ColumnSums& means = MeansFromEach(first, last);
-    for (std::int32_t i = 0; i < means.Rows(); ++i) {
-        // The largest size with the highest mean, as BestOf finds it: the padding holds means
-        // of 0, never above the highest, and all of them 0 leave size N the best.
-        const double highest = means.RowMax(i);
-        const double* row = means.Row(i);
-        std::int32_t size = n_;
-        while (size > 1 && row[size - 1] != highest)
-            --size;
-        best[i] = {highest, size};
+    // Only a size whose sum comes near the highest of its start row can be the best, so the sums
+    // that count, whose order fixes their last bit, are made for those sizes alone. Which ones
+    // they are shows in the same sums made backwards from the last row, which need one addition
+    // per row and size for all the start rows together. A sum of n non-negative terms, made in
+    // any order with every addition rounded to double (through 64 bits or not), lies within
+    // n * 2^-52 of the exact sum, relative to it; and two sums whose means are the same double
+    // lie within 2^-51 of each other. So a size is a candidate when its backward sum is within
+    // (n + 2) * 2^-46 of the highest, a margin sixteen times as wide as needed.
+    const std::int32_t firstRow = first - firstRow_;
+    const std::int32_t lastRow = last - firstRow_;
+    const std::int32_t rowCount = rows_.Rows();
+    thread_local std::vector<Candidate> candidates;
+    candidates.clear();
+    // Two lanes at a time, over the row's zero padding too: the highest is a running maximum,
+    // which the compiler would otherwise leave to one lane.
+    using Pair = double __attribute__((vector_size(16)));
+    constexpr std::int32_t PairCount =
+        (MaxN + ColumnSums::Lanes - 1) / ColumnSums::Lanes * ColumnSums::Lanes / 2;
+    std::array<Pair, PairCount> backward{};
+    const std::int32_t pairs = rows_.Width() / 2;
+    for (std::int32_t row = rowCount - 1; row >= firstRow; --row) {
+        const double* line = rows_.Row(row);
+        Pair highestPair = {};
+        for (std::int32_t p = 0; p < pairs; ++p) {
+            Pair value;
+            std::memcpy(&value, line + 2 * p, sizeof value);
+            Pair& sum = backward[static_cast<size_t>(p)];
+            sum += value;
+            highestPair = highestPair > sum ? highestPair : sum;
+        }
+        if (row > lastRow)
+            continue;
+        const double highest = std::max(highestPair[0], highestPair[1]);
+        const std::int32_t n = rowCount - row;
+        if (highest == 0) {
+            // Every size scores 0: the largest is the best, as BestOf finds it.
+            best[row - firstRow] = {0.0, n_};
+            continue;
+        }
+        const double floor = highest - highest * ((n + 2) * 0x1p-46);
+        for (std::int32_t column = 0; column < n_; ++column)
+            if (backward[static_cast<size_t>(column / 2)][column % 2] >= floor)
+                candidates.push_back({row, column + 1, 0.0});
+    }
+    SumCandidates(rows_, candidates.data(), candidates.size());
+    // Candidates come by start row, each row's in ascending size: the last of the highest mean
+    // is the largest size sharing it.
+    for (size_t i = 0; i < candidates.size();) {
+        const std::int32_t row = candidates[i].row;
+        const std::int32_t n = rowCount - row;
+        SizeResult winner{-1.0, 0};
+        for (; i < candidates.size() && candidates[i].row == row; ++i) {
+            const double mean = MeanEfficiency(candidates[i].sum, n);
+            if (mean >= winner.Efficiency)
+                winner = {mean, candidates[i].size};
+        }
+        best[row - firstRow] = winner;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <iconv.h>
 #include <system_error>
 
@@ -56,8 +57,8 @@ class Converter {
 };
 
 // The characters of bytes 0x80..0xFF; 0 for 0x98, which Windows-1251 leaves undefined. The
-// program's texts are ASCII and Cyrillic, so the table converts them without opening iconv;
-// iconv converts any text the table cannot, and so decides every error and replacement.
+// table, not iconv, converts Windows-1251 both ways: iconv would need its loadable modules at run
+// time, and the batch front end is linked statically so that it starts as fast as a process can.
 constexpr std::array<char16_t, 128> HighHalf = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, //
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, //
@@ -87,11 +88,13 @@ unsigned char ByteOf(char32_t c) {
     return 0;
 }
 
-// The table's conversion, or false where it has to leave the text to iconv.
-bool TableUtf8ToCp1251(std::string_view utf8, std::string& out) {
+// The table's conversion, or the offset of the first sequence that is not UTF-8 or has no byte
+// in Windows-1251.
+std::optional<size_t> TableUtf8ToCp1251(std::string_view utf8, std::string& out) {
     out.reserve(utf8.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* end = p + utf8.size();
+    const auto* begin = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* p = begin;
+    const auto* end = begin + utf8.size();
     while (p < end) {
         if (*p < 0x80) { // a run of ASCII at once
             const auto* run = p;
@@ -100,6 +103,7 @@ bool TableUtf8ToCp1251(std::string_view utf8, std::string& out) {
             out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
             continue;
         }
+        const size_t offset = static_cast<size_t>(p - begin);
         char32_t c = 0;
         if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
             c = static_cast<char32_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
@@ -108,20 +112,21 @@ bool TableUtf8ToCp1251(std::string_view utf8, std::string& out) {
                    (p[2] & 0xC0) == 0x80) {
             c = static_cast<char32_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
             if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
-                return false;
+                return offset;
             p += 3;
         } else {
-            return false;
+            return offset;
         }
         const unsigned char byte = ByteOf(c);
         if (byte == 0)
-            return false;
+            return offset;
         out += static_cast<char>(byte);
     }
-    return true;
+    return std::nullopt;
 }
 
-bool TableCp1251ToUtf8(std::string_view bytes, std::string& out) {
+std::string TableCp1251ToUtf8(std::string_view bytes) {
+    std::string out;
     out.reserve(bytes.size() * 2);
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
@@ -134,8 +139,10 @@ bool TableCp1251ToUtf8(std::string_view bytes, std::string& out) {
             continue;
         }
         const char16_t c = HighHalf[b - 0x80];
-        if (c == 0)
-            return false;
+        if (c == 0) {
+            out += "\xEF\xBF\xBD"; // U+FFFD
+            continue;
+        }
         if (c < 0x800) {
             out += static_cast<char>(0xC0 | c >> 6);
         } else {
@@ -144,7 +151,7 @@ bool TableCp1251ToUtf8(std::string_view bytes, std::string& out) {
         }
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
-    return true;
+    return out;
 }
 
 // Names the character at `offset` and where it stands, counted in characters as the user sees
@@ -178,19 +185,14 @@ std::string UnencodableMessage(std::string_view utf8, size_t offset) {
 } // namespace
 
 std::string Utf8ToCp1251(std::string_view utf8) {
-    if (std::string out; TableUtf8ToCp1251(utf8, out))
-        return out;
-    Converter converter("CP1251", "UTF-8");
-    return converter.Run(utf8, [&](size_t offset, size_t&) -> std::string {
-        throw CommandError(UnencodableMessage(utf8, offset));
-    });
+    std::string out;
+    if (const auto offset = TableUtf8ToCp1251(utf8, out))
+        throw CommandError(UnencodableMessage(utf8, *offset));
+    return out;
 }
 
 std::string Cp1251ToUtf8(std::string_view bytes) {
-    if (std::string out; TableCp1251ToUtf8(bytes, out))
-        return out;
-    Converter converter("UTF-8", "CP1251");
-    return converter.Run(bytes, [](size_t, size_t&) { return std::string("\xEF\xBF\xBD"); });
+    return TableCp1251ToUtf8(bytes);
 }
 
 std::string ToUtf8(std::string_view bytes, const char* encoding) {

@@ -43,9 +43,42 @@ TEST(CodecTableTest, EveryByteConvertsAsIconvConvertsIt) {
     }
 }
 
-// What the table cannot convert is iconv's to decide, with the position of the first character
-// Windows-1251 lacks.
-TEST(CodecTableTest, TextsOutsideTheTableKeepIconvsAnswers) {
+// Every character of the first plane, surrogates included, between two letters: where iconv
+// converts it the table gives the same bytes, and where iconv refuses it so does the table, at
+// the character's own position.
+TEST(CodecTableTest, EveryCharacterIsConvertedOrRefusedAsIconvDoesIt) {
+    const auto encode = [](char32_t c) {
+        std::string utf8;
+        if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | c >> 6);
+        } else {
+            utf8 += static_cast<char>(0xE0 | c >> 12);
+            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        }
+        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        return utf8;
+    };
+    int converted = 0;
+    for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+        const std::string text = "ж" + encode(c) + "z";
+        std::string expected;
+        const bool iconvConverts = IconvConvert("CP1251", "UTF-8", text, expected);
+        try {
+            const std::string got = Utf8ToCp1251(text);
+            ASSERT_TRUE(iconvConverts) << "U+" << std::hex << static_cast<unsigned>(c);
+            ASSERT_EQ(got, expected) << "U+" << std::hex << static_cast<unsigned>(c);
+            ++converted;
+        } catch (const CommandError& error) {
+            ASSERT_FALSE(iconvConverts) << "U+" << std::hex << static_cast<unsigned>(c);
+            ASSERT_NE(std::string(error.what()).find("в позиции 2,"), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_EQ(converted, 127); // every byte above 0x7F but 0x98
+}
+
+// Texts that are not UTF-8 at all are refused at the first byte that is not.
+TEST(CodecTableTest, TextsThatAreNotUtf8AreRefusedWhereTheyStopBeingIt) {
     const std::pair<std::string, std::string> refused[] = {
         {"абв Ω", "в позиции 5,"},           // Greek: not in Windows-1251
         {"x\xC3", "в позиции 2,"},           // a sequence cut short
