@@ -204,22 +204,15 @@ void ReplayTable::Rebuild(const DrawArchive& archive, RankingRule rule, std::int
         ranking.AdvanceTo(row - 1);
         ranking.MarkDrawn(archive.Rows[static_cast<size_t>(row)], drawnAtRank);
         // The forecast of size M is the first M numbers of the ranking, so its hits grow by
-        // one each time the ranking reaches a drawn number: between two drawn ranks the line
-        // is a stretch of one row of the table.
+        // one at each drawn rank. Counted without a branch on where the drawn ranks stand,
+        // which no processor can guess.
         double* line = rows_.Row(row - firstRow_);
         std::int32_t hits = 0;
-        std::int32_t size = 1;
-        const auto fillBefore = [&](std::int32_t end) {
-            const auto& efficiencies = DrawEfficiencies[static_cast<size_t>(hits)];
-            for (; size < end; ++size)
-                line[size - 1] = efficiencies[static_cast<size_t>(size)];
-        };
-        for (size_t word = 0; word < drawnAtRank.words.size(); ++word)
-            for (std::uint64_t bits = drawnAtRank.words[word]; bits != 0; bits &= bits - 1) {
-                fillBefore(static_cast<std::int32_t>(word * 64) + std::countr_zero(bits) + 1);
-                ++hits;
-            }
-        fillBefore(n_ + 1);
+        for (std::int32_t size = 1; size <= n_; ++size) {
+            const std::uint64_t word = drawnAtRank.words[static_cast<size_t>((size - 1) / 64)];
+            hits += static_cast<std::int32_t>(word >> ((size - 1) % 64) & 1);
+            line[size - 1] = DrawEfficiencies[static_cast<size_t>(hits)][static_cast<size_t>(size)];
+        }
     }
     rows_.Seal();
 }

@@ -35,9 +35,19 @@ namespace {
 using namespace tarvelo;
 
 // Message boxes go to standard error, one line each. The window notes whether a command changed
-// the text pane, so that a command that left it alone does not print it again.
+// the text pane, so that a command that left it alone does not print it again. It keeps the
+// table only when it is to be written, and no gauge: nothing shows them.
 class CliWindow : public StderrMessageWindow {
   public:
+    explicit CliWindow(bool keepGrid) : keepGrid_(keepGrid) {}
+
+    void GridSetCell(int column, int row, const std::string& text) override {
+        if (keepGrid_)
+            StderrMessageWindow::GridSetCell(column, row, text);
+    }
+    void GaugeSetProgress(Gauge, int) override {}
+    void GaugeAddProgress(Gauge, int) override {}
+
     void MemoClear() override {
         StderrMessageWindow::MemoClear();
         memoChanged = true;
@@ -52,6 +62,9 @@ class CliWindow : public StderrMessageWindow {
     }
 
     bool memoChanged = false;
+
+  private:
+    bool keepGrid_;
 };
 
 // The reason of the first failed write of the standard output while the commands ran.
@@ -296,7 +309,7 @@ int Run(int argc, char** argv) {
         return ExitUsage;
 
     auto state = std::make_unique<AppState>();
-    CliWindow window;
+    CliWindow window(grid.has_value());
     window.edit1 = start;
     window.dialogAnswer = drawsFile;
     const auto showError = [](const std::string& text) { std::cerr << text << '\n'; };
