@@ -291,7 +291,7 @@ void ReplayTable::BestSizesFromEach(std::int32_t first, std::int32_t last, SizeR
     // any order with every addition rounded to double (through 64 bits or not), lies within
     // n * 2^-52 of the exact sum, relative to it; and two sums whose means are the same double
     // lie within 2^-51 of each other. So a size is a candidate when its backward sum is within
-    // (n + 2) * 2^-46 of the highest, a margin sixteen times as wide as needed.
+    // (n + 2) * 2^-46 of the highest: thirty-two times the (n + 1) * 2^-51 that is needed.
     const std::int32_t firstRow = first - firstRow_;
     const std::int32_t lastRow = last - firstRow_;
     const std::int32_t rowCount = rows_.Rows();

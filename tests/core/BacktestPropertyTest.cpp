@@ -259,5 +259,47 @@ TEST_F(BacktestPropertyTest, EngineMatchesLiteralReplayOnFullSizeStarts) {
     }
 }
 
+// The best size of every start row is looked for only among the sizes whose sum comes near the
+// highest; it must be the best of all N size efficiencies, ties and near ties included. Engine
+// against engine, so many archives: small lotteries, where sizes tie or miss a tie by one
+// rounding, and the real draws. Ranges of start rows that begin past row 2 as well.
+TEST_F(BacktestPropertyTest, BestSizesAreTheBestOfEverySizeEfficiency) {
+    std::vector<DrawArchive> archives;
+    for (const char* name : {"lotto-20-80.txt", "lotto-5-36.txt", "lotto-6-45.txt"}) {
+        Load(ReadBytes(DataFile(name)));
+        archives.push_back(state->Archive);
+    }
+    std::mt19937 random(4242);
+    for (int i = 0; i < 150; ++i) {
+        Shape shape{};
+        shape.draws = Uniform(random, 3, 200);
+        shape.k = Uniform(random, 1, i % 3 == 0 ? 20 : 4);
+        shape.n = Uniform(random, shape.k, i % 3 == 0 ? 80 : 8);
+        shape.first = 1;
+        archives.push_back(RandomArchive(random, shape));
+    }
+    for (size_t a = 0; a < archives.size(); ++a) {
+        const DrawArchive& archive = archives[a];
+        for (const Rule& rule : Rules) {
+            SCOPED_TRACE("archive " + std::to_string(a) + ", " + rule.name);
+            const int last = archive.DrawCount - 1;
+            const int first = a % 2 == 0 ? 2 : Uniform(random, 2, last);
+            const auto replay = std::make_unique<ReplayTable>(archive, rule.rank, 2);
+            std::vector<SizeEfficiencies> all(static_cast<size_t>(last - first + 1));
+            replay->SizeEfficienciesFromEach(first, last, all.data());
+            std::vector<SizeResult> best(all.size());
+            replay->BestSizesFromEach(first, last, best.data());
+            for (int s = first; s <= last; ++s) {
+                const SizeResult expected =
+                    BestSize(all[static_cast<size_t>(s - first)], archive.N);
+                const SizeResult& got = best[static_cast<size_t>(s - first)];
+                ExpectSameBits(got.Efficiency, expected.Efficiency,
+                               "start row " + std::to_string(s));
+                ASSERT_EQ(got.Size, expected.Size) << "start row " << s;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tarvelo::test

@@ -105,6 +105,13 @@ TEST_F(InTempDir, ImportThenRunCommandsOnTheNewFile) {
     const CliResult listed = RunCli("draws.txt draws", dir / "err");
     EXPECT_EQ(listed.out, "Лотерея типа 2 из 4\n8  03 04 \n9  02 04 \n");
 
+    // The batch front end is linked statically: UTF-16 is read without iconv's loadable modules.
+    WriteFile("results16.tsv", Utf16Le("Draw\tN1\tN2\r\n1\t4\t1\r\n2\t2\t3\r\n"));
+    const CliResult wide = RunCli("import results16.tsv wide.txt", dir / "err");
+    EXPECT_EQ(wide.status, 0) << wide.err;
+    EXPECT_EQ(RunCli("wide.txt draws", dir / "err").out,
+              "Лотерея типа 2 из 4\n1  04 01 \n2  02 03 \n");
+
     const CliResult usage = RunCli("import results.csv", dir / "err");
     EXPECT_EQ(usage.status, 64);
     const CliResult badOrder = RunCli("import results.csv x.txt --order sideways", dir / "err");
