@@ -297,8 +297,8 @@ void ReplayTable::BestSizesFromEach(std::int32_t first, std::int32_t last, SizeR
     const std::int32_t rowCount = rows_.Rows();
     thread_local std::vector<Candidate> candidates;
     candidates.clear();
-    // Two lanes at a time, over the row's zero padding too: the highest is a running maximum,
-    // which the compiler would otherwise leave to one lane.
+    // Two lanes at a time, over the row's zero padding too (a width is a multiple of eight);
+    // the highest as four running maxima, which the compiler would otherwise chain in one lane.
     using Pair = double __attribute__((vector_size(16)));
     constexpr std::int32_t PairCount =
         (MaxN + ColumnSums::Lanes - 1) / ColumnSums::Lanes * ColumnSums::Lanes / 2;
@@ -306,27 +306,37 @@ void ReplayTable::BestSizesFromEach(std::int32_t first, std::int32_t last, SizeR
     const std::int32_t pairs = rows_.Width() / 2;
     for (std::int32_t row = rowCount - 1; row >= firstRow; --row) {
         const double* line = rows_.Row(row);
-        Pair highestPair = {};
-        for (std::int32_t p = 0; p < pairs; ++p) {
-            Pair value;
-            std::memcpy(&value, line + 2 * p, sizeof value);
-            Pair& sum = backward[static_cast<size_t>(p)];
-            sum += value;
-            highestPair = highestPair > sum ? highestPair : sum;
-        }
+        Pair highest[4] = {};
+        for (std::int32_t p = 0; p < pairs; p += 4)
+            for (std::int32_t q = 0; q < 4; ++q) {
+                Pair value;
+                std::memcpy(&value, line + 2 * (p + q), sizeof value);
+                Pair& sum = backward[static_cast<size_t>(p + q)];
+                sum += value;
+                highest[q] = highest[q] > sum ? highest[q] : sum;
+            }
         if (row > lastRow)
             continue;
-        const double highest = std::max(highestPair[0], highestPair[1]);
-        const std::int32_t n = rowCount - row;
-        if (highest == 0) {
+        highest[0] = highest[0] > highest[1] ? highest[0] : highest[1];
+        highest[2] = highest[2] > highest[3] ? highest[2] : highest[3];
+        highest[0] = highest[0] > highest[2] ? highest[0] : highest[2];
+        const double top = std::max(highest[0][0], highest[0][1]);
+        if (top == 0) {
             // Every size scores 0: the largest is the best, as BestOf finds it.
             best[row - firstRow] = {0.0, n_};
             continue;
         }
-        const double floor = highest - highest * ((n + 2) * 0x1p-46);
-        for (std::int32_t column = 0; column < n_; ++column)
-            if (backward[static_cast<size_t>(column / 2)][column % 2] >= floor)
-                candidates.push_back({row, column + 1, 0.0});
+        const std::int32_t n = rowCount - row;
+        const Pair floor = Pair{} + (top - top * ((n + 2) * 0x1p-46));
+        for (std::int32_t p = 0; p < pairs; ++p) {
+            const auto near = backward[static_cast<size_t>(p)] >= floor;
+            if ((near[0] | near[1]) == 0)
+                continue;
+            // The padding sums to 0, below the floor.
+            for (std::int32_t lane = 0; lane < 2; ++lane)
+                if (near[lane] != 0)
+                    candidates.push_back({row, 2 * p + lane + 1, 0.0});
+        }
     }
     SumCandidates(rows_, candidates.data(), candidates.size());
     // Candidates come by start row, each row's in ascending size: the last of the highest mean
