@@ -23,18 +23,23 @@ constexpr auto DrawEfficiencies = [] {
     return table;
 }();
 
-// The rank of each of `count` keys among the N composite keys: 1 + how many are smaller.
-// Branch-free, so that the processor never guesses where a drawn number stands.
+// Room for the keys of one row in whole vectors of every width.
+constexpr std::int32_t KeySlots = (MaxK + 15) / 16 * 16;
+
+// The rank of each of the first `count` of KeySlots keys among the N composite keys: 1 + how
+// many are smaller. Every composite key is compared with all the keys at once, so the counts
+// stay in vector registers and no branch depends on where a drawn number stands.
 [[gnu::always_inline]] inline void RanksAmongLoop(const std::int32_t* composite,
                                                   const std::int32_t* keys, std::int32_t count,
                                                   std::int32_t* ranks) {
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int32_t key = keys[i];
-        std::int32_t smaller = 0;
-        for (std::int32_t y = 0; y < MaxN; ++y)
-            smaller += composite[y] < key ? 1 : 0;
-        ranks[i] = smaller + 1;
+    std::int32_t smaller[KeySlots] = {};
+    for (std::int32_t y = 0; y < MaxN; ++y) {
+        const std::int32_t other = composite[y];
+        for (std::int32_t i = 0; i < KeySlots; ++i)
+            smaller[i] += other < keys[i] ? 1 : 0;
     }
+    for (std::int32_t i = 0; i < count; ++i)
+        ranks[i] = smaller[i] + 1;
 }
 
 [[gnu::target("avx512f")]] void RanksAmongAvx512(const std::int32_t* composite,
@@ -112,7 +117,7 @@ class RankingSequence {
             return;
         }
         // A number twice in the row is one hit.
-        std::array<std::int32_t, MaxK> keys{};
+        std::array<std::int32_t, KeySlots> keys{};
         std::int32_t count = 0;
         for (std::int32_t c = 1; c <= archive_.K; ++c) {
             const std::int32_t x = row.Numbers[static_cast<size_t>(c)];
