@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <iconv.h>
+#include <optional>
 #include <system_error>
 
 namespace tarvelo {
