@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,18 @@ void BM_ReplayTable_AllStarts(benchmark::State& run) {
         }
 }
 BENCHMARK(BM_ReplayTable_AllStarts)->Unit(benchmark::kMicrosecond);
+
+// What a global back-test asks of the same table: the best size of every start row.
+void BM_ReplayTable_BestSizes(benchmark::State& run) {
+    Loaded& draws = Draws();
+    const ReplayTable table(draws.state->Archive, RankByMinimum, 2);
+    std::vector<SizeResult> best(static_cast<size_t>(table.LastRow()));
+    for (auto _ : run) {
+        table.BestSizesFromEach(2, table.LastRow() - 1, best.data());
+        benchmark::DoNotOptimize(best.data());
+    }
+}
+BENCHMARK(BM_ReplayTable_BestSizes)->Unit(benchmark::kMicrosecond);
 
 // The 198 efficiencies of a global run's grid, through the exact integer path and through the
 // C library.

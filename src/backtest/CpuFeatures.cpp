@@ -1,7 +1,10 @@
 #include "backtest/CpuFeatures.h"
 
 #if __has_include(<sys/platform/x86.h>)
+// A C header: its functions return _Bool, which clang does not take in C++.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
 #define TARVELO_CPU_ACTIVE(glibcName, gccName) CPU_FEATURE_ACTIVE(glibcName)
 #else
 #define TARVELO_CPU_ACTIVE(glibcName, gccName)                                                     \
