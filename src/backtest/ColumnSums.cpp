@@ -210,26 +210,6 @@ void ColumnSums::Reset(std::int32_t rowCount, std::int32_t columns) {
         std::fill(Row(row) + columns_, Row(row) + width_, 0.0);
 }
 
-double ColumnSums::RowMax(std::int32_t i) const {
-    using Value = Vector<16>::Value;
-    const double* row = Row(i);
-    // Four running maxima side by side: a width is a multiple of eight.
-    Value max[4];
-    for (int k = 0; k < 4; ++k)
-        TARVELO_LOAD(max[k], row + 2 * k);
-    for (std::int32_t j = Lanes; j < width_; j += Lanes)
-        for (int k = 0; k < 4; ++k) {
-            Value value;
-            TARVELO_LOAD(value, row + j + 2 * k);
-            max[k] = value > max[k] ? value : max[k];
-        }
-    for (int k = 1; k < 4; ++k)
-        max[0] = max[k] > max[0] ? max[k] : max[0];
-    double lanes[2];
-    TARVELO_STORE(lanes, max[0]);
-    return std::max(lanes[0], lanes[1]);
-}
-
 void ColumnSums::Seal() {
     const std::int32_t blocks = (rows_ + BlockRows - 1) / BlockRows;
     constexpr double Infinity = std::numeric_limits<double>::infinity();

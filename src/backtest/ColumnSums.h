@@ -76,9 +76,6 @@ class ColumnSums {
         return values_.Data() + static_cast<size_t>(i) * Stride();
     }
 
-    // The largest value of row i, padding included.
-    double RowMax(std::int32_t i) const;
-
     // Works out the limits of every block; call after the last row is written.
     void Seal();
 

@@ -17,7 +17,7 @@ namespace {
 
 class Converter {
   public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    explicit Converter(const char* from) : cd_(iconv_open("UTF-8", from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
             throw std::system_error(errno, std::generic_category(), "iconv_open");
     }
@@ -25,9 +25,8 @@ class Converter {
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Converts the whole input; `onInvalid` is called with the offset of a sequence that cannot
-    // be converted and returns the replacement text (already in the target encoding).
-    template <typename OnInvalid> std::string Run(std::string_view input, OnInvalid onInvalid) {
+    // Converts the whole input to UTF-8; a byte that begins no valid sequence becomes U+FFFD.
+    std::string ToUtf8(std::string_view input) {
         std::string out;
         out.reserve(input.size() * 2);
         char* in = const_cast<char*>(input.data());
@@ -43,10 +42,9 @@ class Converter {
             if (errno == E2BIG)
                 continue;
             // EILSEQ or EINVAL: an invalid or incomplete sequence at `in`.
-            size_t skip = 1;
-            out += onInvalid(static_cast<size_t>(in - input.data()), skip);
-            in += skip;
-            inLeft -= skip;
+            out += "\xEF\xBF\xBD";
+            ++in;
+            --inLeft;
             iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         }
         return out;
@@ -196,8 +194,7 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
 }
 
 std::string ToUtf8(std::string_view bytes, const char* encoding) {
-    Converter converter("UTF-8", encoding);
-    return converter.Run(bytes, [](size_t, size_t&) { return std::string("\xEF\xBF\xBD"); });
+    return Converter(encoding).ToUtf8(bytes);
 }
 
 } // namespace tarvelo
