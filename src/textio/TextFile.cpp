@@ -274,6 +274,13 @@ void FileReplacement::Commit() {
     tempName_.clear();
 }
 
+void ReplaceFileWhole(const std::string& name, std::string_view bytes, int dirFd,
+                      const std::string& shownName) {
+    FileReplacement file(name, dirFd, shownName);
+    file.Stage(bytes);
+    file.Commit();
+}
+
 void TextFileWriter::Write(std::string_view utf8) {
     bytes_ += Utf8ToCp1251(utf8);
 }

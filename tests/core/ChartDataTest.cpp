@@ -115,7 +115,8 @@ TEST_F(ChartDataTest, EfficiencyBySizeIsWhatTheBacktestComputed) {
     EXPECT_EQ(chart.Lines.at(1).Points.at(0).Y, 5.0 / 36 * 100);
     ASSERT_EQ(chart.Marks.size(), 1u);
     EXPECT_EQ(chart.Marks[0].X, state->NextDrawForecast.Count);
-    EXPECT_NE(chart.Title.find(std::to_string(draws) + " тиражей"), std::string::npos);
+    ASSERT_EQ(draws, 51);
+    EXPECT_NE(chart.Title.find("(51 тираж проверки)"), std::string::npos) << chart.Title;
 }
 
 TEST_F(ChartDataTest, GlobalBacktestChartsShowItsStartsAndItsChoice) {
@@ -124,8 +125,14 @@ TEST_F(ChartDataTest, GlobalBacktestChartsShowItsStartsAndItsChoice) {
     const std::int32_t starts = state->Archive.DrawCount - 2;
     const std::string bestStart = window.Cell(0, starts);
 
-    const ChartData byStart = BuildChart(*state, ChartKind::EfficiencyByStart);
+    std::vector<int> percents;
+    const ChartData byStart = BuildChart(*state, ChartKind::EfficiencyByStart,
+                                         [&percents](int percent) { percents.push_back(percent); });
     ASSERT_EQ(byStart.Placeholder, "");
+    // Told once for each start measured, rising to 100.
+    ASSERT_EQ(percents.size(), static_cast<size_t>(starts));
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(percents.back(), 100);
     std::map<std::string, std::string> grid;
     for (int row = 1; row <= starts; ++row)
         grid[window.Cell(0, row)] = window.Cell(1, row);

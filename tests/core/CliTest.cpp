@@ -132,7 +132,7 @@ TEST_F(CliTest, ChartDataWritesTheChartOfTheLastCommand) {
     EXPECT_EQ(minimum.status, 0) << minimum.err;
     // D·K/N = 1.5, 2σ = 1.73..: the band is cut at 0 below.
     EXPECT_EQ(ReadBytes("chart.tsv"),
-              "# Частоты номеров за 3 тиражей (2 из 4)\n"
+              "# Частоты номеров за 3 тиража (2 из 4)\n"
               "# Вне полосы 0 из 4 номеров. У честной лотереи случайно выходит за полосу около 5 % "
               "номеров (около 0).\n"
               "Номер\tВыпадений номера\tВне полосы\tОжидаемое D·K/N = 1.50\t"
