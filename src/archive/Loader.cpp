@@ -110,8 +110,7 @@ void ReadArchive(AppState& state, LineReader& reader) {
 void RefuseReportFile(const InputFile& file) {
     for (const std::string_view report : ReportFiles) {
         struct stat status {};
-        if (::stat(std::string(report).c_str(), &status) == 0 &&
-            status.st_dev == file.Status().st_dev && status.st_ino == file.Status().st_ino)
+        if (::stat(std::string(report).c_str(), &status) == 0 && SameFile(status, file.Status()))
             throw CommandError(DrawsFileIsAReportMessage(file.ShownName(), report));
     }
 }

@@ -6,6 +6,7 @@
 #include "backtest/Messages.h"
 #include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
+#include "stats/Ranking.h"
 #include "stats/Report.h"
 #include "window/CommandError.h"
 #include "window/Window.h"
@@ -15,8 +16,7 @@
 
 namespace tarvelo {
 
-void BacktestFromDraw(AppState& state, Window& window, RuleId rule,
-                      const std::string& firstLineText, bool blankMemo) {
+void BacktestFromDraw(AppState& state, Window& window, RuleId rule, bool blankMemo) {
     const std::optional<std::int32_t> start = ParseInteger(window.Edit1Text());
     if (!start)
         throw CommandError(EnterDrawNumberMessage);
@@ -61,8 +61,9 @@ void BacktestFromDraw(AppState& state, Window& window, RuleId rule,
     forecast.Count = order.Best().Size;
 
     const long double theoretical = TheoreticalEfficiency(archive.K, n);
-    std::string report = firstLineText + FormatFixed2(order.Best().Efficiency) +
-                         "% достигается при " + Dec(order.Best().Size) + " номерах прогноза\r\n";
+    std::string report = "Максимальная эффективность прогноза " + std::string(RuleWords(rule)) +
+                         " " + FormatFixed2(order.Best().Efficiency) + "% достигается при " +
+                         Dec(order.Best().Size) + " номерах прогноза\r\n";
     report += "Теоретическая эффективность - " + FormatFixed2(theoretical) + "%\r\n";
     report += NumberList({forecast.Numbers.data() + 1, static_cast<size_t>(forecast.Count)});
     WriteReport(window, ResultReport, report);
@@ -81,18 +82,15 @@ void BacktestFromDraw(AppState& state, Window& window, RuleId rule,
 }
 
 void Button4Click(AppState& state, Window& window) {
-    BacktestFromDraw(state, window, RuleId::Minimum,
-                     "Максимальная эффективность прогноза по минимуму ", false);
+    BacktestFromDraw(state, window, RuleId::Minimum, false);
 }
 
 void Button8Click(AppState& state, Window& window) {
-    BacktestFromDraw(state, window, RuleId::Maximum,
-                     "Максимальная эффективность прогноза по максимуму ", true);
+    BacktestFromDraw(state, window, RuleId::Maximum, true);
 }
 
 void Button9Click(AppState& state, Window& window) {
-    BacktestFromDraw(state, window, RuleId::Staleness,
-                     "Максимальная эффективность прогноза по давности ", false);
+    BacktestFromDraw(state, window, RuleId::Staleness, false);
 }
 
 } // namespace tarvelo

@@ -15,8 +15,7 @@ class Window;
 // and NextDrawForecast (the ranking over all draws, counted by the best size). Text in Edit1
 // that is not a number ends the command with a CommandError; a refused start draw shows a
 // message and changes nothing.
-void BacktestFromDraw(AppState& state, Window& window, RuleId rule,
-                      const std::string& firstLineText, bool blankMemo);
+void BacktestFromDraw(AppState& state, Window& window, RuleId rule, bool blankMemo);
 
 // «Анализ по минимуму»
 void Button4Click(AppState& state, Window& window);

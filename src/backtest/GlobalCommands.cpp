@@ -6,6 +6,7 @@
 #include "backtest/Messages.h"
 #include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
+#include "stats/Ranking.h"
 #include "stats/Report.h"
 #include "window/Window.h"
 
@@ -13,8 +14,12 @@
 
 namespace tarvelo {
 
-void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& window,
+void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, const StartProgress& progress,
                       GlobalResult& result) {
+    const auto tell = [&progress](StartStep step) {
+        if (progress)
+            progress(step);
+    };
     result.Count = 0;
     const std::int32_t lastStart = archive.DrawCount - 1;
     if (lastStart >= 2) {
@@ -24,27 +29,46 @@ void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& wind
         std::array<SizeResult, GlobalResult::MaxStarts + 1> best;
         replay->BestSizesFromEach(2, lastStart, best.data());
         for (std::int32_t start = 2; start <= lastStart; ++start) {
-            window.GaugeAddProgress(Gauge::Gauge1, 1);
+            tell(StartStep::Measuring);
             const SizeResult& pair = best[static_cast<size_t>(start - 2)];
             result.ByStart[static_cast<size_t>(++result.Count)] = {
                 archive.Rows[1].DrawNo + start - 1, pair.Efficiency, pair.Size};
         }
         ReturnReplayTable(std::move(replay));
     }
-    window.GaugeSetProgress(Gauge::Gauge1, 100);
+    tell(StartStep::AllMeasured);
 
     // The stable insertion order: equal efficiencies keep the order of their start rows, so the
-    // later start wins a tie. Gauge2 moves once for each row placed (the first included); the
-    // order itself takes no time worth showing, so the moves come first.
+    // later start wins a tie. Each row placed is told (the first included); the order itself
+    // takes no time worth showing, so the steps come first.
     for (std::int32_t i = 1; i <= result.Count; ++i)
-        window.GaugeAddProgress(Gauge::Gauge2, 5);
+        tell(StartStep::Placed);
     result.ByEfficiency = result.ByStart;
     StableInsertionSort(result.ByEfficiency.data(), result.Count,
                         [](const StartResult& row) { return row.Efficiency; });
 }
 
-void GlobalBacktest(AppState& state, Window& window, RuleId rule,
-                    const std::string& firstLineText) {
+void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& window,
+                      GlobalResult& result) {
+    MeasureAllStarts(
+        archive, rule,
+        [&window](StartStep step) {
+            switch (step) {
+            case StartStep::Measuring:
+                window.GaugeAddProgress(Gauge::Gauge1, 1);
+                break;
+            case StartStep::AllMeasured:
+                window.GaugeSetProgress(Gauge::Gauge1, 100);
+                break;
+            case StartStep::Placed:
+                window.GaugeAddProgress(Gauge::Gauge2, 5);
+                break;
+            }
+        },
+        result);
+}
+
+void GlobalBacktest(AppState& state, Window& window, RuleId rule) {
     const DrawArchive& archive = state.Archive;
     // A state with more than 200 draws is one the loader refused.
     if (state.FileLoaded != 1 || archive.DrawCount > MaxAcceptedDraws) {
@@ -73,9 +97,9 @@ void GlobalBacktest(AppState& state, Window& window, RuleId rule,
 
     std::string report;
     if (best)
-        report = firstLineText + FormatFixed2(best->Efficiency) + "% достигается при " +
-                 Dec(forecast.Count) + " номерах прогноза. Начало прогноза с тиража №" +
-                 Dec(best->StartDrawNo) + "\r\n";
+        report = "Максимальная эффективность прогноза " + std::string(RuleWords(rule)) + " " +
+                 FormatFixed2(best->Efficiency) + "% достигается при " + Dec(forecast.Count) +
+                 " номерах прогноза. Начало прогноза с тиража №" + Dec(best->StartDrawNo) + "\r\n";
     else
         report = std::string(NoStartDrawLine) + "\r\n";
     report += "Теоретическая эффективность - " + FormatFixed2(TheoreticalEfficiency(archive.K, n)) +
@@ -104,18 +128,15 @@ void GlobalBacktest(AppState& state, Window& window, RuleId rule,
 }
 
 void Button6Click(AppState& state, Window& window) {
-    GlobalBacktest(state, window, RuleId::Minimum,
-                   "Максимальная эффективность прогноза по минимуму ");
+    GlobalBacktest(state, window, RuleId::Minimum);
 }
 
 void Button10Click(AppState& state, Window& window) {
-    GlobalBacktest(state, window, RuleId::Maximum,
-                   "Максимальная эффективность прогноза по максимуму ");
+    GlobalBacktest(state, window, RuleId::Maximum);
 }
 
 void Button11Click(AppState& state, Window& window) {
-    GlobalBacktest(state, window, RuleId::Staleness,
-                   "Максимальная эффективность прогноза по давности ");
+    GlobalBacktest(state, window, RuleId::Staleness);
 }
 
 } // namespace tarvelo

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tarvelo {
@@ -27,16 +28,25 @@ struct GlobalResult {
     std::int32_t Count = 0;
 };
 
-// Measures every start row 2..DrawCount-1 and orders them, moving the gauges as the command
-// shows its progress: Gauge1 +1 before each start row, then 100; Gauge2 +5 for each row placed
-// in the order. Needs 0 <= DrawCount <= 200, K 1..20 and N 1..80.
+// The steps of measuring every start, in the order they happen: one Measuring before each start
+// row is recorded, one AllMeasured, then one Placed for each row placed in the order.
+enum class StartStep { Measuring, AllMeasured, Placed };
+using StartProgress = std::function<void(StartStep)>;
+
+// Measures every start row 2..DrawCount-1 and orders them, telling `progress` (which may be
+// empty) each step. Needs 0 <= DrawCount <= 200, K 1..20 and N 1..80.
+void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, const StartProgress& progress,
+                      GlobalResult& result);
+
+// The same, moving the gauges as the command shows its progress: Gauge1 +1 before each start
+// row, then 100; Gauge2 +5 for each row placed in the order.
 void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& window,
                       GlobalResult& result);
 
 // The back-test from every start draw: gauges, result.txt with the best start and size, Memo1,
 // the start table in StringGrid1 and NextDrawForecast (the ranking over all draws, counted by
 // the best start's size).
-void GlobalBacktest(AppState& state, Window& window, RuleId rule, const std::string& firstLineText);
+void GlobalBacktest(AppState& state, Window& window, RuleId rule);
 
 // «Анализ по мин.»
 void Button6Click(AppState& state, Window& window);

@@ -7,10 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
-#include <mutex>
 #include <numeric>
-#include <tuple>
 
 namespace tarvelo {
 
@@ -67,15 +64,8 @@ std::vector<ChanceBand> Simulate(std::int32_t n, std::int32_t k, std::int32_t ma
 } // namespace
 
 std::vector<ChanceBand> BestOfSizesFunnel(std::int32_t n, std::int32_t k, std::int32_t maxDraws) {
-    static std::mutex mutex;
-    static std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>, std::vector<ChanceBand>>
-        cache;
-    const std::lock_guard lock(mutex);
-    const auto key = std::make_tuple(n, k, maxDraws);
-    auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.emplace(key, Simulate(n, k, maxDraws)).first;
-    return it->second;
+    static BandMemo funnels;
+    return funnels.Get(n, k, maxDraws, [&] { return Simulate(n, k, maxDraws); });
 }
 
 } // namespace tarvelo

@@ -1,6 +1,7 @@
 #include "charts/ChartData.h"
 
 #include "archive/Integer.h"
+#include "archive/Plural.h"
 #include "backtest/GlobalCommands.h"
 #include "backtest/Messages.h"
 #include "backtest/NumberFormat.h"
@@ -11,15 +12,11 @@
 #include "significance/Check.h"
 #include "significance/Significance.h"
 #include "stats/Ranking.h"
-#include "window/RecordingWindow.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <tuple>
 
 namespace tarvelo {
 
@@ -113,8 +110,8 @@ ChartData FrequencyChart(const AppState& state) {
     const double sigma = std::sqrt(a.DrawCount * p * (1 - p));
     ChartData chart;
     chart.Kind = ChartKind::Frequencies;
-    chart.Title = "Частоты номеров за " + Dec(a.DrawCount) + " тиражей (" + Dec(a.K) + " из " +
-                  Dec(a.N) + ")";
+    chart.Title = "Частоты номеров за " + CountOf(a.DrawCount, DrawsNominative) + " (" + Dec(a.K) +
+                  " из " + Dec(a.N) + ")";
     chart.Bars.Legend = "Выпадений номера";
     chart.Bars.MarkedLegend = "Вне полосы";
     // A count is never negative: a band reaching below 0 is cut there.
@@ -123,8 +120,8 @@ ChartData FrequencyChart(const AppState& state) {
     chart.Bands.back().Legend = "Случай: D·K/N ± 2σ";
     chart.Lines.back().Legend = "Ожидаемое D·K/N = " + FormatFixed2(mean);
     const std::int32_t outside = OutsideCount(chart);
-    chart.Note = "Вне полосы " + Dec(outside) + " из " + Dec(a.N) +
-                 " номеров. У честной лотереи случайно выходит за полосу около 5 % номеров "
+    chart.Note = "Вне полосы " + Dec(outside) + " из " + CountOf(a.N, NumbersGenitive) +
+                 ". У честной лотереи случайно выходит за полосу около 5 % номеров "
                  "(около " +
                  Dec(std::lround(a.N * 0.05)) + ").";
     return chart;
@@ -157,8 +154,8 @@ ChartData StalenessChart(const AppState& state) {
 
     ChartData chart;
     chart.Kind = ChartKind::Staleness;
-    chart.Title = "Давность номеров: тиражей с последнего выпадения (" + Dec(d) + " тиражей, " +
-                  Dec(a.K) + " из " + Dec(a.N) + ")";
+    chart.Title = "Давность номеров: тиражей с последнего выпадения (" +
+                  CountOf(d, DrawsNominative) + ", " + Dec(a.K) + " из " + Dec(a.N) + ")";
     chart.Bars.Legend = "Тиражей с последнего выпадения";
     chart.Bars.MarkedLegend = "Вне полосы";
     NumberBars(chart, gaps, low, high, mean);
@@ -166,9 +163,9 @@ ChartData StalenessChart(const AppState& state) {
     chart.Bands.back().Legend = "Случай: 95 % геометрического закона";
     chart.Lines.back().Legend = "Ожидаемое " + FormatFixed2(mean);
     const std::int32_t outside = OutsideCount(chart);
-    chart.Note = "Полоса: от " + Dec(low) + " до " + Dec(high) + " тиражей; вне её " +
-                 Dec(outside) + " из " + Dec(a.N) +
-                 " номеров. У честной лотереи случайно выходит за полосу не более 5 % номеров "
+    chart.Note = "Полоса: от " + Dec(low) + " до " + CountOf(high, DrawsGenitive) + "; вне её " +
+                 Dec(outside) + " из " + CountOf(a.N, NumbersGenitive) +
+                 ". У честной лотереи случайно выходит за полосу не более 5 % номеров "
                  "(около " +
                  Dec(std::lround(a.N * 0.05)) + ").";
     return chart;
@@ -177,15 +174,13 @@ ChartData StalenessChart(const AppState& state) {
 // The 95 % band of E(M) for M = 1..N over T draws. It depends only on N, K and T and costs a
 // few hundred milliseconds for 200 draws of 20 from 80, so each one is kept once computed.
 std::vector<ChanceBand> SizeBands(std::int32_t n, std::int32_t k, std::int32_t draws) {
-    static std::mutex mutex;
-    static std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>, std::vector<ChanceBand>>
-        cache;
-    const std::lock_guard lock(mutex);
-    auto& bands = cache[{n, k, draws}];
-    if (bands.empty())
+    static BandMemo sizeBands;
+    return sizeBands.Get(n, k, draws, [&] {
+        std::vector<ChanceBand> bands;
         for (std::int32_t m = 1; m <= n; ++m)
             bands.push_back(EfficiencyBand(n, k, m, draws));
-    return bands;
+        return bands;
+    });
 }
 
 ChartLine TheoreticalLine(const DrawArchive& a, const std::vector<double>& xs) {
@@ -196,20 +191,27 @@ ChartLine TheoreticalLine(const DrawArchive& a, const std::vector<double>& xs) {
     return line;
 }
 
-std::unique_ptr<GlobalResult> MeasureStarts(const AppState& state) {
+std::unique_ptr<GlobalResult> MeasureStarts(const AppState& state, const ChartProgress& progress) {
     auto result = std::make_unique<GlobalResult>();
-    RecordingWindow quiet; // the gauges move here, unseen
-    MeasureAllStarts(state.Archive, RuleOf(state.LastBacktest.Rule), quiet, *result);
+    const std::int32_t starts = std::max(0, state.Archive.DrawCount - 2);
+    std::int32_t measured = 0;
+    StartProgress steps;
+    if (progress)
+        steps = [&](StartStep step) {
+            if (step == StartStep::Measuring)
+                progress(static_cast<int>(100 * ++measured / starts));
+        };
+    MeasureAllStarts(state.Archive, RuleOf(state.LastBacktest.Rule), steps, *result);
     return result;
 }
 
-ChartData SizeChart(const AppState& state) {
+ChartData SizeChart(const AppState& state, const ChartProgress& progress) {
     const DrawArchive& a = state.Archive;
     const RuleId rule = state.LastBacktest.Rule;
     std::int32_t startRow = state.LastBacktest.StartRow;
     std::string where;
     if (state.LastBacktest.Kind == AnalysisKind::GlobalBacktest) {
-        const auto result = MeasureStarts(state);
+        const auto result = MeasureStarts(state, progress);
         if (result->Count == 0)
             return Placeholder(ChartKind::EfficiencyBySize, NoStartDrawLine);
         const StartResult& best = result->ByEfficiency[static_cast<size_t>(result->Count)];
@@ -229,8 +231,8 @@ ChartData SizeChart(const AppState& state) {
 
     ChartData chart;
     chart.Kind = ChartKind::EfficiencyBySize;
-    chart.Title =
-        "Эффективность по размеру прогноза: " + where + " (" + Dec(draws) + " тиражей проверки)";
+    chart.Title = "Эффективность по размеру прогноза: " + where + " (" +
+                  CountOf(draws, DrawsNominative) + " проверки)";
     ChartBand band{"Случай: 95 % для каждого размера", {}, {}, {}, false};
     ChartLine measured{"Эффективность E(M)", LineRole::Measured, {}};
     for (std::int32_t m = 1; m <= a.N; ++m) {
@@ -256,9 +258,9 @@ ChartData SizeChart(const AppState& state) {
     return chart;
 }
 
-ChartData StartChart(const AppState& state) {
+ChartData StartChart(const AppState& state, const ChartProgress& progress) {
     const DrawArchive& a = state.Archive;
-    const auto result = MeasureStarts(state);
+    const auto result = MeasureStarts(state, progress);
     if (result->Count == 0)
         return Placeholder(ChartKind::EfficiencyByStart, NoStartDrawLine);
     const std::int32_t d = a.DrawCount;
@@ -292,12 +294,19 @@ ChartData StartChart(const AppState& state) {
     chart.Bands.push_back(std::move(band));
     chart.Marks.push_back(
         {"Выбрано: тираж №" + Dec(best.StartDrawNo) + ", " + Percent(best.Efficiency) + " при " +
-             Dec(best.ForecastSize) + " номерах",
+             CountOf(best.ForecastSize, NumbersPrepositional),
          static_cast<double>(best.StartDrawNo), best.Efficiency, false, LineRole::Measured});
     chart.Note = "Чем позднее начало, тем меньше тиражей проверки и тем шире воронка случая: "
                  "поздние начала выглядят отличными и у честной лотереи.";
     return chart;
 }
+
+// Whose histories the search was run on, in the genitive after "из".
+constexpr NounForms ShuffledHistories{"перемешанной истории реальных тиражей",
+                                      "перемешанных историй реальных тиражей",
+                                      "перемешанных историй реальных тиражей"};
+constexpr NounForms FairHistories{"истории честной лотереи", "историй честной лотереи",
+                                  "историй честной лотереи"};
 
 ChartData SearchChart(const AppState& state) {
     const SearchChanceRecord& search = state.LastSearchChance;
@@ -334,12 +343,11 @@ ChartData SearchChart(const AppState& state) {
         {"95 % случайных не выше " + Percent(p95), p95, 0, true, LineRole::Expected});
     chart.XAxis = {"Выбранная эффективность, %", low - width, low + (bins + 1) * width, false};
     chart.YAxis = {"Историй", 0, std::max(1.0, Largest(0, {&counts}) * Headroom), true};
-    chart.Note =
-        FormatP(search.AdjustedP) + ": доля из " + Dec(search.Runs) +
-        (search.Shuffled ? " перемешанных историй реальных тиражей" : " историй честной лотереи") +
-        ", у которых тот же поиск выбрал эффективность не ниже наблюдаемой (с учётом "
-        "поиска; зерно " +
-        std::to_string(search.Seed) + ").";
+    chart.Note = FormatP(search.AdjustedP) + ": доля из " +
+                 CountOf(search.Runs, search.Shuffled ? ShuffledHistories : FairHistories) +
+                 ", у которых тот же поиск выбрал эффективность не ниже наблюдаемой (с учётом "
+                 "поиска; зерно " +
+                 std::to_string(search.Seed) + ").";
     return chart;
 }
 
@@ -381,9 +389,10 @@ ChartData ReplayChart(const AppState& state) {
     chart.Bands.push_back(std::move(band));
     chart.Lines.push_back(std::move(hits));
     chart.Lines.push_back(std::move(expected));
-    chart.Note = "Итого " + FormatChartNumber(totalHits) + " попаданий за " +
-                 Dec(static_cast<std::int64_t>(state.LastReplay.size())) +
-                 " тиражей при ожидаемых " + FormatFixed2(totalExpected) +
+    chart.Note = "Итого " + FormatChartNumber(totalHits) + " " +
+                 FormAfter(static_cast<std::int64_t>(totalHits), HitsNominative) + " за " +
+                 CountOf(static_cast<std::int64_t>(state.LastReplay.size()), DrawsNominative) +
+                 " при ожидаемых " + FormatFixed2(totalExpected) +
                  ". Каждый прогноз построен только по тиражам до того, на котором он проверен.";
     return chart;
 }
@@ -452,7 +461,7 @@ ChartKind FittingChart(const AppState& state) {
     return kind;
 }
 
-ChartData BuildChart(const AppState& state, ChartKind kind) {
+ChartData BuildChart(const AppState& state, ChartKind kind, const ChartProgress& progress) {
     if (state.FileLoaded != 1)
         return Placeholder(kind, NoFileText);
     if (!HasDraws(state))
@@ -465,11 +474,11 @@ ChartData BuildChart(const AppState& state, ChartKind kind) {
     case ChartKind::EfficiencyBySize:
         if (!HasBacktest(state) && !HasGlobal(state))
             return Placeholder(kind, NoBacktestText);
-        return SizeChart(state);
+        return SizeChart(state, progress);
     case ChartKind::EfficiencyByStart:
         if (!HasGlobal(state))
             return Placeholder(kind, NoGlobalText);
-        return StartChart(state);
+        return StartChart(state, progress);
     case ChartKind::SearchChance:
         if (!HasSearch(state))
             return Placeholder(kind, NoSearchText);

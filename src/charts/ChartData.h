@@ -7,6 +7,7 @@
 #include "archive/AppState.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,8 +98,13 @@ std::vector<ChartKind> AvailableCharts(const AppState& state);
 // chart is then a placeholder).
 ChartKind FittingChart(const AppState& state);
 
-// The chart of `kind` for the state; a placeholder when the state does not give it.
-ChartData BuildChart(const AppState& state, ChartKind kind);
+// How far a chart has got, in percent, for a front end that shows it: told while the starts of
+// a global back-test are measured, the part of a chart that can take a while.
+using ChartProgress = std::function<void(int percent)>;
+
+// The chart of `kind` for the state; a placeholder when the state does not give it. `progress`
+// may be empty.
+ChartData BuildChart(const AppState& state, ChartKind kind, const ChartProgress& progress = {});
 
 // Round tick values within [min, max]: steps of 1, 2 or 5 times a power of ten, at most
 // `maxTicks` of them (at least 2 asked for), whole numbers only when `integer`.

@@ -1,6 +1,7 @@
 #include "significance/Randomness.h"
 
 #include "archive/Integer.h"
+#include "archive/Plural.h"
 #include "archive/ReportFiles.h"
 #include "backtest/NumberFormat.h"
 #include "significance/ChanceLaw.h"
@@ -37,8 +38,8 @@ class RandomnessJob : public CheckJob {
     void Present(AppState& state, Window& window) const override {
         const DrawArchive& archive = *archive_;
         const RandomnessResult& r = result_;
-        std::string report = "Случайность истории: " + Dec(archive.DrawCount) + " тиражей, " +
-                             Dec(archive.K) + " из " + Dec(archive.N) + "\r\n";
+        std::string report = "Случайность истории: " + CountOf(archive.DrawCount, DrawsNominative) +
+                             ", " + Dec(archive.K) + " из " + Dec(archive.N) + "\r\n";
         report +=
             "Частоты: X2 = " + FormatFixed2(r.PearsonX2) +
             ", с поправкой на тираж без повторов X2*(N-1)/(N-K) = " + FormatFixed2(r.CorrectedX2) +
@@ -46,8 +47,9 @@ class RandomnessJob : public CheckJob {
         report += "Каждое число ожидается " + FormatFixed2(r.Expected) + " раз, 2 сигмы - от " +
                   FormatFixed2(r.Expected - 2 * r.Sigma) + " до " +
                   FormatFixed2(r.Expected + 2 * r.Sigma) + "\r\n";
-        report += "Вне этих границ - " + Dec(static_cast<std::int64_t>(r.Outside.size())) +
-                  " чисел (случайно выходит около 5% чисел, около " +
+        report += "Вне этих границ - " +
+                  CountOf(static_cast<std::int64_t>(r.Outside.size()), ValuesNominative) +
+                  " (случайно выходит около 5% чисел, около " +
                   Dec(std::llround(0.05 * archive.N)) + "):\r\n";
         std::string outside = NumberList(r.Outside);
         if (!outside.empty() && !outside.ends_with("\r\n"))

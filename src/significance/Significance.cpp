@@ -1,6 +1,7 @@
 #include "significance/Significance.h"
 
 #include "archive/Integer.h"
+#include "archive/Plural.h"
 #include "archive/ReportFiles.h"
 #include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
@@ -48,7 +49,7 @@ class SignificanceJob : public CheckJob {
 
         std::string report = "Проверка значимости: " + AnalysisName(archive, of_) + "\r\n";
         report += "Найденная эффективность - " + FormatFixed2(r.Observed) + "% при " +
-                  Dec(r.ObservedSize) + " номерах прогноза, начало с тиража №" +
+                  CountOf(r.ObservedSize, NumbersPrepositional) + " прогноза, начало с тиража №" +
                   Dec(std::int64_t{firstDrawNo} + r.ObservedStartRow - 1) + "\r\n";
         report += "Теоретическая эффективность - " +
                   FormatFixed2(TheoreticalEfficiency(archive.K, archive.N)) + "%\r\n";
@@ -56,17 +57,18 @@ class SignificanceJob : public CheckJob {
                   Dec(static_cast<std::int64_t>(r.Seed)) + "\r\n";
         report += r.Shuffled ? "Нулевая гипотеза: те же тиражи в случайном порядке\r\n"
                              : "Нулевая гипотеза: честная лотерея " + Dec(archive.K) + " из " +
-                                   Dec(archive.N) + ", " + Dec(archive.DrawCount) + " тиражей\r\n";
+                                   Dec(archive.N) + ", " +
+                                   CountOf(archive.DrawCount, DrawsNominative) + "\r\n";
         report += "Случай после такого же поиска: медиана - " +
                   FormatFixed2(SortedQuantile(sorted, 0.5)) + "%, 95% историй - не выше " +
                   FormatFixed2(SortedQuantile(sorted, 0.95)) + "%\r\n";
         report += "Историй с эффективностью не ниже найденной - " + Dec(atLeast) + " из " +
                   Dec(r.Runs) + "\r\n";
         report += "С учётом поиска: " + FormatP(r.AdjustedP) + "\r\n";
-        report += "Без учёта поиска (только " + Dec(r.ObservedSize) + " номеров на " +
-                  Dec(nominal.Draws) + " тиражах): " + FormatP(nominal.P) + ", случай даёт от " +
-                  FormatFixed2(nominal.BandLow) + "% до " + FormatFixed2(nominal.BandHigh) +
-                  "% в 95% случаев\r\n";
+        report += "Без учёта поиска (только " + CountOf(r.ObservedSize, NumbersNominative) +
+                  " на " + CountOf(nominal.Draws, DrawsPrepositional) + "): " + FormatP(nominal.P) +
+                  ", случай даёт от " + FormatFixed2(nominal.BandLow) + "% до " +
+                  FormatFixed2(nominal.BandHigh) + "% в 95% случаев\r\n";
         report += VerdictLine(r.AdjustedP) + "\r\n";
         WriteReport(window, SignificanceReport, report);
 

@@ -18,9 +18,6 @@ namespace {
 
 constexpr std::int32_t FirstScoredRow = 4;
 constexpr RuleId Rules[3] = {RuleId::Minimum, RuleId::Maximum, RuleId::Staleness};
-constexpr const char* RuleTitles[3] = {"Глобальный анализ по минимуму",
-                                       "Глобальный анализ по максимуму",
-                                       "Глобальный анализ по давности"};
 
 // A copy of the draws that shows only the rows before `row`.
 ForecastsBefore ForecastFromPrefix(DrawArchive& prefix, std::int32_t row) {
@@ -105,7 +102,7 @@ class WalkForwardJob : public CheckJob {
         for (size_t i = 0; i < 3; ++i) {
             const SeriesTotal total = TotalOf(archive, ruleSizes[i], ruleHits[i]);
             smallest = std::min(smallest, total.P);
-            report += line(RuleTitles[i], total);
+            report += line("Глобальный анализ " + std::string(RuleWords(Rules[i])), total);
         }
         const double overall = std::min(1.0, 4 * smallest);
         report +=

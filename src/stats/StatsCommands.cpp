@@ -13,9 +13,8 @@ namespace tarvelo {
 namespace {
 
 struct StatsReport {
-    RuleId rule;
-    const char* headerEnding;
-    const char* keyTitle; // grid title of column 1
+    RuleId Rule;
+    const char* KeyTitle; // grid title of column 1
 };
 
 void RunStats(AppState& state, Window& window, const StatsReport& report) {
@@ -25,17 +24,17 @@ void RunStats(AppState& state, Window& window, const StatsReport& report) {
     }
     BlankMemo(window);
     const DrawArchive& archive = state.Archive;
-    const Ranking ranking = RuleOf(report.rule)(archive, archive.DrawCount);
+    const Ranking ranking = RuleOf(report.Rule)(archive, archive.DrawCount);
 
     const std::string header = "После " + Dec(archive.DrawCount) + " тиражей лотереи типа " +
-                               Dec(archive.K) + " из " + Dec(archive.N) + report.headerEnding +
-                               "\r\n";
+                               Dec(archive.K) + " из " + Dec(archive.N) + " номера " +
+                               RuleWords(report.Rule) + " выпадений расположены:\r\n";
     WriteReport(window, ResultReport,
                 header +
                     NumberList({ranking.Numbers.data() + 1, static_cast<size_t>(ranking.Count)}));
 
     window.GridSetCell(0, 0, "Номер");
-    window.GridSetCell(1, 0, report.keyTitle);
+    window.GridSetCell(1, 0, report.KeyTitle);
     window.GridSetColWidth(1, 100);
     window.GridSetRowCount(archive.N + 1);
     window.GridSetColCount(2);
@@ -43,24 +42,21 @@ void RunStats(AppState& state, Window& window, const StatsReport& report) {
         window.GridSetCell(0, i, Dec(ranking.Numbers[i]));
         window.GridSetCell(1, i, Dec(ranking.Keys[i]));
     }
-    state.LastCommand = {AnalysisKind::Ranking, report.rule};
+    state.LastCommand = {AnalysisKind::Ranking, report.Rule};
 }
 
 } // namespace
 
 void Button2Click(AppState& state, Window& window) {
-    RunStats(state, window,
-             {RuleId::Minimum, " номера по минимуму выпадений расположены:", "Кол. выпадений"});
+    RunStats(state, window, {RuleId::Minimum, "Кол. выпадений"});
 }
 
 void Button7Click(AppState& state, Window& window) {
-    RunStats(state, window,
-             {RuleId::Maximum, " номера по максимуму выпадений расположены:", "Кол. выпадений"});
+    RunStats(state, window, {RuleId::Maximum, "Кол. выпадений"});
 }
 
 void Button3Click(AppState& state, Window& window) {
-    RunStats(state, window,
-             {RuleId::Staleness, " номера по давности выпадений расположены:", "Последний тираж"});
+    RunStats(state, window, {RuleId::Staleness, "Последний тираж"});
 }
 
 } // namespace tarvelo

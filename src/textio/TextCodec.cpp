@@ -1,6 +1,7 @@
 #include "textio/TextCodec.h"
 
 #include "textio/Messages.h"
+#include "textio/Utf8.h"
 #include "window/CommandError.h"
 
 #include <array>
@@ -101,23 +102,13 @@ std::optional<size_t> TableUtf8ToCp1251(std::string_view utf8, std::string& out)
             out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
             continue;
         }
-        const size_t offset = static_cast<size_t>(p - begin);
-        char32_t c = 0;
-        if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            c = static_cast<char32_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
-            p += 2;
-        } else if ((*p & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
-                   (p[2] & 0xC0) == 0x80) {
-            c = static_cast<char32_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
-                return offset;
-            p += 3;
-        } else {
-            return offset;
-        }
-        const unsigned char byte = ByteOf(c);
+        const auto offset = static_cast<size_t>(p - begin);
+        const Utf8Char c = DecodeUtf8(utf8, offset);
+        // Every character the table knows is below U+10000; one that is not valid has none.
+        const unsigned char byte = c.Length == 0 ? 0 : ByteOf(c.CodePoint);
         if (byte == 0)
             return offset;
+        p += c.Length;
         out += static_cast<char>(byte);
     }
     return std::nullopt;
@@ -155,27 +146,17 @@ std::string TableCp1251ToUtf8(std::string_view bytes) {
 // Names the character at `offset` and where it stands, counted in characters as the user sees
 // them, not in bytes.
 std::string UnencodableMessage(std::string_view utf8, size_t offset) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(utf8[i]); };
-    size_t position = 1;
-    for (size_t i = 0; i < offset; ++i)
-        if ((byte(i) & 0xC0) != 0x80)
-            ++position;
-    const unsigned char lead = byte(offset);
-    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    unsigned codePoint = length == 1 ? lead : lead & (0x7F >> length);
-    bool valid = length > 1 && offset + length <= utf8.size();
-    for (size_t i = 1; valid && i < length; ++i) {
-        valid = (byte(offset + i) & 0xC0) == 0x80;
-        codePoint = (codePoint << 6) | (byte(offset + i) & 0x3F);
-    }
+    const size_t position = Utf8Length(utf8.substr(0, offset)) + 1;
+    const Utf8Char c = DecodeUtf8(utf8, offset);
+    const bool valid = c.Length > 1;
     char code[16];
     if (valid)
-        std::snprintf(code, sizeof code, "U+%04X", codePoint);
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c.CodePoint));
     else
-        std::snprintf(code, sizeof code, "0x%02X", lead);
+        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(utf8[offset]));
     // A byte that is not UTF-8 has no character to show, only its code.
     const std::string shown =
-        valid ? "\"" + std::string(utf8.substr(offset, length)) + "\" (" + code + ")"
+        valid ? "\"" + std::string(utf8.substr(offset, c.Length)) + "\" (" + code + ")"
               : std::string("с кодом ") + code;
     return NotInCp1251Message(shown, position);
 }

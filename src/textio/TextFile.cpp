@@ -2,6 +2,7 @@
 
 #include "textio/Messages.h"
 #include "textio/TextCodec.h"
+#include "textio/Utf8.h"
 #include "window/CommandError.h"
 
 #include <atomic>
@@ -27,12 +28,12 @@ std::string QuoteForMessage(std::string_view text) {
     std::string quoted = "\"";
     for (size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        // C0 controls, DEL, and the C1 controls U+0080..U+009F, which UTF-8 spells C2 80..C2 9F.
-        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
-                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        // C0 controls, DEL, and the C1 controls U+0080..U+009F.
+        const Utf8Char c = byte >= 0x80 ? DecodeUtf8(text, i) : Utf8Char{byte, 1};
+        const bool c1 = c.Length == 2 && c.CodePoint <= 0x9F;
         if (byte < 0x20 || byte == 0x7F || c1) {
-            const unsigned value = c1 ? static_cast<unsigned char>(text[++i]) : byte;
+            const unsigned value = c1 ? static_cast<unsigned>(c.CodePoint) : byte;
+            i += c1 ? 1 : 0;
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, c1 ? "\\u%04x" : "\\x%02x", value);
             quoted += escaped;
@@ -271,6 +272,13 @@ void FileReplacement::Commit() {
     if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0)
         Fail(WriteVerb, errno);
     tempName_.clear();
+}
+
+void ReplaceFileWhole(const std::string& name, std::string_view bytes, int dirFd,
+                      const std::string& shownName) {
+    FileReplacement file(name, dirFd, shownName);
+    file.Stage(bytes);
+    file.Commit();
 }
 
 void TextFileWriter::Write(std::string_view utf8) {

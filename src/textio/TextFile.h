@@ -41,6 +41,12 @@ enum class LineRule {
     Text,
 };
 
+// Whether two stat results name one file (two paths, a link, a hard link): the one test of
+// sameness wherever one file must not be taken for, or written over, another.
+inline bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Reads a file line by line, holding at most one line and one buffer in memory, so that the
 // reader can stop as soon as it has what it needs whatever the file's size. A last line without
 // an end is a line too.
@@ -114,6 +120,12 @@ class FileReplacement {
     int dirFd_;
     std::string tempName_;
 };
+
+// Replaces the file `name` in the folder `dirFd` with `bytes` through a FileReplacement: whole or
+// not at all. For a file written in one piece (a table, a draws file); see FileReplacement for the
+// arguments.
+void ReplaceFileWhole(const std::string& name, std::string_view bytes, int dirFd = AT_FDCWD,
+                      const std::string& shownName = {});
 
 // Writes one of the program's own text files: UTF-8 text encoded to Windows-1251, CR LF line
 // ends, the file replaced whole on Close (see FileReplacement). Nothing touches the file before

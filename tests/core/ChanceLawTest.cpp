@@ -74,6 +74,19 @@ TEST(TotalHitsLawTest, RepeatedSquaringEqualsDrawByDraw) {
         EXPECT_NEAR(byDraw[h], squared[h], 1e-15);
 }
 
+TEST(EfficiencyBandTest, EdgesAreTheTwoAndAHalfAndNinetySevenAndAHalfPercentPoints) {
+    // 2 draws of 2 from 7, a forecast of 2: one draw hits 0, 1, 2 with 10, 10, 1 in 21, two draws
+    // 0..4 with 100, 200, 120, 20, 1 in 441. P(<= 2) = 420/441 = 0.952 falls short of 97.5 %,
+    // P(<= 3) = 0.998 reaches it: the upper edge is 3 hits in 4 tries, 75 %.
+    const ChanceBand band = EfficiencyBand(7, 2, 2, 2);
+    EXPECT_DOUBLE_EQ(band.Low, 0);
+    EXPECT_DOUBLE_EQ(band.High, 75);
+    // 1 draw of 6 from 8, a forecast of 4: 2, 3, 4 hits with 6, 16, 6 in 28. P(<= 2) = 0.214.
+    const ChanceBand narrow = EfficiencyBand(8, 6, 4, 1);
+    EXPECT_DOUBLE_EQ(narrow.Low, 50);
+    EXPECT_DOUBLE_EQ(narrow.High, 100);
+}
+
 TEST(EfficiencyBandTest, HoldsTheTheoreticalEfficiencyAndNarrowsWithMoreDraws) {
     const ChanceBand few = EfficiencyBand(80, 20, 10, 5);
     const ChanceBand many = EfficiencyBand(80, 20, 10, 150);

@@ -107,6 +107,7 @@ TEST_F(ChartDataTest, EfficiencyBySizeIsWhatTheBacktestComputed) {
     for (const ChartPoint& point : measured.Points) {
         const std::string size = std::to_string(static_cast<int>(point.X));
         EXPECT_EQ(FormatFixed2(point.Y), grid[size]) << "size " << size;
+        // Wiring only: the band's own values are checked in ChanceLawTest.
         const ChanceBand band = EfficiencyBand(36, 5, static_cast<int>(point.X), draws);
         EXPECT_EQ(chart.Bands[0].Low[static_cast<size_t>(point.X) - 1], band.Low);
         EXPECT_EQ(chart.Bands[0].High[static_cast<size_t>(point.X) - 1], band.High);
@@ -114,7 +115,8 @@ TEST_F(ChartDataTest, EfficiencyBySizeIsWhatTheBacktestComputed) {
     EXPECT_EQ(chart.Lines.at(1).Points.at(0).Y, 5.0 / 36 * 100);
     ASSERT_EQ(chart.Marks.size(), 1u);
     EXPECT_EQ(chart.Marks[0].X, state->NextDrawForecast.Count);
-    EXPECT_NE(chart.Title.find(std::to_string(draws) + " тиражей"), std::string::npos);
+    ASSERT_EQ(draws, 51);
+    EXPECT_NE(chart.Title.find("(51 тираж проверки)"), std::string::npos) << chart.Title;
 }
 
 TEST_F(ChartDataTest, GlobalBacktestChartsShowItsStartsAndItsChoice) {
@@ -123,8 +125,14 @@ TEST_F(ChartDataTest, GlobalBacktestChartsShowItsStartsAndItsChoice) {
     const std::int32_t starts = state->Archive.DrawCount - 2;
     const std::string bestStart = window.Cell(0, starts);
 
-    const ChartData byStart = BuildChart(*state, ChartKind::EfficiencyByStart);
+    std::vector<int> percents;
+    const ChartData byStart = BuildChart(*state, ChartKind::EfficiencyByStart,
+                                         [&percents](int percent) { percents.push_back(percent); });
     ASSERT_EQ(byStart.Placeholder, "");
+    // Told once for each start measured, rising to 100.
+    ASSERT_EQ(percents.size(), static_cast<size_t>(starts));
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(percents.back(), 100);
     std::map<std::string, std::string> grid;
     for (int row = 1; row <= starts; ++row)
         grid[window.Cell(0, row)] = window.Cell(1, row);
@@ -138,6 +146,14 @@ TEST_F(ChartDataTest, GlobalBacktestChartsShowItsStartsAndItsChoice) {
     EXPECT_GT(funnel.High.back() - funnel.Low.back(), 4 * (funnel.High[0] - funnel.Low[0]));
     for (size_t i = 0; i < funnel.X.size(); ++i)
         EXPECT_LE(funnel.Low[i], funnel.High[i]);
+    // Wiring only: start 2 has 199 test draws, the last start (199) has 2.
+    const std::vector<ChanceBand> law = BestOfSizesFunnel(36, 5, 199);
+    EXPECT_EQ(funnel.X.front(), 2);
+    EXPECT_EQ(funnel.Low.front(), law[199].Low);
+    EXPECT_EQ(funnel.High.front(), law[199].High);
+    EXPECT_EQ(funnel.X.back(), 199);
+    EXPECT_EQ(funnel.Low.back(), law[2].Low);
+    EXPECT_EQ(funnel.High.back(), law[2].High);
 
     const ChartData bySize = BuildChart(*state, ChartKind::EfficiencyBySize);
     ASSERT_EQ(bySize.Placeholder, "");
@@ -237,19 +253,22 @@ TEST_F(ChartDataTest, ReplayAddsUpHitsAgainstTheLawOfTheirSizes) {
     ASSERT_EQ(chart.Placeholder, "");
     const ChartLine& hits = chart.Lines.at(0);
     const ChartLine& expected = chart.Lines.at(1);
-    std::vector<std::int32_t> sizes;
+    // The 2.5 % and 97.5 % points of the total hits, by hand. A forecast of 3 of 7 against 2
+    // drawn hits 0, 1, 2 times with 6, 12, 3 in 21; one of 7 always hits 2; one of 2 hits 0, 1, 2
+    // with 10, 10, 1 in 21. After the fourth draw P(total = 6) = 3/441 and P(total >= 5) =
+    // 45/441, so 97.5 % is reached at 5.
+    const double low[] = {0, 0, 2, 2};
+    const double high[] = {2, 2, 4, 5};
     double h = 0, e = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
-        sizes.push_back(rows[i].Size);
         h += rows[i].Hits;
         e += rows[i].Expected;
         // Drawn as the excess over the expected hits.
         EXPECT_EQ(hits.Points[i].X, rows[i].DrawNo);
         EXPECT_DOUBLE_EQ(hits.Points[i].Y, h - e);
         EXPECT_EQ(expected.Points[i].Y, 0);
-        const std::vector<double> law = TotalHitsLaw(7, 2, sizes);
-        EXPECT_DOUBLE_EQ(chart.Bands[0].Low[i], Quantile(law, 0.025) - e) << i;
-        EXPECT_DOUBLE_EQ(chart.Bands[0].High[i], Quantile(law, 0.975) - e) << i;
+        EXPECT_DOUBLE_EQ(chart.Bands[0].Low[i], low[i] - e) << i;
+        EXPECT_DOUBLE_EQ(chart.Bands[0].High[i], high[i] - e) << i;
     }
 }
 
@@ -298,6 +317,11 @@ TEST_F(ChartDataTest, TheChartsOnOfferAndTheOneThatFitsFollowTheCommands) {
 
     // A new file forgets every analysis.
     Load(SmallDrawsFile());
+    EXPECT_EQ(AvailableCharts(*state), (std::vector<K>{K::Frequencies, K::Staleness}));
+
+    // A global back-test of two draws has no start to measure: neither of its charts is offered.
+    Load(DrawsFile(3, 9, 1, {{1, 2, 3}, {4, 5, 6}}));
+    Button11Click(*state, window);
     EXPECT_EQ(AvailableCharts(*state), (std::vector<K>{K::Frequencies, K::Staleness}));
 }
 

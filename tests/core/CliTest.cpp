@@ -53,6 +53,10 @@ TEST_F(CliTest, ExitStatusTellsMessagesErrorsAndUsage) {
     EXPECT_EQ(loadedOnly.status, 0);
     EXPECT_EQ(loadedOnly.err, "Выпали не все числа диапазона!\n");
     EXPECT_EQ(loadedOnly.out, "");
+    // Nor does it count against a command after it that shows no message of its own.
+    const Result afterWarning = Run("partial.txt draws");
+    EXPECT_EQ(afterWarning.status, 0);
+    EXPECT_EQ(afterWarning.err, "Выпали не все числа диапазона!\n");
 
     // An error ends the batch: the command after it never runs; what came before stays printed.
     const Result stopped = Run("--start x partial.txt draws backtest-minimum minimum");
@@ -105,6 +109,10 @@ TEST_F(CliTest, HelpSpeaksTheUsersWordsAndVersionNamesTheProgram) {
          {"Memo", "Edit1", "StringGrid", "Button", "TEXT", "Usage", "OPTIONS"})
         EXPECT_EQ(help.out.find(internal), std::string::npos) << internal;
 
+    const Result importHelp = Run("import --help");
+    EXPECT_EQ(importHelp.status, 0) << importHelp.err;
+    EXPECT_NE(importHelp.out.find("SOURCE DRAWS_FILE"), std::string::npos);
+
     const Result version = Run("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "tarvelo-cli 1.02\n");
@@ -124,7 +132,7 @@ TEST_F(CliTest, ChartDataWritesTheChartOfTheLastCommand) {
     EXPECT_EQ(minimum.status, 0) << minimum.err;
     // D·K/N = 1.5, 2σ = 1.73..: the band is cut at 0 below.
     EXPECT_EQ(ReadBytes("chart.tsv"),
-              "# Частоты номеров за 3 тиражей (2 из 4)\n"
+              "# Частоты номеров за 3 тиража (2 из 4)\n"
               "# Вне полосы 0 из 4 номеров. У честной лотереи случайно выходит за полосу около 5 % "
               "номеров (около 0).\n"
               "Номер\tВыпадений номера\tВне полосы\tОжидаемое D·K/N = 1.50\t"
@@ -141,6 +149,13 @@ TEST_F(CliTest, ChartDataWritesTheChartOfTheLastCommand) {
     EXPECT_NE(global.find("\n42\t75\t50\t"), std::string::npos) << global;
     EXPECT_NE(global.find("\n# Выбрано: тираж №42, 75.00 % при 2 номерах\t42\t75\n"),
               std::string::npos);
+
+    const std::string draws = ReadBytes("data/draws.txt");
+    const Result ontoDraws = Run("--chart-data data/draws.txt data/draws.txt minimum");
+    EXPECT_EQ(ontoDraws.status, 64);
+    EXPECT_EQ(ontoDraws.err, "Файл данных графика \"data/draws.txt\" - это файл тиражей: данные "
+                             "графика заменили бы его.\n");
+    EXPECT_EQ(ReadBytes("data/draws.txt"), draws);
 
     const Result unwritable = Run("--chart-data no-such-dir/chart.tsv data/draws.txt minimum");
     EXPECT_EQ(unwritable.status, 2);

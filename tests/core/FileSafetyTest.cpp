@@ -11,6 +11,7 @@
 #include "textio/Messages.h"
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
+#include "window/Command.h"
 #include "window/CommandError.h"
 
 #include <climits>
@@ -110,7 +111,8 @@ struct FileFault {
     const char* name;
     // Makes the files in the current directory; returns the draws file's argument.
     std::string (*setup)(FullDisk& disk);
-    const char* command; // run after the load ("" for none)
+    Command command;     // run after the load (nullptr for none)
+    const char* cliName; // the same command for tarvelo-cli ("" for none)
     const char* message; // a part of the error ("" when the run succeeds)
     int status;          // tarvelo-cli's exit status
     const char* changes; // the one pre-existing entry the run may replace, or ""
@@ -139,24 +141,26 @@ constexpr char Result[] = "result.txt";
 constexpr char Comb[] = "comb.txt";
 
 const FileFault Faults[] = {
-    {"DrawsNamedListing", NamedAsReport<Listing>, "", "это отчёт \"tyraji.txt\"", 2, ""},
-    {"DrawsNamedCoverage", NamedAsReport<Coverage>, "", "это отчёт \"fl_tyr.txt\"", 2, ""},
-    {"DrawsNamedResult", NamedAsReport<Result>, "minimum", "это отчёт \"result.txt\"", 2, ""},
-    {"DrawsNamedComb", NamedAsReport<Comb>, "combination", "это отчёт \"comb.txt\"", 2, ""},
+    {"DrawsNamedListing", NamedAsReport<Listing>, nullptr, "", "это отчёт \"tyraji.txt\"", 2, ""},
+    {"DrawsNamedCoverage", NamedAsReport<Coverage>, nullptr, "", "это отчёт \"fl_tyr.txt\"", 2, ""},
+    {"DrawsNamedResult", NamedAsReport<Result>, Button2Click, "minimum", "это отчёт \"result.txt\"",
+     2, ""},
+    {"DrawsNamedComb", NamedAsReport<Comb>, Button13Click, "combination", "это отчёт \"comb.txt\"",
+     2, ""},
     {"HardLinkNamedLikeAReport",
      [](FullDisk& disk) {
          Plain(disk);
          fs::create_hard_link("draws.txt", "comb.txt");
          return std::string("draws.txt");
      },
-     "combination", "Файл \"draws.txt\" нельзя открыть как файл тиражей: это отчёт \"comb.txt\"", 2,
-     ""},
+     Button13Click, "combination",
+     "Файл \"draws.txt\" нельзя открыть как файл тиражей: это отчёт \"comb.txt\"", 2, ""},
     {"Fifo",
      [](FullDisk&) {
          ::mkfifo("draws.txt", 0644);
          return std::string("draws.txt");
      },
-     "", "Не удаётся открыть файл \"draws.txt\": это не обычный файл", 2, ""},
+     nullptr, "", "Не удаётся открыть файл \"draws.txt\": это не обычный файл", 2, ""},
     {"Socket",
      [](FullDisk&) {
          const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -167,23 +171,23 @@ const FileFault Faults[] = {
          ::close(socket);
          return std::string("draws.txt");
      },
-     "", "Не удаётся открыть файл \"draws.txt\": это не обычный файл", 2, ""},
+     nullptr, "", "Не удаётся открыть файл \"draws.txt\": это не обычный файл", 2, ""},
     {"Directory",
      [](FullDisk&) {
          fs::create_directory("draws.txt");
          return std::string("draws.txt");
      },
-     "", "Не удаётся открыть файл \"draws.txt\": это папка, а не файл.", 2, ""},
-    {"MissingFolder", [](FullDisk&) { return std::string("gone/draws.txt"); }, "",
+     nullptr, "", "Не удаётся открыть файл \"draws.txt\": это папка, а не файл.", 2, ""},
+    {"MissingFolder", [](FullDisk&) { return std::string("gone/draws.txt"); }, nullptr, "",
      "Не удаётся перейти в папку файла \"gone/draws.txt\": нет такого файла или папки.", 2, ""},
-    {"MissingFile", [](FullDisk&) { return std::string("draws.txt"); }, "",
+    {"MissingFile", [](FullDisk&) { return std::string("draws.txt"); }, nullptr, "",
      "Не удаётся открыть файл \"draws.txt\": нет такого файла или папки.", 2, ""},
     {"EscapeInAField",
      [](FullDisk&) {
          Write("draws.txt", "02 10\r\n0001  01\x1B[2J 00\r\n");
          return std::string("draws.txt");
      },
-     "", "2-е число тиража: \"\\x1b[\" не является", 2, ""},
+     nullptr, "", "2-е число тиража: \"\\x1b[\" не является", 2, ""},
     {"NulInAField",
      [](FullDisk&) {
          std::string bytes = "02 10\r\n0001  01";
@@ -191,27 +195,38 @@ const FileFault Faults[] = {
          Write("draws.txt", bytes + "1 00\r\n");
          return std::string("draws.txt");
      },
-     "", "2-е число тиража: \"\\x001\" не является целым числом.", 2, ""},
+     nullptr, "", "2-е число тиража: \"\\x001\" не является целым числом.", 2, ""},
     {"LineLongerThanAnyDraw",
      [](FullDisk&) {
          Write("draws.txt", "02 10\r\n0001  0102 " + std::string(5000, ' ') + "\r\n");
          return std::string("draws.txt");
      },
-     "", "Файл \"draws.txt\", строка 2: строка длиннее 4096 байт.", 2, ""},
+     nullptr, "", "Файл \"draws.txt\", строка 2: строка длиннее 4096 байт.", 2, ""},
+    {"LineOfExactlyTheLimit",
+     [](FullDisk&) {
+         // The first draw's line padded with blanks to 4096 bytes before its CR LF.
+         std::string bytes = RealDraws();
+         const size_t start = bytes.find("\r\n") + 2;
+         const size_t end = bytes.find("\r\n", start);
+         bytes.insert(end, std::string(4096 - (end - start), ' '));
+         Write("draws.txt", bytes);
+         return std::string("draws.txt");
+     },
+     nullptr, "", "", 0, ""},
     {"WriteProtectedListing",
      [](FullDisk& disk) {
          Write("tyraji.txt", "old listing");
          fs::permissions("tyraji.txt", fs::perms::owner_read | fs::perms::group_read);
          return Plain(disk);
      },
-     "", "Не удаётся записать файл \"tyraji.txt\": он защищён от записи.", 2, ""},
+     nullptr, "", "Не удаётся записать файл \"tyraji.txt\": он защищён от записи.", 2, ""},
     {"WriteProtectedResult",
      [](FullDisk& disk) {
          Write("result.txt", "old result");
          fs::permissions("result.txt", fs::perms::owner_read);
          return Plain(disk);
      },
-     "minimum", "Не удаётся записать файл \"result.txt\": он защищён от записи.", 2,
+     Button2Click, "minimum", "Не удаётся записать файл \"result.txt\": он защищён от записи.", 2,
      // The load itself succeeds and writes its two reports.
      ""},
     {"FullDisk",
@@ -222,14 +237,14 @@ const FileFault Faults[] = {
          disk.Fill();
          return std::string("disk/draws.txt");
      },
-     "", "Не удаётся записать файл \"tyraji.txt\": ", 2, ""},
+     nullptr, "", "Не удаётся записать файл \"tyraji.txt\": ", 2, ""},
     {"LinkPlantedAsReport",
      [](FullDisk& disk) {
          Write("victim.txt", "somebody else's file");
          fs::create_symlink("victim.txt", "result.txt");
          return Plain(disk);
      },
-     "minimum", "", 0, "result.txt"},
+     Button2Click, "minimum", "", 0, "result.txt"},
 };
 
 class FileFaultTest : public InTempDir, public ::testing::WithParamInterface<FileFault> {
@@ -262,6 +277,12 @@ class FileFaultTest : public InTempDir, public ::testing::WithParamInterface<Fil
         }
         for (const auto& entry : after)
             EXPECT_EQ(entry.first.find(".tmp"), std::string::npos) << entry.first << " was left";
+        // What takes the replaced entry's place is a file of its own, whatever stood there.
+        if (*GetParam().changes != '\0' && GetParam().status == 0) {
+            struct stat status {};
+            ASSERT_EQ(::lstat((dir / GetParam().changes).c_str(), &status), 0);
+            EXPECT_TRUE(S_ISREG(status.st_mode)) << GetParam().changes;
+        }
     }
 
     FullDisk disk;
@@ -275,10 +296,8 @@ TEST_P(FileFaultTest, LoaderAndReportWriter) {
     disk.BeginWrites();
     try {
         N2Click(*state, window);
-        if (std::string(fault.command) == "minimum")
-            Button2Click(*state, window);
-        else if (std::string(fault.command) == "combination")
-            Button13Click(*state, window);
+        if (fault.command != nullptr)
+            fault.command(*state, window);
     } catch (const CommandError& thrown) {
         error = thrown.what();
     }
@@ -295,7 +314,7 @@ TEST_P(FileFaultTest, BatchFrontEnd) {
     const std::string draws = Prepare();
     disk.BeginWrites();
     const CliResult result =
-        RunCli(draws + " " + fault.command, dir.parent_path() / (dir.filename().string() + ".err"));
+        RunCli(draws + " " + fault.cliName, dir.parent_path() / (dir.filename().string() + ".err"));
     disk.EndWrites();
     EXPECT_EQ(result.status, fault.status) << result.err;
     if (*fault.message == '\0')
@@ -333,6 +352,8 @@ TEST_F(FileSafetyTest, LoadingAFileFarLongerThanFiveHundredLinesReadsOnlyWhatItN
 }
 
 TEST_F(FileSafetyTest, MemoFilesAreCapped) {
+    WriteFile("Help.txt", std::string(MaxMemoFileBytes, 'x'));
+    EXPECT_EQ(LoadMemoLines("Help.txt").size(), 1u);
     WriteFile("Help.txt", std::string(MaxMemoFileBytes + 1, 'x'));
     try {
         LoadMemoLines("Help.txt");

@@ -8,6 +8,7 @@
 #include "backtest/Replay.h"
 #include "backtest/Selection.h"
 #include "forecast/Combination.h"
+#include "significance/ChanceLaw.h"
 #include "significance/Check.h"
 #include "significance/Random.h"
 #include "significance/Randomness.h"
@@ -15,10 +16,12 @@
 #include "significance/WalkForward.h"
 #include "stats/Report.h"
 #include "window/Command.h"
+#include "window/CommandError.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -60,10 +63,15 @@ std::unique_ptr<DrawArchive> BiasedHistory(int k, int n, int draws, std::uint64_
     return archive;
 }
 
+// The archive of a file as "Открыть" loads it. The load writes its two reports beside the file, so
+// it opens a copy in a folder of its own.
 std::unique_ptr<DrawArchive> Loaded(const std::string& dataFile) {
+    const TempFolder folder;
+    const fs::path copy = folder.Path() / "draws.txt";
+    fs::copy_file(dataFile, copy);
     const auto state = std::make_unique<AppState>();
     RecordingWindow window;
-    window.dialogAnswer = dataFile;
+    window.dialogAnswer = copy.string();
     const fs::path here = fs::current_path();
     N2Click(*state, window);
     fs::current_path(here);
@@ -107,6 +115,38 @@ TEST(RandomTest, ShuffleKeepsDrawNumbersAndTheMultisetOfDraws) {
     }
     EXPECT_EQ(before, after);
     EXPECT_TRUE(moved);
+}
+
+// A generator that mixed seed and run by a plain sum or a shift would give run r + 1 of seed s the
+// stream of run r of seed s + 1: two checks with neighbouring seeds would share runs.
+TEST(RandomTest, RunGeneratorsOfNeighbouringSeedsAndRunsDiffer) {
+    std::set<std::uint64_t> firsts;
+    for (std::uint64_t seed = 0; seed < 4; ++seed)
+        for (std::uint64_t run = 0; run < 4; ++run)
+            firsts.insert(RunGenerator(seed, run)());
+    EXPECT_EQ(firsts.size(), 16u);
+    EXPECT_NE(RunGenerator(7, 3)(), RunGenerator(7, 4)());
+    EXPECT_NE(RunGenerator(7, 3)(), RunGenerator(8, 3)());
+}
+
+// A shuffle that only rotated (each row swapped with a strictly earlier one) would never leave a
+// row in place: of the 6 orders of 3 rows it reaches the 2 cyclic ones.
+TEST(RandomTest, ShuffleReachesEveryOrder) {
+    const DrawArchive rows = MakeArchive(1, 3, 1, {{1}, {2}, {3}});
+    std::map<std::array<int, 3>, int> orders;
+    for (std::uint64_t run = 0; run < 600; ++run) {
+        DrawArchive shuffled = rows;
+        std::mt19937_64 generator = RunGenerator(5, run);
+        ShuffleDraws(shuffled, generator);
+        ++orders[{shuffled.Rows[1].Numbers[1], shuffled.Rows[2].Numbers[1],
+                  shuffled.Rows[3].Numbers[1]}];
+    }
+    ASSERT_EQ(orders.size(), 6u);
+    // 100 expected each; 60..140 holds a uniform shuffle's counts with probability near 1.
+    for (const auto& [order, count] : orders) {
+        EXPECT_GT(count, 60) << order[0] << order[1] << order[2];
+        EXPECT_LT(count, 140) << order[0] << order[1] << order[2];
+    }
 }
 
 // ---- the searches without a window choose what the commands report
@@ -231,6 +271,53 @@ TEST(FormatPTest, DotAndTwoSignificantDigits) {
     EXPECT_EQ(VerdictLine(0.051), "Вывод: результат объясняется случайностью, p = 0.051.");
 }
 
+TEST(PercentileTest, QuantilesOfALawAndNearestRanksOfASample) {
+    const struct {
+        std::vector<double> law;
+        double q;
+        std::int32_t x;
+    } laws[] = {
+        {{0.5, 0.5}, 0.5, 0},
+        {{0.25, 0.25, 0.5}, 0.6, 2},
+        // 0.7 + 0.2 falls a hair under 0.9 in doubles.
+        {{0.7, 0.2, 0.1}, 0.9, 1},
+        {{0.1, 0.2, 0.7}, 1, 2},
+    };
+    for (const auto& c : laws)
+        EXPECT_EQ(Quantile(c.law, c.q), c.x) << c.q;
+
+    std::vector<double> twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty.push_back(i);
+    const struct {
+        std::vector<double> sorted;
+        double q;
+        double value;
+    } samples[] = {
+        {{1, 2, 3, 4}, 0.5, 2}, // the 2nd of 4, not the mean of the middle two
+        {twenty, 0.95, 19},     {twenty, 0.5, 10}, {{1, 2, 3}, 0.01, 1},
+        {{1, 2, 3}, 1, 3},      {{}, 0.5, 0},
+    };
+    for (const auto& c : samples)
+        EXPECT_EQ(SortedQuantile(c.sorted, c.q), c.value) << c.sorted.size() << " at " << c.q;
+}
+
+TEST(NominalChanceTest, HitsAreTheEfficiencyTimesSizeAndDrawsRounded) {
+    // 10 draws of 2 from 7: from start row 9 the test covers 2 draws.
+    const DrawArchive archive = MakeArchive(2, 7, 1, std::vector<std::vector<int>>(10, {1, 2}));
+    const struct {
+        double efficiency;
+        std::int32_t size, startRow;
+        std::int64_t hits;
+    } cases[] = {
+        {33.33, 3, 10, 1}, // 0.9999 hits: what the two decimals of 1 in 3 give
+        {66.67, 3, 10, 2}, {50, 2, 9, 2}, {0, 2, 9, 0}, {83.33, 3, 9, 5}, // 4.9998
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NominalChanceOf(archive, c.efficiency, c.size, c.startRow).Hits, c.hits)
+            << c.efficiency << " at " << c.size;
+}
+
 // ---- the honest replay
 
 TEST(WalkForwardTest, ForecastsAreTheCommandsForecastsOnTheDrawsBefore) {
@@ -238,8 +325,8 @@ TEST(WalkForwardTest, ForecastsAreTheCommandsForecastsOnTheDrawsBefore) {
     for (const int row : {4, 57, 200}) {
         // The file cut before `row`, put through the commands themselves.
         const fs::path here = fs::current_path();
-        const fs::path dir = fs::temp_directory_path() / ("tarvelo-walk-" + std::to_string(row));
-        fs::create_directories(dir);
+        const TempFolder folder;
+        const fs::path& dir = folder.Path();
         std::vector<std::vector<int>> draws;
         for (int r = 1; r < row; ++r)
             draws.emplace_back(archive->Rows[static_cast<size_t>(r)].Numbers.begin() + 1,
@@ -265,7 +352,6 @@ TEST(WalkForwardTest, ForecastsAreTheCommandsForecastsOnTheDrawsBefore) {
         comb << std::ifstream("comb.txt", std::ios::binary).rdbuf();
         EXPECT_TRUE(comb.str().ends_with(NumberList(forecasts.Combination))) << row;
         fs::current_path(here);
-        fs::remove_all(dir);
     }
 }
 
@@ -319,7 +405,8 @@ TEST(RandomnessTest, HandWorkedFrequenciesAndRepeats) {
     EXPECT_NEAR(r.FrequencyP, 0.391625, 1e-6);
     EXPECT_EQ(r.Repeats, 1);
     EXPECT_DOUBLE_EQ(r.ExpectedRepeats, 1);
-    EXPECT_DOUBLE_EQ(r.RepeatsP, 1); // the middle of the law {1/6, 2/3, 1/6}
+    EXPECT_DOUBLE_EQ(r.RepeatsP, 1);             // the middle of the law {1/6, 2/3, 1/6}
+    EXPECT_NEAR(r.OverallP, 2 * 0.391625, 1e-6); // the smaller p, doubled for the two tests
 }
 
 TEST(RandomnessTest, CorrectedFrequencyTestHoldsItsLevelOnFairHistories) {
@@ -419,6 +506,44 @@ TEST_F(CheckCommandTest, SignificanceReportsTableAndRecord) {
     EXPECT_EQ(ReadBytes("znachim.txt"), report);
 }
 
+// Every history of a 2-of-2 lottery ties with the real one: ties count as reaching it.
+TEST_F(CheckCommandTest, SimulatedHistoriesThatTieCountAsReachingTheFoundEfficiency) {
+    Load(DrawsFile(2, 2, 1, {{1, 2}, {1, 2}, {1, 2}}));
+    window.edit1 = "2";
+    Button4Click(*state, window);
+    RunCheck(PrepareSignificance, *state, window, {.Runs = 5, .Seed = 1});
+    const std::string report = ReadBytes("znachim.txt");
+    EXPECT_NE(report.find(Cp1251("Историй с эффективностью не ниже найденной - 5 из 5\r\n")),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(state->LastSearchChance.AdjustedP, 1);
+}
+
+TEST_F(CheckCommandTest, RunCountsUpToTheLargestAreAccepted) {
+    Load(DrawsFile(2, 2, 1, {{1, 2}, {1, 2}, {1, 2}}));
+    window.edit1 = "2";
+    Button4Click(*state, window);
+    RunCheck(PrepareSignificance, *state, window, {.Runs = CheckSettings::MaxRuns});
+    EXPECT_EQ(state->LastSearchChance.Runs, CheckSettings::MaxRuns);
+    EXPECT_THROW(
+        RunCheck(PrepareSignificance, *state, window, {.Runs = CheckSettings::MaxRuns + 1}),
+        CommandError);
+    EXPECT_THROW(RunCheck(PrepareSignificance, *state, window, {.Runs = 0}), CommandError);
+}
+
+// The p-value of a report's line that starts with `title`: the number after "p = ", or 0 for
+// "p < 0.000001".
+double PAfter(const std::string& report, const std::string& title) {
+    const size_t line = report.find("\n" + Cp1251(title));
+    if (line == std::string::npos) {
+        ADD_FAILURE() << "no line " << title;
+        return -1;
+    }
+    const std::string text = report.substr(line, report.find('\r', line) - line);
+    const size_t at = text.find("p = ");
+    return at == std::string::npos ? 0 : std::stod(text.substr(at + 4));
+}
+
 TEST_F(CheckCommandTest, WalkForwardAndRandomnessReportsAndTables) {
     Load(ReadBytes(DataFile("lotto-6-45.txt")));
     RunCheck(PrepareWalkForward, *state, window, {});
@@ -434,6 +559,15 @@ TEST_F(CheckCommandTest, WalkForwardAndRandomnessReportsAndTables) {
     for (const ReplayScoreRow& row : state->LastReplay)
         hits += row.Hits;
     EXPECT_EQ(window.Cell(2, 198), std::to_string(hits));
+    // The best of the four series, times four for having looked at four (p printed to two
+    // significant digits, hence the slack).
+    double smallest = 1;
+    for (const char* series : {"Комбинационный прогноз", "Глобальный анализ по минимуму",
+                               "Глобальный анализ по максимуму", "Глобальный анализ по давности"})
+        smallest = std::min(smallest, PAfter(replay, series));
+    const double overall = PAfter(replay, "Лучший из четырёх прогнозов");
+    ASSERT_LT(4 * smallest, 0.9) << "this file no longer tells the factor: " << smallest;
+    EXPECT_NEAR(overall, 4 * smallest, 0.12 * overall) << smallest;
 
     RunCheck(PrepareRandomness, *state, window, {});
     const std::string randomness = ReadBytes("sluchai.txt");

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "archive/Messages.h"
+#include "archive/Plural.h"
 #include "backtest/NumberFormat.h"
 #include "stats/Ranking.h"
 #include "stats/Report.h"
@@ -176,6 +177,29 @@ TEST_F(StatsCommandTest, HeaderOnlyFileRanksEveryNumberAtZero) {
               Cp1251("После 0 тиражей лотереи типа 3 из 12 номера по максимуму выпадений "
                      "расположены:\r\n") +
                   "12 11 10 09 08 07 06 05 04 03 \r\n02 01 ");
+}
+
+TEST(PluralTest, TheNounAgreesWithTheNumber) {
+    const struct {
+        std::int64_t count;
+        const char* draws;     // nominative
+        const char* atNumbers; // "при ..."
+    } cases[] = {
+        {0, "0 тиражей", "при 0 номерах"},       {1, "1 тираж", "при 1 номере"},
+        {2, "2 тиража", "при 2 номерах"},        {4, "4 тиража", "при 4 номерах"},
+        {5, "5 тиражей", "при 5 номерах"},       {11, "11 тиражей", "при 11 номерах"},
+        {12, "12 тиражей", "при 12 номерах"},    {14, "14 тиражей", "при 14 номерах"},
+        {21, "21 тираж", "при 21 номере"},       {22, "22 тиража", "при 22 номерах"},
+        {81, "81 тираж", "при 81 номере"},       {100, "100 тиражей", "при 100 номерах"},
+        {101, "101 тираж", "при 101 номере"},    {111, "111 тиражей", "при 111 номерах"},
+        {112, "112 тиражей", "при 112 номерах"}, {1004, "1004 тиража", "при 1004 номерах"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CountOf(c.count, DrawsNominative), c.draws);
+        EXPECT_EQ("при " + CountOf(c.count, NumbersPrepositional), c.atNumbers);
+    }
+    EXPECT_EQ(CountOf(21, ValuesNominative), "21 число");
+    EXPECT_EQ(CountOf(3, DrawsGenitive), "3 тиражей");
 }
 
 } // namespace

@@ -13,21 +13,42 @@
 
 namespace tarvelo::test {
 
+namespace {
+
+std::filesystem::path NewTempFolder() {
+    std::random_device random;
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("tarvelo-test-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+// Write-protected entries (some tests make them) must not stop the removal.
+void RemoveFolder(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path, ignored);
+}
+
+} // namespace
+
+TempFolder::TempFolder() : path_(NewTempFolder()) {}
+
+TempFolder::~TempFolder() {
+    RemoveFolder(path_);
+}
+
 void InTempDir::SetUp() {
     previousDir = std::filesystem::current_path();
-    std::random_device random;
-    dir = std::filesystem::temp_directory_path() /
-          ("tarvelo-test-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(dir);
+    dir = NewTempFolder();
     std::filesystem::current_path(dir);
 }
 
 void InTempDir::TearDown() {
     std::filesystem::current_path(previousDir);
-    std::error_code ignored;
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(dir, ignored);
+    RemoveFolder(dir);
 }
 
 std::string InTempDir::WriteFile(const std::string& name, const std::string& bytes) {

@@ -12,6 +12,21 @@
 
 namespace tarvelo::test {
 
+// A new empty folder under the system's temporary folder, removed with everything in it when the
+// object goes. Tests keep the source tree as they found it: whatever loads or writes a file works
+// in one of these.
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
 // Runs each test in a fresh temporary directory that is also the current directory.
 class InTempDir : public ::testing::Test {
   protected:
