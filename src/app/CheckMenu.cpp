@@ -1,6 +1,7 @@
 #include "app/CheckMenu.h"
 
 #include "app/Unit1_copy.h"
+#include "significance/Summary.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -108,6 +109,7 @@ CheckMenu::CheckMenu(TForm1& form) : QObject(&form), form_(form) {
                        &CheckMenu::WalkForwardClick);
     Randomness =
         item("CheckRandomness", QStringLiteral("Случайность истории"), &CheckMenu::RandomnessClick);
+    Summary = item("CheckSummary", QStringLiteral("Сводка проверок"), &CheckMenu::SummaryClick);
     Menu->addSeparator();
     Settings =
         item("CheckSettings", QStringLiteral("Настройки проверки..."), &CheckMenu::SettingsClick);
@@ -137,6 +139,11 @@ void CheckMenu::WalkForwardClick() {
 }
 void CheckMenu::RandomnessClick() {
     Start(PrepareRandomness);
+}
+
+void CheckMenu::SummaryClick() {
+    // Quick and computed from what the checks left: no worker thread.
+    form_.Guarded([this] { ShowCheckSummary(form_.State(), form_); });
 }
 
 void CheckMenu::SettingsClick() {

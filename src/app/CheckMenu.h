@@ -60,6 +60,7 @@ class CheckMenu : public QObject {
     QAction* Significance;
     QAction* WalkForward;
     QAction* Randomness;
+    QAction* Summary;
     QAction* Settings;
     QAction* Cancel;
 
@@ -70,6 +71,7 @@ class CheckMenu : public QObject {
     void SignificanceClick();
     void WalkForwardClick();
     void RandomnessClick();
+    void SummaryClick();
     void SettingsClick();
     void CancelClick();
 

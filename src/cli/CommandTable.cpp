@@ -5,6 +5,7 @@
 #include "backtest/GlobalCommands.h"
 #include "cli/CheckCommands.h"
 #include "forecast/Combination.h"
+#include "significance/Summary.h"
 #include "stats/StatsCommands.h"
 
 #include <array>
@@ -29,6 +30,7 @@ constexpr std::array Commands = {
     CliCommand{"significance", "Проверка / Значимость последнего анализа", SignificanceCommand},
     CliCommand{"walk-forward", "Проверка / Честный прогон прогнозов", WalkForwardCommand},
     CliCommand{"randomness", "Проверка / Случайность истории", RandomnessCommand},
+    CliCommand{"summary", "Проверка / Сводка проверок", ShowCheckSummary},
 };
 
 } // namespace

@@ -227,8 +227,12 @@ TEST(FormatPTest, DotAndTwoSignificantDigits) {
     };
     for (const auto& [p, text] : cases)
         EXPECT_EQ(FormatP(p), text) << p;
-    EXPECT_EQ(VerdictLine(0.05), "Вывод: результат лучше случайного, p = 0.050.");
-    EXPECT_EQ(VerdictLine(0.051), "Вывод: результат объясняется случайностью, p = 0.051.");
+    EXPECT_EQ(VerdictLine(0.05),
+              "Вывод: честная лотерея даёт такой результат редко (не чаще, чем в 5% историй), "
+              "p = 0.050.");
+    EXPECT_EQ(VerdictLine(0.051),
+              "Вывод: такой результат честная лотерея даёт нередко (чаще, чем в 5% историй), "
+              "p = 0.051.");
 }
 
 // ---- the honest replay

@@ -58,7 +58,7 @@ TEST_F(CheckMenuTest, ChecksRunAwayFromTheWindowAndShowTheirReports) {
     LoadThroughMenu(ReadBytes(DataFile("lotto-6-45.txt")));
     form1->Ui().Button6->click();
     ASSERT_TRUE(RunToEnd(checks->Significance));
-    EXPECT_TRUE(form1->MemoLines().constLast().startsWith("Вывод: результат "));
+    EXPECT_TRUE(form1->MemoLines().constLast().startsWith("Вывод: "));
     EXPECT_TRUE(fs::exists("znachim.txt"));
     EXPECT_EQ(form1->GridRowCount(), 41);
     EXPECT_EQ(form1->Cell(0, 0), "Прогон");
@@ -70,7 +70,8 @@ TEST_F(CheckMenuTest, ChecksRunAwayFromTheWindowAndShowTheirReports) {
     EXPECT_EQ(form1->Cell(0, 0), "Тираж");
     EXPECT_EQ(form1->State().LastReplay.size(), 197u);
     ASSERT_TRUE(RunToEnd(checks->Randomness));
-    EXPECT_TRUE(form1->MemoLines().constLast().startsWith("Вывод: тиражи "));
+    EXPECT_TRUE(form1->MemoLines().constLast().startsWith("Вывод: ") &&
+                form1->MemoLines().constLast().contains("частоты и повторы"));
     EXPECT_TRUE(form1->Ui().Button1->isEnabled());
 }
 
