@@ -92,8 +92,8 @@ class SignificanceJob : public CheckJob {
             report += "Проверки, способные заметить закономерность: анализ от тиража, "
                       "назначенного заранее, и честный прогон прогнозов.\r\n";
         }
-        report += (r.Shuffled ? ShuffledVerdictLine(r.AdjustedP) : VerdictLine(r.AdjustedP)) +
-                  "\r\n";
+        report +=
+            (r.Shuffled ? ShuffledVerdictLine(r.AdjustedP) : VerdictLine(r.AdjustedP)) + "\r\n";
         WriteReport(window, SignificanceReport, report);
 
         StartTable(window, r.Runs, {{"Прогон", 50}, {"Эффективность", 89}});

@@ -21,8 +21,7 @@ constexpr RuleId Rules[3] = {RuleId::Minimum, RuleId::Maximum, RuleId::Staleness
 constexpr const char* SeriesTitles[4] = {"Комбинационный прогноз", "Глобальный анализ по минимуму",
                                          "Глобальный анализ по максимуму",
                                          "Глобальный анализ по давности"};
-constexpr const char* SeriesNames[4] = {"комбинация", "по минимуму", "по максимуму",
-                                        "по давности"};
+constexpr const char* SeriesNames[4] = {"комбинация", "по минимуму", "по максимуму", "по давности"};
 
 // A copy of the draws that shows only the rows before `row`.
 ForecastsBefore ForecastFromPrefix(DrawArchive& prefix, std::int32_t row) {
@@ -53,32 +52,6 @@ std::int32_t HitsIn(const std::vector<std::int32_t>& forecast, const tyr& draw, 
         forecast.begin(), forecast.end(), [&](std::int32_t x) { return drawn.Contains(x); }));
 }
 
-// Hits, expectation and p-values of one forecast series, from the law of the total for the
-// sizes the forecasts had.
-struct SeriesTotal {
-    std::int64_t Hits = 0;
-    double Expected = 0;
-    double P = 1;        // P(total >= Hits): as many hits or more
-    double Lower = 1;    // P(total <= Hits): as few hits or fewer
-    double TwoSided = 1; // twice the smaller tail, at most 1
-};
-
-SeriesTotal TotalOf(const DrawArchive& archive, const std::vector<std::int32_t>& sizes,
-                    std::int64_t hits) {
-    SeriesTotal total;
-    total.Hits = hits;
-    for (const std::int32_t size : sizes)
-        total.Expected += static_cast<double>(size) * archive.K / archive.N;
-    const std::vector<double> law = TotalHitsLaw(archive.N, archive.K, sizes);
-    total.P = UpperTail(law, hits);
-    double lower = 0;
-    for (std::int64_t x = 0; x <= hits && x < static_cast<std::int64_t>(law.size()); ++x)
-        lower += law[static_cast<size_t>(x)];
-    total.Lower = std::min(1.0, lower);
-    total.TwoSided = std::min(1.0, 2 * std::min(total.P, total.Lower));
-    return total;
-}
-
 class WalkForwardJob : public CheckJob {
   public:
     WalkForwardJob(const DrawArchive& archive, unsigned threads)
@@ -102,45 +75,44 @@ class WalkForwardJob : public CheckJob {
                 ruleHits[i] += row.RuleHits[i];
             }
         }
+        const auto seriesOf = [&](const std::vector<std::int32_t>& of, std::int64_t got) {
+            return SeriesTotalOf(archive.N, archive.K, of, got);
+        };
         const std::array<SeriesTotal, 4> totals = {
-            TotalOf(archive, sizes, hits), TotalOf(archive, ruleSizes[0], ruleHits[0]),
-            TotalOf(archive, ruleSizes[1], ruleHits[1]), TotalOf(archive, ruleSizes[2], ruleHits[2])};
+            seriesOf(sizes, hits), seriesOf(ruleSizes[0], ruleHits[0]),
+            seriesOf(ruleSizes[1], ruleHits[1]), seriesOf(ruleSizes[2], ruleHits[2])};
         const SeriesTotal& combination = totals[0];
         std::string report = "Честный прогон прогнозов: тиражи №" + Dec(rows_.front().DrawNo) +
                              " - №" + Dec(rows_.back().DrawNo) + " (" +
                              Dec(static_cast<std::int64_t>(rows_.size())) +
                              "), каждый прогноз составлен только по тиражам до него\r\n";
-        // The better tail alone carries the verdict; the worse one is shown in the same line
-        // and judged on its own below, so that a forecast far below chance is not passed off
-        // as chance.
-        double smallest = 1;
-        double smallestBelow = 1;
-        size_t worst = 0;
+        // The verdict can speak of either direction, so it rests on the two-sided p-values:
+        // four forecasts, two tails each, within one level.
+        double smallestTwoSided = 1;
+        size_t extreme = 0;
         for (size_t i = 0; i < 4; ++i) {
             const SeriesTotal& total = totals[i];
+            // Each forecast alone, before the correction: written as chances, not as p.
             report += std::string(SeriesTitles[i]) + ": попаданий - " + Dec(total.Hits) +
-                      ", случайно ожидается - " + FormatFixed2(total.Expected) + ", " +
-                      FormatP(total.P) + ", двусторонний " + FormatP(total.TwoSided) + "\r\n";
-            smallest = std::min(smallest, total.P);
-            if (total.Lower < total.P && total.TwoSided < smallestBelow) {
-                smallestBelow = total.TwoSided;
-                worst = i;
+                      ", случайно ожидается - " + FormatFixed2(total.Expected) +
+                      ", столько или больше - с вероятностью " + FormatProbability(total.P) +
+                      ", столько или меньше - " + FormatProbability(total.Lower) + "\r\n";
+            if (total.TwoSided < smallestTwoSided) {
+                smallestTwoSided = total.TwoSided;
+                extreme = i;
             }
         }
-        const double overall = std::min(1.0, 4 * smallest);
-        const double below = std::min(1.0, 4 * smallestBelow);
-        report +=
-            "Лучший из четырёх прогнозов с поправкой на их число: " + FormatP(overall) + "\r\n";
-        report += "Меньше попаданий, чем ожидается, с поправкой на число прогнозов "
-                  "(двусторонний): " +
-                  FormatP(below) + "\r\n";
-        const bool worse = overall > SignificanceLevel && below <= SignificanceLevel;
+        const double overall = std::min(1.0, 4 * smallestTwoSided);
+        report += "Самый далёкий от ожидаемого из четырёх прогнозов, в любую сторону, с поправкой "
+                  "на их число: " +
+                  FormatP(overall) + "\r\n";
+        const bool worse =
+            overall <= SignificanceLevel && totals[extreme].Lower < totals[extreme].P;
         if (worse)
-            report += "Вывод: больше попаданий, чем даёт случай, нет, а у прогноза \"" +
-                      std::string(SeriesNames[worst]) +
-                      "\" их так мало, что честная лотерея даёт это редко (не чаще, чем в 5% "
-                      "историй): он попадает хуже случайного выбора чисел, " +
-                      FormatP(below) + ".\r\n";
+            report += "Вывод: прогноз \"" + std::string(SeriesNames[extreme]) +
+                      "\" попадает реже, чем наугад выбранные числа: так мало попаданий честная "
+                      "лотерея даёт редко (не чаще, чем в 5% историй), " +
+                      FormatP(overall) + ".\r\n";
         else
             report += VerdictLine(overall) + "\r\n";
         WriteReport(window, WalkForwardReport, report);
@@ -166,9 +138,9 @@ class WalkForwardJob : public CheckJob {
 
         state.LastReplay = rows_;
         state.LastCommand = {AnalysisKind::WalkForward};
-        state.ChecksRun.push_back(
-            worse ? CheckOutcome{"Честный прогон прогнозов (меньше ожидаемого)", below}
-                  : CheckOutcome{"Честный прогон прогнозов", overall});
+        state.ChecksRun.push_back(CheckOutcome{
+            worse ? "Честный прогон прогнозов (меньше ожидаемого)" : "Честный прогон прогнозов",
+            overall});
     }
 
   private:
@@ -182,6 +154,22 @@ class WalkForwardJob : public CheckJob {
 ForecastsBefore ForecastFor(const DrawArchive& archive, std::int32_t row) {
     const auto prefix = std::make_unique<DrawArchive>(archive);
     return ForecastFromPrefix(*prefix, std::clamp(row, 1, archive.DrawCount + 1));
+}
+
+SeriesTotal SeriesTotalOf(std::int32_t n, std::int32_t k, std::span<const std::int32_t> sizes,
+                          std::int64_t hits) {
+    SeriesTotal total;
+    total.Hits = hits;
+    for (const std::int32_t size : sizes)
+        total.Expected += static_cast<double>(size) * k / n;
+    const std::vector<double> law = TotalHitsLaw(n, k, sizes);
+    total.P = UpperTail(law, hits);
+    double lower = 0;
+    for (std::int64_t x = 0; x <= hits && x < static_cast<std::int64_t>(law.size()); ++x)
+        lower += law[static_cast<size_t>(x)];
+    total.Lower = std::min(1.0, lower);
+    total.TwoSided = std::min(1.0, 2 * std::min(total.P, total.Lower));
+    return total;
 }
 
 std::vector<ReplayScoreRow> WalkForward(const DrawArchive& archive, unsigned threads,

@@ -84,10 +84,18 @@ std::int64_t LiteralHits(const DrawArchive& a, RankingRule rule, int start, int 
     return hits;
 }
 
-// a >= b for hits / (size x draws), by the numbers as whole fractions in 128 bits.
+// a >= b for hits / (size x draws): equal when their reduced fractions are; otherwise apart by
+// at least 1 / (MaxN x MaxRows)^2, far beyond the rounding of a long double quotient.
 bool AtLeast(const ExactEfficiency& a, const ExactEfficiency& b) {
-    return static_cast<__int128>(a.Hits) * b.Size * b.Draws >=
-           static_cast<__int128>(b.Hits) * a.Size * a.Draws;
+    const auto reduced = [](const ExactEfficiency& e) {
+        const std::int64_t whole = std::int64_t{e.Size} * e.Draws;
+        const std::int64_t divisor = std::gcd(e.Hits, whole);
+        return std::pair{e.Hits / divisor, whole / divisor};
+    };
+    if (reduced(a) == reduced(b))
+        return true;
+    return static_cast<long double>(a.Hits) / (std::int64_t{a.Size} * a.Draws) >
+           static_cast<long double>(b.Hits) / (std::int64_t{b.Size} * b.Draws);
 }
 
 // E over `draws` draws as the engine forms it: each draw's hits / M x 100, summed in order.
@@ -192,7 +200,8 @@ class RecountTest : public InTempDir {};
 
 TEST_F(RecountTest, ChartDataRecountsTheReportsCount) {
     WriteFile("draws.txt", ReadBytes(DataFile("lotto-5-36.txt")));
-    for (const char* analysis : {"--start 150 draws.txt backtest-maximum", "draws.txt global-minimum"}) {
+    for (const char* analysis :
+         {"--start 150 draws.txt backtest-maximum", "draws.txt global-minimum"}) {
         const CliResult result =
             RunCli(std::string("-q --runs 300 --seed 3 --chart-data chart.tsv ") + analysis +
                        " significance",
@@ -207,8 +216,8 @@ TEST_F(RecountTest, ChartDataRecountsTheReportsCount) {
         while (chart >> e.Hits >> e.Size >> e.Draws)
             rows.push_back(e);
         ASSERT_EQ(rows.size(), 301u) << analysis;
-        const auto atLeast =
-            std::count_if(rows.begin() + 1, rows.end(), [&](const auto& s) { return AtLeast(s, rows[0]); });
+        const auto atLeast = std::count_if(rows.begin() + 1, rows.end(),
+                                           [&](const auto& s) { return AtLeast(s, rows[0]); });
         const std::string report = Cp1251ToUtf8(ReadBytes("znachim.txt"));
         EXPECT_NE(report.find("Историй с эффективностью не ниже найденной - " +
                               std::to_string(atLeast) + " из 300\r\n"),
@@ -251,7 +260,8 @@ TEST(SearchFloorTest, EveryHistoryOfATinyLotteryAgreesWithTheFloor) {
                 for (int r = 1; r <= c.draws; ++r) {
                     const auto& s = subsets[static_cast<size_t>(rest % std::ssize(subsets))];
                     rest /= std::ssize(subsets);
-                    std::copy(s.begin(), s.end(), a->Rows[static_cast<size_t>(r)].Numbers.begin() + 1);
+                    std::copy(s.begin(), s.end(),
+                              a->Rows[static_cast<size_t>(r)].Numbers.begin() + 1);
                 }
                 const SearchChoice choice = ChooseGlobal(*a, RuleOf(rule));
                 perfect += choice.Hits == std::int64_t{choice.Size} * choice.Draws;
@@ -291,7 +301,7 @@ TEST(PrintedPTest, NeverOnTheOtherSideOfTheLevelFromItsVerdict) {
         const std::string text = FormatP(p);
         ASSERT_TRUE(text.starts_with("p = ") || text.starts_with("p < ")) << text;
         const double read = std::strtod(text.c_str() + 4, nullptr);
-        const bool rare = VerdictLine(p).find("редко") != std::string::npos;
+        const bool rare = VerdictLine(p).find("нередко") == std::string::npos;
         EXPECT_EQ(read <= SignificanceLevel, rare) << p << " " << text;
         EXPECT_EQ(rare, p <= SignificanceLevel) << p;
         EXPECT_NE(VerdictLine(p).find(text), std::string::npos);
@@ -302,8 +312,8 @@ TEST(PrintedPTest, NeverOnTheOtherSideOfTheLevelFromItsVerdict) {
             check((1.0 + atLeast) / (runs + 1));
     for (double p = 0.0490; p < 0.0510; p += 0.000013)
         check(p);
-    for (const double p : {0.05, std::nextafter(0.05, 1.0), std::nextafter(0.05, 0.0), 0.0502,
-                           0.05004, 0.04996})
+    for (const double p :
+         {0.05, std::nextafter(0.05, 1.0), std::nextafter(0.05, 0.0), 0.0502, 0.05004, 0.04996})
         check(p);
     EXPECT_EQ(FormatP(0.0502), "p = 0.0502");
     EXPECT_EQ(FormatP(0.04996), "p = 0.050");
@@ -349,7 +359,6 @@ TEST(HolmTest, HandWorkedAdjustments) {
             EXPECT_NEAR(got[i], c.adjusted[i], 1e-15) << i;
     }
 }
-
 
 // ---- calibration on fair histories
 
@@ -402,6 +411,81 @@ TEST_F(CalibrationTest, VerdictsAndTheSummaryHoldTheLevelOnFairHistories) {
         EXPECT_LE(rare[i], UpperBoundAtFivePercent(Histories)) << "check " << i;
     EXPECT_LE(anyHolm, UpperBoundAtFivePercent(Histories));
     EXPECT_GT(anyRaw, anyHolm);
+}
+
+// ---- the honest replay's two tails
+
+// Every draw of 2 of 6 enumerated for forecasts of 1, 3 and 2 numbers: the law of the total,
+// read from both ends.
+TEST(ReplayTailsTest, BothTailsAgreeWithEveryDrawEnumerated) {
+    const std::vector<std::int32_t> sizes = {1, 3, 2};
+    std::vector<std::vector<int>> pairs;
+    for (int a = 1; a <= 6; ++a)
+        for (int b = a + 1; b <= 6; ++b)
+            pairs.push_back({a, b});
+    std::vector<std::int64_t> ways(7, 0);
+    std::int64_t all = 0;
+    for (const auto& d1 : pairs)
+        for (const auto& d2 : pairs)
+            for (const auto& d3 : pairs) {
+                int hits = 0;
+                const std::vector<int>* draws[] = {&d1, &d2, &d3};
+                for (size_t t = 0; t < 3; ++t)
+                    for (const int x : *draws[t])
+                        hits += x <= sizes[t]; // the forecast is 1..M
+                ++ways[static_cast<size_t>(hits)];
+                ++all;
+            }
+    for (std::int64_t h = 0; h <= 6; ++h) {
+        std::int64_t atLeast = 0;
+        std::int64_t atMost = 0;
+        for (std::int64_t x = 0; x <= 6; ++x)
+            (x >= h ? atLeast : atMost) += ways[static_cast<size_t>(x)];
+        atMost += ways[static_cast<size_t>(h)];
+        const double up = static_cast<double>(atLeast) / all;
+        const double down = static_cast<double>(atMost) / all;
+        const SeriesTotal total = SeriesTotalOf(6, 2, sizes, h);
+        EXPECT_NEAR(total.P, up, 1e-12) << h;
+        EXPECT_NEAR(total.Lower, down, 1e-12) << h;
+        EXPECT_NEAR(total.TwoSided, std::min(1.0, 2 * std::min(up, down)), 1e-12) << h;
+        EXPECT_NEAR(total.Expected, 6 * 2.0 / 6, 1e-12);
+    }
+}
+
+// ---- numbers outside two sigmas
+
+TEST(OutsideChanceTest, ExactMeanAndARangeThatHoldsOnFairHistories) {
+    struct Case {
+        int k, n, draws;
+    };
+    for (const Case c : {Case{6, 45, 200}, Case{20, 80, 30}, Case{5, 36, 120}}) {
+        const OutsideChance chance = OutsideCountChance(c.k, c.n, c.draws);
+        // One number's count is binomial(D, K/N); its tail beyond two sigmas, by lgamma.
+        const double p = static_cast<double>(c.k) / c.n;
+        const double mean = c.draws * p;
+        const double sigma = std::sqrt(c.draws * p * (1 - p));
+        double tail = 0;
+        for (int x = 0; x <= c.draws; ++x)
+            if (std::abs(x - mean) > 2 * sigma)
+                tail += std::exp(std::lgamma(c.draws + 1.0) - std::lgamma(x + 1.0) -
+                                 std::lgamma(c.draws - x + 1.0) + x * std::log(p) +
+                                 (c.draws - x) * std::log1p(-p));
+        EXPECT_NEAR(chance.Expected, c.n * tail, 1e-9) << c.n;
+        EXPECT_GT(chance.Expected / c.n, 0.02);
+        EXPECT_LT(chance.Expected / c.n, 0.05);
+        EXPECT_LE(chance.Low, std::lround(chance.Expected));
+        EXPECT_GE(chance.High, std::lround(chance.Expected));
+
+        constexpr int Histories = 400;
+        FairLottery lottery(static_cast<std::uint64_t>(c.n + c.draws));
+        int beyond = 0;
+        for (int h = 0; h < Histories; ++h) {
+            const auto outside = static_cast<std::int32_t>(
+                MeasureRandomness(*lottery.History(c.k, c.n, c.draws)).Outside.size());
+            beyond += outside < chance.Low || outside > chance.High;
+        }
+        EXPECT_LE(beyond, UpperBoundAtFivePercent(Histories)) << c.n;
+    }
 }
 
 // ---- the summary of the checks

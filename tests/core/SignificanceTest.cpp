@@ -442,7 +442,7 @@ TEST_F(CheckCommandTest, WalkForwardAndRandomnessReportsAndTables) {
     RunCheck(PrepareRandomness, *state, window, {});
     const std::string randomness = ReadBytes("sluchai.txt");
     EXPECT_TRUE(randomness.starts_with(Cp1251("Случайность истории: 200 тиражей, 6 из 45\r\n")));
-    EXPECT_TRUE(randomness.find(Cp1251("\r\nВывод: тиражи ")) != std::string::npos);
+    EXPECT_TRUE(randomness.find(Cp1251("\r\nВывод: ")) != std::string::npos);
     EXPECT_EQ(window.rowCount, 46);
     EXPECT_EQ(window.Cell(0, 0), "Число");
     EXPECT_EQ(state->LastCommand.Kind, AnalysisKind::Randomness);

@@ -2,6 +2,7 @@
 
 #include "app/CheckMenu.h"
 #include "app/Gauge.h"
+#include "significance/Messages.h"
 #include "significance/Significance.h"
 
 #include <QComboBox>
@@ -120,6 +121,17 @@ TEST_F(CheckMenuTest, SettingsDialogEditsWhatQSettingsKeeps) {
     EXPECT_EQ(kept.Seed, 77u);
     EXPECT_TRUE(kept.Shuffled);
     EXPECT_FALSE(fs::exists("op.set") && ReadBytes("op.set") != "\r\n");
+}
+
+TEST_F(CheckMenuTest, SummaryListsTheChecksThatEnded) {
+    LoadThroughMenu(ReadBytes(DataFile("lotto-6-45.txt")));
+    checks->Summary->trigger();
+    EXPECT_EQ(TakeMessages(), QStringList{QString::fromUtf8(NoChecksToSummariseMessage)});
+    ASSERT_TRUE(RunToEnd(checks->Randomness));
+    checks->Summary->trigger();
+    EXPECT_EQ(form1->MemoLines().constFirst(), "Сводка проверок с момента открытия файла: 1");
+    EXPECT_EQ(form1->Cell(1, 1), "Случайность истории");
+    EXPECT_TRUE(fs::exists("svodka.txt"));
 }
 
 } // namespace
