@@ -106,9 +106,20 @@ CheckMenu::CheckMenu(TForm1& form) : QObject(&form), Runner(new CheckRunner(form
         const CheckPreparer prepare = row.Prepare;
         connect(action, &QAction::triggered, this, [this, prepare] { Start(prepare); });
     }
+    // The menu's other commands (the summary) read only what the checks left: quick, on the
+    // window's thread, like the buttons.
+    for (const CommandRow& row : Commands()) {
+        if (row.IsCheck() || !row.Caption.starts_with("Проверка / "))
+            continue;
+        QAction* action = Menu->addAction(QString::fromUtf8(row.ItemText()));
+        action->setObjectName(QString::fromUtf8(row.Control));
+        const CommandRow* command = &row;
+        connect(action, &QAction::triggered, this, [this, command] { RunHere(*command); });
+    }
     Significance = Menu->findChild<QAction*>(QStringLiteral("CheckSignificance"));
     WalkForward = Menu->findChild<QAction*>(QStringLiteral("CheckWalkForward"));
     Randomness = Menu->findChild<QAction*>(QStringLiteral("CheckRandomness"));
+    Summary = Menu->findChild<QAction*>(QStringLiteral("CheckSummary"));
     Menu->addSeparator();
     const auto item = [this](const char* name, const QString& text, void (CheckMenu::*slot)()) {
         QAction* action = Menu->addAction(text, this, slot);
@@ -144,6 +155,15 @@ void CheckMenu::SettingsClick() {
 
 void CheckMenu::CancelClick() {
     Runner->Cancel();
+}
+
+void CheckMenu::RunHere(const CommandRow& row) {
+    CommandOptions options;
+    options.Checks = LoadCheckSettings();
+    RunCommandRow(row, form_.State(), form_, options, [this](const std::string& text) {
+        form_.ShowError(QString::fromStdString(text));
+    });
+    emit form_.StateChanged();
 }
 
 void CheckMenu::Start(CheckPreparer prepare) {

@@ -21,6 +21,7 @@ namespace tarvelo {
 
 class CheckRunner;
 class TForm1;
+struct CommandRow;
 
 // R, the seed and the null of the checks, kept with QSettings (not in op.set).
 CheckSettings LoadCheckSettings();
@@ -55,6 +56,7 @@ class CheckMenu : public QObject {
     QAction* Significance;
     QAction* WalkForward;
     QAction* Randomness;
+    QAction* Summary;
     QAction* Settings;
     QAction* Cancel;
     CheckRunner* Runner;
@@ -72,6 +74,7 @@ class CheckMenu : public QObject {
 
   private:
     void Start(CheckPreparer prepare);
+    void RunHere(const CommandRow& row);
     void SetOthersEnabled(bool enabled);
 
     TForm1& form_;

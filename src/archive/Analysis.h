@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tarvelo {
@@ -29,6 +30,23 @@ struct AnalysisRecord {
     std::int32_t StartRow = 0;     // Backtest: the row of the start draw
 };
 
+// An efficiency as the fraction it is: Hits / (Size x Draws) x 100. Two efficiencies that are
+// equal as fractions can differ in the last bits as doubles, depending on how each mean was
+// summed; the checks compare these instead.
+struct ExactEfficiency {
+    std::int64_t Hits = 0;
+    std::int32_t Size = 0;
+    std::int32_t Draws = 0;
+};
+
+// Below 0 when a is the smaller efficiency, 0 when they are equal, above 0 when a is larger.
+// The products stay below 2^40 for every archive the loader accepts.
+inline int CompareExact(const ExactEfficiency& a, const ExactEfficiency& b) {
+    const std::int64_t left = a.Hits * b.Size * b.Draws;
+    const std::int64_t right = b.Hits * a.Size * a.Draws;
+    return left < right ? -1 : left > right ? 1 : 0;
+}
+
 // What pure chance gave after the search of the last significance run.
 struct SearchChanceRecord {
     AnalysisRecord Of;                 // the back-test put to the test
@@ -36,10 +54,19 @@ struct SearchChanceRecord {
     double Observed = 0;               // the chosen efficiency of the real history
     std::int32_t ObservedStartRow = 0; // where the real search chose to start
     std::int32_t ObservedSize = 0;     // the size it chose
-    double AdjustedP = 1;              // (1 + simulated >= observed) / (runs + 1)
+    double AdjustedP = 1;              // (1 + simulated >= observed, exactly) / (runs + 1)
     std::int32_t Runs = 0;
     std::uint64_t Seed = 0;
     bool Shuffled = false; // null: the real draws in shuffled order
+    // The same efficiencies as fractions: what the p-value is counted from.
+    ExactEfficiency ObservedExact{};
+    std::vector<ExactEfficiency> SimulatedExact{};
+};
+
+// A check that ran to its end, as the summary of the checks lists it.
+struct CheckOutcome {
+    std::string Name; // what was checked, in the summary's words
+    double P = 1;     // the p-value its verdict rests on
 };
 
 // One scored draw of the honest replay: the combination forecast built from the draws before it.

@@ -68,6 +68,7 @@ struct AppState {
     AnalysisRecord LastBacktest;            // the last back-test from a draw or global back-test
     SearchChanceRecord LastSearchChance;    // Runs 0 until a significance run has ended
     std::vector<ReplayScoreRow> LastReplay; // empty until an honest replay has ended
+    std::vector<CheckOutcome> ChecksRun;    // every check that ended since the file was opened
 
     // Counts the changes: a view of the state that saw this revision is up to date. Bumped only
     // through NoteStateChange.
@@ -87,6 +88,7 @@ inline void ForgetAnalyses(AppState& state) {
     state.LastBacktest = {};
     state.LastSearchChance = {};
     state.LastReplay.clear();
+    state.ChecksRun.clear();
 }
 
 } // namespace tarvelo

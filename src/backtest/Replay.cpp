@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -220,6 +221,15 @@ void ReplayTable::Rebuild(const DrawArchive& archive, RankingRule rule, std::int
         }
     }
     rows_.Seal();
+}
+
+std::int64_t ReplayTable::HitsFrom(std::int32_t start, std::int32_t size) const {
+    // Each cell is DrawEfficiency(hits, size) for hits of at most MaxK: far apart enough for
+    // the nearest whole number to be the hits.
+    std::int64_t hits = 0;
+    for (std::int32_t row = start; row <= lastRow_; ++row)
+        hits += std::llround(At(row, size) * size / 100);
+    return hits;
 }
 
 void ReplayTable::SizeEfficienciesFrom(std::int32_t start, SizeEfficiencies& out) const {

@@ -95,6 +95,10 @@ class ReplayTable {
         return rows_.Row(row - firstRow_)[size - 1];
     }
 
+    // The hits of size M (1..N) over the replayed rows start..LastRow: what E(M) of that start
+    // is the mean of, as a whole number.
+    std::int64_t HitsFrom(std::int32_t start, std::int32_t size) const;
+
     // E(1..N) of the replay that starts at row `start` (FirstRow..LastRow) and runs to the
     // last row.
     void SizeEfficienciesFrom(std::int32_t start, SizeEfficiencies& out) const;

@@ -10,10 +10,11 @@ SearchChoice ChooseFromStart(const DrawArchive& archive, RankingRule rule, std::
     if (startRow < 2 || startRow > archive.DrawCount)
         return {};
     SizeEfficiencies efficiencies{};
-    std::make_unique<ReplayTable>(archive, rule, startRow)
-        ->SizeEfficienciesFrom(startRow, efficiencies);
+    const auto replay = std::make_unique<ReplayTable>(archive, rule, startRow);
+    replay->SizeEfficienciesFrom(startRow, efficiencies);
     const SizeResult best = BestSize(efficiencies, archive.N);
-    return {best.Efficiency, startRow, best.Size};
+    return {best.Efficiency, startRow, best.Size, replay->HitsFrom(startRow, best.Size),
+            archive.DrawCount - startRow + 1};
 }
 
 SearchChoice ChooseGlobal(const DrawArchive& archive, RankingRule rule) {
@@ -31,6 +32,8 @@ SearchChoice ChooseGlobal(const DrawArchive& archive, RankingRule rule) {
         if (choice.StartRow == 0 || best.Efficiency >= choice.Efficiency)
             choice = {best.Efficiency, start, best.Size};
     }
+    choice.Hits = replay->HitsFrom(choice.StartRow, choice.Size);
+    choice.Draws = archive.DrawCount - choice.StartRow + 1;
     return choice;
 }
 

@@ -13,6 +13,8 @@ struct SearchChoice {
     double Efficiency = 0;
     std::int32_t StartRow = 0; // 0: no start row could be measured
     std::int32_t Size = 0;
+    std::int64_t Hits = 0;  // hits of that size over the test draws, behind Efficiency
+    std::int32_t Draws = 0; // test draws: DrawCount - StartRow + 1
 };
 
 // The back-test from start row `startRow` (2..DrawCount): the best size of that replay.

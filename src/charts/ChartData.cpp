@@ -348,6 +348,16 @@ ChartData SearchChart(const AppState& state) {
                  ", у которых тот же поиск выбрал эффективность не ниже наблюдаемой (с учётом "
                  "поиска; зерно " +
                  std::to_string(search.Seed) + ").";
+    // p is counted on these fractions, not on the doubles drawn above.
+    if (search.SimulatedExact.size() == search.Simulated.size()) {
+        chart.Recount.Title = "exact: hits size draws";
+        const auto row = [](const ExactEfficiency& e) {
+            return std::vector<std::int64_t>{e.Hits, e.Size, e.Draws};
+        };
+        chart.Recount.Rows.push_back(row(search.ObservedExact));
+        for (const ExactEfficiency& e : search.SimulatedExact)
+            chart.Recount.Rows.push_back(row(e));
+    }
     return chart;
 }
 
@@ -360,7 +370,7 @@ ChartData ReplayChart(const AppState& state) {
     chart.Kind = ChartKind::Replay;
     chart.Title = "Честная проверка прогноза-комбинации: попадания сверх ожидаемых, нарастающим "
                   "итогом";
-    ChartBand band{"Случай: 95 %", {}, {}, {}, false};
+    ChartBand band{"Случай: 95 % для каждого тиража отдельно", {}, {}, {}, false};
     ChartLine hits{"Попадания прогноза минус ожидаемые", LineRole::Measured, {}};
     ChartLine expected{"Ожидаемые у случая", LineRole::Expected, {}};
     std::vector<double> law{1.0};
@@ -393,7 +403,9 @@ ChartData ReplayChart(const AppState& state) {
                  FormAfter(static_cast<std::int64_t>(totalHits), HitsNominative) + " за " +
                  CountOf(static_cast<std::int64_t>(state.LastReplay.size()), DrawsNominative) +
                  " при ожидаемых " + FormatFixed2(totalExpected) +
-                 ". Каждый прогноз построен только по тиражам до того, на котором он проверен.";
+                 ". Каждый прогноз построен только по тиражам до того, на котором он проверен. "
+                 "Полоса держит 95 % для каждого тиража отдельно: где-нибудь за неё путь честной "
+                 "лотереи выходит гораздо чаще, чем в 5 % историй.";
     return chart;
 }
 

@@ -75,6 +75,13 @@ struct ChartMark {
     LineRole Role = LineRole::Measured;
 };
 
+// Whole numbers behind the chart's figure, so that anyone can recount it: a title that names the
+// columns and one row of numbers per item.
+struct ChartRecount {
+    std::string Title; // empty: the chart has none
+    std::vector<std::vector<std::int64_t>> Rows;
+};
+
 struct ChartData {
     ChartKind Kind = ChartKind::Frequencies;
     // Not empty: there is nothing to draw, and this text says why and what to do.
@@ -86,6 +93,7 @@ struct ChartData {
     std::vector<ChartBand> Bands;
     std::vector<ChartLine> Lines;
     std::vector<ChartMark> Marks;
+    ChartRecount Recount;
 };
 
 // The name of a chart as the chooser lists it.

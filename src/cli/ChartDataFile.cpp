@@ -62,6 +62,14 @@ std::string ChartTable(const ChartData& chart) {
     for (const ChartMark& mark : chart.Marks)
         text += "# " + mark.Label + "\t" + FormatChartNumber(mark.X) +
                 (mark.Vertical ? "" : "\t" + FormatChartNumber(mark.Y)) + "\n";
+    if (!chart.Recount.Title.empty()) {
+        text += "# " + chart.Recount.Title + "\n";
+        for (const std::vector<std::int64_t>& row : chart.Recount.Rows) {
+            for (size_t i = 0; i < row.size(); ++i)
+                text += (i > 0 ? "\t" : "") + std::to_string(row[i]);
+            text += "\n";
+        }
+    }
     return text;
 }
 

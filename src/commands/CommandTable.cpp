@@ -5,6 +5,7 @@
 #include "backtest/BacktestCommands.h"
 #include "backtest/GlobalCommands.h"
 #include "forecast/Combination.h"
+#include "significance/Summary.h"
 #include "stats/StatsCommands.h"
 
 #include <array>
@@ -47,6 +48,7 @@ constexpr std::array Table = {
                Checked<PrepareWalkForward>, PrepareWalkForward},
     CommandRow{"randomness", "Проверка / Случайность истории", "CheckRandomness",
                Checked<PrepareRandomness>, PrepareRandomness},
+    CommandRow{"summary", "Проверка / Сводка проверок", "CheckSummary", Plain<ShowCheckSummary>},
 };
 
 } // namespace

@@ -87,13 +87,23 @@ struct TableColumn {
 // Sizes StringGrid1 for `rows` rows below the header row and writes the column titles.
 void StartTable(Window& window, int rows, std::initializer_list<TableColumn> columns);
 
-// A p-value as the reports write it: "p = 0.012", a dot and at least two significant digits;
-// never 0, and "p < 0.000001" below a millionth.
+inline constexpr double SignificanceLevel = 0.05;
+
+// A p-value as the reports write it: "p = 0.012", a dot and at least two significant digits,
+// more where fewer would put the written value on the other side of SignificanceLevel than p
+// (0.0502 is written 0.0502, not 0.050); never 0, and "p < 0.000001" below a millionth.
 std::string FormatP(double p);
+// The same number without "p = " ("< 0.000001" below a millionth), for a probability that is
+// not a check's p-value.
+std::string FormatProbability(double p);
 inline constexpr double SmallestWrittenP = 1e-6;
 
-// The last line of every check's report: better than chance or explained by chance.
+// The last line of a check against a fair lottery: whether a fair lottery gives such a result
+// rarely (p <= SignificanceLevel) or often. It says how often chance does it, never that a
+// result is "better than chance" or "explained by chance".
 std::string VerdictLine(double p);
-inline constexpr double SignificanceLevel = 0.05;
+// The same against the real draws in shuffled order: that null keeps the frequencies, so the
+// verdict speaks of the order of the draws alone.
+std::string ShuffledVerdictLine(double p);
 
 } // namespace tarvelo

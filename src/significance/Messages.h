@@ -16,5 +16,7 @@ inline constexpr const char* TooFewDrawsToReplayMessage =
     "Для честного прогона нужно не менее четырёх тиражей.";
 inline constexpr const char* NoDrawsToTestMessage =
     "В файле нет ни одного тиража: проверять нечего.";
+inline constexpr const char* NoChecksToSummariseMessage =
+    "С момента открытия файла не закончилась ни одна проверка: сводить нечего.";
 
 } // namespace tarvelo

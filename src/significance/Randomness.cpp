@@ -6,6 +6,7 @@
 #include "backtest/NumberFormat.h"
 #include "significance/ChanceLaw.h"
 #include "significance/Check.h"
+#include "significance/Random.h"
 #include "stats/Report.h"
 #include "window/Window.h"
 
@@ -13,15 +14,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace tarvelo {
 
 namespace {
 
+// The seed of the fair histories behind the range of numbers outside the 2-sigma band.
+constexpr std::uint64_t OutsideSeed = 2;
+
+// Whether a count lies outside Expected +- 2 Sigma.
+bool IsOutside(std::int32_t count, double expected, double sigma) {
+    return std::abs(count - expected) > 2 * sigma;
+}
+
 std::string HistoryVerdict(double p) {
     if (p <= SignificanceLevel)
-        return "Вывод: тиражи не похожи на случайные, " + FormatP(p) + ".";
-    return "Вывод: тиражи согласуются со случайными, " + FormatP(p) + ".";
+        return "Вывод: честная лотерея даёт такие частоты и повторы редко (не чаще, чем в 5% "
+               "историй), " +
+               FormatP(p) + ".";
+    return "Вывод: такие частоты и повторы честная лотерея даёт нередко (чаще, чем в 5% "
+           "историй), " +
+           FormatP(p) + ".";
 }
 
 class RandomnessJob : public CheckJob {
@@ -32,6 +46,7 @@ class RandomnessJob : public CheckJob {
     void Compute(CheckControl& control) override {
         control.Total = 1;
         result_ = MeasureRandomness(*archive_);
+        outside_ = OutsideCountChance(archive_->K, archive_->N, archive_->DrawCount);
         control.Step();
     }
 
@@ -49,8 +64,10 @@ class RandomnessJob : public CheckJob {
                   FormatFixed2(r.Expected + 2 * r.Sigma) + "\r\n";
         report += "Вне этих границ - " +
                   CountOf(static_cast<std::int64_t>(r.Outside.size()), ValuesNominative) +
-                  " (случайно выходит около 5% чисел, около " +
-                  Dec(std::llround(0.05 * archive.N)) + "):\r\n";
+                  " (у честной лотереи в среднем " + FormatFixed2(outside_.Expected) + ", это " +
+                  FormatFixed2(100 * outside_.Expected / archive.N) +
+                  "% чисел; в 95% её историй - от " + Dec(outside_.Low) + " до " +
+                  Dec(outside_.High) + "):\r\n";
         std::string outside = NumberList(r.Outside);
         if (!outside.empty() && !outside.ends_with("\r\n"))
             outside += "\r\n";
@@ -72,11 +89,13 @@ class RandomnessJob : public CheckJob {
                 2, x, r.Sigma > 0 ? FormatFixed2((count - r.Expected) / r.Sigma) : FormatFixed2(0));
         }
         state.LastCommand = {AnalysisKind::Randomness};
+        state.ChecksRun.push_back({"Случайность истории", r.OverallP});
     }
 
   private:
     std::unique_ptr<DrawArchive> archive_;
     RandomnessResult result_;
+    OutsideChance outside_;
 };
 
 } // namespace
@@ -102,7 +121,7 @@ RandomnessResult MeasureRandomness(const DrawArchive& archive) {
         for (std::int32_t x = 1; x <= n; ++x) {
             const double gap = r.Counts[static_cast<size_t>(x)] - r.Expected;
             r.PearsonX2 += gap * gap / r.Expected;
-            if (std::abs(gap) > 2 * r.Sigma)
+            if (IsOutside(r.Counts[static_cast<size_t>(x)], r.Expected, r.Sigma))
                 r.Outside.push_back(x);
         }
         r.CorrectedX2 = r.PearsonX2 * (n - 1) / (n - k);
@@ -130,6 +149,47 @@ RandomnessResult MeasureRandomness(const DrawArchive& archive) {
     }
     r.OverallP = std::min(1.0, 2 * std::min(r.FrequencyP, r.RepeatsP));
     return r;
+}
+
+OutsideChance OutsideCountChance(std::int32_t k, std::int32_t n, std::int32_t draws) {
+    OutsideChance chance;
+    if (draws < 1 || k < 1 || k >= n)
+        return chance;
+    const double share = static_cast<double>(k) / n;
+    const double expected = draws * share;
+    const double sigma = std::sqrt(draws * share * (1 - share));
+    // One number's count: in each draw with probability K/N, independently.
+    const std::vector<double> law = TotalHitsLaw(n, k, 1, draws);
+    double tail = 0;
+    for (size_t x = 0; x < law.size(); ++x)
+        if (IsOutside(static_cast<std::int32_t>(x), expected, sigma))
+            tail += law[x];
+    chance.Expected = n * tail;
+
+    // The counts of different numbers are tied (they add up to D K), so the spread of how many
+    // lie outside is simulated.
+    const auto history = std::make_unique<DrawArchive>();
+    history->K = k;
+    history->N = n;
+    history->DrawCount = draws;
+    std::vector<std::int32_t> outside(static_cast<size_t>(OutsideRuns));
+    for (std::int32_t run = 0; run < OutsideRuns; ++run) {
+        std::mt19937_64 generator = RunGenerator(OutsideSeed, static_cast<std::uint64_t>(run));
+        FillFairDraws(*history, generator);
+        std::array<std::int32_t, MaxN + 1> counts{};
+        for (std::int32_t row = 1; row <= draws; ++row)
+            for (std::int32_t c = 1; c <= k; ++c)
+                ++counts[static_cast<size_t>(
+                    history->Rows[static_cast<size_t>(row)].Numbers[static_cast<size_t>(c)])];
+        for (std::int32_t x = 1; x <= n; ++x)
+            outside[static_cast<size_t>(run)] +=
+                IsOutside(counts[static_cast<size_t>(x)], expected, sigma);
+    }
+    std::sort(outside.begin(), outside.end());
+    // Nearest ranks of 2.5 % and 97.5 %.
+    chance.Low = outside[static_cast<size_t>(OutsideRuns * 25 / 1000)];
+    chance.High = outside[static_cast<size_t>(OutsideRuns * 975 / 1000 - 1)];
+    return chance;
 }
 
 std::unique_ptr<CheckJob> PrepareRandomness(const AppState& state, Window& window,

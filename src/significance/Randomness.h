@@ -27,4 +27,16 @@ struct RandomnessResult {
 
 RandomnessResult MeasureRandomness(const DrawArchive& archive);
 
+// How many numbers a fair lottery leaves outside Expected +- 2 Sigma after D draws: the exact
+// mean (N times the binomial tail of one number's count: the share is 4 to 5 %, not 5 %) and
+// the range that holds the central 95 % of OutsideRuns simulated histories (seeded, so the
+// same K, N and D always give the same range).
+struct OutsideChance {
+    double Expected = 0;
+    std::int32_t Low = 0;
+    std::int32_t High = 0;
+};
+OutsideChance OutsideCountChance(std::int32_t k, std::int32_t n, std::int32_t draws);
+inline constexpr std::int32_t OutsideRuns = 2000;
+
 } // namespace tarvelo

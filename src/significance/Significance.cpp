@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace tarvelo {
@@ -24,6 +25,10 @@ SearchChoice Choose(const DrawArchive& archive, const AnalysisRecord& of) {
     const RankingRule rule = RuleOf(of.Rule);
     return of.Kind == AnalysisKind::Backtest ? ChooseFromStart(archive, rule, of.StartRow)
                                              : ChooseGlobal(archive, rule);
+}
+
+ExactEfficiency ExactOf(const SearchChoice& choice) {
+    return {choice.Hits, choice.Size, choice.Draws};
 }
 
 class SignificanceJob : public CheckJob {
@@ -41,10 +46,8 @@ class SignificanceJob : public CheckJob {
         const SearchChanceRecord& r = record_;
         std::vector<double> sorted = r.Simulated;
         std::sort(sorted.begin(), sorted.end());
-        const auto atLeast = static_cast<std::int64_t>(
-            std::count_if(sorted.begin(), sorted.end(), [&](double e) { return e >= r.Observed; }));
-        const NominalChance nominal =
-            NominalChanceOf(archive, r.Observed, r.ObservedSize, r.ObservedStartRow);
+        const std::int64_t atLeast = CountAtLeastObserved(r);
+        const NominalChance nominal = NominalChanceOf(archive, r.ObservedExact);
         const std::int32_t firstDrawNo = archive.Rows[1].DrawNo;
 
         std::string report = "Проверка значимости: " + AnalysisName(archive, of_) + "\r\n";
@@ -53,9 +56,19 @@ class SignificanceJob : public CheckJob {
                   Dec(std::int64_t{firstDrawNo} + r.ObservedStartRow - 1) + "\r\n";
         report += "Теоретическая эффективность - " +
                   FormatFixed2(TheoreticalEfficiency(archive.K, archive.N)) + "%\r\n";
+        // Kept apart from the verdict and not written as a p-value: it ignores the search, so
+        // on fair histories it falls below 5 % far more often than one time in twenty.
+        report += "Справка, а не проверка: размер и начало выбраны поиском по этим же тиражам, "
+                  "а эта справка поиска не учитывает и вывода не даёт.\r\n";
+        report += "Для заранее назначенных " + Dec(r.ObservedSize) + " номеров на " +
+                  Dec(nominal.Draws) + " тиражах случай даёт от " + FormatFixed2(nominal.BandLow) +
+                  "% до " + FormatFixed2(nominal.BandHigh) +
+                  "% в 95% случаев, не меньше найденной - с вероятностью " +
+                  FormatProbability(nominal.P) + "\r\n";
         report += "Случайных историй - " + Dec(r.Runs) + ", зерно - " +
                   Dec(static_cast<std::int64_t>(r.Seed)) + "\r\n";
-        report += r.Shuffled ? "Нулевая гипотеза: те же тиражи в случайном порядке\r\n"
+        report += r.Shuffled ? "Нулевая гипотеза: те же тиражи в случайном порядке (частоты чисел "
+                               "те же, проверяется только порядок тиражей)\r\n"
                              : "Нулевая гипотеза: честная лотерея " + Dec(archive.K) + " из " +
                                    Dec(archive.N) + ", " +
                                    CountOf(archive.DrawCount, DrawsNominative) + "\r\n";
@@ -65,11 +78,24 @@ class SignificanceJob : public CheckJob {
         report += "Историй с эффективностью не ниже найденной - " + Dec(atLeast) + " из " +
                   Dec(r.Runs) + "\r\n";
         report += "С учётом поиска: " + FormatP(r.AdjustedP) + "\r\n";
-        report += "Без учёта поиска (только " + CountOf(r.ObservedSize, NumbersNominative) +
-                  " на " + CountOf(nominal.Draws, DrawsPrepositional) + "): " + FormatP(nominal.P) +
-                  ", случай даёт от " + FormatFixed2(nominal.BandLow) + "% до " +
-                  FormatFixed2(nominal.BandHigh) + "% в 95% случаев\r\n";
-        report += VerdictLine(r.AdjustedP) + "\r\n";
+        if (of_.Kind == AnalysisKind::GlobalBacktest && !r.Shuffled) {
+            const SearchFloor floor = GlobalSearchFloor(archive.K, archive.N);
+            report += "Нижний предел p глобального анализа при " + Dec(archive.K) + " из " +
+                      Dec(archive.N) + " - " + FormatProbability(floor.P) + " (" +
+                      Dec(floor.Numerator) + "/" + Dec(floor.Denominator) +
+                      " = (K/N)^2): его лучшее - 100%, когда первый номер прогноза выпал в каждом "
+                      "из двух последних тиражей, а у честной лотереи это бывает с такой "
+                      "вероятностью" +
+                      (floor.P > SignificanceLevel
+                           ? "; предел выше 0.05, и ниже 0.05 его p опускается только из-за "
+                             "разброса случайных историй"
+                           : "") +
+                      ".\r\n";
+            report += "Проверки, способные заметить закономерность: анализ от тиража, "
+                      "назначенного заранее, и честный прогон прогнозов.\r\n";
+        }
+        report +=
+            (r.Shuffled ? ShuffledVerdictLine(r.AdjustedP) : VerdictLine(r.AdjustedP)) + "\r\n";
         WriteReport(window, SignificanceReport, report);
 
         StartTable(window, r.Runs, {{"Прогон", 50}, {"Эффективность", 89}});
@@ -79,6 +105,10 @@ class SignificanceJob : public CheckJob {
         }
         state.LastSearchChance = r;
         state.LastCommand = {AnalysisKind::Significance, of_.Rule, of_.StartRow};
+        state.ChecksRun.push_back(
+            {"Значимость: " + AnalysisName(archive, of_) +
+                 (r.Shuffled ? " (против тех же тиражей в случайном порядке)" : ""),
+             r.AdjustedP});
     }
 
   private:
@@ -107,10 +137,12 @@ SearchChanceRecord MeasureSearchChance(const DrawArchive& archive, const Analysi
     record.Observed = observed.Efficiency;
     record.ObservedStartRow = observed.StartRow;
     record.ObservedSize = observed.Size;
+    record.ObservedExact = ExactOf(observed);
 
     const std::int32_t runs = settings.Runs;
     control.Total = runs;
     record.Simulated.assign(static_cast<size_t>(runs), 0.0);
+    record.SimulatedExact.assign(static_cast<size_t>(runs), {});
     const unsigned workers = SpreadWorkers(runs, settings.Threads);
     std::vector<std::unique_ptr<DrawArchive>> scratch;
     for (unsigned w = 0; w < workers; ++w)
@@ -127,32 +159,59 @@ SearchChanceRecord MeasureSearchChance(const DrawArchive& archive, const Analysi
         } else {
             FillFairDraws(history, generator);
         }
-        record.Simulated[static_cast<size_t>(run)] = Choose(history, of).Efficiency;
+        const SearchChoice choice = Choose(history, of);
+        record.Simulated[static_cast<size_t>(run)] = choice.Efficiency;
+        record.SimulatedExact[static_cast<size_t>(run)] = ExactOf(choice);
     });
     if (control.Cancelled())
         return record;
     record.Runs = runs;
-    const auto atLeast = std::count_if(record.Simulated.begin(), record.Simulated.end(),
-                                       [&](double e) { return e >= record.Observed; });
-    record.AdjustedP = static_cast<double>(1 + atLeast) / (runs + 1);
+    record.AdjustedP = static_cast<double>(1 + CountAtLeastObserved(record)) / (runs + 1);
     return record;
+}
+
+std::int64_t CountAtLeastObserved(const SearchChanceRecord& record) {
+    return std::count_if(
+        record.SimulatedExact.begin(), record.SimulatedExact.end(),
+        [&](const ExactEfficiency& e) { return CompareExact(e, record.ObservedExact) >= 0; });
 }
 
 NominalChance NominalChanceOf(const DrawArchive& archive, double efficiency, std::int32_t size,
                               std::int32_t startRow) {
-    NominalChance chance;
-    chance.Draws = archive.DrawCount - startRow + 1;
-    if (size < 1 || chance.Draws < 1)
-        return chance;
+    const std::int32_t draws = archive.DrawCount - startRow + 1;
     // E(M) is the mean of hits / M x 100 over T draws: total hits = E M T / 100, up to the
     // rounding of the sum.
-    chance.Hits = std::llround(efficiency * size * chance.Draws / 100);
+    return NominalChanceOf(archive, {std::llround(efficiency * size * draws / 100), size, draws});
+}
+
+NominalChance NominalChanceOf(const DrawArchive& archive, const ExactEfficiency& chosen) {
+    NominalChance chance;
+    chance.Draws = chosen.Draws;
+    const std::int32_t size = chosen.Size;
+    if (size < 1 || chance.Draws < 1)
+        return chance;
+    chance.Hits = chosen.Hits;
     const std::vector<double> law = TotalHitsLaw(archive.N, archive.K, size, chance.Draws);
     chance.P = UpperTail(law, chance.Hits);
     const ChanceBand band = EfficiencyBand(archive.N, archive.K, size, chance.Draws);
     chance.BandLow = band.Low;
     chance.BandHigh = band.High;
     return chance;
+}
+
+SearchFloor GlobalSearchFloor(std::int32_t k, std::int32_t n) {
+    SearchFloor floor;
+    if (k < 1 || n < k)
+        return floor;
+    // One draw: the top-ranked number is one of the K drawn with probability K/N, whatever the
+    // ranking, since the ranking knows only the draws before. Two draws: independently.
+    const std::int64_t divisor = std::gcd(k, n);
+    const std::int64_t top = k / divisor;
+    const std::int64_t bottom = n / divisor;
+    floor.Numerator = top * top;
+    floor.Denominator = bottom * bottom;
+    floor.P = static_cast<double>(floor.Numerator) / static_cast<double>(floor.Denominator);
+    return floor;
 }
 
 double SortedQuantile(const std::vector<double>& sorted, double q) {

@@ -18,6 +18,10 @@ namespace {
 
 constexpr std::int32_t FirstScoredRow = 4;
 constexpr RuleId Rules[3] = {RuleId::Minimum, RuleId::Maximum, RuleId::Staleness};
+constexpr const char* SeriesTitles[4] = {"Комбинационный прогноз", "Глобальный анализ по минимуму",
+                                         "Глобальный анализ по максимуму",
+                                         "Глобальный анализ по давности"};
+constexpr const char* SeriesNames[4] = {"комбинация", "по минимуму", "по максимуму", "по давности"};
 
 // A copy of the draws that shows only the rows before `row`.
 ForecastsBefore ForecastFromPrefix(DrawArchive& prefix, std::int32_t row) {
@@ -48,23 +52,6 @@ std::int32_t HitsIn(const std::vector<std::int32_t>& forecast, const tyr& draw, 
         forecast.begin(), forecast.end(), [&](std::int32_t x) { return drawn.Contains(x); }));
 }
 
-// Hits, expectation and exact p-value of one forecast series.
-struct SeriesTotal {
-    std::int64_t Hits = 0;
-    double Expected = 0;
-    double P = 1;
-};
-
-SeriesTotal TotalOf(const DrawArchive& archive, const std::vector<std::int32_t>& sizes,
-                    std::int64_t hits) {
-    SeriesTotal total;
-    total.Hits = hits;
-    for (const std::int32_t size : sizes)
-        total.Expected += static_cast<double>(size) * archive.K / archive.N;
-    total.P = UpperTail(TotalHitsLaw(archive.N, archive.K, sizes), hits);
-    return total;
-}
-
 class WalkForwardJob : public CheckJob {
   public:
     WalkForwardJob(const DrawArchive& archive, unsigned threads)
@@ -88,26 +75,46 @@ class WalkForwardJob : public CheckJob {
                 ruleHits[i] += row.RuleHits[i];
             }
         }
-        const SeriesTotal combination = TotalOf(archive, sizes, hits);
-        double smallest = combination.P;
+        const auto seriesOf = [&](const std::vector<std::int32_t>& of, std::int64_t got) {
+            return SeriesTotalOf(archive.N, archive.K, of, got);
+        };
+        const std::array<SeriesTotal, 4> totals = {
+            seriesOf(sizes, hits), seriesOf(ruleSizes[0], ruleHits[0]),
+            seriesOf(ruleSizes[1], ruleHits[1]), seriesOf(ruleSizes[2], ruleHits[2])};
+        const SeriesTotal& combination = totals[0];
         std::string report = "Честный прогон прогнозов: тиражи №" + Dec(rows_.front().DrawNo) +
                              " - №" + Dec(rows_.back().DrawNo) + " (" +
                              Dec(static_cast<std::int64_t>(rows_.size())) +
                              "), каждый прогноз составлен только по тиражам до него\r\n";
-        const auto line = [](const std::string& title, const SeriesTotal& total) {
-            return title + ": попаданий - " + Dec(total.Hits) + ", случайно ожидается - " +
-                   FormatFixed2(total.Expected) + ", " + FormatP(total.P) + "\r\n";
-        };
-        report += line("Комбинационный прогноз", combination);
-        for (size_t i = 0; i < 3; ++i) {
-            const SeriesTotal total = TotalOf(archive, ruleSizes[i], ruleHits[i]);
-            smallest = std::min(smallest, total.P);
-            report += line("Глобальный анализ " + std::string(RuleWords(Rules[i])), total);
+        // The verdict can speak of either direction, so it rests on the two-sided p-values:
+        // four forecasts, two tails each, within one level.
+        double smallestTwoSided = 1;
+        size_t extreme = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            const SeriesTotal& total = totals[i];
+            // Each forecast alone, before the correction: written as chances, not as p.
+            report += std::string(SeriesTitles[i]) + ": попаданий - " + Dec(total.Hits) +
+                      ", случайно ожидается - " + FormatFixed2(total.Expected) +
+                      ", столько или больше - с вероятностью " + FormatProbability(total.P) +
+                      ", столько или меньше - " + FormatProbability(total.Lower) + "\r\n";
+            if (total.TwoSided < smallestTwoSided) {
+                smallestTwoSided = total.TwoSided;
+                extreme = i;
+            }
         }
-        const double overall = std::min(1.0, 4 * smallest);
-        report +=
-            "Лучший из четырёх прогнозов с поправкой на их число: " + FormatP(overall) + "\r\n";
-        report += VerdictLine(overall) + "\r\n";
+        const double overall = std::min(1.0, 4 * smallestTwoSided);
+        report += "Самый далёкий от ожидаемого из четырёх прогнозов, в любую сторону, с поправкой "
+                  "на их число: " +
+                  FormatP(overall) + "\r\n";
+        const bool worse =
+            overall <= SignificanceLevel && totals[extreme].Lower < totals[extreme].P;
+        if (worse)
+            report += "Вывод: прогноз \"" + std::string(SeriesNames[extreme]) +
+                      "\" попадает реже, чем наугад выбранные числа: так мало попаданий честная "
+                      "лотерея даёт редко (не чаще, чем в 5% историй), " +
+                      FormatP(overall) + ".\r\n";
+        else
+            report += VerdictLine(overall) + "\r\n";
         WriteReport(window, WalkForwardReport, report);
 
         const auto count = static_cast<int>(rows_.size());
@@ -131,6 +138,9 @@ class WalkForwardJob : public CheckJob {
 
         state.LastReplay = rows_;
         state.LastCommand = {AnalysisKind::WalkForward};
+        state.ChecksRun.push_back(CheckOutcome{
+            worse ? "Честный прогон прогнозов (меньше ожидаемого)" : "Честный прогон прогнозов",
+            overall});
     }
 
   private:
@@ -144,6 +154,22 @@ class WalkForwardJob : public CheckJob {
 ForecastsBefore ForecastFor(const DrawArchive& archive, std::int32_t row) {
     const auto prefix = std::make_unique<DrawArchive>(archive);
     return ForecastFromPrefix(*prefix, std::clamp(row, 1, archive.DrawCount + 1));
+}
+
+SeriesTotal SeriesTotalOf(std::int32_t n, std::int32_t k, std::span<const std::int32_t> sizes,
+                          std::int64_t hits) {
+    SeriesTotal total;
+    total.Hits = hits;
+    for (const std::int32_t size : sizes)
+        total.Expected += static_cast<double>(size) * k / n;
+    const std::vector<double> law = TotalHitsLaw(n, k, sizes);
+    total.P = UpperTail(law, hits);
+    double lower = 0;
+    for (std::int64_t x = 0; x <= hits && x < static_cast<std::int64_t>(law.size()); ++x)
+        lower += law[static_cast<size_t>(x)];
+    total.Lower = std::min(1.0, lower);
+    total.TwoSided = std::min(1.0, 2 * std::min(total.P, total.Lower));
+    return total;
 }
 
 std::vector<ReplayScoreRow> WalkForward(const DrawArchive& archive, unsigned threads,

@@ -213,11 +213,13 @@ TEST_F(CliTest, ChecksTakeRunsSeedAndNull) {
     const Result first = Run(check);
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.out.find("Случайных историй - 20, зерно - 3\n"), std::string::npos);
-    EXPECT_NE(first.out.rfind("\nВывод: результат "), std::string::npos);
+    EXPECT_NE(first.out.rfind("\nВывод: "), std::string::npos);
     EXPECT_EQ(Run(check).out, first.out);
     const Result shuffled = Run("--null shuffled " + check);
     EXPECT_NE(shuffled.out.find("Нулевая гипотеза: те же тиражи в случайном порядке"),
               std::string::npos);
+    // That null keeps the frequencies: its verdict speaks of the order alone.
+    EXPECT_NE(shuffled.out.rfind("\nВывод: порядок тиражей"), std::string::npos);
 
     const Result nothing = Run("draws.txt significance");
     EXPECT_EQ(nothing.status, 1);

@@ -267,8 +267,12 @@ TEST(FormatPTest, DotAndTwoSignificantDigits) {
     };
     for (const auto& [p, text] : cases)
         EXPECT_EQ(FormatP(p), text) << p;
-    EXPECT_EQ(VerdictLine(0.05), "Вывод: результат лучше случайного, p = 0.050.");
-    EXPECT_EQ(VerdictLine(0.051), "Вывод: результат объясняется случайностью, p = 0.051.");
+    EXPECT_EQ(VerdictLine(0.05),
+              "Вывод: честная лотерея даёт такой результат редко (не чаще, чем в 5% историй), "
+              "p = 0.050.");
+    EXPECT_EQ(VerdictLine(0.051),
+              "Вывод: такой результат честная лотерея даёт нередко (чаще, чем в 5% историй), "
+              "p = 0.051.");
 }
 
 TEST(PercentileTest, QuantilesOfALawAndNearestRanksOfASample) {
@@ -572,7 +576,7 @@ TEST_F(CheckCommandTest, WalkForwardAndRandomnessReportsAndTables) {
     RunCheck(PrepareRandomness, *state, window, {});
     const std::string randomness = ReadBytes("sluchai.txt");
     EXPECT_TRUE(randomness.starts_with(Cp1251("Случайность истории: 200 тиражей, 6 из 45\r\n")));
-    EXPECT_TRUE(randomness.find(Cp1251("\r\nВывод: тиражи ")) != std::string::npos);
+    EXPECT_TRUE(randomness.find(Cp1251("\r\nВывод: ")) != std::string::npos);
     EXPECT_EQ(window.rowCount, 46);
     EXPECT_EQ(window.Cell(0, 0), "Число");
     EXPECT_EQ(state->LastCommand.Kind, AnalysisKind::Randomness);

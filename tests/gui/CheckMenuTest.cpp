@@ -2,6 +2,7 @@
 
 #include "app/CheckMenu.h"
 #include "app/Gauge.h"
+#include "significance/Messages.h"
 #include "significance/Significance.h"
 
 #include <QComboBox>
@@ -58,7 +59,7 @@ TEST_F(CheckMenuTest, ChecksRunAwayFromTheWindowAndShowTheirReports) {
     LoadThroughMenu(ReadBytes(DataFile("lotto-6-45.txt")));
     form1->Ui().Button6->click();
     ASSERT_TRUE(RunToEnd(checks->Significance));
-    EXPECT_TRUE(form1->MemoLines().constLast().startsWith("Вывод: результат "));
+    EXPECT_TRUE(form1->MemoLines().constLast().startsWith("Вывод: "));
     EXPECT_TRUE(fs::exists("znachim.txt"));
     EXPECT_EQ(form1->GridRowCount(), 41);
     EXPECT_EQ(form1->Cell(0, 0), "Прогон");
@@ -70,7 +71,8 @@ TEST_F(CheckMenuTest, ChecksRunAwayFromTheWindowAndShowTheirReports) {
     EXPECT_EQ(form1->Cell(0, 0), "Тираж");
     EXPECT_EQ(form1->State().LastReplay.size(), 197u);
     ASSERT_TRUE(RunToEnd(checks->Randomness));
-    EXPECT_TRUE(form1->MemoLines().constLast().startsWith("Вывод: тиражи "));
+    EXPECT_TRUE(form1->MemoLines().constLast().startsWith("Вывод: ") &&
+                form1->MemoLines().constLast().contains("частоты и повторы"));
     EXPECT_TRUE(form1->Ui().Button1->isEnabled());
 }
 
@@ -119,6 +121,17 @@ TEST_F(CheckMenuTest, SettingsDialogEditsWhatQSettingsKeeps) {
     EXPECT_EQ(kept.Seed, 77u);
     EXPECT_TRUE(kept.Shuffled);
     EXPECT_FALSE(fs::exists("op.set") && ReadBytes("op.set") != "\r\n");
+}
+
+TEST_F(CheckMenuTest, SummaryListsTheChecksThatEnded) {
+    LoadThroughMenu(ReadBytes(DataFile("lotto-6-45.txt")));
+    checks->Summary->trigger();
+    EXPECT_EQ(TakeMessages(), QStringList{QString::fromUtf8(NoChecksToSummariseMessage)});
+    ASSERT_TRUE(RunToEnd(checks->Randomness));
+    checks->Summary->trigger();
+    EXPECT_EQ(form1->MemoLines().constFirst(), "Сводка проверок с момента открытия файла: 1");
+    EXPECT_EQ(form1->Cell(1, 1), "Случайность истории");
+    EXPECT_TRUE(fs::exists("svodka.txt"));
 }
 
 } // namespace
