@@ -548,6 +548,22 @@ double PAfter(const std::string& report, const std::string& title) {
     return at == std::string::npos ? 0 : std::stod(text.substr(at + 4));
 }
 
+// The chance written after `marker` on the report's line that starts with `title`.
+double ChanceAfter(const std::string& report, const std::string& title, const std::string& marker) {
+    const size_t line = report.find("\n" + Cp1251(title));
+    if (line == std::string::npos) {
+        ADD_FAILURE() << "no line " << title;
+        return -1;
+    }
+    const std::string text = report.substr(line, report.find('\r', line) - line);
+    const size_t at = text.find(Cp1251(marker));
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no " << marker << " in " << title;
+        return -1;
+    }
+    return std::stod(text.substr(at + Cp1251(marker).size()));
+}
+
 TEST_F(CheckCommandTest, WalkForwardAndRandomnessReportsAndTables) {
     Load(ReadBytes(DataFile("lotto-6-45.txt")));
     RunCheck(PrepareWalkForward, *state, window, {});
@@ -563,16 +579,6 @@ TEST_F(CheckCommandTest, WalkForwardAndRandomnessReportsAndTables) {
     for (const ReplayScoreRow& row : state->LastReplay)
         hits += row.Hits;
     EXPECT_EQ(window.Cell(2, 198), std::to_string(hits));
-    // The best of the four series, times four for having looked at four (p printed to two
-    // significant digits, hence the slack).
-    double smallest = 1;
-    for (const char* series : {"Комбинационный прогноз", "Глобальный анализ по минимуму",
-                               "Глобальный анализ по максимуму", "Глобальный анализ по давности"})
-        smallest = std::min(smallest, PAfter(replay, series));
-    const double overall = PAfter(replay, "Лучший из четырёх прогнозов");
-    ASSERT_LT(4 * smallest, 0.9) << "this file no longer tells the factor: " << smallest;
-    EXPECT_NEAR(overall, 4 * smallest, 0.12 * overall) << smallest;
-
     RunCheck(PrepareRandomness, *state, window, {});
     const std::string randomness = ReadBytes("sluchai.txt");
     EXPECT_TRUE(randomness.starts_with(Cp1251("Случайность истории: 200 тиражей, 6 из 45\r\n")));
@@ -581,6 +587,24 @@ TEST_F(CheckCommandTest, WalkForwardAndRandomnessReportsAndTables) {
     EXPECT_EQ(window.Cell(0, 0), "Число");
     EXPECT_EQ(state->LastCommand.Kind, AnalysisKind::Randomness);
     EXPECT_EQ(state->LastReplay.size(), 197u); // kept for the charts
+
+    // The factor four: on this 20 of 80 history the combination hits well below chance, so the
+    // correction shows.
+    Load(ReadBytes(DataFile("lotto-20-80.txt")));
+    RunCheck(PrepareWalkForward, *state, window, {});
+    const std::string lowReplay = ReadBytes("progon.txt");
+    // The two-sided p of the most extreme of the four series (twice its smaller tail), times
+    // four for having looked at four (chances printed to two significant digits, hence the
+    // slack).
+    double smallest = 1;
+    for (const char* series : {"Комбинационный прогноз", "Глобальный анализ по минимуму",
+                               "Глобальный анализ по максимуму", "Глобальный анализ по давности"})
+        smallest =
+            std::min(smallest, 2 * std::min(ChanceAfter(lowReplay, series, "вероятностью "),
+                                            ChanceAfter(lowReplay, series, "или меньше - ")));
+    const double overall = PAfter(lowReplay, "Самый далёкий от ожидаемого из четырёх прогнозов");
+    ASSERT_LT(4 * smallest, 0.9) << "this file no longer tells the factor: " << smallest;
+    EXPECT_NEAR(overall, 4 * smallest, 0.12 * overall) << smallest;
 }
 
 } // namespace
