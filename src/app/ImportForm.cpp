@@ -28,6 +28,16 @@ QString Q(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
+// A cell of a hostile file may be megabytes long; the preview shows its start.
+QString Shown(std::string_view utf8) {
+    constexpr qsizetype Longest = 200;
+    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(
+                                                       std::min<size_t>(utf8.size(), 4 * Longest)));
+    if (text.size() > Longest || utf8.size() > 4 * Longest)
+        text = text.left(Longest) + QChar(0x2026);
+    return text;
+}
+
 QComboBox* Choices(QWidget* parent, const char* name, const QStringList& items) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -206,10 +216,9 @@ void ImportForm::ShowPlan() {
     for (const ImportedDraw& draw : plan_.draws)
         taken.insert(draw.line);
     int columns = static_cast<int>(table.names.size());
-    const int rows = std::min<int>(PreviewRows, static_cast<int>(table.rows.size()));
+    const int rows = std::min<int>(PreviewRows, static_cast<int>(table.RowCount()));
     for (int r = 0; r < rows; ++r)
-        columns =
-            std::max(columns, static_cast<int>(table.rows[static_cast<size_t>(r)].cells.size()));
+        columns = std::max(columns, static_cast<int>(table.Width(static_cast<size_t>(r))));
     Preview->clear();
     Preview->setColumnCount(columns + 1);
     Preview->setRowCount(rows);
@@ -218,25 +227,26 @@ void ImportForm::ShowPlan() {
         headers << (static_cast<size_t>(c) < table.names.size() &&
                             !table.names[static_cast<size_t>(c)].empty()
                         ? QStringLiteral("%1: %2").arg(c + 1).arg(
-                              Q(table.names[static_cast<size_t>(c)]))
+                              Shown(table.names[static_cast<size_t>(c)]))
                         : QString::number(c + 1));
     Preview->setHorizontalHeaderLabels(headers);
     QStringList lines;
     for (int r = 0; r < rows; ++r) {
-        const SourceRow& row = table.rows[static_cast<size_t>(r)];
-        lines << QString::number(row.line);
-        const auto refused = plan_.refused.find(row.line);
+        const auto row = static_cast<size_t>(r);
+        const int line = table.Line(row);
+        lines << QString::number(line);
+        const auto refused = plan_.refused.find(line);
         QString note;
         if (refused != plan_.refused.end())
             note = Q(refused->second);
-        else if (taken.contains(row.line))
+        else if (taken.contains(line))
             note = QStringLiteral("берётся");
         auto* noteItem = new QTableWidgetItem(note);
         if (refused != plan_.refused.end())
             noteItem->setForeground(Qt::red);
         Preview->setItem(r, 0, noteItem);
-        for (int c = 0; c < static_cast<int>(row.cells.size()); ++c) {
-            auto* item = new QTableWidgetItem(Q(row.cells[static_cast<size_t>(c)]));
+        for (int c = 0; c < static_cast<int>(table.Width(row)); ++c) {
+            auto* item = new QTableWidgetItem(Shown(table.Cell(row, static_cast<size_t>(c))));
             if (picked.contains(c))
                 item->setBackground(QColor(0xE0, 0xF0, 0xFF));
             if (refused != plan_.refused.end())

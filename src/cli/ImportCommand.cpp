@@ -41,6 +41,8 @@ void RunImport(AppState& state, Window& window) {
     WriteImportedDraws(job.plan, job.source, job.target);
     for (const std::string& line : ImportSummary(job.plan))
         std::cout << line << '\n';
+    if (job.plan.orderGuessed)
+        std::cout << "Порядок задаётся параметром --order.\n";
     std::cout << "Записан файл тиражей " << job.target << ".\n";
     std::cout.flush();
     OpenDrawsFile(state, window, job.target);
@@ -110,6 +112,7 @@ int RunImportCommand(int argc, char** argv) {
         if (text.find("Укажите основные числа") != std::string::npos)
             std::cerr << "Основные числа задаются параметром --numbers.\n";
     });
+
     currentJob = nullptr;
     if (!done)
         return ExitError;

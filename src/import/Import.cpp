@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <numeric>
 #include <set>
+#include <span>
+#include <functional>
 
 namespace tarvelo {
 
@@ -33,70 +35,92 @@ int ToInt(std::string_view digits) {
     return value;
 }
 
-const std::string& CellOf(const SourceRow& row, int column) {
-    static const std::string empty;
-    return static_cast<size_t>(column) < row.cells.size() ? row.cells[static_cast<size_t>(column)]
-                                                          : empty;
+// A text as a message quotes it: a cell may be megabytes long, a message holds a few dozen
+// characters of it.
+std::string Shortened(std::string_view text) {
+    constexpr size_t Shown = 60;
+    size_t at = 0;
+    for (size_t count = 0; at < text.size() && count < Shown; ++count)
+        do
+            ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+    return at == text.size() ? std::string(text) : std::string(text.substr(0, at)) + "…";
+}
+
+std::string Quoted(std::string_view text) {
+    return "«" + Shortened(text) + "»";
+}
+
+std::string_view CellOf(const SourceTable& table, int row, int column) {
+    return table.Cell(static_cast<size_t>(row), static_cast<size_t>(column));
 }
 
 std::string ColumnName(const SourceTable& table, int column) {
     std::string text = "столбец " + Dec(column + 1);
     if (static_cast<size_t>(column) < table.names.size() &&
         !table.names[static_cast<size_t>(column)].empty())
-        text += " «" + table.names[static_cast<size_t>(column)] + "»";
+        text += " " + Quoted(table.names[static_cast<size_t>(column)]);
     return text;
 }
 
 int ColumnCount(const SourceTable& table) {
-    size_t count = table.names.size();
-    for (const SourceRow& row : table.rows)
-        count = std::max(count, row.cells.size());
-    return static_cast<int>(count);
+    return static_cast<int>(table.ColumnCount());
 }
 
 // ---- the numbers written in one cell
 
-struct CellNumbers {
-    std::vector<std::string> tokens;
-    size_t main = 0;        // tokens before a "+", which sets a bonus ball apart
-    std::string notANumber; // the first token that is not a number
-};
+constexpr std::string_view NumberSeparators = " \t,;-+/|";
 
-CellNumbers SplitNumbers(std::string_view cell) {
-    CellNumbers out;
+// Calls f(token, beforePlus) for each number written in a cell; a "+" sets a bonus ball apart. A
+// minus that starts a cell or follows a blank, comma or semicolon and stands before a digit is a
+// sign, not a separator: "-5" stays one token, which is then no number.
+template <typename F> void ForEachToken(std::string_view cell, F&& f) {
     bool plusSeen = false;
     size_t at = 0;
     cell = Trim(cell);
     while (at < cell.size()) {
         const char c = cell[at];
-        if (c == '+' && !plusSeen) {
+        const bool sign = c == '-' && at + 1 < cell.size() && cell[at + 1] >= '0' &&
+                          cell[at + 1] <= '9' &&
+                          (at == 0 || std::string_view(" \t,;").find(cell[at - 1]) !=
+                                          std::string_view::npos);
+        if (c == '+')
             plusSeen = true;
-            out.main = out.tokens.size();
-        }
-        if (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '-' || c == '+' || c == '/' ||
-            c == '|') {
+        if (!sign && NumberSeparators.find(c) != std::string_view::npos) {
             ++at;
             continue;
         }
-        size_t end = at;
-        while (end < cell.size() &&
-               std::string_view(" \t,;-+/|").find(cell[end]) == std::string_view::npos)
+        size_t end = sign ? at + 1 : at;
+        while (end < cell.size() && NumberSeparators.find(cell[end]) == std::string_view::npos)
             ++end;
-        const std::string_view token = cell.substr(at, end - at);
-        if (!IsInteger(token) && out.notANumber.empty())
-            out.notANumber = token;
-        out.tokens.emplace_back(token);
+        f(cell.substr(at, end - at), !plusSeen);
         at = end;
     }
-    if (!plusSeen)
-        out.main = out.tokens.size();
+}
+
+struct CellNumbers {
+    std::vector<std::string_view> tokens;
+    size_t main = 0; // tokens before a "+", which sets a bonus ball apart
+};
+
+CellNumbers SplitNumbers(std::string_view cell) {
+    CellNumbers out;
+    ForEachToken(cell, [&](std::string_view token, bool main) {
+        out.tokens.push_back(token);
+        out.main += main;
+    });
     return out;
 }
 
-bool AllSmallNumbers(const CellNumbers& numbers) {
-    return numbers.notANumber.empty() &&
-           std::all_of(numbers.tokens.begin(), numbers.tokens.end(),
-                       [](const std::string& token) { return token.size() <= 2; });
+// Whether a cell holds at least two main numbers, every number in it of one or two digits.
+bool SeveralSmallNumbers(std::string_view cell) {
+    size_t main = 0;
+    bool small = true;
+    ForEachToken(cell, [&](std::string_view token, bool beforePlus) {
+        small = small && token.size() <= 2 && IsInteger(token);
+        main += beforePlus;
+    });
+    return small && main >= 2;
 }
 
 // ---- dates
@@ -224,8 +248,7 @@ std::optional<DateFormat> ColumnDateFormat(const SourceTable& table, const std::
                                            int column) {
     for (const DateFormat& format : DateFormats()) {
         const bool fits = std::all_of(rows.begin(), rows.end(), [&](int r) {
-            return ParseDate(CellOf(table.rows[static_cast<size_t>(r)], column), format)
-                .has_value();
+            return ParseDate(CellOf(table, r, column), format).has_value();
         });
         if (fits && !rows.empty())
             return format;
@@ -306,7 +329,7 @@ std::vector<NumberPick> PicksFromNames(const SourceTable& table) {
 
 bool AllIntegers(const SourceTable& table, const std::vector<int>& rows, int column) {
     return !rows.empty() && std::all_of(rows.begin(), rows.end(), [&](int r) {
-        return IsInteger(CellOf(table.rows[static_cast<size_t>(r)], column));
+        return IsInteger(CellOf(table, r, column));
     });
 }
 
@@ -317,8 +340,8 @@ std::optional<bool> RunsSteadily(const SourceTable& table, const std::vector<int
         return std::nullopt;
     size_t up = 0, down = 0;
     for (size_t i = 1; i < rows.size(); ++i) {
-        const int a = ToInt(CellOf(table.rows[static_cast<size_t>(rows[i - 1])], column));
-        const int b = ToInt(CellOf(table.rows[static_cast<size_t>(rows[i])], column));
+        const int a = ToInt(CellOf(table, rows[i - 1], column));
+        const int b = ToInt(CellOf(table, rows[i], column));
         up += b > a;
         down += b < a;
     }
@@ -337,7 +360,7 @@ bool IsBonusColumn(const SourceTable& table, int column) {
 }
 
 std::vector<int> AllRows(const SourceTable& table) {
-    std::vector<int> rows(table.rows.size());
+    std::vector<int> rows(table.RowCount());
     std::iota(rows.begin(), rows.end(), 0);
     return rows;
 }
@@ -355,11 +378,9 @@ std::optional<std::vector<NumberPick>> PicksFromCell(const SourceTable& table, s
         if (IsBonusColumn(table, c) || ColumnDateFormat(table, rows, c))
             continue;
         size_t many = 0;
-        for (const SourceRow& row : table.rows) {
-            const CellNumbers numbers = SplitNumbers(CellOf(row, c));
-            many += numbers.main >= 2 && AllSmallNumbers(numbers);
-        }
-        if (!table.rows.empty() && many * 10 >= table.rows.size() * 9)
+        for (const int r : rows)
+            many += SeveralSmallNumbers(CellOf(table, r, c));
+        if (!rows.empty() && many * 10 >= rows.size() * 9)
             found.push_back(c);
     }
     if (found.size() > 1) {
@@ -385,10 +406,11 @@ std::optional<std::vector<NumberPick>> PicksFromCell(const SourceTable& table, s
     std::map<size_t, size_t> counts;
     int lastMax = 0, otherMax = 0;
     bool repeats = false;
-    for (const SourceRow& row : table.rows) {
-        const CellNumbers numbers = SplitNumbers(CellOf(row, column));
-        if (numbers.main < 2 || !AllSmallNumbers(numbers))
+    for (const int r : rows) {
+        const std::string_view cell = CellOf(table, r, column);
+        if (!SeveralSmallNumbers(cell))
             continue;
+        const CellNumbers numbers = SplitNumbers(cell);
         ++counts[numbers.main];
         std::set<int> seen;
         for (size_t i = 0; i < numbers.main; ++i) {
@@ -414,50 +436,80 @@ std::optional<std::vector<NumberPick>> PicksFromCell(const SourceTable& table, s
     return std::vector<NumberPick>{{column, 0, 0}};
 }
 
-// Adjacent columns of small integers, distinct within every row.
+// An integer with an optional minus: a column of numbers may hold a negative one, which is then
+// refused with its line rather than leaving its column out of the search.
+std::optional<int> SignedInteger(std::string_view cell) {
+    cell = Trim(cell);
+    const bool negative = cell.starts_with('-');
+    if (negative)
+        cell.remove_prefix(1);
+    if (!IsInteger(cell))
+        return std::nullopt;
+    return negative ? -ToInt(cell) : ToInt(cell);
+}
+
+// Adjacent columns of small integers, distinct within every row: the widest such run, the
+// leftmost of equal width. Each cell is read once: for every column the leftmost column from
+// which the run up to it is still distinct in every row.
 std::vector<NumberPick> PicksFromData(const SourceTable& table) {
     const std::vector<int> rows = AllRows(table);
-    const int columns = ColumnCount(table);
+    const auto columns = static_cast<size_t>(ColumnCount(table));
     // The leftmost column that runs steadily is the draw id; in a short file any column may.
     int idColumn = -1;
-    for (int c = 0; c < columns && idColumn < 0; ++c)
+    for (int c = 0; c < static_cast<int>(columns) && idColumn < 0; ++c)
         if (RunsSteadily(table, rows, c))
             idColumn = c;
-    std::vector<bool> usable(static_cast<size_t>(columns), false);
-    for (int c = 0; c < columns; ++c) {
-        if (c == idColumn || IsBonusColumn(table, c) || !AllIntegers(table, rows, c) ||
-            ColumnDateFormat(table, rows, c))
+    std::vector<bool> usable(columns, false);
+    for (size_t c = 0; c < columns; ++c) {
+        const int column = static_cast<int>(c);
+        if (column == idColumn || IsBonusColumn(table, column) || rows.empty() ||
+            ColumnDateFormat(table, rows, column))
             continue;
-        std::set<int> values;
-        for (const int r : rows)
-            values.insert(ToInt(CellOf(table.rows[static_cast<size_t>(r)], c)));
-        usable[static_cast<size_t>(c)] = values.size() > 1 && *values.rbegin() <= 99;
-    }
-    int bestFirst = 0, bestWidth = 0;
-    for (int first = 0; first < columns; ++first) {
-        int width = 0;
-        while (first + width < columns && usable[static_cast<size_t>(first + width)]) {
-            const int next = first + width;
-            const bool distinct = std::all_of(rows.begin(), rows.end(), [&](int r) {
-                const int value = ToInt(CellOf(table.rows[static_cast<size_t>(r)], next));
-                for (int c = first; c < next; ++c)
-                    if (ToInt(CellOf(table.rows[static_cast<size_t>(r)], c)) == value)
-                        return false;
-                return true;
-            });
-            if (!distinct)
+        bool ok = true, varies = false;
+        std::optional<int> seen;
+        for (const int r : rows) {
+            const auto value = SignedInteger(CellOf(table, r, column));
+            if (!value || *value > 99 || *value < -99) {
+                ok = false;
                 break;
-            ++width;
+            }
+            varies |= seen && *seen != *value;
+            seen = value;
         }
+        usable[c] = ok && varies;
+    }
+    // from[c]: the leftmost column f such that f..c are usable and distinct in every row.
+    std::vector<size_t> from(columns);
+    for (size_t c = 0; c < columns; ++c)
+        from[c] = usable[c] ? (c > 0 && usable[c - 1] ? from[c - 1] : c) : c + 1;
+    std::array<int, 199> lastAt{}; // by value + 99: the column of its last place in the row, + 1
+    for (const int r : rows) {
+        lastAt.fill(0);
+        for (size_t c = 0; c < columns; ++c) {
+            if (!usable[c])
+                continue;
+            const int value = *SignedInteger(CellOf(table, r, static_cast<int>(c)));
+            int& last = lastAt[static_cast<size_t>(value + 99)];
+            from[c] = std::max(from[c], static_cast<size_t>(last));
+            last = static_cast<int>(c) + 1;
+        }
+    }
+    size_t bestFirst = 0, bestWidth = 0;
+    for (size_t c = 0; c < columns; ++c) {
+        if (c > 0)
+            from[c] = std::max(from[c], std::min(from[c - 1], c));
+        if (!usable[c])
+            continue;
+        const size_t width = c + 1 - from[c];
         if (width > bestWidth) {
-            bestFirst = first;
+            bestFirst = from[c];
             bestWidth = width;
         }
     }
     std::vector<NumberPick> picks;
     if (bestWidth >= 2)
-        for (int c = bestFirst; c < bestFirst + bestWidth; ++c)
-            picks.push_back({c, 0, 0});
+        for (size_t c = bestFirst; c < bestFirst + bestWidth; ++c)
+            picks.push_back({static_cast<int>(c), 0, 0});
     return picks;
 }
 
@@ -469,12 +521,11 @@ struct RowNumbers {
     std::string error;
 };
 
-RowNumbers NumbersOf(const SourceTable& table, const SourceRow& row,
-                     const std::vector<NumberPick>& picks) {
+RowNumbers NumbersOf(const SourceTable& table, int row, const std::vector<NumberPick>& picks) {
     RowNumbers out;
     for (const NumberPick& pick : picks) {
-        const std::string& cell = CellOf(row, pick.column);
-        if (!Trim(cell).empty())
+        const std::string_view cell = CellOf(table, row, pick.column);
+        if (!cell.empty())
             out.empty = false;
         const CellNumbers numbers = SplitNumbers(cell);
         size_t from = 0, to = numbers.main;
@@ -490,7 +541,7 @@ RowNumbers NumbersOf(const SourceTable& table, const SourceRow& row,
         for (size_t i = from; i < to; ++i) {
             if (!IsInteger(numbers.tokens[i])) {
                 if (out.error.empty())
-                    out.error = "«" + numbers.tokens[i] + "» в " + ColumnName(table, pick.column) +
+                    out.error = Quoted(numbers.tokens[i]) + " в " + ColumnName(table, pick.column) +
                                 " — не число";
                 continue;
             }
@@ -500,7 +551,82 @@ RowNumbers NumbersOf(const SourceTable& table, const SourceRow& row,
     return out;
 }
 
-std::string GameError(const std::vector<int>& numbers, int K, int N, bool nGiven) {
+// The rows that hold a draw and their numbers, kept flat: a file may hold a million of them.
+struct DrawRows {
+    std::vector<int> row; // in the table
+    std::vector<std::uint32_t> start{0};
+    std::vector<int> values;
+    std::map<size_t, std::string> error; // by draw: why its numbers cannot be read
+
+    size_t Count() const { return row.size(); }
+    std::span<const int> Numbers(size_t i) const {
+        return std::span<const int>(values).subspan(start[i], start[i + 1] - start[i]);
+    }
+    void Add(int tableRow, RowNumbers&& numbers) {
+        if (!numbers.error.empty())
+            error.emplace(row.size(), std::move(numbers.error));
+        row.push_back(tableRow);
+        values.insert(values.end(), numbers.numbers.begin(), numbers.numbers.end());
+        start.push_back(static_cast<std::uint32_t>(values.size()));
+    }
+    // Keeps the draws that `keep` marks, in their order.
+    void Keep(const std::vector<bool>& keep) {
+        DrawRows kept;
+        for (size_t i = 0; i < Count(); ++i) {
+            if (!keep[i])
+                continue;
+            if (const auto e = error.find(i); e != error.end())
+                kept.error.emplace(kept.Count(), std::move(e->second));
+            kept.row.push_back(row[i]);
+            const auto numbers = Numbers(i);
+            kept.values.insert(kept.values.end(), numbers.begin(), numbers.end());
+            kept.start.push_back(static_cast<std::uint32_t>(kept.values.size()));
+        }
+        *this = std::move(kept);
+    }
+};
+
+// Marks the draws that repeat an earlier one as `Same` finds it, which `Hash` must agree with,
+// notes them as repeats of the first and keeps that one.
+template <typename Hash, typename Same>
+void DropRepeats(const SourceTable& table, DrawRows& draws, std::vector<RowNote>& skipped,
+                 const Hash& hash, const Same& same) {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
+    keys.reserve(draws.Count());
+    for (size_t i = 0; i < draws.Count(); ++i)
+        if (const auto key = hash(i))
+            keys.emplace_back(*key, static_cast<std::uint32_t>(i));
+    std::sort(keys.begin(), keys.end());
+    std::vector<bool> keep(draws.Count(), true);
+    bool any = false;
+    for (size_t a = 0; a < keys.size();) {
+        size_t b = a + 1;
+        while (b < keys.size() && keys[b].first == keys[a].first)
+            ++b;
+        // Within a run of equal hashes each draw is matched against the kept ones before it.
+        for (size_t j = a + 1; j < b; ++j)
+            for (size_t i = a; i < j; ++i)
+                if (keep[keys[i].second] && same(keys[i].second, keys[j].second)) {
+                    keep[keys[j].second] = false;
+                    skipped.push_back({table.Line(static_cast<size_t>(draws.row[keys[j].second])),
+                                       "", table.Line(static_cast<size_t>(
+                                               draws.row[keys[i].second]))});
+                    any = true;
+                    break;
+                }
+        a = b;
+    }
+    if (any)
+        draws.Keep(keep);
+}
+
+std::uint64_t HashText(std::uint64_t hash, std::string_view text) {
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    return (hash ^ 0xFF) * 0x100000001B3ull; // a byte no UTF-8 text holds ends each part
+}
+
+std::string GameError(std::span<const int> numbers, int K, int N, bool nGiven) {
     if (static_cast<int>(numbers.size()) != K)
         return "в строке " + Dec(static_cast<long long>(numbers.size())) + " чисел, а в тираже " +
                Dec(K);
@@ -532,18 +658,18 @@ std::string RowsText(long long count) {
     return Dec(count) + " строк";
 }
 
+// The draws from oldest to newest, as places among `drawRows`.
 void ResolveOrder(ImportPlan& plan, const ImportSettings& settings,
-                  const std::vector<int>& drawRows, std::vector<int>& chronological) {
+                  const std::vector<int>& drawRows, std::vector<size_t>& chronological) {
     const SourceTable& table = plan.table;
     std::vector<DateFormat> format;
     std::vector<std::int64_t> keys;
     const auto dateKeys = [&]() {
         keys.clear();
         for (const int r : drawRows) {
-            const SourceRow& row = table.rows[static_cast<size_t>(r)];
-            std::int64_t key = *ParseDate(CellOf(row, plan.dateColumn), format[0]);
+            std::int64_t key = *ParseDate(CellOf(table, r, plan.dateColumn), format[0]);
             if (plan.timeColumn >= 0)
-                key += *ParseTime(CellOf(row, plan.timeColumn));
+                key += *ParseTime(CellOf(table, r, plan.timeColumn));
             keys.push_back(key);
         }
     };
@@ -559,22 +685,18 @@ void ResolveOrder(ImportPlan& plan, const ImportSettings& settings,
             down += keys[i] < keys[i - 1];
         }
         const bool forward = up >= down;
-        std::vector<size_t> index(drawRows.size());
-        std::iota(index.begin(), index.end(), 0);
         // The index breaks ties, so a plain sort keeps the order stable.
-        std::sort(index.begin(), index.end(), [&](size_t a, size_t b) {
+        std::sort(chronological.begin(), chronological.end(), [&](size_t a, size_t b) {
             if (keys[a] != keys[b])
                 return keys[a] < keys[b];
             return forward ? a < b : a > b;
         });
-        chronological.clear();
-        for (const size_t i : index)
-            chronological.push_back(drawRows[i]);
     };
     const std::string dateName =
         plan.dateColumn >= 0 ? ColumnName(table, plan.dateColumn) + ", " + plan.dateFormat : "";
 
-    chronological = drawRows;
+    chronological.resize(drawRows.size());
+    std::iota(chronological.begin(), chronological.end(), size_t{0});
     switch (settings.order) {
     case DrawOrder::OldestFirst:
         plan.order = DrawOrder::OldestFirst;
@@ -612,7 +734,13 @@ void ResolveOrder(ImportPlan& plan, const ImportSettings& settings,
         return;
     }
     if (plan.dateColumn >= 0) {
-        if (std::is_sorted(keys.begin(), keys.end())) {
+        if (std::adjacent_find(keys.begin(), keys.end(), std::not_equal_to<>()) == keys.end()) {
+            // One date on every row: nothing in the data tells which way the file runs.
+            plan.order = DrawOrder::OldestFirst;
+            plan.orderGuessed = true;
+            plan.orderText = "как в файле, от старых к новым — догадка: у всех строк одна дата (" +
+                             dateName + "); если направление важно, задайте порядок";
+        } else if (std::is_sorted(keys.begin(), keys.end())) {
             plan.order = DrawOrder::OldestFirst;
             plan.orderText = "от старых к новым по дате (" + dateName + ")";
         } else if (std::is_sorted(keys.rbegin(), keys.rend())) {
@@ -665,8 +793,8 @@ std::vector<NumberPick> ParseNumberPicks(std::string_view spec, const SourceTabl
         return std::nullopt;
     };
     const auto fail = [&](std::string_view item, const std::string& why) {
-        throw CommandError("Основные числа «" + std::string(spec) + "»: «" + std::string(item) +
-                           "» — " + why + ".");
+        throw CommandError("Основные числа " + Quoted(spec) + ": " + Quoted(item) + " — " + why +
+                           ".");
     };
     // "I-J" or "I", both from 1.
     const auto range = [](std::string_view text) -> std::optional<std::pair<int, int>> {
@@ -747,9 +875,9 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
     ImportPlan plan;
     plan.table = ReadSourceTable(bytes, settings.read);
     const SourceTable& table = plan.table;
-    for (const SourceRow& row : table.leading)
-        plan.skipped.push_back({row.line, "не строка таблицы"});
-    if (table.rows.empty()) {
+    for (const int line : table.leading)
+        plan.skipped.push_back({line, "не строка таблицы"});
+    if (table.RowCount() == 0) {
         plan.error = "В файле нет ни одной строки с данными.";
         return plan;
     }
@@ -778,34 +906,67 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
         plan.error = "Не удалось найти столбцы с основными числами. " + NumbersHint();
         return plan;
     }
+    std::vector<bool> picked(table.ColumnCount(), false);
+    for (const NumberPick& pick : plan.picks)
+        picked[static_cast<size_t>(pick.column)] = true;
 
-    // The rows that hold a draw, and the game they make.
-    std::vector<int> drawRows;
-    std::map<int, RowNumbers> numbers; // by row index
-    std::map<size_t, size_t> counts;
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-        const SourceRow& row = table.rows[r];
-        if (table.header && row.cells.size() == table.names.size() &&
-            std::equal(row.cells.begin(), row.cells.end(), table.names.begin(),
-                       [](const std::string& a, const std::string& b) { return Trim(a) == b; })) {
-            plan.skipped.push_back({row.line, "повтор заголовка"});
-            continue;
+    // The rows that hold a draw.
+    DrawRows draws;
+    for (size_t r = 0; r < table.RowCount(); ++r) {
+        const int row = static_cast<int>(r);
+        if (table.header && table.Width(r) == table.names.size()) {
+            bool same = true;
+            for (size_t c = 0; same && c < table.Width(r); ++c)
+                same = table.Cell(r, c) == table.names[c];
+            if (same) {
+                plan.skipped.push_back({table.Line(r), "повтор заголовка"});
+                continue;
+            }
         }
         RowNumbers found = NumbersOf(table, row, plan.picks);
         if (found.empty) {
-            plan.skipped.push_back({row.line, "нет основных чисел"});
+            plan.skipped.push_back({table.Line(r), "нет основных чисел"});
             continue;
         }
-        if (found.error.empty())
-            ++counts[found.numbers.size()];
-        drawRows.push_back(static_cast<int>(r));
-        numbers.emplace(static_cast<int>(r), std::move(found));
+        draws.Add(row, std::move(found));
     }
-    plan.drawRows = static_cast<int>(drawRows.size());
-    if (drawRows.empty()) {
+    // A row written twice (two downloads joined, a copy pasted again) is one draw. Rows that
+    // hold nothing but their numbers may repeat by chance and are kept.
+    DropRepeats(
+        table, draws, plan.skipped,
+        [&](size_t i) -> std::optional<std::uint64_t> {
+            const auto r = static_cast<size_t>(draws.row[i]);
+            std::uint64_t hash = 0xCBF29CE484222325ull;
+            bool more = false;
+            for (size_t c = 0; c < table.Width(r); ++c) {
+                more |= !picked[c] && !table.Cell(r, c).empty();
+                hash = HashText(hash, table.Cell(r, c));
+            }
+            if (!more)
+                return std::nullopt;
+            return hash;
+        },
+        [&](size_t i, size_t j) {
+            const auto a = static_cast<size_t>(draws.row[i]);
+            const auto b = static_cast<size_t>(draws.row[j]);
+            if (table.Width(a) != table.Width(b))
+                return false;
+            for (size_t c = 0; c < table.Width(a); ++c)
+                if (table.Cell(a, c) != table.Cell(b, c))
+                    return false;
+            return true;
+        });
+
+    plan.drawRows = static_cast<int>(draws.Count());
+    if (draws.Count() == 0) {
         plan.error = "В выбранных столбцах нет ни одного тиража.";
         return plan;
     }
+    // The game: the count of numbers most rows give.
+    std::map<size_t, size_t> counts;
+    for (size_t i = 0; i < draws.Count(); ++i)
+        if (!draws.error.contains(i))
+            ++counts[draws.Numbers(i).size()];
     size_t K = 0, most = 0;
     for (const auto& [count, rows] : counts)
         if (rows > most) {
@@ -815,13 +976,13 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
     plan.K = static_cast<int>(K);
     if (plan.K < 1) {
         // No row gave its numbers: the first one's fault says why.
-        for (const int r : drawRows)
-            if (!numbers[r].error.empty()) {
-                const int line = table.rows[static_cast<size_t>(r)].line;
-                plan.refused[line] = numbers[r].error;
-                plan.error = "Строка " + Dec(line) + ": " + numbers[r].error + ". " + NumbersHint();
-                return plan;
-            }
+        if (!draws.error.empty()) {
+            const auto& [i, error] = *draws.error.begin();
+            const int line = table.Line(static_cast<size_t>(draws.row[i]));
+            plan.refused[line] = error;
+            plan.error = "Строка " + Dec(line) + ": " + error + ". " + NumbersHint();
+            return plan;
+        }
         plan.error = "В выбранных ячейках нет чисел. " + NumbersHint();
         return plan;
     }
@@ -832,70 +993,107 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
     }
 
     // Draw ids and dates: columns that are not the numbers'.
-    std::set<int> picked;
-    for (const NumberPick& pick : plan.picks)
-        picked.insert(pick.column);
     for (int c = 0; c < ColumnCount(table); ++c) {
-        if (picked.contains(c))
+        if (picked[static_cast<size_t>(c)])
             continue;
-        if (plan.idColumn < 0 && RunsSteadily(table, drawRows, c))
+        if (plan.idColumn < 0 && RunsSteadily(table, draws.row, c))
             plan.idColumn = c;
         else if (plan.dateColumn < 0)
-            if (const auto format = ColumnDateFormat(table, drawRows, c)) {
+            if (const auto format = ColumnDateFormat(table, draws.row, c)) {
                 plan.dateColumn = c;
                 plan.dateFormat = DateFormatName(*format);
             }
     }
     if (plan.dateColumn >= 0)
         for (int c = 0; c < ColumnCount(table); ++c)
-            if (!picked.contains(c) && c != plan.dateColumn &&
-                std::all_of(drawRows.begin(), drawRows.end(), [&](int r) {
-                    return ParseTime(CellOf(table.rows[static_cast<size_t>(r)], c)).has_value();
+            if (!picked[static_cast<size_t>(c)] && c != plan.dateColumn &&
+                std::all_of(draws.row.begin(), draws.row.end(), [&](int r) {
+                    return ParseTime(CellOf(table, r, c)).has_value();
                 })) {
                 plan.timeColumn = c;
                 break;
             }
 
-    std::vector<int> chronological;
-    ResolveOrder(plan, settings, drawRows, chronological);
+    // The same draw written twice with other notes beside it: the same id or the same day and
+    // time, and the same numbers. Draws that share an id but not their numbers are extra draws.
+    if (plan.idColumn >= 0 || plan.dateColumn >= 0) {
+        const auto key = [&](size_t i) {
+            const int r = draws.row[i];
+            std::uint64_t hash = 0xCBF29CE484222325ull;
+            for (const int c : {plan.idColumn, plan.dateColumn, plan.timeColumn})
+                if (c >= 0)
+                    hash = HashText(hash, CellOf(table, r, c));
+            for (const int value : draws.Numbers(i))
+                hash = (hash ^ static_cast<std::uint64_t>(value)) * 0x100000001B3ull;
+            return hash;
+        };
+        DropRepeats(
+            table, draws, plan.skipped,
+            [&](size_t i) -> std::optional<std::uint64_t> { return key(i); },
+            [&](size_t i, size_t j) {
+                for (const int c : {plan.idColumn, plan.dateColumn, plan.timeColumn})
+                    if (c >= 0 && CellOf(table, draws.row[i], c) != CellOf(table, draws.row[j], c))
+                        return false;
+                const auto a = draws.Numbers(i), b = draws.Numbers(j);
+                return std::equal(a.begin(), a.end(), b.begin(), b.end());
+            });
+        plan.drawRows = static_cast<int>(draws.Count());
+    }
+
+    std::vector<size_t> chronological;
+    ResolveOrder(plan, settings, draws.row, chronological);
     if (!plan.Ok())
         return plan;
 
+    std::vector<bool> afterUntil(draws.Count(), false);
     if (!Trim(settings.until).empty()) {
         if (plan.dateColumn < 0) {
             plan.error = "Тиражи до даты не выбрать: столбца с датой в файле не найдено.";
             return plan;
         }
         // The date as the source writes its dates, else in any form this reads.
-        const DateFormat format = *ColumnDateFormat(table, drawRows, plan.dateColumn);
+        const DateFormat format = *ColumnDateFormat(table, draws.row, plan.dateColumn);
         std::optional<std::int64_t> limit = ParseDate(settings.until, format);
         for (const DateFormat& other : DateFormats())
             if (!limit)
                 limit = ParseDate(settings.until, other);
         if (!limit) {
-            plan.error = "«" + settings.until + "» — не дата.";
+            plan.error = Quoted(settings.until) + " — не дата.";
             return plan;
         }
         const std::int64_t lastDay = *limit / 100000;
-        std::erase_if(chronological, [&](int r) {
-            return *ParseDate(CellOf(table.rows[static_cast<size_t>(r)], plan.dateColumn), format) /
-                       100000 >
-                   lastDay;
+        const auto day = [&](size_t i) {
+            return *ParseDate(CellOf(table, draws.row[i], plan.dateColumn), format) / 100000;
+        };
+        const size_t earliest = chronological.front();
+        std::erase_if(chronological, [&](size_t i) {
+            afterUntil[i] = day(i) > lastDay;
+            return afterUntil[i];
         });
+        if (chronological.empty()) {
+            plan.error = "До даты " + Quoted(settings.until) +
+                         " в файле нет ни одного тиража: самый ранний — " +
+                         Quoted(CellOf(table, draws.row[earliest], plan.dateColumn)) +
+                         " (строка " + Dec(table.Line(static_cast<size_t>(draws.row[earliest]))) +
+                         "). Файл тиражей не записан.";
+            return plan;
+        }
     }
 
     const int last = std::clamp(settings.last, 1, ImportWindow);
     const size_t taken = std::min(chronological.size(), static_cast<size_t>(last));
-    const std::vector<int> window(chronological.end() - static_cast<long>(taken),
-                                  chronological.end());
-    const std::set<int> inWindow(window.begin(), window.end());
+    const std::vector<size_t> window(chronological.end() - static_cast<long>(taken),
+                                     chronological.end());
+    std::vector<bool> inWindow(draws.Count(), false);
+    for (const size_t i : window)
+        inWindow[i] = true;
 
     plan.nGiven = settings.n > 0;
     plan.N = settings.n;
     if (!plan.nGiven)
-        for (const int r : window)
-            if (numbers[r].error.empty() && static_cast<int>(numbers[r].numbers.size()) == plan.K)
-                for (const int value : numbers[r].numbers)
+        for (const size_t i : window)
+            if (!draws.error.contains(i) && static_cast<int>(draws.Numbers(i).size()) == plan.K)
+                for (const int value : draws.Numbers(i))
                     plan.N = std::max(plan.N, value);
     if (plan.nGiven && plan.N > MaxN) {
         plan.error =
@@ -905,16 +1103,19 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
 
     int firstRefused = -1;
     size_t refusedInWindow = 0;
-    for (const int r : drawRows) {
-        const RowNumbers& row = numbers[r];
-        const std::string reason =
-            row.error.empty() ? GameError(row.numbers, plan.K, plan.N, plan.nGiven) : row.error;
+    for (size_t i = 0; i < draws.Count(); ++i) {
+        const auto e = draws.error.find(i);
+        const std::string reason = e == draws.error.end()
+                                       ? GameError(draws.Numbers(i), plan.K, plan.N, plan.nGiven)
+                                       : e->second;
         if (reason.empty())
             continue;
-        const int line = table.rows[static_cast<size_t>(r)].line;
+        const int line = table.Line(static_cast<size_t>(draws.row[i]));
         plan.refused[line] = reason;
-        if (!inWindow.contains(r)) {
-            plan.skipped.push_back({line, reason + " (строка старше взятых тиражей)"});
+        if (!inWindow[i]) {
+            plan.skipped.push_back(
+                {line, reason + (afterUntil[i] ? " (тираж позже даты " + Quoted(settings.until) + ")"
+                                               : " (строка старше взятых тиражей)")});
             continue;
         }
         ++refusedInWindow;
@@ -925,9 +1126,9 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
               [](const RowNote& a, const RowNote& b) { return a.line < b.line; });
     // A game numbered from 0 or beyond 80 is refused as a whole, naming where it shows.
     int zeroLine = 0, highLine = 0, high = 0;
-    for (const int r : window) {
-        const int line = table.rows[static_cast<size_t>(r)].line;
-        for (const int value : numbers[r].numbers) {
+    for (const size_t i : window) {
+        const int line = table.Line(static_cast<size_t>(draws.row[i]));
+        for (const int value : draws.Numbers(i)) {
             if (value == 0 && (zeroLine == 0 || line < zeroLine))
                 zeroLine = line;
             if (value > MaxN && value > high) {
@@ -960,27 +1161,30 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
     // The source's own draw numbers when they run on by one and fit in four digits.
     std::vector<int> ids;
     if (plan.idColumn >= 0)
-        for (const int r : window)
-            ids.push_back(ToInt(CellOf(table.rows[static_cast<size_t>(r)], plan.idColumn)));
+        for (const size_t i : window)
+            ids.push_back(ToInt(CellOf(table, draws.row[i], plan.idColumn)));
     bool keep = !ids.empty();
     for (size_t i = 0; keep && i < ids.size(); ++i)
         keep = ids[i] >= 1 && ids[i] <= 9999 && (i == 0 || ids[i] == ids[i - 1] + 1);
     plan.idsKept = keep;
-    for (size_t i = 0; i < window.size(); ++i) {
-        const int r = window[i];
-        plan.draws.push_back({table.rows[static_cast<size_t>(r)].line,
-                              keep ? ids[i] : static_cast<int>(i) + 1, numbers[r].numbers});
+    for (size_t k = 0; k < window.size(); ++k) {
+        const size_t i = window[k];
+        const auto numbers = draws.Numbers(i);
+        plan.draws.push_back({table.Line(static_cast<size_t>(draws.row[i])),
+                              keep ? ids[k] : static_cast<int>(k) + 1,
+                              std::vector<int>(numbers.begin(), numbers.end())});
     }
-    if (plan.draws.empty())
-        plan.idsText = "тиражей нет";
-    else if (keep)
-        plan.idsText = "номера тиражей из источника (" + ColumnName(table, plan.idColumn) + ")";
-    else
-        plan.idsText = std::string("тиражи пронумерованы заново с 1: ") +
-                       (plan.idColumn < 0 ? "в источнике нет номера тиража"
-                                          : "номера источника не идут подряд по одному или "
-                                            "длиннее четырёх цифр");
+    plan.idsText = keep ? "номера тиражей из источника (" + ColumnName(table, plan.idColumn) + ")"
+                        : std::string("тиражи пронумерованы заново с 1: ") +
+                              (plan.idColumn < 0 ? "в источнике нет номера тиража"
+                                                 : "номера источника не идут подряд по одному "
+                                                   "или длиннее четырёх цифр");
     return plan;
+}
+
+std::string RowNoteText(const RowNote& note) {
+    return note.sameAs > 0 ? "повтор строки " + Dec(note.sameAs) + ", взята один раз"
+                           : note.reason;
 }
 
 std::vector<std::string> ImportSummary(const ImportPlan& plan) {
@@ -995,8 +1199,8 @@ std::vector<std::string> ImportSummary(const ImportPlan& plan) {
         for (const NumberPick& pick : plan.picks)
             if (static_cast<size_t>(pick.column) < table.names.size() &&
                 (names.empty() || pick.column != (&pick - 1)->column))
-                names +=
-                    (names.empty() ? "" : ", ") + table.names[static_cast<size_t>(pick.column)];
+                names += (names.empty() ? "" : ", ") +
+                         Shortened(table.names[static_cast<size_t>(pick.column)]);
         lines.push_back("Основные числа: " + NumberPicksText(plan.picks) +
                         (names.empty() ? "" : " (" + names + ")") + ", " + plan.picksFrom + ".");
     }
@@ -1014,7 +1218,7 @@ std::vector<std::string> ImportSummary(const ImportPlan& plan) {
         constexpr size_t Listed = 20;
         for (size_t i = 0; i < plan.skipped.size() && i < Listed; ++i)
             lines.push_back("  строка " + Dec(plan.skipped[i].line) + ": " +
-                            plan.skipped[i].reason + ".");
+                            RowNoteText(plan.skipped[i]) + ".");
         if (plan.skipped.size() > Listed)
             lines.push_back("  и ещё " +
                             RowsText(static_cast<long long>(plan.skipped.size() - Listed)) + ".");
@@ -1071,6 +1275,9 @@ void WriteImportedDraws(const ImportPlan& plan, const std::string& source,
                         const std::string& target) {
     if (!plan.Ok())
         throw CommandError(plan.error);
+    // A plan that takes no draw writes nothing: an empty draws file would replace a good one.
+    if (plan.draws.empty() || plan.K < 1 || plan.N < 1)
+        throw CommandError(NoDrawsTaken);
     CheckImportTarget(source, target);
     // Replaced whole in its own folder, which the new file may name by any path.
     const std::filesystem::path path(target);

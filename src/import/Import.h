@@ -58,7 +58,12 @@ struct ImportedDraw {
 struct RowNote {
     int line = 0;
     std::string reason;
+    int sameAs = 0; // a row that repeats the row on this line; its reason is then empty
 };
+
+std::string RowNoteText(const RowNote& note);
+
+inline constexpr const char* NoDrawsTaken = "Не взято ни одного тиража. Файл тиражей не записан.";
 
 struct ImportPlan {
     SourceTable table;
@@ -70,6 +75,7 @@ struct ImportPlan {
     std::string dateFormat;
     DrawOrder order = DrawOrder::Auto; // as resolved
     std::string orderText;
+    bool orderGuessed = false; // the data could not tell the direction: the file's was taken
     int K = 0;
     int N = 0;
     bool nGiven = false;
