@@ -4,6 +4,8 @@
 #include "textio/TextFile.h"
 #include "window/CommandError.h"
 
+#include <random>
+
 namespace tarvelo::test {
 namespace {
 
@@ -359,6 +361,223 @@ TEST(ImportRefusalTest, AFaultyRowOlderThanTheWindowIsOnlyReported) {
     ASSERT_EQ(plan.skipped.size(), 1u);
     EXPECT_EQ(plan.skipped[0].line, 2);
     EXPECT_EQ(plan.refused.at(2), "число 5 повторяется в тираже");
+}
+
+
+// ---- hostile files: nothing wrong is ever written
+
+class ImportHostileTest : public InTempDir {};
+
+TEST_F(ImportHostileTest, APlanThatTakesNoDrawWritesNothing) {
+    WriteFile("src.csv", "2019-4-2,5-8\n");
+    const std::string good = "02 09\r\n0001  0102 00\r\n0002  0304 00\r\n";
+    WriteFile("draws.txt", good);
+    for (const std::string options : {"--until 2019-01-01", "--until 2019-01-01 --n 49"}) {
+        SCOPED_TRACE(options);
+        const CliResult run = RunCli("import src.csv draws.txt " + options, dir / "err");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("До даты «2019-01-01» в файле нет ни одного тиража: самый ранний — "
+                               "«2019-4-2» (строка 1)"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadBytes("draws.txt"), good);
+    }
+    // Whatever a plan says, no draws means no file.
+    ImportPlan plan = PlanImport("Id,B1,B2\n1,1,2\n", {});
+    ASSERT_EQ(plan.error, "");
+    plan.draws.clear();
+    EXPECT_THROW(WriteImportedDraws(plan, "src.csv", "draws.txt"), CommandError);
+    EXPECT_EQ(ReadBytes("draws.txt"), good);
+}
+
+TEST(ImportHostileCases, WrongNumbersAreRefusedWithTheirLine) {
+    const std::string huge(10 << 20, '7');
+    const std::vector<RefusalCase> cases = {
+        {"a negative number in its own column", "Id,B1,B2,B3\n1,24,22,-5\n2,1,2,3\n", "", 0,
+         "Строка 2: «-5» в столбец 4 «B3» — не число"},
+        {"a negative number found from the data", "Id,A,B,C\n1,24,22,-5\n2,1,2,3\n3,4,5,6\n", "",
+         0, "Строка 2: «-5» в столбец 4 «C» — не число"},
+        {"a negative number in a cell of numbers", "Id;Nums\n1;24 22 -5\n2;1 2 3\n", "2", 0,
+         "Строка 2: «-5» в столбец 2 «Nums» — не число"},
+        {"a quoted cell never closed, megabytes long",
+         "Id,B1,B2\n1,1,2\n2,3,\"" + huge, "", 0,
+         "Строка 3: «" + std::string(60, '7') + "…» в "
+         "столбец 3 «B2» — не число."},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportSettings settings;
+        settings.numbers = c.numbers;
+        const ImportPlan plan = PlanImport(c.bytes, settings);
+        EXPECT_NE(plan.error.find(c.error), std::string::npos) << plan.error.substr(0, 400);
+        EXPECT_LT(plan.error.size(), 400u);
+        EXPECT_TRUE(plan.draws.empty());
+    }
+    // A dash between digits still parts numbers.
+    EXPECT_EQ(Numbers(PlanImport("Id;R\n1;1-2-3\n2;4 - 5 - 6\n", {})),
+              (std::vector<std::vector<int>>{{1, 2, 3}, {4, 5, 6}}));
+}
+
+TEST(ImportHostileCases, AnUnpairedSurrogateCostsOneCharacterNotTheRest) {
+    // Oldest first, the bad unit in the note of draw 280 of 300.
+    for (const bool bigEndian : {false, true})
+        for (const char16_t bad : {char16_t{0xD800}, char16_t{0xDC00}}) {
+            SCOPED_TRACE(std::to_string(bigEndian) + " " + std::to_string(bad));
+            const auto wide = [](int value) {
+                const std::string digits = std::to_string(value);
+                return std::u16string(digits.begin(), digits.end());
+            };
+            std::u16string text = u"Draw\tNote\tN1\tN2\r\n";
+            for (int i = 1; i <= 300; ++i) {
+                text += wide(i) + u"\tok";
+                if (i == 280)
+                    text += bad;
+                text += u"\t" + wide(i % 40 + 1) + u"\t" + wide(i % 40 + 41) + u"\r\n";
+            }
+            std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+            for (const char16_t unit : text) {
+                const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit);
+                bytes += bigEndian ? high : low;
+                bytes += bigEndian ? low : high;
+            }
+            const ImportPlan plan = PlanImport(bytes, {});
+            ASSERT_EQ(plan.error, "");
+            ASSERT_EQ(plan.draws.size(), 200u);
+            EXPECT_EQ(plan.draws.back().drawNo, 300);
+            EXPECT_EQ(plan.draws.back().numbers, (std::vector<int>{21, 61}));
+            EXPECT_TRUE(plan.skipped.empty());
+            EXPECT_EQ(plan.table.Cell(279, 1), "ok\xEF\xBF\xBD");
+        }
+}
+
+TEST(ImportHostileCases, RepeatedRowsAreTakenOnceAndNamed) {
+    std::string once;
+    for (int i = 1; i <= 100; ++i)
+        once += std::to_string(i) + ",2024-01-" + (i % 28 + 1 < 10 ? "0" : "") +
+                std::to_string(i % 28 + 1) + "," + std::to_string(i % 40 + 1) + "," +
+                std::to_string(i % 40 + 41) + "\n";
+    std::string adjacent;
+    for (int i = 1; i <= 100; ++i) {
+        const std::string row = std::to_string(i) + ";" + std::to_string(i % 40 + 1) + ";" +
+                                std::to_string(i % 40 + 41) + "\n";
+        adjacent += row + row;
+    }
+    // Ids 1..10, draw 5 written again with another note; and an extra draw of id 5.
+    std::string withNote = "Id;Note;N1;N2\n", extra = withNote;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string row =
+            std::to_string(i) + ";a;" + std::to_string(i) + ";" + std::to_string(i + 10) + "\n";
+        withNote += row;
+        extra += row;
+        if (i == 5) {
+            withNote += "5;b;5;15\n";
+            extra += "5;b;6;16\n";
+        }
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        size_t draws;
+        int repeatLine;  // the first repeat
+        int originalLine;
+    };
+    const std::vector<Case> cases = {
+        {"the whole file twice", "Draw,Date,N1,N2\n" + once + once, 100, 102, 2},
+        {"every row twice in a row", "Draw;N1;N2\n" + adjacent, 100, 3, 2},
+        {"the same draw with another note", withNote, 10, 7, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImportPlan plan = PlanImport(c.bytes, {});
+        ASSERT_EQ(plan.error, "");
+        EXPECT_EQ(plan.draws.size(), c.draws);
+        EXPECT_TRUE(plan.idsKept);
+        EXPECT_EQ(plan.skipped.size(), plan.table.RowCount() - c.draws);
+        ASSERT_FALSE(plan.skipped.empty());
+        EXPECT_EQ(plan.skipped[0].line, c.repeatLine);
+        EXPECT_EQ(RowNoteText(plan.skipped[0]),
+                  "повтор строки " + std::to_string(c.originalLine) + ", взята один раз");
+    }
+    // Extra draws share an id but not their numbers; rows of numbers alone may repeat by chance.
+    EXPECT_EQ(PlanImport(extra, {}).draws.size(), 11u);
+    ImportSettings oldestFirst;
+    oldestFirst.order = DrawOrder::OldestFirst;
+    EXPECT_EQ(PlanImport("N1;N2\n1;2\n1;2\n", oldestFirst).draws.size(), 2u);
+}
+
+TEST(ImportHostileCases, WhatTheDataCannotTellIsSaid) {
+    // One date on every row, no id, no time: the direction is a guess.
+    const ImportPlan sameDay = PlanImport("Date;N1;N2\n2024-01-01;1;2\n2024-01-01;3;4\n", {});
+    EXPECT_EQ(sameDay.error, "");
+    EXPECT_TRUE(sameDay.orderGuessed);
+    EXPECT_NE(sameDay.orderText.find("догадка"), std::string::npos) << sameDay.orderText;
+    EXPECT_FALSE(PlanImport("Date;N1;N2\n2024-01-01;1;2\n2024-01-02;3;4\n", {}).orderGuessed);
+
+    // A refused row left out by --until is newer than the draws taken, not older.
+    ImportSettings settings;
+    settings.until = "2024-01-02";
+    const ImportPlan until =
+        PlanImport("Date;N1;N2\n2024-01-01;1;2\n2024-01-02;3;4\n2024-01-03;5;5\n", settings);
+    ASSERT_EQ(until.error, "");
+    ASSERT_EQ(until.skipped.size(), 1u);
+    EXPECT_EQ(until.skipped[0].reason,
+              "число 5 повторяется в тираже (тираж позже даты «2024-01-02»)");
+}
+
+// The widest run of adjacent columns distinct in every row, against a search of every run.
+TEST(ImportHostileCases, ColumnSearchFindsTheWidestDistinctRun) {
+    std::mt19937 random(17);
+    for (int round = 0; round < 300; ++round) {
+        const int rows = 2 + static_cast<int>(random() % 6);
+        const int columns = 2 + static_cast<int>(random() % 9);
+        const int values = 3 + static_cast<int>(random() % 12);
+        std::vector<std::vector<int>> cells(static_cast<size_t>(rows));
+        std::string bytes;
+        for (int r = 0; r < rows; ++r) {
+            bytes += std::to_string(r + 1); // the id, left out of the search
+            for (int c = 0; c < columns; ++c) {
+                cells[static_cast<size_t>(r)].push_back(1 + static_cast<int>(random() % values));
+                bytes += ";" + std::to_string(cells[static_cast<size_t>(r)].back());
+            }
+            bytes += "\n";
+        }
+        const auto usable = [&](int c) {
+            for (int r = 1; r < rows; ++r)
+                if (cells[static_cast<size_t>(r)][static_cast<size_t>(c)] !=
+                    cells[0][static_cast<size_t>(c)])
+                    return true;
+            return false;
+        };
+        const auto distinct = [&](int first, int last) {
+            for (int c = first; c <= last; ++c)
+                if (!usable(c))
+                    return false;
+            for (const auto& row : cells)
+                for (int a = first; a <= last; ++a)
+                    for (int b = a + 1; b <= last; ++b)
+                        if (row[static_cast<size_t>(a)] == row[static_cast<size_t>(b)])
+                            return false;
+            return true;
+        };
+        int bestFirst = 0, bestWidth = 0;
+        for (int first = 0; first < columns; ++first)
+            for (int last = first; last < columns; ++last)
+                if (distinct(first, last) && last - first + 1 > bestWidth) {
+                    bestFirst = first;
+                    bestWidth = last - first + 1;
+                }
+        SCOPED_TRACE(bytes);
+        ImportSettings settings;
+        settings.read.header = false;
+        const ImportPlan plan = PlanImport(bytes, settings);
+        if (bestWidth < 2) {
+            EXPECT_TRUE(plan.picks.empty());
+            continue;
+        }
+        ASSERT_EQ(plan.picksFrom, "по данным: столбцы разных целых чисел");
+        EXPECT_EQ(NumberPicksText(plan.picks), bestWidth == 1 ? "" :
+                  std::to_string(bestFirst + 2) + "-" + std::to_string(bestFirst + bestWidth + 1));
+    }
 }
 
 // ---- writing
