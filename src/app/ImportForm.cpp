@@ -171,16 +171,16 @@ ImportSettings ImportForm::Settings() const {
                                            DrawOrder::NewestFirst, DrawOrder::ByDate};
     ImportSettings settings;
     if (const int i = EncodingBox->currentIndex(); i > 0)
-        settings.read.encoding = Encodings[i - 1];
+        settings.Read.Encoding = Encodings[i - 1];
     if (const int i = DelimiterBox->currentIndex(); i > 0)
-        settings.read.delimiter = Delimiters[i - 1];
+        settings.Read.Delimiter = Delimiters[i - 1];
     if (const int i = HeaderBox->currentIndex(); i > 0)
-        settings.read.header = i == 1;
-    settings.order = Orders[std::max(0, OrderBox->currentIndex())];
-    settings.numbers = NumbersEdit->text().toStdString();
-    settings.n = NSpin->value();
-    settings.last = LastSpin->value();
-    settings.until = UntilEdit->text().toStdString();
+        settings.Read.Header = i == 1;
+    settings.Order = Orders[std::max(0, OrderBox->currentIndex())];
+    settings.Numbers = NumbersEdit->text().toStdString();
+    settings.N = NSpin->value();
+    settings.Last = LastSpin->value();
+    settings.Until = UntilEdit->text().toStdString();
     return settings;
 }
 
@@ -192,30 +192,30 @@ void ImportForm::Replan() {
 }
 
 void ImportForm::ShowPlan() {
-    const SourceTable& table = plan_.table;
+    const SourceTable& table = plan_.Table;
     // What "Авто" found, shown beside it.
-    EncodingBox->setItemText(0, QStringLiteral("Авто: ") + Q(EncodingName(table.encoding)));
-    DelimiterBox->setItemText(0, QStringLiteral("Авто: ") + Q(DelimiterName(table.delimiter)));
+    EncodingBox->setItemText(0, QStringLiteral("Авто: ") + Q(EncodingName(table.Encoding)));
+    DelimiterBox->setItemText(0, QStringLiteral("Авто: ") + Q(DelimiterName(table.Delimiter)));
     HeaderBox->setItemText(0, QStringLiteral("Авто: ") +
-                                  (table.header ? QStringLiteral("есть") : QStringLiteral("нет")));
+                                  (table.Header ? QStringLiteral("есть") : QStringLiteral("нет")));
     static const QString OrderNames[] = {QString(), QStringLiteral(": от старых к новым"),
                                          QStringLiteral(": от новых к старым"),
                                          QStringLiteral(": по дате")};
     OrderBox->setItemText(
         0, QStringLiteral("Авто") +
-               (plan_.orderText.empty() ? QString() : OrderNames[static_cast<int>(plan_.order)]));
-    NumbersEdit->setPlaceholderText(Q(NumberPicksText(plan_.picks)));
-    NSpin->setSpecialValueText(QStringLiteral("авто") + (plan_.N > 0 && !plan_.nGiven
+               (plan_.OrderText.empty() ? QString() : OrderNames[static_cast<int>(plan_.Order)]));
+    NumbersEdit->setPlaceholderText(Q(NumberPicksText(plan_.Picks)));
+    NSpin->setSpecialValueText(QStringLiteral("авто") + (plan_.N > 0 && !plan_.NGiven
                                                              ? QStringLiteral(" (%1)").arg(plan_.N)
                                                              : QString()));
 
     std::set<int> picked;
-    for (const NumberPick& pick : plan_.picks)
-        picked.insert(pick.column);
+    for (const NumberPick& pick : plan_.Picks)
+        picked.insert(pick.Column);
     std::set<int> taken;
-    for (const ImportedDraw& draw : plan_.draws)
-        taken.insert(draw.line);
-    int columns = static_cast<int>(table.names.size());
+    for (const ImportedDraw& draw : plan_.Draws)
+        taken.insert(draw.Line);
+    int columns = static_cast<int>(table.Names.size());
     const int rows = std::min<int>(PreviewRows, static_cast<int>(table.RowCount()));
     for (int r = 0; r < rows; ++r)
         columns = std::max(columns, static_cast<int>(table.Width(static_cast<size_t>(r))));
@@ -224,10 +224,10 @@ void ImportForm::ShowPlan() {
     Preview->setRowCount(rows);
     QStringList headers{QStringLiteral("Замечание")};
     for (int c = 0; c < columns; ++c)
-        headers << (static_cast<size_t>(c) < table.names.size() &&
-                            !table.names[static_cast<size_t>(c)].empty()
+        headers << (static_cast<size_t>(c) < table.Names.size() &&
+                            !table.Names[static_cast<size_t>(c)].empty()
                         ? QStringLiteral("%1: %2").arg(c + 1).arg(
-                              Shown(table.names[static_cast<size_t>(c)]))
+                              Shown(table.Names[static_cast<size_t>(c)]))
                         : QString::number(c + 1));
     Preview->setHorizontalHeaderLabels(headers);
     QStringList lines;
@@ -235,21 +235,21 @@ void ImportForm::ShowPlan() {
         const auto row = static_cast<size_t>(r);
         const int line = table.Line(row);
         lines << QString::number(line);
-        const auto refused = plan_.refused.find(line);
+        const auto refused = plan_.Refused.find(line);
         QString note;
-        if (refused != plan_.refused.end())
+        if (refused != plan_.Refused.end())
             note = Q(refused->second);
         else if (taken.contains(line))
             note = QStringLiteral("берётся");
         auto* noteItem = new QTableWidgetItem(note);
-        if (refused != plan_.refused.end())
+        if (refused != plan_.Refused.end())
             noteItem->setForeground(Qt::red);
         Preview->setItem(r, 0, noteItem);
         for (int c = 0; c < static_cast<int>(table.Width(row)); ++c) {
             auto* item = new QTableWidgetItem(Shown(table.Cell(row, static_cast<size_t>(c))));
             if (picked.contains(c))
                 item->setBackground(QColor(0xE0, 0xF0, 0xFF));
-            if (refused != plan_.refused.end())
+            if (refused != plan_.Refused.end())
                 item->setForeground(Qt::red);
             Preview->setItem(r, c + 1, item);
         }
@@ -262,9 +262,9 @@ void ImportForm::ShowPlan() {
     // A refusal comes first, above the list of skipped rows.
     QStringList summary;
     if (!plan_.Ok())
-        summary << Q(plan_.error) << QString();
+        summary << Q(plan_.Error) << QString();
     for (const std::string& line : ImportSummary(plan_))
-        if (plan_.Ok() || line != plan_.error)
+        if (plan_.Ok() || line != plan_.Error)
             summary << Q(line);
     Summary->setPlainText(summary.join(QLatin1Char('\n')));
     OkButton->setEnabled(plan_.Ok());

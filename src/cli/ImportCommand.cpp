@@ -24,28 +24,28 @@ using CliImportWindow = StderrMessageWindow;
 
 // RunCommand takes a plain command; what it imports reaches it through here.
 struct ImportJob {
-    std::string source;
-    std::string target;
-    ImportSettings settings;
-    ImportPlan plan;
-    bool planned = false;
+    std::string Source;
+    std::string Target;
+    ImportSettings Settings;
+    ImportPlan Plan;
+    bool Planned = false;
 };
 ImportJob* currentJob = nullptr;
 
 void RunImport(AppState& state, Window& window) {
     ImportJob& job = *currentJob;
-    job.plan = PlanImport(ReadFileBytes(job.source, MaxSourceBytes), job.settings);
-    job.planned = true;
-    if (!job.plan.Ok())
-        throw CommandError(job.plan.error);
-    WriteImportedDraws(job.plan, job.source, job.target);
-    for (const std::string& line : ImportSummary(job.plan))
+    job.Plan = PlanImport(ReadFileBytes(job.Source, MaxSourceBytes), job.Settings);
+    job.Planned = true;
+    if (!job.Plan.Ok())
+        throw CommandError(job.Plan.Error);
+    WriteImportedDraws(job.Plan, job.Source, job.Target);
+    for (const std::string& line : ImportSummary(job.Plan))
         std::cout << line << '\n';
-    if (job.plan.orderGuessed)
+    if (job.Plan.OrderGuessed)
         std::cout << "Порядок задаётся параметром --order.\n";
-    std::cout << "Записан файл тиражей " << job.target << ".\n";
+    std::cout << "Записан файл тиражей " << job.Target << ".\n";
     std::cout.flush();
-    OpenDrawsFile(state, window, job.target);
+    OpenDrawsFile(state, window, job.Target);
 }
 
 } // namespace
@@ -60,16 +60,16 @@ int RunImportCommand(int argc, char** argv) {
     std::string encoding;
     std::string delimiter;
     std::string header;
-    app.add_option("SOURCE", job.source, "the result file to import")->required();
-    app.add_option("DRAWS_FILE", job.target, "the draws file to write")->required();
-    app.add_option("--numbers", job.settings.numbers,
+    app.add_option("SOURCE", job.Source, "the result file to import")->required();
+    app.add_option("DRAWS_FILE", job.Target, "the draws file to write")->required();
+    app.add_option("--numbers", job.Settings.Numbers,
                    "main-number columns: 1-based numbers or header names, ranges (3-8), and "
                    "COLUMN:I-J for the I-th to J-th numbers in one cell (2:1-5)");
-    app.add_option("--n", job.settings.n, "the game's highest number (default: the largest seen)")
+    app.add_option("--n", job.Settings.N, "the game's highest number (default: the largest seen)")
         ->check(CLI::Range(1, 80));
-    app.add_option("--last", job.settings.last, "how many of the latest draws to take")
+    app.add_option("--last", job.Settings.Last, "how many of the latest draws to take")
         ->check(CLI::Range(1, ImportWindow));
-    app.add_option("--until", job.settings.until, "take the draws up to this date");
+    app.add_option("--until", job.Settings.Until, "take the draws up to this date");
     app.add_option("--order", order, "auto|oldest-first|newest-first|by-date")
         ->check(CLI::IsMember({"auto", "oldest-first", "newest-first", "by-date"}));
     app.add_option("--encoding", encoding, "utf-8|windows-1251|utf-16le|utf-16be")
@@ -85,28 +85,28 @@ int RunImportCommand(int argc, char** argv) {
         return rc == 0 ? 0 : ExitUsage;
     }
 
-    job.settings.order = *ParseDrawOrder(order);
+    job.Settings.Order = *ParseDrawOrder(order);
     const std::map<std::string, SourceEncoding> encodings{{"utf-8", SourceEncoding::Utf8},
                                                           {"windows-1251", SourceEncoding::Cp1251},
                                                           {"utf-16le", SourceEncoding::Utf16Le},
                                                           {"utf-16be", SourceEncoding::Utf16Be}};
     if (!encoding.empty())
-        job.settings.read.encoding = encodings.at(encoding);
+        job.Settings.Read.Encoding = encodings.at(encoding);
     const std::map<std::string, char> delimiters{
         {"comma", ','}, {"semicolon", ';'}, {"tab", '\t'}, {"blanks", BlankRuns}};
     if (!delimiter.empty())
-        job.settings.read.delimiter = delimiters.at(delimiter);
+        job.Settings.Read.Delimiter = delimiters.at(delimiter);
     if (!header.empty())
-        job.settings.read.header = header == "yes";
+        job.Settings.Read.Header = header == "yes";
 
     auto state = std::make_unique<AppState>();
     CliImportWindow window;
     currentJob = &job;
     const bool done = RunCommand(RunImport, *state, window, [&](const std::string& text) {
         // What was found so far helps to choose the hints.
-        if (job.planned && !job.plan.Ok())
-            for (const std::string& line : ImportSummary(job.plan))
-                if (line != job.plan.error)
+        if (job.Planned && !job.Plan.Ok())
+            for (const std::string& line : ImportSummary(job.Plan))
+                if (line != job.Plan.Error)
                     std::cerr << line << '\n';
         std::cerr << text << '\n';
         if (text.find("Укажите основные числа") != std::string::npos)

@@ -57,9 +57,9 @@ std::string_view CellOf(const SourceTable& table, int row, int column) {
 
 std::string ColumnName(const SourceTable& table, int column) {
     std::string text = "столбец " + Dec(column + 1);
-    if (static_cast<size_t>(column) < table.names.size() &&
-        !table.names[static_cast<size_t>(column)].empty())
-        text += " " + Quoted(table.names[static_cast<size_t>(column)]);
+    if (static_cast<size_t>(column) < table.Names.size() &&
+        !table.Names[static_cast<size_t>(column)].empty())
+        text += " " + Quoted(table.Names[static_cast<size_t>(column)]);
     return text;
 }
 
@@ -99,15 +99,15 @@ template <typename F> void ForEachToken(std::string_view cell, F&& f) {
 }
 
 struct CellNumbers {
-    std::vector<std::string_view> tokens;
-    size_t main = 0; // tokens before a "+", which sets a bonus ball apart
+    std::vector<std::string_view> Tokens;
+    size_t Main = 0; // tokens before a "+", which sets a bonus ball apart
 };
 
 CellNumbers SplitNumbers(std::string_view cell) {
     CellNumbers out;
     ForEachToken(cell, [&](std::string_view token, bool main) {
-        out.tokens.push_back(token);
-        out.main += main;
+        out.Tokens.push_back(token);
+        out.Main += main;
     });
     return out;
 }
@@ -126,13 +126,13 @@ bool SeveralSmallNumbers(std::string_view cell) {
 // ---- dates
 
 struct DateFormat {
-    enum Kind { YMD, DMY, MDY, Compact } kind = YMD;
-    char separator = '-';
+    enum Layout { YMD, DMY, MDY, Compact } Kind = YMD;
+    char Separator = '-';
 };
 
 std::string DateFormatName(const DateFormat& format) {
-    const std::string s(1, format.separator);
-    switch (format.kind) {
+    const std::string s(1, format.Separator);
+    switch (format.Kind) {
     case DateFormat::YMD:
         return "гггг" + s + "мм" + s + "дд";
     case DateFormat::DMY:
@@ -190,19 +190,19 @@ std::optional<std::int64_t> ParseDate(std::string_view cell, const DateFormat& f
         seconds = *time;
     }
     int y = 0, m = 0, d = 0;
-    if (format.kind == DateFormat::Compact) {
+    if (format.Kind == DateFormat::Compact) {
         if (date.size() != 8 || !IsInteger(date))
             return std::nullopt;
         y = ToInt(date.substr(0, 4));
         m = ToInt(date.substr(4, 2));
         d = ToInt(date.substr(6, 2));
     } else {
-        if (date.ends_with(format.separator) && format.kind == DateFormat::YMD)
+        if (date.ends_with(format.Separator) && format.Kind == DateFormat::YMD)
             date.remove_suffix(1);
         std::array<std::string_view, 3> parts;
         size_t at = 0;
         for (size_t i = 0; i < 3; ++i) {
-            const size_t next = i < 2 ? date.find(format.separator, at) : date.size();
+            const size_t next = i < 2 ? date.find(format.Separator, at) : date.size();
             if (next == std::string_view::npos)
                 return std::nullopt;
             parts[i] = date.substr(at, next - at);
@@ -210,15 +210,15 @@ std::optional<std::int64_t> ParseDate(std::string_view cell, const DateFormat& f
                 return std::nullopt;
             at = next + 1;
         }
-        const std::string_view year = format.kind == DateFormat::YMD ? parts[0] : parts[2];
-        if (year.size() != 4 || (format.kind == DateFormat::YMD ? parts[2] : parts[0]).size() > 2 ||
+        const std::string_view year = format.Kind == DateFormat::YMD ? parts[0] : parts[2];
+        if (year.size() != 4 || (format.Kind == DateFormat::YMD ? parts[2] : parts[0]).size() > 2 ||
             parts[1].size() > 2)
             return std::nullopt;
         y = ToInt(year);
-        if (format.kind == DateFormat::YMD) {
+        if (format.Kind == DateFormat::YMD) {
             m = ToInt(parts[1]);
             d = ToInt(parts[2]);
-        } else if (format.kind == DateFormat::DMY) {
+        } else if (format.Kind == DateFormat::DMY) {
             d = ToInt(parts[0]);
             m = ToInt(parts[1]);
         } else {
@@ -299,8 +299,8 @@ std::optional<std::pair<int, std::string>> IndexedName(const std::string& lower)
 std::vector<NumberPick> PicksFromNames(const SourceTable& table) {
     std::map<std::string, std::map<int, int>> groups; // stem -> index -> column
     std::map<std::string, int> firstColumn;
-    for (size_t c = 0; c < table.names.size(); ++c) {
-        const std::string lower = LowerCase(table.names[c]);
+    for (size_t c = 0; c < table.Names.size(); ++c) {
+        const std::string lower = LowerCase(table.Names[c]);
         if (BonusName(lower))
             continue;
         if (const auto indexed = IndexedName(lower)) {
@@ -355,8 +355,8 @@ std::optional<bool> RunsSteadily(const SourceTable& table, const std::vector<int
 }
 
 bool IsBonusColumn(const SourceTable& table, int column) {
-    return static_cast<size_t>(column) < table.names.size() &&
-           BonusName(LowerCase(table.names[static_cast<size_t>(column)]));
+    return static_cast<size_t>(column) < table.Names.size() &&
+           BonusName(LowerCase(table.Names[static_cast<size_t>(column)]));
 }
 
 std::vector<int> AllRows(const SourceTable& table) {
@@ -386,8 +386,8 @@ std::optional<std::vector<NumberPick>> PicksFromCell(const SourceTable& table, s
     if (found.size() > 1) {
         std::vector<int> named;
         for (const int c : found)
-            if (static_cast<size_t>(c) < table.names.size() &&
-                NumberName(LowerCase(table.names[static_cast<size_t>(c)])))
+            if (static_cast<size_t>(c) < table.Names.size() &&
+                NumberName(LowerCase(table.Names[static_cast<size_t>(c)])))
                 named.push_back(c);
         if (named.size() == 1)
             found = named;
@@ -411,13 +411,13 @@ std::optional<std::vector<NumberPick>> PicksFromCell(const SourceTable& table, s
         if (!SeveralSmallNumbers(cell))
             continue;
         const CellNumbers numbers = SplitNumbers(cell);
-        ++counts[numbers.main];
+        ++counts[numbers.Main];
         std::set<int> seen;
-        for (size_t i = 0; i < numbers.main; ++i) {
-            const int value = ToInt(numbers.tokens[i]);
+        for (size_t i = 0; i < numbers.Main; ++i) {
+            const int value = ToInt(numbers.Tokens[i]);
             repeats |= !seen.insert(value).second;
-            (i + 1 == numbers.main ? lastMax : otherMax) =
-                std::max(i + 1 == numbers.main ? lastMax : otherMax, value);
+            (i + 1 == numbers.Main ? lastMax : otherMax) =
+                std::max(i + 1 == numbers.Main ? lastMax : otherMax, value);
         }
     }
     const size_t perCell =
@@ -516,36 +516,36 @@ std::vector<NumberPick> PicksFromData(const SourceTable& table) {
 // ---- one row's numbers
 
 struct RowNumbers {
-    bool empty = true; // no picked cell holds anything: not a draw
-    std::vector<int> numbers;
-    std::string error;
+    bool Empty = true; // no picked cell holds anything: not a draw
+    std::vector<int> Numbers;
+    std::string Error;
 };
 
 RowNumbers NumbersOf(const SourceTable& table, int row, const std::vector<NumberPick>& picks) {
     RowNumbers out;
     for (const NumberPick& pick : picks) {
-        const std::string_view cell = CellOf(table, row, pick.column);
+        const std::string_view cell = CellOf(table, row, pick.Column);
         if (!cell.empty())
-            out.empty = false;
+            out.Empty = false;
         const CellNumbers numbers = SplitNumbers(cell);
-        size_t from = 0, to = numbers.main;
-        if (pick.first > 0) {
-            from = static_cast<size_t>(pick.first - 1);
-            to = static_cast<size_t>(pick.last);
-            if (numbers.tokens.size() < to && out.error.empty())
-                out.error = ColumnName(table, pick.column) + " содержит " +
-                            Dec(static_cast<long long>(numbers.tokens.size())) +
-                            " чисел, а нужно хотя бы " + Dec(pick.last);
-            to = std::min(to, numbers.tokens.size());
+        size_t from = 0, to = numbers.Main;
+        if (pick.First > 0) {
+            from = static_cast<size_t>(pick.First - 1);
+            to = static_cast<size_t>(pick.Last);
+            if (numbers.Tokens.size() < to && out.Error.empty())
+                out.Error = ColumnName(table, pick.Column) + " содержит " +
+                            Dec(static_cast<long long>(numbers.Tokens.size())) +
+                            " чисел, а нужно хотя бы " + Dec(pick.Last);
+            to = std::min(to, numbers.Tokens.size());
         }
         for (size_t i = from; i < to; ++i) {
-            if (!IsInteger(numbers.tokens[i])) {
-                if (out.error.empty())
-                    out.error = Quoted(numbers.tokens[i]) + " в " + ColumnName(table, pick.column) +
+            if (!IsInteger(numbers.Tokens[i])) {
+                if (out.Error.empty())
+                    out.Error = Quoted(numbers.Tokens[i]) + " в " + ColumnName(table, pick.Column) +
                                 " — не число";
                 continue;
             }
-            out.numbers.push_back(ToInt(numbers.tokens[i]));
+            out.Numbers.push_back(ToInt(numbers.Tokens[i]));
         }
     }
     return out;
@@ -553,21 +553,21 @@ RowNumbers NumbersOf(const SourceTable& table, int row, const std::vector<Number
 
 // The rows that hold a draw and their numbers, kept flat: a file may hold a million of them.
 struct DrawRows {
-    std::vector<int> row; // in the table
-    std::vector<std::uint32_t> start{0};
-    std::vector<int> values;
-    std::map<size_t, std::string> error; // by draw: why its numbers cannot be read
+    std::vector<int> Row; // in the table
+    std::vector<std::uint32_t> Start{0};
+    std::vector<int> Values;
+    std::map<size_t, std::string> Error; // by draw: why its numbers cannot be read
 
-    size_t Count() const { return row.size(); }
+    size_t Count() const { return Row.size(); }
     std::span<const int> Numbers(size_t i) const {
-        return std::span<const int>(values).subspan(start[i], start[i + 1] - start[i]);
+        return std::span<const int>(Values).subspan(Start[i], Start[i + 1] - Start[i]);
     }
     void Add(int tableRow, RowNumbers&& numbers) {
-        if (!numbers.error.empty())
-            error.emplace(row.size(), std::move(numbers.error));
-        row.push_back(tableRow);
-        values.insert(values.end(), numbers.numbers.begin(), numbers.numbers.end());
-        start.push_back(static_cast<std::uint32_t>(values.size()));
+        if (!numbers.Error.empty())
+            Error.emplace(Row.size(), std::move(numbers.Error));
+        Row.push_back(tableRow);
+        Values.insert(Values.end(), numbers.Numbers.begin(), numbers.Numbers.end());
+        Start.push_back(static_cast<std::uint32_t>(Values.size()));
     }
     // Keeps the draws that `keep` marks, in their order.
     void Keep(const std::vector<bool>& keep) {
@@ -575,12 +575,12 @@ struct DrawRows {
         for (size_t i = 0; i < Count(); ++i) {
             if (!keep[i])
                 continue;
-            if (const auto e = error.find(i); e != error.end())
-                kept.error.emplace(kept.Count(), std::move(e->second));
-            kept.row.push_back(row[i]);
+            if (const auto e = Error.find(i); e != Error.end())
+                kept.Error.emplace(kept.Count(), std::move(e->second));
+            kept.Row.push_back(Row[i]);
             const auto numbers = Numbers(i);
-            kept.values.insert(kept.values.end(), numbers.begin(), numbers.end());
-            kept.start.push_back(static_cast<std::uint32_t>(kept.values.size()));
+            kept.Values.insert(kept.Values.end(), numbers.begin(), numbers.end());
+            kept.Start.push_back(static_cast<std::uint32_t>(kept.Values.size()));
         }
         *this = std::move(kept);
     }
@@ -608,9 +608,9 @@ void DropRepeats(const SourceTable& table, DrawRows& draws, std::vector<RowNote>
             for (size_t i = a; i < j; ++i)
                 if (keep[keys[i].second] && same(keys[i].second, keys[j].second)) {
                     keep[keys[j].second] = false;
-                    skipped.push_back({table.Line(static_cast<size_t>(draws.row[keys[j].second])),
+                    skipped.push_back({table.Line(static_cast<size_t>(draws.Row[keys[j].second])),
                                        "", table.Line(static_cast<size_t>(
-                                               draws.row[keys[i].second]))});
+                                               draws.Row[keys[i].second]))});
                     any = true;
                     break;
                 }
@@ -661,20 +661,20 @@ std::string RowsText(long long count) {
 // The draws from oldest to newest, as places among `drawRows`.
 void ResolveOrder(ImportPlan& plan, const ImportSettings& settings,
                   const std::vector<int>& drawRows, std::vector<size_t>& chronological) {
-    const SourceTable& table = plan.table;
+    const SourceTable& table = plan.Table;
     std::vector<DateFormat> format;
     std::vector<std::int64_t> keys;
     const auto dateKeys = [&]() {
         keys.clear();
         for (const int r : drawRows) {
-            std::int64_t key = *ParseDate(CellOf(table, r, plan.dateColumn), format[0]);
-            if (plan.timeColumn >= 0)
-                key += *ParseTime(CellOf(table, r, plan.timeColumn));
+            std::int64_t key = *ParseDate(CellOf(table, r, plan.DateColumn), format[0]);
+            if (plan.TimeColumn >= 0)
+                key += *ParseTime(CellOf(table, r, plan.TimeColumn));
             keys.push_back(key);
         }
     };
-    if (plan.dateColumn >= 0) {
-        format.push_back(*ColumnDateFormat(table, drawRows, plan.dateColumn));
+    if (plan.DateColumn >= 0) {
+        format.push_back(*ColumnDateFormat(table, drawRows, plan.DateColumn));
         dateKeys();
     }
     const auto byDate = [&]() {
@@ -693,68 +693,68 @@ void ResolveOrder(ImportPlan& plan, const ImportSettings& settings,
         });
     };
     const std::string dateName =
-        plan.dateColumn >= 0 ? ColumnName(table, plan.dateColumn) + ", " + plan.dateFormat : "";
+        plan.DateColumn >= 0 ? ColumnName(table, plan.DateColumn) + ", " + plan.DateFormat : "";
 
     chronological.resize(drawRows.size());
     std::iota(chronological.begin(), chronological.end(), size_t{0});
-    switch (settings.order) {
+    switch (settings.Order) {
     case DrawOrder::OldestFirst:
-        plan.order = DrawOrder::OldestFirst;
-        plan.orderText = "от старых к новым, как задано";
+        plan.Order = DrawOrder::OldestFirst;
+        plan.OrderText = "от старых к новым, как задано";
         return;
     case DrawOrder::NewestFirst:
-        plan.order = DrawOrder::NewestFirst;
-        plan.orderText = "от новых к старым, как задано";
+        plan.Order = DrawOrder::NewestFirst;
+        plan.OrderText = "от новых к старым, как задано";
         std::reverse(chronological.begin(), chronological.end());
         return;
     case DrawOrder::ByDate:
-        if (plan.dateColumn < 0) {
-            plan.error = "Порядок по дате задан, но столбца с датой в файле не найдено.";
+        if (plan.DateColumn < 0) {
+            plan.Error = "Порядок по дате задан, но столбца с датой в файле не найдено.";
             return;
         }
-        plan.order = DrawOrder::ByDate;
-        plan.orderText = "по дате (" + dateName + "), как задано";
+        plan.Order = DrawOrder::ByDate;
+        plan.OrderText = "по дате (" + dateName + "), как задано";
         byDate();
         return;
     case DrawOrder::Auto:
         break;
     }
     if (drawRows.size() < 2) {
-        plan.order = DrawOrder::OldestFirst;
-        plan.orderText = "один тираж";
+        plan.Order = DrawOrder::OldestFirst;
+        plan.OrderText = "один тираж";
         return;
     }
-    if (plan.idColumn >= 0) {
-        const bool up = *RunsSteadily(table, drawRows, plan.idColumn);
-        plan.order = up ? DrawOrder::OldestFirst : DrawOrder::NewestFirst;
-        plan.orderText = std::string(up ? "от старых к новым" : "от новых к старым") +
-                         " по номеру тиража (" + ColumnName(table, plan.idColumn) + ")";
+    if (plan.IdColumn >= 0) {
+        const bool up = *RunsSteadily(table, drawRows, plan.IdColumn);
+        plan.Order = up ? DrawOrder::OldestFirst : DrawOrder::NewestFirst;
+        plan.OrderText = std::string(up ? "от старых к новым" : "от новых к старым") +
+                         " по номеру тиража (" + ColumnName(table, plan.IdColumn) + ")";
         if (!up)
             std::reverse(chronological.begin(), chronological.end());
         return;
     }
-    if (plan.dateColumn >= 0) {
+    if (plan.DateColumn >= 0) {
         if (std::adjacent_find(keys.begin(), keys.end(), std::not_equal_to<>()) == keys.end()) {
             // One date on every row: nothing in the data tells which way the file runs.
-            plan.order = DrawOrder::OldestFirst;
-            plan.orderGuessed = true;
-            plan.orderText = "как в файле, от старых к новым — догадка: у всех строк одна дата (" +
+            plan.Order = DrawOrder::OldestFirst;
+            plan.OrderGuessed = true;
+            plan.OrderText = "как в файле, от старых к новым — догадка: у всех строк одна дата (" +
                              dateName + "); если направление важно, задайте порядок";
         } else if (std::is_sorted(keys.begin(), keys.end())) {
-            plan.order = DrawOrder::OldestFirst;
-            plan.orderText = "от старых к новым по дате (" + dateName + ")";
+            plan.Order = DrawOrder::OldestFirst;
+            plan.OrderText = "от старых к новым по дате (" + dateName + ")";
         } else if (std::is_sorted(keys.rbegin(), keys.rend())) {
-            plan.order = DrawOrder::NewestFirst;
-            plan.orderText = "от новых к старым по дате (" + dateName + ")";
+            plan.Order = DrawOrder::NewestFirst;
+            plan.OrderText = "от новых к старым по дате (" + dateName + ")";
             std::reverse(chronological.begin(), chronological.end());
         } else {
-            plan.order = DrawOrder::ByDate;
-            plan.orderText = "строки идут не по порядку: упорядочены по дате (" + dateName + ")";
+            plan.Order = DrawOrder::ByDate;
+            plan.OrderText = "строки идут не по порядку: упорядочены по дате (" + dateName + ")";
             byDate();
         }
         return;
     }
-    plan.error = "Не удалось определить порядок тиражей: в файле нет ни номера тиража, ни даты. "
+    plan.Error = "Не удалось определить порядок тиражей: в файле нет ни номера тиража, ни даты. "
                  "Укажите порядок: от старых к новым (oldest-first) или от новых к старым "
                  "(newest-first).";
 }
@@ -787,8 +787,8 @@ std::vector<NumberPick> ParseNumberPicks(std::string_view spec, const SourceTabl
     const int columns = ColumnCount(table);
     const auto named = [&](std::string_view text) -> std::optional<int> {
         const std::string wanted = LowerCase(Trim(text));
-        for (size_t c = 0; c < table.names.size(); ++c)
-            if (!wanted.empty() && LowerCase(table.names[c]) == wanted)
+        for (size_t c = 0; c < table.Names.size(); ++c)
+            if (!wanted.empty() && LowerCase(table.Names[c]) == wanted)
                 return static_cast<int>(c);
         return std::nullopt;
     };
@@ -855,17 +855,17 @@ std::string NumberPicksText(const std::vector<NumberPick>& picks) {
     std::string text;
     for (size_t i = 0; i < picks.size();) {
         size_t j = i;
-        while (j + 1 < picks.size() && picks[i].first == 0 && picks[j + 1].first == 0 &&
-               picks[j + 1].column == picks[j].column + 1)
+        while (j + 1 < picks.size() && picks[i].First == 0 && picks[j + 1].First == 0 &&
+               picks[j + 1].Column == picks[j].Column + 1)
             ++j;
         if (!text.empty())
             text += ",";
-        text += Dec(picks[i].column + 1);
+        text += Dec(picks[i].Column + 1);
         if (j > i)
-            text += "-" + Dec(picks[j].column + 1);
-        if (picks[i].first > 0)
-            text += ":" + Dec(picks[i].first) +
-                    (picks[i].last > picks[i].first ? "-" + Dec(picks[i].last) : "");
+            text += "-" + Dec(picks[j].Column + 1);
+        if (picks[i].First > 0)
+            text += ":" + Dec(picks[i].First) +
+                    (picks[i].Last > picks[i].First ? "-" + Dec(picks[i].Last) : "");
         i = j + 1;
     }
     return text;
@@ -873,59 +873,59 @@ std::string NumberPicksText(const std::vector<NumberPick>& picks) {
 
 ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
     ImportPlan plan;
-    plan.table = ReadSourceTable(bytes, settings.read);
-    const SourceTable& table = plan.table;
-    for (const int line : table.leading)
-        plan.skipped.push_back({line, "не строка таблицы"});
+    plan.Table = ReadSourceTable(bytes, settings.Read);
+    const SourceTable& table = plan.Table;
+    for (const int line : table.Leading)
+        plan.Skipped.push_back({line, "не строка таблицы"});
     if (table.RowCount() == 0) {
-        plan.error = "В файле нет ни одной строки с данными.";
+        plan.Error = "В файле нет ни одной строки с данными.";
         return plan;
     }
 
     // Which cells hold the main numbers.
-    if (!Trim(settings.numbers).empty()) {
+    if (!Trim(settings.Numbers).empty()) {
         try {
-            plan.picks = ParseNumberPicks(settings.numbers, table);
-            plan.picksFrom = "как задано";
+            plan.Picks = ParseNumberPicks(settings.Numbers, table);
+            plan.PicksFrom = "как задано";
         } catch (const CommandError& error) {
-            plan.error = error.what();
+            plan.Error = error.what();
             return plan;
         }
     } else if (auto named = PicksFromNames(table); !named.empty()) {
-        plan.picks = std::move(named);
-        plan.picksFrom = "по названиям столбцов";
-    } else if (auto cell = PicksFromCell(table, plan.error)) {
-        if (!plan.error.empty())
+        plan.Picks = std::move(named);
+        plan.PicksFrom = "по названиям столбцов";
+    } else if (auto cell = PicksFromCell(table, plan.Error)) {
+        if (!plan.Error.empty())
             return plan;
-        plan.picks = std::move(*cell);
-        plan.picksFrom = "по данным: числа в одной ячейке";
+        plan.Picks = std::move(*cell);
+        plan.PicksFrom = "по данным: числа в одной ячейке";
     } else if (auto data = PicksFromData(table); !data.empty()) {
-        plan.picks = std::move(data);
-        plan.picksFrom = "по данным: столбцы разных целых чисел";
+        plan.Picks = std::move(data);
+        plan.PicksFrom = "по данным: столбцы разных целых чисел";
     } else {
-        plan.error = "Не удалось найти столбцы с основными числами. " + NumbersHint();
+        plan.Error = "Не удалось найти столбцы с основными числами. " + NumbersHint();
         return plan;
     }
     std::vector<bool> picked(table.ColumnCount(), false);
-    for (const NumberPick& pick : plan.picks)
-        picked[static_cast<size_t>(pick.column)] = true;
+    for (const NumberPick& pick : plan.Picks)
+        picked[static_cast<size_t>(pick.Column)] = true;
 
     // The rows that hold a draw.
     DrawRows draws;
     for (size_t r = 0; r < table.RowCount(); ++r) {
         const int row = static_cast<int>(r);
-        if (table.header && table.Width(r) == table.names.size()) {
+        if (table.Header && table.Width(r) == table.Names.size()) {
             bool same = true;
             for (size_t c = 0; same && c < table.Width(r); ++c)
-                same = table.Cell(r, c) == table.names[c];
+                same = table.Cell(r, c) == table.Names[c];
             if (same) {
-                plan.skipped.push_back({table.Line(r), "повтор заголовка"});
+                plan.Skipped.push_back({table.Line(r), "повтор заголовка"});
                 continue;
             }
         }
-        RowNumbers found = NumbersOf(table, row, plan.picks);
-        if (found.empty) {
-            plan.skipped.push_back({table.Line(r), "нет основных чисел"});
+        RowNumbers found = NumbersOf(table, row, plan.Picks);
+        if (found.Empty) {
+            plan.Skipped.push_back({table.Line(r), "нет основных чисел"});
             continue;
         }
         draws.Add(row, std::move(found));
@@ -933,9 +933,9 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
     // A row written twice (two downloads joined, a copy pasted again) is one draw. Rows that
     // hold nothing but their numbers may repeat by chance and are kept.
     DropRepeats(
-        table, draws, plan.skipped,
+        table, draws, plan.Skipped,
         [&](size_t i) -> std::optional<std::uint64_t> {
-            const auto r = static_cast<size_t>(draws.row[i]);
+            const auto r = static_cast<size_t>(draws.Row[i]);
             std::uint64_t hash = 0xCBF29CE484222325ull;
             bool more = false;
             for (size_t c = 0; c < table.Width(r); ++c) {
@@ -947,8 +947,8 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
             return hash;
         },
         [&](size_t i, size_t j) {
-            const auto a = static_cast<size_t>(draws.row[i]);
-            const auto b = static_cast<size_t>(draws.row[j]);
+            const auto a = static_cast<size_t>(draws.Row[i]);
+            const auto b = static_cast<size_t>(draws.Row[j]);
             if (table.Width(a) != table.Width(b))
                 return false;
             for (size_t c = 0; c < table.Width(a); ++c)
@@ -957,15 +957,15 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
             return true;
         });
 
-    plan.drawRows = static_cast<int>(draws.Count());
+    plan.DrawRowCount = static_cast<int>(draws.Count());
     if (draws.Count() == 0) {
-        plan.error = "В выбранных столбцах нет ни одного тиража.";
+        plan.Error = "В выбранных столбцах нет ни одного тиража.";
         return plan;
     }
     // The game: the count of numbers most rows give.
     std::map<size_t, size_t> counts;
     for (size_t i = 0; i < draws.Count(); ++i)
-        if (!draws.error.contains(i))
+        if (!draws.Error.contains(i))
             ++counts[draws.Numbers(i).size()];
     size_t K = 0, most = 0;
     for (const auto& [count, rows] : counts)
@@ -976,18 +976,18 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
     plan.K = static_cast<int>(K);
     if (plan.K < 1) {
         // No row gave its numbers: the first one's fault says why.
-        if (!draws.error.empty()) {
-            const auto& [i, error] = *draws.error.begin();
-            const int line = table.Line(static_cast<size_t>(draws.row[i]));
-            plan.refused[line] = error;
-            plan.error = "Строка " + Dec(line) + ": " + error + ". " + NumbersHint();
+        if (!draws.Error.empty()) {
+            const auto& [i, error] = *draws.Error.begin();
+            const int line = table.Line(static_cast<size_t>(draws.Row[i]));
+            plan.Refused[line] = error;
+            plan.Error = "Строка " + Dec(line) + ": " + error + ". " + NumbersHint();
             return plan;
         }
-        plan.error = "В выбранных ячейках нет чисел. " + NumbersHint();
+        plan.Error = "В выбранных ячейках нет чисел. " + NumbersHint();
         return plan;
     }
     if (plan.K > MaxK) {
-        plan.error = "В тираже " + Dec(plan.K) + " чисел, а файл тиражей держит не больше " +
+        plan.Error = "В тираже " + Dec(plan.K) + " чисел, а файл тиражей держит не больше " +
                      Dec(MaxK) + ".";
         return plan;
     }
@@ -996,31 +996,31 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
     for (int c = 0; c < ColumnCount(table); ++c) {
         if (picked[static_cast<size_t>(c)])
             continue;
-        if (plan.idColumn < 0 && RunsSteadily(table, draws.row, c))
-            plan.idColumn = c;
-        else if (plan.dateColumn < 0)
-            if (const auto format = ColumnDateFormat(table, draws.row, c)) {
-                plan.dateColumn = c;
-                plan.dateFormat = DateFormatName(*format);
+        if (plan.IdColumn < 0 && RunsSteadily(table, draws.Row, c))
+            plan.IdColumn = c;
+        else if (plan.DateColumn < 0)
+            if (const auto format = ColumnDateFormat(table, draws.Row, c)) {
+                plan.DateColumn = c;
+                plan.DateFormat = DateFormatName(*format);
             }
     }
-    if (plan.dateColumn >= 0)
+    if (plan.DateColumn >= 0)
         for (int c = 0; c < ColumnCount(table); ++c)
-            if (!picked[static_cast<size_t>(c)] && c != plan.dateColumn &&
-                std::all_of(draws.row.begin(), draws.row.end(), [&](int r) {
+            if (!picked[static_cast<size_t>(c)] && c != plan.DateColumn &&
+                std::all_of(draws.Row.begin(), draws.Row.end(), [&](int r) {
                     return ParseTime(CellOf(table, r, c)).has_value();
                 })) {
-                plan.timeColumn = c;
+                plan.TimeColumn = c;
                 break;
             }
 
     // The same draw written twice with other notes beside it: the same id or the same day and
     // time, and the same numbers. Draws that share an id but not their numbers are extra draws.
-    if (plan.idColumn >= 0 || plan.dateColumn >= 0) {
+    if (plan.IdColumn >= 0 || plan.DateColumn >= 0) {
         const auto key = [&](size_t i) {
-            const int r = draws.row[i];
+            const int r = draws.Row[i];
             std::uint64_t hash = 0xCBF29CE484222325ull;
-            for (const int c : {plan.idColumn, plan.dateColumn, plan.timeColumn})
+            for (const int c : {plan.IdColumn, plan.DateColumn, plan.TimeColumn})
                 if (c >= 0)
                     hash = HashText(hash, CellOf(table, r, c));
             for (const int value : draws.Numbers(i))
@@ -1028,42 +1028,42 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
             return hash;
         };
         DropRepeats(
-            table, draws, plan.skipped,
+            table, draws, plan.Skipped,
             [&](size_t i) -> std::optional<std::uint64_t> { return key(i); },
             [&](size_t i, size_t j) {
-                for (const int c : {plan.idColumn, plan.dateColumn, plan.timeColumn})
-                    if (c >= 0 && CellOf(table, draws.row[i], c) != CellOf(table, draws.row[j], c))
+                for (const int c : {plan.IdColumn, plan.DateColumn, plan.TimeColumn})
+                    if (c >= 0 && CellOf(table, draws.Row[i], c) != CellOf(table, draws.Row[j], c))
                         return false;
                 const auto a = draws.Numbers(i), b = draws.Numbers(j);
                 return std::equal(a.begin(), a.end(), b.begin(), b.end());
             });
-        plan.drawRows = static_cast<int>(draws.Count());
+        plan.DrawRowCount = static_cast<int>(draws.Count());
     }
 
     std::vector<size_t> chronological;
-    ResolveOrder(plan, settings, draws.row, chronological);
+    ResolveOrder(plan, settings, draws.Row, chronological);
     if (!plan.Ok())
         return plan;
 
     std::vector<bool> afterUntil(draws.Count(), false);
-    if (!Trim(settings.until).empty()) {
-        if (plan.dateColumn < 0) {
-            plan.error = "Тиражи до даты не выбрать: столбца с датой в файле не найдено.";
+    if (!Trim(settings.Until).empty()) {
+        if (plan.DateColumn < 0) {
+            plan.Error = "Тиражи до даты не выбрать: столбца с датой в файле не найдено.";
             return plan;
         }
         // The date as the source writes its dates, else in any form this reads.
-        const DateFormat format = *ColumnDateFormat(table, draws.row, plan.dateColumn);
-        std::optional<std::int64_t> limit = ParseDate(settings.until, format);
+        const DateFormat format = *ColumnDateFormat(table, draws.Row, plan.DateColumn);
+        std::optional<std::int64_t> limit = ParseDate(settings.Until, format);
         for (const DateFormat& other : DateFormats())
             if (!limit)
-                limit = ParseDate(settings.until, other);
+                limit = ParseDate(settings.Until, other);
         if (!limit) {
-            plan.error = Quoted(settings.until) + " — не дата.";
+            plan.Error = Quoted(settings.Until) + " — не дата.";
             return plan;
         }
         const std::int64_t lastDay = *limit / 100000;
         const auto day = [&](size_t i) {
-            return *ParseDate(CellOf(table, draws.row[i], plan.dateColumn), format) / 100000;
+            return *ParseDate(CellOf(table, draws.Row[i], plan.DateColumn), format) / 100000;
         };
         const size_t earliest = chronological.front();
         std::erase_if(chronological, [&](size_t i) {
@@ -1071,16 +1071,16 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
             return afterUntil[i];
         });
         if (chronological.empty()) {
-            plan.error = "До даты " + Quoted(settings.until) +
+            plan.Error = "До даты " + Quoted(settings.Until) +
                          " в файле нет ни одного тиража: самый ранний — " +
-                         Quoted(CellOf(table, draws.row[earliest], plan.dateColumn)) +
-                         " (строка " + Dec(table.Line(static_cast<size_t>(draws.row[earliest]))) +
+                         Quoted(CellOf(table, draws.Row[earliest], plan.DateColumn)) +
+                         " (строка " + Dec(table.Line(static_cast<size_t>(draws.Row[earliest]))) +
                          "). Файл тиражей не записан.";
             return plan;
         }
     }
 
-    const int last = std::clamp(settings.last, 1, ImportWindow);
+    const int last = std::clamp(settings.Last, 1, ImportWindow);
     const size_t taken = std::min(chronological.size(), static_cast<size_t>(last));
     const std::vector<size_t> window(chronological.end() - static_cast<long>(taken),
                                      chronological.end());
@@ -1088,15 +1088,15 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
     for (const size_t i : window)
         inWindow[i] = true;
 
-    plan.nGiven = settings.n > 0;
-    plan.N = settings.n;
-    if (!plan.nGiven)
+    plan.NGiven = settings.N > 0;
+    plan.N = settings.N;
+    if (!plan.NGiven)
         for (const size_t i : window)
-            if (!draws.error.contains(i) && static_cast<int>(draws.Numbers(i).size()) == plan.K)
+            if (!draws.Error.contains(i) && static_cast<int>(draws.Numbers(i).size()) == plan.K)
                 for (const int value : draws.Numbers(i))
                     plan.N = std::max(plan.N, value);
-    if (plan.nGiven && plan.N > MaxN) {
-        plan.error =
+    if (plan.NGiven && plan.N > MaxN) {
+        plan.Error =
             "N = " + Dec(plan.N) + ", а файл тиражей держит числа не больше " + Dec(MaxN) + ".";
         return plan;
     }
@@ -1104,17 +1104,17 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
     int firstRefused = -1;
     size_t refusedInWindow = 0;
     for (size_t i = 0; i < draws.Count(); ++i) {
-        const auto e = draws.error.find(i);
-        const std::string reason = e == draws.error.end()
-                                       ? GameError(draws.Numbers(i), plan.K, plan.N, plan.nGiven)
+        const auto e = draws.Error.find(i);
+        const std::string reason = e == draws.Error.end()
+                                       ? GameError(draws.Numbers(i), plan.K, plan.N, plan.NGiven)
                                        : e->second;
         if (reason.empty())
             continue;
-        const int line = table.Line(static_cast<size_t>(draws.row[i]));
-        plan.refused[line] = reason;
+        const int line = table.Line(static_cast<size_t>(draws.Row[i]));
+        plan.Refused[line] = reason;
         if (!inWindow[i]) {
-            plan.skipped.push_back(
-                {line, reason + (afterUntil[i] ? " (тираж позже даты " + Quoted(settings.until) + ")"
+            plan.Skipped.push_back(
+                {line, reason + (afterUntil[i] ? " (тираж позже даты " + Quoted(settings.Until) + ")"
                                                : " (строка старше взятых тиражей)")});
             continue;
         }
@@ -1122,12 +1122,12 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
         if (firstRefused < 0 || line < firstRefused)
             firstRefused = line;
     }
-    std::sort(plan.skipped.begin(), plan.skipped.end(),
-              [](const RowNote& a, const RowNote& b) { return a.line < b.line; });
+    std::sort(plan.Skipped.begin(), plan.Skipped.end(),
+              [](const RowNote& a, const RowNote& b) { return a.Line < b.Line; });
     // A game numbered from 0 or beyond 80 is refused as a whole, naming where it shows.
     int zeroLine = 0, highLine = 0, high = 0;
     for (const size_t i : window) {
-        const int line = table.Line(static_cast<size_t>(draws.row[i]));
+        const int line = table.Line(static_cast<size_t>(draws.Row[i]));
         for (const int value : draws.Numbers(i)) {
             if (value == 0 && (zeroLine == 0 || line < zeroLine))
                 zeroLine = line;
@@ -1138,103 +1138,103 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
         }
     }
     if (zeroLine > 0 || highLine > 0) {
-        plan.error = std::string("Эту игру файл тиражей не вмещает: его числа идут от 1 до ") +
+        plan.Error = std::string("Эту игру файл тиражей не вмещает: его числа идут от 1 до ") +
                      Dec(MaxN) + ", а здесь есть ";
         if (zeroLine > 0)
-            plan.error += "число 0 (строка " + Dec(zeroLine) + ")";
+            plan.Error += "число 0 (строка " + Dec(zeroLine) + ")";
         if (zeroLine > 0 && highLine > 0)
-            plan.error += " и ";
+            plan.Error += " и ";
         if (highLine > 0)
-            plan.error += "число " + Dec(high) + " (строка " + Dec(highLine) + ")";
-        plan.error += ". Файл тиражей не записан.";
+            plan.Error += "число " + Dec(high) + " (строка " + Dec(highLine) + ")";
+        plan.Error += ". Файл тиражей не записан.";
         return plan;
     }
     if (refusedInWindow > 0) {
-        plan.error = "Строка " + Dec(firstRefused) + ": " + plan.refused[firstRefused] + ".";
+        plan.Error = "Строка " + Dec(firstRefused) + ": " + plan.Refused[firstRefused] + ".";
         if (refusedInWindow > 1)
-            plan.error += " Таких строк среди взятых тиражей: " +
+            plan.Error += " Таких строк среди взятых тиражей: " +
                           Dec(static_cast<long long>(refusedInWindow)) + ".";
-        plan.error += " Файл тиражей не записан.";
+        plan.Error += " Файл тиражей не записан.";
         return plan;
     }
 
     // The source's own draw numbers when they run on by one and fit in four digits.
     std::vector<int> ids;
-    if (plan.idColumn >= 0)
+    if (plan.IdColumn >= 0)
         for (const size_t i : window)
-            ids.push_back(ToInt(CellOf(table, draws.row[i], plan.idColumn)));
+            ids.push_back(ToInt(CellOf(table, draws.Row[i], plan.IdColumn)));
     bool keep = !ids.empty();
     for (size_t i = 0; keep && i < ids.size(); ++i)
         keep = ids[i] >= 1 && ids[i] <= 9999 && (i == 0 || ids[i] == ids[i - 1] + 1);
-    plan.idsKept = keep;
+    plan.IdsKept = keep;
     for (size_t k = 0; k < window.size(); ++k) {
         const size_t i = window[k];
         const auto numbers = draws.Numbers(i);
-        plan.draws.push_back({table.Line(static_cast<size_t>(draws.row[i])),
+        plan.Draws.push_back({table.Line(static_cast<size_t>(draws.Row[i])),
                               keep ? ids[k] : static_cast<int>(k) + 1,
                               std::vector<int>(numbers.begin(), numbers.end())});
     }
-    plan.idsText = keep ? "номера тиражей из источника (" + ColumnName(table, plan.idColumn) + ")"
+    plan.IdsText = keep ? "номера тиражей из источника (" + ColumnName(table, plan.IdColumn) + ")"
                         : std::string("тиражи пронумерованы заново с 1: ") +
-                              (plan.idColumn < 0 ? "в источнике нет номера тиража"
+                              (plan.IdColumn < 0 ? "в источнике нет номера тиража"
                                                  : "номера источника не идут подряд по одному "
                                                    "или длиннее четырёх цифр");
     return plan;
 }
 
 std::string RowNoteText(const RowNote& note) {
-    return note.sameAs > 0 ? "повтор строки " + Dec(note.sameAs) + ", взята один раз"
-                           : note.reason;
+    return note.SameAs > 0 ? "повтор строки " + Dec(note.SameAs) + ", взята один раз"
+                           : note.Reason;
 }
 
 std::vector<std::string> ImportSummary(const ImportPlan& plan) {
-    const SourceTable& table = plan.table;
+    const SourceTable& table = plan.Table;
     std::vector<std::string> lines;
-    lines.push_back("Прочитано строк источника: " + Dec(table.lineCount) + " (кодировка " +
-                    EncodingName(table.encoding) +
-                    ", разделитель: " + DelimiterName(table.delimiter) +
-                    ", заголовок: " + (table.header ? "есть" : "нет") + ").");
-    if (!plan.picks.empty()) {
+    lines.push_back("Прочитано строк источника: " + Dec(table.LineCount) + " (кодировка " +
+                    EncodingName(table.Encoding) +
+                    ", разделитель: " + DelimiterName(table.Delimiter) +
+                    ", заголовок: " + (table.Header ? "есть" : "нет") + ").");
+    if (!plan.Picks.empty()) {
         std::string names;
-        for (const NumberPick& pick : plan.picks)
-            if (static_cast<size_t>(pick.column) < table.names.size() &&
-                (names.empty() || pick.column != (&pick - 1)->column))
+        for (const NumberPick& pick : plan.Picks)
+            if (static_cast<size_t>(pick.Column) < table.Names.size() &&
+                (names.empty() || pick.Column != (&pick - 1)->Column))
                 names += (names.empty() ? "" : ", ") +
-                         Shortened(table.names[static_cast<size_t>(pick.column)]);
-        lines.push_back("Основные числа: " + NumberPicksText(plan.picks) +
-                        (names.empty() ? "" : " (" + names + ")") + ", " + plan.picksFrom + ".");
+                         Shortened(table.Names[static_cast<size_t>(pick.Column)]);
+        lines.push_back("Основные числа: " + NumberPicksText(plan.Picks) +
+                        (names.empty() ? "" : " (" + names + ")") + ", " + plan.PicksFrom + ".");
     }
     if (plan.K > 0 && plan.N > 0)
         lines.push_back("Игра: " + Dec(plan.K) + " из " + Dec(plan.N) +
-                        (plan.nGiven ? " (N задано)." : " (N — наибольшее встреченное число)."));
-    if (!plan.orderText.empty())
-        lines.push_back("Порядок: " + plan.orderText + ".");
-    if (!plan.draws.empty())
-        lines.push_back("Взято тиражей: " + Dec(static_cast<long long>(plan.draws.size())) +
-                        " из " + Dec(plan.drawRows) + ", " + plan.idsText + ".");
-    if (!plan.skipped.empty()) {
-        lines.push_back("Пропущено: " + RowsText(static_cast<long long>(plan.skipped.size())) +
+                        (plan.NGiven ? " (N задано)." : " (N — наибольшее встреченное число)."));
+    if (!plan.OrderText.empty())
+        lines.push_back("Порядок: " + plan.OrderText + ".");
+    if (!plan.Draws.empty())
+        lines.push_back("Взято тиражей: " + Dec(static_cast<long long>(plan.Draws.size())) +
+                        " из " + Dec(plan.DrawRowCount) + ", " + plan.IdsText + ".");
+    if (!plan.Skipped.empty()) {
+        lines.push_back("Пропущено: " + RowsText(static_cast<long long>(plan.Skipped.size())) +
                         ".");
         constexpr size_t Listed = 20;
-        for (size_t i = 0; i < plan.skipped.size() && i < Listed; ++i)
-            lines.push_back("  строка " + Dec(plan.skipped[i].line) + ": " +
-                            RowNoteText(plan.skipped[i]) + ".");
-        if (plan.skipped.size() > Listed)
+        for (size_t i = 0; i < plan.Skipped.size() && i < Listed; ++i)
+            lines.push_back("  строка " + Dec(plan.Skipped[i].Line) + ": " +
+                            RowNoteText(plan.Skipped[i]) + ".");
+        if (plan.Skipped.size() > Listed)
             lines.push_back("  и ещё " +
-                            RowsText(static_cast<long long>(plan.skipped.size() - Listed)) + ".");
+                            RowsText(static_cast<long long>(plan.Skipped.size() - Listed)) + ".");
     }
     if (!plan.Ok())
-        lines.push_back(plan.error);
+        lines.push_back(plan.Error);
     return lines;
 }
 
 std::string DrawsFileText(const ImportPlan& plan) {
     const auto two = [](int value) { return std::string(value < 10 ? "0" : "") + Dec(value); };
     std::string text = two(plan.K) + " " + two(plan.N) + "\r\n";
-    for (const ImportedDraw& draw : plan.draws) {
-        std::string id = Dec(draw.drawNo);
+    for (const ImportedDraw& draw : plan.Draws) {
+        std::string id = Dec(draw.DrawNo);
         text += std::string(4 - std::min<size_t>(4, id.size()), '0') + id + "  ";
-        for (const int value : draw.numbers)
+        for (const int value : draw.Numbers)
             text += two(value);
         text += " 00\r\n";
     }
@@ -1244,7 +1244,7 @@ std::string DrawsFileText(const ImportPlan& plan) {
 std::string DefaultDrawsFileName(const std::string& source) {
     std::filesystem::path path(source);
     if (LowerCase(path.extension().string()) == ".txt")
-        return path.replace_extension(".draws.txt").string();
+        return path.replace_extension(".Draws.txt").string();
     return path.replace_extension(".txt").string();
 }
 
@@ -1274,9 +1274,9 @@ void CheckImportTarget(const std::string& source, const std::string& target) {
 void WriteImportedDraws(const ImportPlan& plan, const std::string& source,
                         const std::string& target) {
     if (!plan.Ok())
-        throw CommandError(plan.error);
+        throw CommandError(plan.Error);
     // A plan that takes no draw writes nothing: an empty draws file would replace a good one.
-    if (plan.draws.empty() || plan.K < 1 || plan.N < 1)
+    if (plan.Draws.empty() || plan.K < 1 || plan.N < 1)
         throw CommandError(NoDrawsTaken);
     CheckImportTarget(source, target);
     // Replaced whole in its own folder, which the new file may name by any path.

@@ -229,18 +229,18 @@ void ReadCsv(std::string_view text, char delimiter, RowSink& sink, size_t limit)
     // a long field cost time in the square of its length.
     csv_set_blk_size(&parser, size_t{1} << 20);
     struct Context {
-        RowSink& sink;
-        int line;
+        RowSink& Sink;
+        int Line;
     } context{sink, 0};
     const auto onField = [](void* data, size_t size, void* self) {
         auto& c = *static_cast<Context*>(self);
-        c.sink.Field(std::string_view(static_cast<const char*>(data), size), c.line);
+        c.Sink.Field(std::string_view(static_cast<const char*>(data), size), c.Line);
     };
-    const auto onRow = [](int, void* self) { static_cast<Context*>(self)->sink.EndRow(); };
+    const auto onRow = [](int, void* self) { static_cast<Context*>(self)->Sink.EndRow(); };
     ForEachLine(text, [&](std::string_view line, int number) {
         if (sink.Rows() >= limit)
             return false;
-        context.line = number;
+        context.Line = number;
         csv_parse(&parser, line.data(), line.size(), onField, onRow, &context);
         return true;
     });
@@ -396,7 +396,7 @@ class TableBuilder : public RowSink {
 };
 
 size_t SourceTable::ColumnCount() const {
-    return std::max(widest_, names.size());
+    return std::max(widest_, Names.size());
 }
 
 std::string_view Trim(std::string_view text) {
@@ -476,14 +476,14 @@ std::string DecodeSource(std::string_view bytes, std::optional<SourceEncoding> f
 
 SourceTable ReadSourceTable(std::string_view bytes, const ReadSettings& settings) {
     SourceTable table;
-    table.encoding = FindEncoding(bytes, settings.encoding);
+    table.Encoding = FindEncoding(bytes, settings.Encoding);
     std::string storage;
-    const std::string_view text = Decode(bytes, table.encoding, storage);
-    table.lineCount = ForEachLine(text, [](std::string_view, int) { return true; });
-    table.delimiter = settings.delimiter ? *settings.delimiter : DetectDelimiter(text);
+    const std::string_view text = Decode(bytes, table.Encoding, storage);
+    table.LineCount = ForEachLine(text, [](std::string_view, int) { return true; });
+    table.Delimiter = settings.Delimiter ? *settings.Delimiter : DetectDelimiter(text);
 
     TableBuilder builder(table);
-    ReadRows(text, table.delimiter, builder);
+    ReadRows(text, table.Delimiter, builder);
     builder.Finish();
     storage = std::string();
     auto& rows = table.rows_;
@@ -499,21 +499,21 @@ SourceTable ReadSourceTable(std::string_view bytes, const ReadSettings& settings
     if (first == rows.size())
         first = 0;
     for (size_t r = 0; r < first; ++r)
-        table.leading.push_back(table.Line(r));
+        table.Leading.push_back(table.Line(r));
     rows.erase(rows.begin(), rows.begin() + static_cast<long>(first));
 
-    if (settings.header) {
-        table.header = *settings.header && !rows.empty();
+    if (settings.Header) {
+        table.Header = *settings.Header && !rows.empty();
     } else if (!rows.empty()) {
         const size_t headerData = DataCells(table, 0);
         bool hasWords = false;
         for (size_t c = 0; c < table.Width(0); ++c)
             hasWords |= !table.Cell(0, c).empty() && !LooksLikeData(table.Cell(0, c));
-        table.header = hasWords && (rows.size() == 1 || DataCells(table, 1) > headerData);
+        table.Header = hasWords && (rows.size() == 1 || DataCells(table, 1) > headerData);
     }
-    if (table.header) {
+    if (table.Header) {
         for (size_t c = 0; c < table.Width(0); ++c)
-            table.names.emplace_back(table.Cell(0, c));
+            table.Names.emplace_back(table.Cell(0, c));
         rows.erase(rows.begin());
     }
     return table;

@@ -20,32 +20,32 @@ std::string EncodingName(SourceEncoding encoding);
 std::string DelimiterName(char delimiter);
 
 struct ReadSettings {
-    std::optional<SourceEncoding> encoding;
-    std::optional<char> delimiter;
-    std::optional<bool> header;
+    std::optional<SourceEncoding> Encoding;
+    std::optional<char> Delimiter;
+    std::optional<bool> Header;
 };
 
 // The data rows of a source, their cells trimmed and kept back to back in one buffer: a file of
 // millions of tiny cells costs a few bytes a cell, not a string and a vector each.
 class SourceTable {
   public:
-    SourceEncoding encoding = SourceEncoding::Utf8;
-    char delimiter = ',';
-    bool header = false;
-    std::vector<std::string> names; // the header's cells; empty without a header
-    std::vector<int> leading;       // lines of the rows before the table proper (a title, notes)
-    int lineCount = 0;              // lines of the source
+    SourceEncoding Encoding = SourceEncoding::Utf8;
+    char Delimiter = ',';
+    bool Header = false;
+    std::vector<std::string> Names; // the header's cells; empty without a header
+    std::vector<int> Leading;       // lines of the rows before the table proper (a title, notes)
+    int LineCount = 0;              // lines of the source
 
     size_t RowCount() const { return rows_.size(); }
-    int Line(size_t row) const { return rows_[row].line; } // where the row starts, from 1
+    int Line(size_t row) const { return rows_[row].Line; } // where the row starts, from 1
     size_t Width(size_t row) const {
-        return (row + 1 < rows_.size() ? rows_[row + 1].first : cellCount_) - rows_[row].first;
+        return (row + 1 < rows_.size() ? rows_[row + 1].First : cellCount_) - rows_[row].First;
     }
     // Empty beyond the row's last cell.
     std::string_view Cell(size_t row, size_t column) const {
         if (column >= Width(row))
             return {};
-        const size_t cell = rows_[row].first + column;
+        const size_t cell = rows_[row].First + column;
         const size_t begin = cell == 0 ? 0 : ends_[cell - 1];
         return std::string_view(text_).substr(begin, ends_[cell] - begin);
     }
@@ -56,8 +56,8 @@ class SourceTable {
     friend class TableBuilder;
     friend SourceTable ReadSourceTable(std::string_view bytes, const ReadSettings& settings);
     struct Row {
-        int line = 0;
-        std::uint32_t first = 0; // its first cell
+        int Line = 0;
+        std::uint32_t First = 0; // its first cell
     };
     std::string text_;               // every cell's text, back to back
     std::vector<std::uint32_t> ends_; // where each cell ends in text_

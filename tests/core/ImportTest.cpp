@@ -11,15 +11,15 @@ namespace {
 
 std::vector<std::vector<int>> Numbers(const ImportPlan& plan) {
     std::vector<std::vector<int>> out;
-    for (const ImportedDraw& draw : plan.draws)
-        out.push_back(draw.numbers);
+    for (const ImportedDraw& draw : plan.Draws)
+        out.push_back(draw.Numbers);
     return out;
 }
 
 std::vector<int> DrawNos(const ImportPlan& plan) {
     std::vector<int> out;
-    for (const ImportedDraw& draw : plan.draws)
-        out.push_back(draw.drawNo);
+    for (const ImportedDraw& draw : plan.Draws)
+        out.push_back(draw.DrawNo);
     return out;
 }
 
@@ -39,11 +39,11 @@ std::string Utf16Le(const std::string& ascii) {
 // ---- the publishers' files
 
 struct RealFile {
-    const char* name;
-    const char* hints;   // --numbers as the file's notes give them
-    bool clear;          // imports without hints too
-    int firstDrawNo;     // the source's ids are kept when they run on by one
-    const char* refusal; // what a refused file is refused for; null when it imports
+    const char* Name;
+    const char* Hints;   // --numbers as the file's notes give them
+    bool Clear;          // imports without hints too
+    int FirstDrawNo;     // the source's ids are kept when they run on by one
+    const char* Refusal; // what a refused file is refused for; null when it imports
 };
 
 class RealFileTest : public InTempDir, public ::testing::WithParamInterface<RealFile> {
@@ -53,30 +53,30 @@ class RealFileTest : public InTempDir, public ::testing::WithParamInterface<Real
 
 TEST_P(RealFileTest, ImportsFromTheCommandLineOrIsRefused) {
     const RealFile& file = GetParam();
-    const std::string source = DataFile(std::string("import/") + file.name + ".csv");
+    const std::string source = DataFile(std::string("import/") + file.Name + ".csv");
     std::filesystem::create_directory("out");
     for (const bool hinted : {true, false}) {
         SCOPED_TRACE(hinted ? "with hints" : "without hints");
         std::filesystem::remove_all("out");
         std::filesystem::create_directory("out");
         const CliResult run = Run("import " + source + " out/draws.txt" +
-                                  (hinted ? std::string(" --numbers ") + file.hints : ""));
-        if (file.refusal) {
+                                  (hinted ? std::string(" --numbers ") + file.Hints : ""));
+        if (file.Refusal) {
             EXPECT_EQ(run.status, 2);
-            EXPECT_NE(run.err.find(file.refusal), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(file.Refusal), std::string::npos) << run.err;
             EXPECT_FALSE(std::filesystem::exists("out/draws.txt"));
             continue;
         }
-        if (!hinted && !file.clear) {
+        if (!hinted && !file.Clear) {
             // It stops and names the hint it needs.
             EXPECT_EQ(run.status, 2);
-            EXPECT_NE(run.err.find(std::string("«") + file.hints + "»"), std::string::npos)
+            EXPECT_NE(run.err.find(std::string("«") + file.Hints + "»"), std::string::npos)
                 << run.err;
             EXPECT_FALSE(std::filesystem::exists("out/draws.txt"));
             continue;
         }
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(ReadBytes("out/draws.txt"), ExpectedImport(file.name, file.firstDrawNo));
+        EXPECT_EQ(ReadBytes("out/draws.txt"), ExpectedImport(file.Name, file.FirstDrawNo));
         EXPECT_NE(run.out.find("Взято тиражей: 200 из "), std::string::npos) << run.out;
         // Opened as "Открыть" opens it: the listing is written beside it.
         EXPECT_TRUE(std::filesystem::exists("out/tyraji.txt"));
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RealFile{"08-cn-kl8-happy8", "3", true, 1, nullptr},
                       RealFile{"11-br-lotomania", "3-22", true, 0, "число 0 (строка 5)"}),
     [](const auto& info) {
-        std::string name = info.param.name;
+        std::string name = info.param.Name;
         for (char& c : name)
             if (c == '-')
                 c = '_';
@@ -123,12 +123,12 @@ TEST_F(InTempDir, ImportThenRunCommandsOnTheNewFile) {
 // ---- reading
 
 struct ReadCase {
-    const char* what;
-    std::string bytes;
-    SourceEncoding encoding;
-    char delimiter;
-    bool header;
-    std::vector<std::vector<int>> draws;
+    const char* What;
+    std::string Bytes;
+    SourceEncoding Encoding;
+    char Delimiter;
+    bool Header;
+    std::vector<std::vector<int>> Draws;
 };
 
 TEST(ImportReadTest, EncodingsDelimitersQuotingAndHeaders) {
@@ -170,37 +170,37 @@ TEST(ImportReadTest, EncodingsDelimitersQuotingAndHeaders) {
          {{1, 2, 3}, {5, 6, 7}}},
     };
     for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const ImportPlan plan = Plan(c.bytes);
-        EXPECT_EQ(plan.error, "");
-        EXPECT_EQ(plan.table.encoding, c.encoding);
-        EXPECT_EQ(plan.table.delimiter, c.delimiter);
-        EXPECT_EQ(plan.table.header, c.header);
-        EXPECT_EQ(Numbers(plan), c.draws);
+        SCOPED_TRACE(c.What);
+        const ImportPlan plan = Plan(c.Bytes);
+        EXPECT_EQ(plan.Error, "");
+        EXPECT_EQ(plan.Table.Encoding, c.Encoding);
+        EXPECT_EQ(plan.Table.Delimiter, c.Delimiter);
+        EXPECT_EQ(plan.Table.Header, c.Header);
+        EXPECT_EQ(Numbers(plan), c.Draws);
     }
 }
 
 TEST(ImportReadTest, RowsThatAreNoDrawsAreSkippedWithTheirLine) {
     const ImportPlan plan = Plan("Draw,N1,N2\n1,1,2\n,,\nDraw,N1,N2\n2,3,4\n3,,\n4,2,3\n");
-    ASSERT_EQ(plan.error, "");
+    ASSERT_EQ(plan.Error, "");
     EXPECT_EQ(Numbers(plan), (std::vector<std::vector<int>>{{1, 2}, {3, 4}, {2, 3}}));
-    ASSERT_EQ(plan.skipped.size(), 2u);
-    EXPECT_EQ(plan.skipped[0].line, 4);
-    EXPECT_EQ(plan.skipped[0].reason, "повтор заголовка");
-    EXPECT_EQ(plan.skipped[1].line, 6);
+    ASSERT_EQ(plan.Skipped.size(), 2u);
+    EXPECT_EQ(plan.Skipped[0].Line, 4);
+    EXPECT_EQ(plan.Skipped[0].Reason, "повтор заголовка");
+    EXPECT_EQ(plan.Skipped[1].Line, 6);
     // Draw 3 is missing, so the ids no longer run on by one.
-    EXPECT_FALSE(plan.idsKept);
+    EXPECT_FALSE(plan.IdsKept);
     EXPECT_EQ(DrawNos(plan), (std::vector<int>{1, 2, 3}));
 }
 
 // ---- order, window and ids
 
 struct OrderCase {
-    const char* what;
-    std::string bytes;
-    DrawOrder order;
-    DrawOrder found;
-    std::vector<std::vector<int>> draws;
+    const char* What;
+    std::string Bytes;
+    DrawOrder Order;
+    DrawOrder Found;
+    std::vector<std::vector<int>> Draws;
 };
 
 TEST(ImportOrderTest, IdsDatesAndTimes) {
@@ -243,23 +243,23 @@ TEST(ImportOrderTest, IdsDatesAndTimes) {
          {{3, 4}, {1, 2}}},
     };
     for (const OrderCase& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         ImportSettings settings;
-        settings.order = c.order;
-        const ImportPlan plan = Plan(c.bytes, settings);
-        EXPECT_EQ(plan.error, "");
-        EXPECT_EQ(plan.order, c.found);
-        EXPECT_EQ(Numbers(plan), c.draws);
+        settings.Order = c.Order;
+        const ImportPlan plan = Plan(c.Bytes, settings);
+        EXPECT_EQ(plan.Error, "");
+        EXPECT_EQ(plan.Order, c.Found);
+        EXPECT_EQ(Numbers(plan), c.Draws);
     }
 }
 
 TEST(ImportOrderTest, WithoutIdOrDateTheOrderMustBeGiven) {
     const std::string bytes = "A1;A2\n1;2\n3;4\n";
-    EXPECT_NE(Plan(bytes).error.find("oldest-first"), std::string::npos);
+    EXPECT_NE(Plan(bytes).Error.find("oldest-first"), std::string::npos);
     ImportSettings settings;
-    settings.order = DrawOrder::ByDate;
-    EXPECT_NE(Plan(bytes, settings).error.find("с датой"), std::string::npos);
-    settings.order = DrawOrder::OldestFirst;
+    settings.Order = DrawOrder::ByDate;
+    EXPECT_NE(Plan(bytes, settings).Error.find("с датой"), std::string::npos);
+    settings.Order = DrawOrder::OldestFirst;
     EXPECT_EQ(Numbers(Plan(bytes, settings)), (std::vector<std::vector<int>>{{1, 2}, {3, 4}}));
 }
 
@@ -271,46 +271,46 @@ TEST(ImportWindowTest, LatestDrawsUpToADateAndTheirIds) {
                  std::to_string(i % 40 + 41) + "\n";
     // Ids past 9999 do not fit: numbered anew. The dates repeat, the ids give the order.
     ImportPlan plan = Plan(bytes);
-    ASSERT_EQ(plan.error, "");
-    ASSERT_EQ(plan.draws.size(), 200u);
-    EXPECT_EQ(plan.draws.front().numbers, (std::vector<int>{32, 72}));
-    EXPECT_EQ(plan.draws.front().drawNo, 1);
-    EXPECT_FALSE(plan.idsKept);
+    ASSERT_EQ(plan.Error, "");
+    ASSERT_EQ(plan.Draws.size(), 200u);
+    EXPECT_EQ(plan.Draws.front().Numbers, (std::vector<int>{32, 72}));
+    EXPECT_EQ(plan.Draws.front().DrawNo, 1);
+    EXPECT_FALSE(plan.IdsKept);
 
     ImportSettings settings;
-    settings.last = 5;
+    settings.Last = 5;
     plan = Plan(bytes, settings);
     EXPECT_EQ(DrawNos(plan), (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(plan.draws.back().numbers, (std::vector<int>{31, 71}));
+    EXPECT_EQ(plan.Draws.back().Numbers, (std::vector<int>{31, 71}));
 
     const std::string dated = "Draw;Date;B1;B2\n41;2024-03-01;1;2\n42;2024-03-05;3;4\n"
                               "43;2024-03-09;5;6\n44;2024-03-12;7;8\n";
     settings = {};
-    settings.until = "09.03.2024";
+    settings.Until = "09.03.2024";
     plan = Plan(dated, settings);
-    EXPECT_TRUE(plan.idsKept);
+    EXPECT_TRUE(plan.IdsKept);
     EXPECT_EQ(DrawNos(plan), (std::vector<int>{41, 42, 43}));
-    settings.last = 1;
+    settings.Last = 1;
     EXPECT_EQ(DrawNos(Plan(dated, settings)), (std::vector<int>{43}));
     // A date as the source writes it: month first here.
     const std::string monthFirst = "Date,B1,B2\n01/02/2024,1,2\n01/13/2024,3,4\n02/01/2024,5,6\n";
     settings = {};
-    settings.until = "02/01/2024";
-    EXPECT_EQ(Plan(monthFirst, settings).draws.size(), 3u);
-    settings.until = "01/13/2024";
-    EXPECT_EQ(Plan(monthFirst, settings).draws.size(), 2u);
-    settings.until = "soon";
-    EXPECT_NE(Plan(dated, settings).error.find("не дата"), std::string::npos);
+    settings.Until = "02/01/2024";
+    EXPECT_EQ(Plan(monthFirst, settings).Draws.size(), 3u);
+    settings.Until = "01/13/2024";
+    EXPECT_EQ(Plan(monthFirst, settings).Draws.size(), 2u);
+    settings.Until = "soon";
+    EXPECT_NE(Plan(dated, settings).Error.find("не дата"), std::string::npos);
 }
 
 // ---- the game's checks
 
 struct RefusalCase {
-    const char* what;
-    std::string bytes;
-    std::string numbers;
-    int n;
-    std::string error; // a part of the refusal
+    const char* What;
+    std::string Bytes;
+    std::string Numbers;
+    int N;
+    std::string Error; // a part of the refusal
 };
 
 TEST(ImportRefusalTest, WhatTheDrawsFileCannotHold) {
@@ -342,25 +342,25 @@ TEST(ImportRefusalTest, WhatTheDrawsFileCannotHold) {
          "Не удалось найти столбцы с основными числами"},
     };
     for (const RefusalCase& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         ImportSettings settings;
-        settings.numbers = c.numbers;
-        settings.n = c.n;
-        const ImportPlan plan = Plan(c.bytes, settings);
-        EXPECT_NE(plan.error.find(c.error), std::string::npos) << plan.error;
-        EXPECT_TRUE(plan.draws.empty());
+        settings.Numbers = c.Numbers;
+        settings.N = c.N;
+        const ImportPlan plan = Plan(c.Bytes, settings);
+        EXPECT_NE(plan.Error.find(c.Error), std::string::npos) << plan.Error;
+        EXPECT_TRUE(plan.Draws.empty());
     }
 }
 
 TEST(ImportRefusalTest, AFaultyRowOlderThanTheWindowIsOnlyReported) {
     ImportSettings settings;
-    settings.last = 2;
+    settings.Last = 2;
     const ImportPlan plan = Plan("Id;B1;B2\n1;5;5\n2;1;2\n3;3;4\n", settings);
-    ASSERT_EQ(plan.error, "");
+    ASSERT_EQ(plan.Error, "");
     EXPECT_EQ(Numbers(plan), (std::vector<std::vector<int>>{{1, 2}, {3, 4}}));
-    ASSERT_EQ(plan.skipped.size(), 1u);
-    EXPECT_EQ(plan.skipped[0].line, 2);
-    EXPECT_EQ(plan.refused.at(2), "число 5 повторяется в тираже");
+    ASSERT_EQ(plan.Skipped.size(), 1u);
+    EXPECT_EQ(plan.Skipped[0].Line, 2);
+    EXPECT_EQ(plan.Refused.at(2), "число 5 повторяется в тираже");
 }
 
 
@@ -384,8 +384,8 @@ TEST_F(ImportHostileTest, APlanThatTakesNoDrawWritesNothing) {
     }
     // Whatever a plan says, no draws means no file.
     ImportPlan plan = PlanImport("Id,B1,B2\n1,1,2\n", {});
-    ASSERT_EQ(plan.error, "");
-    plan.draws.clear();
+    ASSERT_EQ(plan.Error, "");
+    plan.Draws.clear();
     EXPECT_THROW(WriteImportedDraws(plan, "src.csv", "draws.txt"), CommandError);
     EXPECT_EQ(ReadBytes("draws.txt"), good);
 }
@@ -405,13 +405,13 @@ TEST(ImportHostileCases, WrongNumbersAreRefusedWithTheirLine) {
          "столбец 3 «B2» — не число."},
     };
     for (const RefusalCase& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         ImportSettings settings;
-        settings.numbers = c.numbers;
-        const ImportPlan plan = PlanImport(c.bytes, settings);
-        EXPECT_NE(plan.error.find(c.error), std::string::npos) << plan.error.substr(0, 400);
-        EXPECT_LT(plan.error.size(), 400u);
-        EXPECT_TRUE(plan.draws.empty());
+        settings.Numbers = c.Numbers;
+        const ImportPlan plan = PlanImport(c.Bytes, settings);
+        EXPECT_NE(plan.Error.find(c.Error), std::string::npos) << plan.Error.substr(0, 400);
+        EXPECT_LT(plan.Error.size(), 400u);
+        EXPECT_TRUE(plan.Draws.empty());
     }
     // A dash between digits still parts numbers.
     EXPECT_EQ(Numbers(PlanImport("Id;R\n1;1-2-3\n2;4 - 5 - 6\n", {})),
@@ -441,12 +441,12 @@ TEST(ImportHostileCases, AnUnpairedSurrogateCostsOneCharacterNotTheRest) {
                 bytes += bigEndian ? low : high;
             }
             const ImportPlan plan = PlanImport(bytes, {});
-            ASSERT_EQ(plan.error, "");
-            ASSERT_EQ(plan.draws.size(), 200u);
-            EXPECT_EQ(plan.draws.back().drawNo, 300);
-            EXPECT_EQ(plan.draws.back().numbers, (std::vector<int>{21, 61}));
-            EXPECT_TRUE(plan.skipped.empty());
-            EXPECT_EQ(plan.table.Cell(279, 1), "ok\xEF\xBF\xBD");
+            ASSERT_EQ(plan.Error, "");
+            ASSERT_EQ(plan.Draws.size(), 200u);
+            EXPECT_EQ(plan.Draws.back().DrawNo, 300);
+            EXPECT_EQ(plan.Draws.back().Numbers, (std::vector<int>{21, 61}));
+            EXPECT_TRUE(plan.Skipped.empty());
+            EXPECT_EQ(plan.Table.Cell(279, 1), "ok\xEF\xBF\xBD");
         }
 }
 
@@ -475,11 +475,11 @@ TEST(ImportHostileCases, RepeatedRowsAreTakenOnceAndNamed) {
         }
     }
     struct Case {
-        const char* what;
-        std::string bytes;
-        size_t draws;
-        int repeatLine;  // the first repeat
-        int originalLine;
+        const char* What;
+        std::string Bytes;
+        size_t Draws;
+        int RepeatLine;  // the first repeat
+        int OriginalLine;
     };
     const std::vector<Case> cases = {
         {"the whole file twice", "Draw,Date,N1,N2\n" + once + once, 100, 102, 2},
@@ -487,40 +487,40 @@ TEST(ImportHostileCases, RepeatedRowsAreTakenOnceAndNamed) {
         {"the same draw with another note", withNote, 10, 7, 6},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const ImportPlan plan = PlanImport(c.bytes, {});
-        ASSERT_EQ(plan.error, "");
-        EXPECT_EQ(plan.draws.size(), c.draws);
-        EXPECT_TRUE(plan.idsKept);
-        EXPECT_EQ(plan.skipped.size(), plan.table.RowCount() - c.draws);
-        ASSERT_FALSE(plan.skipped.empty());
-        EXPECT_EQ(plan.skipped[0].line, c.repeatLine);
-        EXPECT_EQ(RowNoteText(plan.skipped[0]),
-                  "повтор строки " + std::to_string(c.originalLine) + ", взята один раз");
+        SCOPED_TRACE(c.What);
+        const ImportPlan plan = PlanImport(c.Bytes, {});
+        ASSERT_EQ(plan.Error, "");
+        EXPECT_EQ(plan.Draws.size(), c.Draws);
+        EXPECT_TRUE(plan.IdsKept);
+        EXPECT_EQ(plan.Skipped.size(), plan.Table.RowCount() - c.Draws);
+        ASSERT_FALSE(plan.Skipped.empty());
+        EXPECT_EQ(plan.Skipped[0].Line, c.RepeatLine);
+        EXPECT_EQ(RowNoteText(plan.Skipped[0]),
+                  "повтор строки " + std::to_string(c.OriginalLine) + ", взята один раз");
     }
     // Extra draws share an id but not their numbers; rows of numbers alone may repeat by chance.
-    EXPECT_EQ(PlanImport(extra, {}).draws.size(), 11u);
+    EXPECT_EQ(PlanImport(extra, {}).Draws.size(), 11u);
     ImportSettings oldestFirst;
-    oldestFirst.order = DrawOrder::OldestFirst;
-    EXPECT_EQ(PlanImport("N1;N2\n1;2\n1;2\n", oldestFirst).draws.size(), 2u);
+    oldestFirst.Order = DrawOrder::OldestFirst;
+    EXPECT_EQ(PlanImport("N1;N2\n1;2\n1;2\n", oldestFirst).Draws.size(), 2u);
 }
 
 TEST(ImportHostileCases, WhatTheDataCannotTellIsSaid) {
     // One date on every row, no id, no time: the direction is a guess.
     const ImportPlan sameDay = PlanImport("Date;N1;N2\n2024-01-01;1;2\n2024-01-01;3;4\n", {});
-    EXPECT_EQ(sameDay.error, "");
-    EXPECT_TRUE(sameDay.orderGuessed);
-    EXPECT_NE(sameDay.orderText.find("догадка"), std::string::npos) << sameDay.orderText;
-    EXPECT_FALSE(PlanImport("Date;N1;N2\n2024-01-01;1;2\n2024-01-02;3;4\n", {}).orderGuessed);
+    EXPECT_EQ(sameDay.Error, "");
+    EXPECT_TRUE(sameDay.OrderGuessed);
+    EXPECT_NE(sameDay.OrderText.find("догадка"), std::string::npos) << sameDay.OrderText;
+    EXPECT_FALSE(PlanImport("Date;N1;N2\n2024-01-01;1;2\n2024-01-02;3;4\n", {}).OrderGuessed);
 
     // A refused row left out by --until is newer than the draws taken, not older.
     ImportSettings settings;
-    settings.until = "2024-01-02";
+    settings.Until = "2024-01-02";
     const ImportPlan until =
         PlanImport("Date;N1;N2\n2024-01-01;1;2\n2024-01-02;3;4\n2024-01-03;5;5\n", settings);
-    ASSERT_EQ(until.error, "");
-    ASSERT_EQ(until.skipped.size(), 1u);
-    EXPECT_EQ(until.skipped[0].reason,
+    ASSERT_EQ(until.Error, "");
+    ASSERT_EQ(until.Skipped.size(), 1u);
+    EXPECT_EQ(until.Skipped[0].Reason,
               "число 5 повторяется в тираже (тираж позже даты «2024-01-02»)");
 }
 
@@ -568,14 +568,14 @@ TEST(ImportHostileCases, ColumnSearchFindsTheWidestDistinctRun) {
                 }
         SCOPED_TRACE(bytes);
         ImportSettings settings;
-        settings.read.header = false;
+        settings.Read.Header = false;
         const ImportPlan plan = PlanImport(bytes, settings);
         if (bestWidth < 2) {
-            EXPECT_TRUE(plan.picks.empty());
+            EXPECT_TRUE(plan.Picks.empty());
             continue;
         }
-        ASSERT_EQ(plan.picksFrom, "по данным: столбцы разных целых чисел");
-        EXPECT_EQ(NumberPicksText(plan.picks), bestWidth == 1 ? "" :
+        ASSERT_EQ(plan.PicksFrom, "по данным: столбцы разных целых чисел");
+        EXPECT_EQ(NumberPicksText(plan.Picks), bestWidth == 1 ? "" :
                   std::to_string(bestFirst + 2) + "-" + std::to_string(bestFirst + bestWidth + 1));
     }
 }
@@ -588,10 +588,10 @@ TEST_F(ImportWriteTest, WritesWhatTheLoaderReadsAndNeverOverTheSourceOrAReport) 
     const std::string source =
         WriteFile("results.csv", "Draw;Date;B1;B2;B3\n8;2024-01-01;3;1;2\n9;2024-01-02;9;8;7\n");
     const ImportPlan plan = PlanImport(ReadBytes(source), {});
-    ASSERT_EQ(plan.error, "");
+    ASSERT_EQ(plan.Error, "");
     EXPECT_EQ(DrawsFileText(plan), "03 09\r\n0008  030102 00\r\n0009  090807 00\r\n");
     EXPECT_EQ(DefaultDrawsFileName(source), (dir / "results.txt").string());
-    EXPECT_EQ(DefaultDrawsFileName("a/b.TXT"), "a/b.draws.txt");
+    EXPECT_EQ(DefaultDrawsFileName("a/b.TXT"), "a/b.Draws.txt");
 
     std::filesystem::create_hard_link(source, dir / "hard.csv");
     std::filesystem::create_symlink(source, dir / "soft.csv");
@@ -613,7 +613,7 @@ TEST_F(ImportWriteTest, WritesWhatTheLoaderReadsAndNeverOverTheSourceOrAReport) 
     EXPECT_EQ(state->Archive.Rows[2].Numbers[1], 9);
 
     ImportPlan refused = plan;
-    refused.error = "нельзя";
+    refused.Error = "нельзя";
     EXPECT_THROW(WriteImportedDraws(refused, source, "other.txt"), CommandError);
     EXPECT_FALSE(std::filesystem::exists("other.txt"));
 }
