@@ -2,6 +2,7 @@
 
 #include "app/Unit1_copy.h"
 #include "archive/Loader.h"
+#include "import/ImportChoices.h"
 #include "textio/TextFile.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,9 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <span>
 
 namespace tarvelo {
 
@@ -31,18 +34,34 @@ QString Q(const std::string& utf8) {
 // A cell of a hostile file may be megabytes long; the preview shows its start.
 QString Shown(std::string_view utf8) {
     constexpr qsizetype Longest = 200;
-    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(
-                                                       std::min<size_t>(utf8.size(), 4 * Longest)));
+    QString text = QString::fromUtf8(
+        utf8.data(), static_cast<qsizetype>(std::min<size_t>(utf8.size(), 4 * Longest)));
     if (text.size() > Longest || utf8.size() > 4 * Longest)
         text = text.left(Longest) + QChar(0x2026);
     return text;
 }
 
-QComboBox* Choices(QWidget* parent, const char* name, const QStringList& items) {
+// A box of a setting's choices, "Авто" first where the table has none.
+template <typename T>
+QComboBox* Choices(QWidget* parent, const char* name, std::span<const ImportChoice<T>> choices,
+                   bool automatic) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->addItems(items);
+    if (automatic)
+        box->addItem(QStringLiteral("Авто"));
+    for (const auto& choice : choices)
+        box->addItem(
+            QString::fromUtf8(choice.Label.data(), static_cast<qsizetype>(choice.Label.size())));
     return box;
+}
+
+// The value of the box's choice; nullopt for "Авто".
+template <typename T>
+std::optional<T> Chosen(const QComboBox* box, std::span<const ImportChoice<T>> choices) {
+    const int i = box->currentIndex();
+    if (i <= 0)
+        return std::nullopt;
+    return choices[static_cast<size_t>(i - 1)].Value;
 }
 
 } // namespace
@@ -62,19 +81,11 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     BrowseButton = new QPushButton(QStringLiteral("Обзор…"), this);
     BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
 
-    EncodingBox =
-        Choices(this, "EncodingBox",
-                {QStringLiteral("Авто"), QStringLiteral("UTF-8"), QStringLiteral("Windows-1251"),
-                 QStringLiteral("UTF-16 LE"), QStringLiteral("UTF-16 BE")});
-    DelimiterBox = Choices(this, "DelimiterBox",
-                           {QStringLiteral("Авто"), QStringLiteral("запятая"),
-                            QStringLiteral("точка с запятой"), QStringLiteral("табуляция"),
-                            QStringLiteral("пробелы")});
-    HeaderBox = Choices(this, "HeaderBox",
-                        {QStringLiteral("Авто"), QStringLiteral("есть"), QStringLiteral("нет")});
-    OrderBox = Choices(this, "OrderBox",
-                       {QStringLiteral("Авто"), QStringLiteral("от старых к новым"),
-                        QStringLiteral("от новых к старым"), QStringLiteral("по дате")});
+    EncodingBox = Choices<SourceEncoding>(this, "EncodingBox", EncodingChoices, true);
+    DelimiterBox = Choices<char>(this, "DelimiterBox", DelimiterChoices, true);
+    HeaderBox = Choices<bool>(this, "HeaderBox", HeaderChoices, true);
+    // The order's table holds its own "Авто".
+    OrderBox = Choices<DrawOrder>(this, "OrderBox", OrderChoices, false);
     NumbersEdit = new QLineEdit(this);
     NumbersEdit->setObjectName(QStringLiteral("NumbersEdit"));
     NumbersEdit->setToolTip(QStringLiteral(
@@ -163,20 +174,11 @@ void ImportForm::LoadSource(const std::string& source) {
 }
 
 ImportSettings ImportForm::Settings() const {
-    static constexpr SourceEncoding Encodings[] = {SourceEncoding::Utf8, SourceEncoding::Cp1251,
-                                                   SourceEncoding::Utf16Le,
-                                                   SourceEncoding::Utf16Be};
-    static constexpr char Delimiters[] = {',', ';', '\t', BlankRuns};
-    static constexpr DrawOrder Orders[] = {DrawOrder::Auto, DrawOrder::OldestFirst,
-                                           DrawOrder::NewestFirst, DrawOrder::ByDate};
     ImportSettings settings;
-    if (const int i = EncodingBox->currentIndex(); i > 0)
-        settings.Read.Encoding = Encodings[i - 1];
-    if (const int i = DelimiterBox->currentIndex(); i > 0)
-        settings.Read.Delimiter = Delimiters[i - 1];
-    if (const int i = HeaderBox->currentIndex(); i > 0)
-        settings.Read.Header = i == 1;
-    settings.Order = Orders[std::max(0, OrderBox->currentIndex())];
+    settings.Read.Encoding = Chosen<SourceEncoding>(EncodingBox, EncodingChoices);
+    settings.Read.Delimiter = Chosen<char>(DelimiterBox, DelimiterChoices);
+    settings.Read.Header = Chosen<bool>(HeaderBox, HeaderChoices);
+    settings.Order = OrderChoices[static_cast<size_t>(std::max(0, OrderBox->currentIndex()))].Value;
     settings.Numbers = NumbersEdit->text().toStdString();
     settings.N = NSpin->value();
     settings.Last = LastSpin->value();
@@ -196,14 +198,14 @@ void ImportForm::ShowPlan() {
     // What "Авто" found, shown beside it.
     EncodingBox->setItemText(0, QStringLiteral("Авто: ") + Q(EncodingName(table.Encoding)));
     DelimiterBox->setItemText(0, QStringLiteral("Авто: ") + Q(DelimiterName(table.Delimiter)));
-    HeaderBox->setItemText(0, QStringLiteral("Авто: ") +
-                                  (table.Header ? QStringLiteral("есть") : QStringLiteral("нет")));
-    static const QString OrderNames[] = {QString(), QStringLiteral(": от старых к новым"),
-                                         QStringLiteral(": от новых к старым"),
-                                         QStringLiteral(": по дате")};
-    OrderBox->setItemText(
-        0, QStringLiteral("Авто") +
-               (plan_.OrderText.empty() ? QString() : OrderNames[static_cast<int>(plan_.Order)]));
+    HeaderBox->setItemText(
+        0, QStringLiteral("Авто: ") +
+               Q(std::string(ChoiceByValue<bool>(HeaderChoices, table.Header)->Label)));
+    const auto* resolved = ChoiceByValue<DrawOrder>(OrderChoices, plan_.Order);
+    OrderBox->setItemText(0, QStringLiteral("Авто") +
+                                 (plan_.OrderText.empty() || plan_.Order == DrawOrder::Auto
+                                      ? QString()
+                                      : QStringLiteral(": ") + Q(std::string(resolved->Label))));
     NumbersEdit->setPlaceholderText(Q(NumberPicksText(plan_.Picks)));
     NSpin->setSpecialValueText(QStringLiteral("авто") + (plan_.N > 0 && !plan_.NGiven
                                                              ? QStringLiteral(" (%1)").arg(plan_.N)

@@ -5,6 +5,7 @@
 #include "archive/Messages.h"
 #include "cli/CliWindow.h"
 #include "import/Import.h"
+#include "import/ImportChoices.h"
 #include "textio/TextFile.h"
 #include "window/Command.h"
 #include "window/CommandError.h"
@@ -13,8 +14,9 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
-#include <map>
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace tarvelo {
 
@@ -22,7 +24,7 @@ namespace {
 
 using CliImportWindow = StderrMessageWindow;
 
-// RunCommand takes a plain command; what it imports reaches it through here.
+// What one run imports, and what its plan found: the error handler shows the plan's findings.
 struct ImportJob {
     std::string Source;
     std::string Target;
@@ -30,10 +32,8 @@ struct ImportJob {
     ImportPlan Plan;
     bool Planned = false;
 };
-ImportJob* currentJob = nullptr;
 
-void RunImport(AppState& state, Window& window) {
-    ImportJob& job = *currentJob;
+void RunImport(ImportJob& job, AppState& state, Window& window) {
     job.Plan = PlanImport(ReadFileBytes(job.Source, MaxSourceBytes), job.Settings);
     job.Planned = true;
     if (!job.Plan.Ok())
@@ -46,6 +46,14 @@ void RunImport(AppState& state, Window& window) {
     std::cout << "Записан файл тиражей " << job.Target << ".\n";
     std::cout.flush();
     OpenDrawsFile(state, window, job.Target);
+}
+
+// The keys of a choice for CLI11's check.
+template <typename T> std::vector<std::string> Keys(std::span<const ImportChoice<T>> choices) {
+    std::vector<std::string> keys;
+    for (const auto& choice : choices)
+        keys.emplace_back(choice.Key);
+    return keys;
 }
 
 } // namespace
@@ -70,14 +78,15 @@ int RunImportCommand(int argc, char** argv) {
     app.add_option("--last", job.Settings.Last, "how many of the latest draws to take")
         ->check(CLI::Range(1, ImportWindow));
     app.add_option("--until", job.Settings.Until, "take the draws up to this date");
-    app.add_option("--order", order, "auto|oldest-first|newest-first|by-date")
-        ->check(CLI::IsMember({"auto", "oldest-first", "newest-first", "by-date"}));
-    app.add_option("--encoding", encoding, "utf-8|windows-1251|utf-16le|utf-16be")
-        ->check(CLI::IsMember({"utf-8", "windows-1251", "utf-16le", "utf-16be"}));
-    app.add_option("--delimiter", delimiter, "comma|semicolon|tab|blanks")
-        ->check(CLI::IsMember({"comma", "semicolon", "tab", "blanks"}));
-    app.add_option("--header", header, "yes|no: whether line 1 names the columns")
-        ->check(CLI::IsMember({"yes", "no"}));
+    app.add_option("--order", order, ChoiceKeys<DrawOrder>(OrderChoices))
+        ->check(CLI::IsMember(Keys<DrawOrder>(OrderChoices)));
+    app.add_option("--encoding", encoding, ChoiceKeys<SourceEncoding>(EncodingChoices))
+        ->check(CLI::IsMember(Keys<SourceEncoding>(EncodingChoices)));
+    app.add_option("--delimiter", delimiter, ChoiceKeys<char>(DelimiterChoices))
+        ->check(CLI::IsMember(Keys<char>(DelimiterChoices)));
+    app.add_option("--header", header,
+                   ChoiceKeys<bool>(HeaderChoices) + ": whether line 1 names the columns")
+        ->check(CLI::IsMember(Keys<bool>(HeaderChoices)));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -85,35 +94,28 @@ int RunImportCommand(int argc, char** argv) {
         return rc == 0 ? 0 : ExitUsage;
     }
 
-    job.Settings.Order = *ParseDrawOrder(order);
-    const std::map<std::string, SourceEncoding> encodings{{"utf-8", SourceEncoding::Utf8},
-                                                          {"windows-1251", SourceEncoding::Cp1251},
-                                                          {"utf-16le", SourceEncoding::Utf16Le},
-                                                          {"utf-16be", SourceEncoding::Utf16Be}};
+    job.Settings.Order = *ChoiceByKey<DrawOrder>(OrderChoices, order);
     if (!encoding.empty())
-        job.Settings.Read.Encoding = encodings.at(encoding);
-    const std::map<std::string, char> delimiters{
-        {"comma", ','}, {"semicolon", ';'}, {"tab", '\t'}, {"blanks", BlankRuns}};
+        job.Settings.Read.Encoding = ChoiceByKey<SourceEncoding>(EncodingChoices, encoding);
     if (!delimiter.empty())
-        job.Settings.Read.Delimiter = delimiters.at(delimiter);
+        job.Settings.Read.Delimiter = ChoiceByKey<char>(DelimiterChoices, delimiter);
     if (!header.empty())
-        job.Settings.Read.Header = header == "yes";
+        job.Settings.Read.Header = ChoiceByKey<bool>(HeaderChoices, header);
 
     auto state = std::make_unique<AppState>();
     CliImportWindow window;
-    currentJob = &job;
-    const bool done = RunCommand(RunImport, *state, window, [&](const std::string& text) {
-        // What was found so far helps to choose the hints.
-        if (job.Planned && !job.Plan.Ok())
-            for (const std::string& line : ImportSummary(job.Plan))
-                if (line != job.Plan.Error)
-                    std::cerr << line << '\n';
-        std::cerr << text << '\n';
-        if (text.find("Укажите основные числа") != std::string::npos)
-            std::cerr << "Основные числа задаются параметром --numbers.\n";
-    });
-
-    currentJob = nullptr;
+    const bool done = RunCommand([&] { RunImport(job, *state, window); },
+                                 [&](const std::string& text) {
+                                     // What was found so far helps to choose the hints.
+                                     if (job.Planned && !job.Plan.Ok())
+                                         for (const std::string& line : ImportSummary(job.Plan))
+                                             if (line != job.Plan.Error)
+                                                 std::cerr << line << '\n';
+                                     std::cerr << text << '\n';
+                                     if (job.Planned && job.Plan.Hint == ImportHint::Numbers)
+                                         std::cerr
+                                             << "Основные числа задаются параметром --numbers.\n";
+                                 });
     if (!done)
         return ExitError;
     for (const std::string& message : window.messages)

@@ -4,7 +4,9 @@
 // game they make, the order of the draws, the window of the latest draws, their numbers and the
 // file that the loader reads.
 
+#include "import/Dates.h"
 #include "import/SourceTable.h"
+#include "window/CommandError.h"
 
 #include <cstddef>
 #include <map>
@@ -63,7 +65,16 @@ struct RowNote {
 
 std::string RowNoteText(const RowNote& note);
 
-inline constexpr const char* NoDrawsTaken = "Не взято ни одного тиража. Файл тиражей не записан.";
+// What a refusal asks the user to give: the command line names its option.
+enum class ImportHint { None, Numbers };
+
+// Every stage of an import refuses through this; the plan catches it once and keeps its text.
+class ImportRefusal : public CommandError {
+  public:
+    explicit ImportRefusal(const std::string& text, ImportHint hint = ImportHint::None)
+        : CommandError(text), Hint(hint) {}
+    ImportHint Hint;
+};
 
 struct ImportPlan {
     SourceTable Table;
@@ -72,20 +83,21 @@ struct ImportPlan {
     int IdColumn = -1;     // from 0; -1 none
     int DateColumn = -1;
     int TimeColumn = -1;
-    std::string DateFormat;
+    std::optional<DateFormat> Dates;   // how the date column writes its dates
     DrawOrder Order = DrawOrder::Auto; // as resolved
     std::string OrderText;
     bool OrderGuessed = false; // the data could not tell the direction: the file's was taken
     int K = 0;
     int N = 0;
     bool NGiven = false;
-    int DrawRowCount = 0;             // rows that hold a draw
+    int DrawRowCount = 0;            // rows that hold a draw
     std::vector<ImportedDraw> Draws; // the draws to write, oldest first
     bool IdsKept = false;
     std::string IdsText;
     std::vector<RowNote> Skipped;       // rows left out, with the reason
     std::map<int, std::string> Refused; // by line: rows the draws file cannot hold
     std::string Error;                  // why nothing can be written; empty when it can
+    ImportHint Hint = ImportHint::None; // what the refusal asks for
 
     bool Ok() const { return Error.empty(); }
 };

@@ -1,13 +1,14 @@
 #include "import/SourceTable.h"
 
+#include "import/ImportChoices.h"
 #include "textio/TextCodec.h"
 
 #include <csv.h>
 
 #include <algorithm>
-#include <map>
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 
 namespace tarvelo {
@@ -453,16 +454,8 @@ std::string EncodingName(SourceEncoding encoding) {
 }
 
 std::string DelimiterName(char delimiter) {
-    switch (delimiter) {
-    case ',':
-        return "запятая";
-    case ';':
-        return "точка с запятой";
-    case '\t':
-        return "табуляция";
-    case BlankRuns:
-        return "пробелы";
-    }
+    if (const auto* choice = ChoiceByValue<char>(DelimiterChoices, delimiter))
+        return std::string(choice->Label);
     return std::string("«") + delimiter + "»";
 }
 

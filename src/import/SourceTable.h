@@ -59,7 +59,7 @@ class SourceTable {
         int Line = 0;
         std::uint32_t First = 0; // its first cell
     };
-    std::string text_;               // every cell's text, back to back
+    std::string text_;                // every cell's text, back to back
     std::vector<std::uint32_t> ends_; // where each cell ends in text_
     std::vector<Row> rows_;
     size_t cellCount_ = 0;

@@ -363,7 +363,6 @@ TEST(ImportRefusalTest, AFaultyRowOlderThanTheWindowIsOnlyReported) {
     EXPECT_EQ(plan.Refused.at(2), "число 5 повторяется в тираже");
 }
 
-
 // ---- hostile files: nothing wrong is ever written
 
 class ImportHostileTest : public InTempDir {};
@@ -395,14 +394,14 @@ TEST(ImportHostileCases, WrongNumbersAreRefusedWithTheirLine) {
     const std::vector<RefusalCase> cases = {
         {"a negative number in its own column", "Id,B1,B2,B3\n1,24,22,-5\n2,1,2,3\n", "", 0,
          "Строка 2: «-5» в столбец 4 «B3» — не число"},
-        {"a negative number found from the data", "Id,A,B,C\n1,24,22,-5\n2,1,2,3\n3,4,5,6\n", "",
-         0, "Строка 2: «-5» в столбец 4 «C» — не число"},
+        {"a negative number found from the data", "Id,A,B,C\n1,24,22,-5\n2,1,2,3\n3,4,5,6\n", "", 0,
+         "Строка 2: «-5» в столбец 4 «C» — не число"},
         {"a negative number in a cell of numbers", "Id;Nums\n1;24 22 -5\n2;1 2 3\n", "2", 0,
          "Строка 2: «-5» в столбец 2 «Nums» — не число"},
-        {"a quoted cell never closed, megabytes long",
-         "Id,B1,B2\n1,1,2\n2,3,\"" + huge, "", 0,
-         "Строка 3: «" + std::string(60, '7') + "…» в "
-         "столбец 3 «B2» — не число."},
+        {"a quoted cell never closed, megabytes long", "Id,B1,B2\n1,1,2\n2,3,\"" + huge, "", 0,
+         "Строка 3: «" + std::string(60, '7') +
+             "…» в "
+             "столбец 3 «B2» — не число."},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -478,7 +477,7 @@ TEST(ImportHostileCases, RepeatedRowsAreTakenOnceAndNamed) {
         const char* What;
         std::string Bytes;
         size_t Draws;
-        int RepeatLine;  // the first repeat
+        int RepeatLine; // the first repeat
         int OriginalLine;
     };
     const std::vector<Case> cases = {
@@ -575,8 +574,10 @@ TEST(ImportHostileCases, ColumnSearchFindsTheWidestDistinctRun) {
             continue;
         }
         ASSERT_EQ(plan.PicksFrom, "по данным: столбцы разных целых чисел");
-        EXPECT_EQ(NumberPicksText(plan.Picks), bestWidth == 1 ? "" :
-                  std::to_string(bestFirst + 2) + "-" + std::to_string(bestFirst + bestWidth + 1));
+        EXPECT_EQ(NumberPicksText(plan.Picks), bestWidth == 1
+                                                   ? ""
+                                                   : std::to_string(bestFirst + 2) + "-" +
+                                                         std::to_string(bestFirst + bestWidth + 1));
     }
 }
 
@@ -591,7 +592,7 @@ TEST_F(ImportWriteTest, WritesWhatTheLoaderReadsAndNeverOverTheSourceOrAReport) 
     ASSERT_EQ(plan.Error, "");
     EXPECT_EQ(DrawsFileText(plan), "03 09\r\n0008  030102 00\r\n0009  090807 00\r\n");
     EXPECT_EQ(DefaultDrawsFileName(source), (dir / "results.txt").string());
-    EXPECT_EQ(DefaultDrawsFileName("a/b.TXT"), "a/b.Draws.txt");
+    EXPECT_EQ(DefaultDrawsFileName("a/b.TXT"), "a/b.draws.txt");
 
     std::filesystem::create_hard_link(source, dir / "hard.csv");
     std::filesystem::create_symlink(source, dir / "soft.csv");
