@@ -8,6 +8,7 @@
 #include "import/Order.h"
 
 #include "archive/AppState.h"
+#include "archive/DrawsFileLayout.h"
 #include "archive/ReportFiles.h"
 #include "textio/Messages.h"
 #include "textio/SettingsFile.h"
@@ -534,15 +535,9 @@ std::vector<std::string> ImportSummary(const ImportPlan& plan) {
 }
 
 std::string DrawsFileText(const ImportPlan& plan) {
-    const auto two = [](int value) { return std::string(value < 10 ? "0" : "") + Dec(value); };
-    std::string text = two(plan.K) + " " + two(plan.N) + "\r\n";
-    for (const ImportedDraw& draw : plan.Draws) {
-        std::string id = Dec(draw.DrawNo);
-        text += std::string(4 - std::min<size_t>(4, id.size()), '0') + id + "  ";
-        for (const int value : draw.Numbers)
-            text += two(value);
-        text += " 00\r\n";
-    }
+    std::string text = DrawsFileHeader(plan.K, plan.N);
+    for (const ImportedDraw& draw : plan.Draws)
+        text += DrawsFileLine(draw.DrawNo, draw.Numbers);
     return text;
 }
 

@@ -27,13 +27,17 @@ ImportPlan Plan(const std::string& bytes, ImportSettings settings = {}) {
     return PlanImport(bytes, settings);
 }
 
-std::string Utf16Le(const std::string& ascii) {
-    std::string out = "\xFF\xFE";
+std::string Utf16(const std::string& ascii, bool bigEndian = false, bool mark = true) {
+    std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
     for (const char c : ascii) {
-        out += c;
-        out += '\0';
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
     }
     return out;
+}
+
+std::string Utf16Le(const std::string& ascii) {
+    return Utf16(ascii);
 }
 
 // ---- the publishers' files
@@ -118,6 +122,8 @@ TEST_F(InTempDir, ImportThenRunCommandsOnTheNewFile) {
     EXPECT_EQ(usage.status, 64);
     const CliResult badOrder = RunCli("import results.csv x.txt --order sideways", dir / "err");
     EXPECT_EQ(badOrder.status, 64);
+    EXPECT_EQ(RunCli("import results.csv x.txt --last 0", dir / "err").status, 64);
+    EXPECT_EQ(RunCli("import --help", dir / "err").status, 0);
 }
 
 // ---- reading
@@ -129,6 +135,7 @@ struct ReadCase {
     char Delimiter;
     bool Header;
     std::vector<std::vector<int>> Draws;
+    std::string FirstName = ""; // the header's first name, when there is a header
 };
 
 TEST(ImportReadTest, EncodingsDelimitersQuotingAndHeaders) {
@@ -139,14 +146,43 @@ TEST(ImportReadTest, EncodingsDelimitersQuotingAndHeaders) {
          SourceEncoding::Utf16Le,
          '\t',
          true,
+         {{4, 5, 6}, {7, 8, 9}},
+         "Draw"},
+        {"UTF-16 without a mark is little-endian",
+         Utf16("Draw\tN1\tN2\r\n1\t4\t5\r\n", false, false),
+         SourceEncoding::Utf16Le,
+         '\t',
+         true,
+         {{4, 5}},
+         "Draw"},
+        {"FE FF is big-endian",
+         Utf16("Draw\tN1\tN2\r\n1\t4\t5\r\n", true),
+         SourceEncoding::Utf16Be,
+         '\t',
+         true,
+         {{4, 5}},
+         "Draw"},
+        {"a worded first data row is no header",
+         "1;Mon;4;5;6\n2;Tue;7;8;9\n",
+         SourceEncoding::Utf8,
+         ';',
+         false,
          {{4, 5, 6}, {7, 8, 9}}},
+        {"a bonus-named column is left out of the data's columns",
+         "Id;A;B;Bonus\n1;1;2;3\n2;4;5;6\n",
+         SourceEncoding::Utf8,
+         ';',
+         true,
+         {{1, 2}, {4, 5}},
+         "Id"},
         {"Windows-1251, Cyrillic header",
          Cp1251("Тираж;Дата;Номер 1;Номер 2;Номер 3\n5;01.02.2024;10;20;30\n"
                 "6;03.02.2024;11;21;31\n"),
          SourceEncoding::Cp1251,
          ';',
          true,
-         {{10, 20, 30}, {11, 21, 31}}},
+         {{10, 20, 30}, {11, 21, 31}},
+         "Тираж"},
         {"no header, runs of blanks",
          "1  2024-01-03   5 12 33\n2 2024-01-05\t7  8 9\n",
          SourceEncoding::Utf8,
@@ -160,14 +196,16 @@ TEST(ImportReadTest, EncodingsDelimitersQuotingAndHeaders) {
          SourceEncoding::Utf8,
          ',',
          true,
-         {{3, 14, 25}, {1, 2, 40}}},
+         {{3, 14, 25}, {1, 2, 40}},
+         "Draw"},
         {"a bonus ball after + in the cell, BOM",
          "\xEF\xBB\xBF"
          "Draw;Result\n1;1-2-3+4\n2;5-6-7+1\n",
          SourceEncoding::Utf8Bom,
          ';',
          true,
-         {{1, 2, 3}, {5, 6, 7}}},
+         {{1, 2, 3}, {5, 6, 7}},
+         "Draw"},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -177,6 +215,9 @@ TEST(ImportReadTest, EncodingsDelimitersQuotingAndHeaders) {
         EXPECT_EQ(plan.Table.Delimiter, c.Delimiter);
         EXPECT_EQ(plan.Table.Header, c.Header);
         EXPECT_EQ(Numbers(plan), c.Draws);
+        if (c.Header) {
+            EXPECT_EQ(plan.Table.Names.at(0), c.FirstName);
+        }
     }
 }
 
@@ -299,6 +340,24 @@ TEST(ImportWindowTest, LatestDrawsUpToADateAndTheirIds) {
     EXPECT_EQ(Plan(monthFirst, settings).Draws.size(), 3u);
     settings.Until = "01/13/2024";
     EXPECT_EQ(Plan(monthFirst, settings).Draws.size(), 2u);
+    // --until compares days: a draw late on that day is taken.
+    settings = {};
+    settings.Until = "2024-03-09";
+    EXPECT_EQ(DrawNos(Plan("Draw;Date;B1;B2\n41;2024-03-01 10:00;1;2\n42;2024-03-09 21:30;3;4\n"
+                           "43;2024-03-10 09:00;5;6\n",
+                           settings)),
+              (std::vector<int>{41, 42}));
+    // The last four-digit ids are kept; N is the largest number of the draws taken; a given N
+    // takes its own value.
+    settings = {};
+    settings.Last = 2;
+    plan = Plan("Draw;B1;B2\n9997;1;70\n9998;1;2\n9999;3;40\n", settings);
+    EXPECT_TRUE(plan.IdsKept);
+    EXPECT_EQ(DrawNos(plan), (std::vector<int>{9998, 9999}));
+    EXPECT_EQ(plan.N, 40);
+    settings.N = 40;
+    EXPECT_EQ(Plan("Draw;B1;B2\n9997;1;70\n9998;1;2\n9999;3;40\n", settings).Error, "");
+    settings = {};
     settings.Until = "soon";
     EXPECT_NE(Plan(dated, settings).Error.find("не дата"), std::string::npos);
 }
@@ -338,6 +397,12 @@ TEST(ImportRefusalTest, WhatTheDrawsFileCannotHold) {
         {"an unknown column name", "Id;B1;B2\n1;1;2\n", "Ball 1", 0,
          "нет столбца с таким номером или названием"},
         {"cells without numbers", "Id;Nums\n1;+\n2;+\n", "2", 0, "нет чисел"},
+        {"a repeated last number in a cell is a bonus ball", "Id;R\n1;1 2 3 2\n2;4 5 6 7\n", "", 0,
+         "в некоторых строках число в ней повторяется: похоже, последнее — дополнительный шар. "
+         "Укажите основные числа, например «2:1-3»"},
+        {"the first faulty line and the count", "Id;B1;B2\n1;1;2\n2;3;3\n3;4;5\n4;6;6\n", "", 0,
+         "Строка 3: число 3 повторяется в тираже. Таких строк среди взятых тиражей: 2. Файл "
+         "тиражей не записан."},
         {"nothing that looks like numbers", "Name;Town\nAnn;Oslo\nBob;Rome\n", "", 0,
          "Не удалось найти столбцы с основными числами"},
     };
@@ -355,11 +420,13 @@ TEST(ImportRefusalTest, WhatTheDrawsFileCannotHold) {
 TEST(ImportRefusalTest, AFaultyRowOlderThanTheWindowIsOnlyReported) {
     ImportSettings settings;
     settings.Last = 2;
-    const ImportPlan plan = Plan("Id;B1;B2\n1;5;5\n2;1;2\n3;3;4\n", settings);
+    const ImportPlan plan = Plan("Id;B1;B2\n1;5;5\nId;B1;B2\n2;1;2\n3;3;4\n", settings);
     ASSERT_EQ(plan.Error, "");
     EXPECT_EQ(Numbers(plan), (std::vector<std::vector<int>>{{1, 2}, {3, 4}}));
-    ASSERT_EQ(plan.Skipped.size(), 1u);
+    // In line order, though the header's repeat is found first.
+    ASSERT_EQ(plan.Skipped.size(), 2u);
     EXPECT_EQ(plan.Skipped[0].Line, 2);
+    EXPECT_EQ(plan.Skipped[1].Line, 3);
     EXPECT_EQ(plan.Refused.at(2), "число 5 повторяется в тираже");
 }
 
@@ -599,7 +666,8 @@ TEST_F(ImportWriteTest, WritesWhatTheLoaderReadsAndNeverOverTheSourceOrAReport) 
     for (const std::string& target :
          {source, (dir / "hard.csv").string(), (dir / "soft.csv").string(),
           (dir / "sub/../results.csv").string(), std::string("Result.TXT"),
-          std::string("tyraji.txt"), dir.string()}) {
+          std::string("tyraji.txt"), std::string("op.set"), std::string("Help.txt"),
+          dir.string()}) {
         SCOPED_TRACE(target);
         std::filesystem::create_directory(dir / "sub");
         EXPECT_THROW(WriteImportedDraws(plan, source, target), CommandError);
@@ -612,6 +680,22 @@ TEST_F(ImportWriteTest, WritesWhatTheLoaderReadsAndNeverOverTheSourceOrAReport) 
     EXPECT_EQ(state->Archive.DrawCount, 2);
     EXPECT_EQ(state->Archive.Rows[2].DrawNo, 9);
     EXPECT_EQ(state->Archive.Rows[2].Numbers[1], 9);
+
+    // The widest line the layout holds, read back as written.
+    std::string wide = "Draw";
+    std::string row = "1";
+    for (int i = 1; i <= 20; ++i) {
+        wide += ";B" + std::to_string(i);
+        row += ";" + std::to_string(81 - i);
+    }
+    const ImportPlan widest = PlanImport(wide + "\n" + row + "\n", {});
+    ASSERT_EQ(widest.Error, "");
+    WriteImportedDraws(widest, source, "wide.txt");
+    OpenDrawsFile(*state, window, "wide.txt");
+    EXPECT_EQ(state->Archive.K, 20);
+    EXPECT_EQ(state->Archive.N, 80);
+    EXPECT_EQ(state->Archive.Rows[1].Numbers[20], 61);
+    EXPECT_EQ(state->Archive.Rows[1].Tail, "00");
 
     ImportPlan refused = plan;
     refused.Error = "нельзя";
