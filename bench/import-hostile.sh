@@ -21,7 +21,7 @@ while [ "$(stat -c %s "$work/table.csv" 2>/dev/null || echo 0)" -lt "$bytes" ]; 
     cat "$here/tests/data/import/01-ca-bclc-649.csv" >>"$work/table.csv"
 done
 truncate -s "$bytes" "$work/table.csv"
-{ printf '"'; head -c "$bytes" /dev/zero | tr '\0' 'a'; } >"$work/quote.csv"
+{ printf '"'; head -c $((bytes - 1)) /dev/zero | tr '\0' 'a'; } >"$work/quote.csv"
 
 median() {
     sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'

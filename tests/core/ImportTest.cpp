@@ -403,6 +403,8 @@ TEST(ImportRefusalTest, WhatTheDrawsFileCannotHold) {
         {"the first faulty line and the count", "Id;B1;B2\n1;1;2\n2;3;3\n3;4;5\n4;6;6\n", "", 0,
          "Строка 3: число 3 повторяется в тираже. Таких строк среди взятых тиражей: 2. Файл "
          "тиражей не записан."},
+        {"old Mac line ends still number the lines", "Id;B1;B2\r1;1;2\r2;3;3\r", "", 0,
+         "Строка 3: число 3 повторяется в тираже"},
         {"nothing that looks like numbers", "Name;Town\nAnn;Oslo\nBob;Rome\n", "", 0,
          "Не удалось найти столбцы с основными числами"},
     };
