@@ -196,17 +196,22 @@ template <typename F> int ForEachLine(std::string_view text, F&& f) {
     int number = 0;
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        while (end != std::string_view::npos && text[end] == '\r' && end + 1 < text.size() &&
-               text[end + 1] == '\n')
-            end = text.find_first_of("\r\n", end + 1);
-        end = end == std::string_view::npos ? text.size() : end + 1;
+        // A plain loop: find_first_of would search its set once for every byte.
+        size_t end = start;
+        while (end < text.size() && text[end] != '\n' &&
+               (text[end] != '\r' || (end + 1 < text.size() && text[end + 1] == '\n')))
+            ++end;
+        end = end == text.size() ? end : end + 1;
         ++number;
         if (!f(text.substr(start, end - start), number))
             break;
         start = end;
     }
     return number;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // Where the cells of the rows go: the table's builder, or a count of the fields of each row.
@@ -228,7 +233,7 @@ void ReadCsv(std::string_view text, char delimiter, RowSink& sink, size_t limit)
     csv_set_space_func(&parser, [](unsigned char c) { return c == ' ' ? 1 : 0; });
     // The parser grows a field's buffer by this much at a time; its default of 128 bytes makes
     // a long field cost time in the square of its length.
-    csv_set_blk_size(&parser, size_t{1} << 20);
+    csv_set_blk_size(&parser, size_t{8} << 20);
     struct Context {
         RowSink& Sink;
         int Line;
@@ -256,10 +261,13 @@ void ReadBlankRuns(std::string_view text, RowSink& sink, size_t limit) {
         size_t at = 0;
         bool any = false;
         while (true) {
-            at = line.find_first_not_of(" \t\r\n", at);
-            if (at == std::string_view::npos)
+            while (at < line.size() && IsBlank(line[at]))
+                ++at;
+            if (at == line.size())
                 break;
-            const size_t end = std::min(line.find_first_of(" \t\r\n", at), line.size());
+            size_t end = at;
+            while (end < line.size() && !IsBlank(line[end]))
+                ++end;
             sink.Field(line.substr(at, end - at), number);
             any = true;
             at = end;
