@@ -40,4 +40,10 @@ if [ "$fuzz_ready" = yes ]; then
     # The target changes the current directory: the folders are given in full.
     timeout 180 build/fuzz/tarvelo_loader_fuzz -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 "$scratch" "$PWD/fuzz/corpus"
+    echo "== import fuzz run (60 s)"
+    scratch_import=$(mktemp -d)
+    trap 'rm -rf "$scratch" "$scratch_import"' EXIT
+    timeout 180 build/fuzz/tarvelo_import_fuzz -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+        -max_len=65536 -print_final_stats=1 "$scratch_import" "$PWD/fuzz/import-corpus" \
+        "$PWD/tests/data/import"
 fi

@@ -2,6 +2,7 @@
 
 #include "app/Unit1_copy.h"
 #include "archive/Loader.h"
+#include "import/ImportChoices.h"
 #include "textio/TextFile.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,9 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <span>
 
 namespace tarvelo {
 
@@ -28,11 +31,37 @@ QString Q(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-QComboBox* Choices(QWidget* parent, const char* name, const QStringList& items) {
+// A cell of a hostile file may be megabytes long; the preview shows its start.
+QString Shown(std::string_view utf8) {
+    constexpr qsizetype Longest = 200;
+    QString text = QString::fromUtf8(
+        utf8.data(), static_cast<qsizetype>(std::min<size_t>(utf8.size(), 4 * Longest)));
+    if (text.size() > Longest || utf8.size() > 4 * Longest)
+        text = text.left(Longest) + QChar(0x2026);
+    return text;
+}
+
+// A box of a setting's choices, "Авто" first where the table has none.
+template <typename T>
+QComboBox* Choices(QWidget* parent, const char* name, std::span<const ImportChoice<T>> choices,
+                   bool automatic) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->addItems(items);
+    if (automatic)
+        box->addItem(QStringLiteral("Авто"));
+    for (const auto& choice : choices)
+        box->addItem(
+            QString::fromUtf8(choice.Label.data(), static_cast<qsizetype>(choice.Label.size())));
     return box;
+}
+
+// The value of the box's choice; nullopt for "Авто".
+template <typename T>
+std::optional<T> Chosen(const QComboBox* box, std::span<const ImportChoice<T>> choices) {
+    const int i = box->currentIndex();
+    if (i <= 0)
+        return std::nullopt;
+    return choices[static_cast<size_t>(i - 1)].Value;
 }
 
 } // namespace
@@ -52,19 +81,11 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     BrowseButton = new QPushButton(QStringLiteral("Обзор…"), this);
     BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
 
-    EncodingBox =
-        Choices(this, "EncodingBox",
-                {QStringLiteral("Авто"), QStringLiteral("UTF-8"), QStringLiteral("Windows-1251"),
-                 QStringLiteral("UTF-16 LE"), QStringLiteral("UTF-16 BE")});
-    DelimiterBox = Choices(this, "DelimiterBox",
-                           {QStringLiteral("Авто"), QStringLiteral("запятая"),
-                            QStringLiteral("точка с запятой"), QStringLiteral("табуляция"),
-                            QStringLiteral("пробелы")});
-    HeaderBox = Choices(this, "HeaderBox",
-                        {QStringLiteral("Авто"), QStringLiteral("есть"), QStringLiteral("нет")});
-    OrderBox = Choices(this, "OrderBox",
-                       {QStringLiteral("Авто"), QStringLiteral("от старых к новым"),
-                        QStringLiteral("от новых к старым"), QStringLiteral("по дате")});
+    EncodingBox = Choices<SourceEncoding>(this, "EncodingBox", EncodingChoices, true);
+    DelimiterBox = Choices<char>(this, "DelimiterBox", DelimiterChoices, true);
+    HeaderBox = Choices<bool>(this, "HeaderBox", HeaderChoices, true);
+    // The order's table holds its own "Авто".
+    OrderBox = Choices<DrawOrder>(this, "OrderBox", OrderChoices, false);
     NumbersEdit = new QLineEdit(this);
     NumbersEdit->setObjectName(QStringLiteral("NumbersEdit"));
     NumbersEdit->setToolTip(QStringLiteral(
@@ -153,24 +174,15 @@ void ImportForm::LoadSource(const std::string& source) {
 }
 
 ImportSettings ImportForm::Settings() const {
-    static constexpr SourceEncoding Encodings[] = {SourceEncoding::Utf8, SourceEncoding::Cp1251,
-                                                   SourceEncoding::Utf16Le,
-                                                   SourceEncoding::Utf16Be};
-    static constexpr char Delimiters[] = {',', ';', '\t', BlankRuns};
-    static constexpr DrawOrder Orders[] = {DrawOrder::Auto, DrawOrder::OldestFirst,
-                                           DrawOrder::NewestFirst, DrawOrder::ByDate};
     ImportSettings settings;
-    if (const int i = EncodingBox->currentIndex(); i > 0)
-        settings.read.encoding = Encodings[i - 1];
-    if (const int i = DelimiterBox->currentIndex(); i > 0)
-        settings.read.delimiter = Delimiters[i - 1];
-    if (const int i = HeaderBox->currentIndex(); i > 0)
-        settings.read.header = i == 1;
-    settings.order = Orders[std::max(0, OrderBox->currentIndex())];
-    settings.numbers = NumbersEdit->text().toStdString();
-    settings.n = NSpin->value();
-    settings.last = LastSpin->value();
-    settings.until = UntilEdit->text().toStdString();
+    settings.Read.Encoding = Chosen<SourceEncoding>(EncodingBox, EncodingChoices);
+    settings.Read.Delimiter = Chosen<char>(DelimiterBox, DelimiterChoices);
+    settings.Read.Header = Chosen<bool>(HeaderBox, HeaderChoices);
+    settings.Order = OrderChoices[static_cast<size_t>(std::max(0, OrderBox->currentIndex()))].Value;
+    settings.Numbers = NumbersEdit->text().toStdString();
+    settings.N = NSpin->value();
+    settings.Last = LastSpin->value();
+    settings.Until = UntilEdit->text().toStdString();
     return settings;
 }
 
@@ -182,64 +194,64 @@ void ImportForm::Replan() {
 }
 
 void ImportForm::ShowPlan() {
-    const SourceTable& table = plan_.table;
+    const SourceTable& table = plan_.Table;
     // What "Авто" found, shown beside it.
-    EncodingBox->setItemText(0, QStringLiteral("Авто: ") + Q(EncodingName(table.encoding)));
-    DelimiterBox->setItemText(0, QStringLiteral("Авто: ") + Q(DelimiterName(table.delimiter)));
-    HeaderBox->setItemText(0, QStringLiteral("Авто: ") +
-                                  (table.header ? QStringLiteral("есть") : QStringLiteral("нет")));
-    static const QString OrderNames[] = {QString(), QStringLiteral(": от старых к новым"),
-                                         QStringLiteral(": от новых к старым"),
-                                         QStringLiteral(": по дате")};
-    OrderBox->setItemText(
-        0, QStringLiteral("Авто") +
-               (plan_.orderText.empty() ? QString() : OrderNames[static_cast<int>(plan_.order)]));
-    NumbersEdit->setPlaceholderText(Q(NumberPicksText(plan_.picks)));
-    NSpin->setSpecialValueText(QStringLiteral("авто") + (plan_.N > 0 && !plan_.nGiven
+    EncodingBox->setItemText(0, QStringLiteral("Авто: ") + Q(EncodingName(table.Encoding)));
+    DelimiterBox->setItemText(0, QStringLiteral("Авто: ") + Q(DelimiterName(table.Delimiter)));
+    HeaderBox->setItemText(
+        0, QStringLiteral("Авто: ") +
+               Q(std::string(ChoiceByValue<bool>(HeaderChoices, table.Header)->Label)));
+    const auto* resolved = ChoiceByValue<DrawOrder>(OrderChoices, plan_.Order);
+    OrderBox->setItemText(0, QStringLiteral("Авто") +
+                                 (plan_.OrderText.empty() || plan_.Order == DrawOrder::Auto
+                                      ? QString()
+                                      : QStringLiteral(": ") + Q(std::string(resolved->Label))));
+    NumbersEdit->setPlaceholderText(Q(NumberPicksText(plan_.Picks)));
+    NSpin->setSpecialValueText(QStringLiteral("авто") + (plan_.N > 0 && !plan_.NGiven
                                                              ? QStringLiteral(" (%1)").arg(plan_.N)
                                                              : QString()));
 
     std::set<int> picked;
-    for (const NumberPick& pick : plan_.picks)
-        picked.insert(pick.column);
+    for (const NumberPick& pick : plan_.Picks)
+        picked.insert(pick.Column);
     std::set<int> taken;
-    for (const ImportedDraw& draw : plan_.draws)
-        taken.insert(draw.line);
-    int columns = static_cast<int>(table.names.size());
-    const int rows = std::min<int>(PreviewRows, static_cast<int>(table.rows.size()));
+    for (const ImportedDraw& draw : plan_.Draws)
+        taken.insert(draw.Line);
+    int columns = static_cast<int>(table.Names.size());
+    const int rows = std::min<int>(PreviewRows, static_cast<int>(table.RowCount()));
     for (int r = 0; r < rows; ++r)
-        columns =
-            std::max(columns, static_cast<int>(table.rows[static_cast<size_t>(r)].cells.size()));
+        columns = std::max(columns, static_cast<int>(table.Width(static_cast<size_t>(r))));
     Preview->clear();
     Preview->setColumnCount(columns + 1);
     Preview->setRowCount(rows);
     QStringList headers{QStringLiteral("Замечание")};
     for (int c = 0; c < columns; ++c)
-        headers << (static_cast<size_t>(c) < table.names.size() &&
-                            !table.names[static_cast<size_t>(c)].empty()
+        headers << (static_cast<size_t>(c) < table.Names.size() &&
+                            !table.Names[static_cast<size_t>(c)].empty()
                         ? QStringLiteral("%1: %2").arg(c + 1).arg(
-                              Q(table.names[static_cast<size_t>(c)]))
+                              Shown(table.Names[static_cast<size_t>(c)]))
                         : QString::number(c + 1));
     Preview->setHorizontalHeaderLabels(headers);
     QStringList lines;
     for (int r = 0; r < rows; ++r) {
-        const SourceRow& row = table.rows[static_cast<size_t>(r)];
-        lines << QString::number(row.line);
-        const auto refused = plan_.refused.find(row.line);
+        const auto row = static_cast<size_t>(r);
+        const int line = table.Line(row);
+        lines << QString::number(line);
+        const auto refused = plan_.Refused.find(line);
         QString note;
-        if (refused != plan_.refused.end())
+        if (refused != plan_.Refused.end())
             note = Q(refused->second);
-        else if (taken.contains(row.line))
+        else if (taken.contains(line))
             note = QStringLiteral("берётся");
         auto* noteItem = new QTableWidgetItem(note);
-        if (refused != plan_.refused.end())
+        if (refused != plan_.Refused.end())
             noteItem->setForeground(Qt::red);
         Preview->setItem(r, 0, noteItem);
-        for (int c = 0; c < static_cast<int>(row.cells.size()); ++c) {
-            auto* item = new QTableWidgetItem(Q(row.cells[static_cast<size_t>(c)]));
+        for (int c = 0; c < static_cast<int>(table.Width(row)); ++c) {
+            auto* item = new QTableWidgetItem(Shown(table.Cell(row, static_cast<size_t>(c))));
             if (picked.contains(c))
                 item->setBackground(QColor(0xE0, 0xF0, 0xFF));
-            if (refused != plan_.refused.end())
+            if (refused != plan_.Refused.end())
                 item->setForeground(Qt::red);
             Preview->setItem(r, c + 1, item);
         }
@@ -252,9 +264,9 @@ void ImportForm::ShowPlan() {
     // A refusal comes first, above the list of skipped rows.
     QStringList summary;
     if (!plan_.Ok())
-        summary << Q(plan_.error) << QString();
+        summary << Q(plan_.Error) << QString();
     for (const std::string& line : ImportSummary(plan_))
-        if (plan_.Ok() || line != plan_.error)
+        if (plan_.Ok() || line != plan_.Error)
             summary << Q(line);
     Summary->setPlainText(summary.join(QLatin1Char('\n')));
     OkButton->setEnabled(plan_.Ok());

@@ -1,6 +1,7 @@
 #include "archive/Loader.h"
 
 #include "archive/AppState.h"
+#include "archive/DrawsFileLayout.h"
 #include "archive/Integer.h"
 #include "archive/Messages.h"
 #include "archive/ReportFiles.h"
@@ -79,29 +80,31 @@ void ReadArchive(AppState& state, LineReader& reader) {
     std::string text;
     reader.Next(text);
     const DrawLine header(text, 1);
-    archive.K = header.Field(1, 2, KField);
+    using namespace DrawsFileLayout;
+    archive.K = header.Field(K.First, K.Last, KField);
     if (archive.K < 1 || archive.K > MaxK)
-        header.Fail(1, 2, KOutOfRangeMessage(archive.K));
-    archive.N = header.Field(4, 5, NField);
+        header.Fail(K.First, K.Last, KOutOfRangeMessage(archive.K));
+    archive.N = header.Field(N.First, N.Last, NField);
     if (archive.N < 1 || archive.N > MaxN)
-        header.Fail(4, 5, NOutOfRangeMessage(archive.N));
+        header.Fail(N.First, N.Last, NOutOfRangeMessage(archive.N));
 
-    const int K = archive.K;
+    const int k = archive.K;
     while (archive.DrawCount < MaxRows && reader.Next(text)) {
         const DrawLine line(text, reader.LineNo());
         archive.DrawCount += 1;
         tyr& row = archive.Rows[archive.DrawCount];
-        row.DrawNo = line.Field(1, 4, DrawNoField);
+        row.DrawNo = line.Field(DrawNo.First, DrawNo.Last, DrawNoField);
         if (archive.DrawCount > 1) {
             const std::int64_t expected =
                 std::int64_t{archive.Rows[archive.DrawCount - 1].DrawNo} + 1;
             if (row.DrawNo != expected)
-                line.Fail(1, 4, DrawNoOutOfSequenceMessage(row.DrawNo, expected));
+                line.Fail(DrawNo.First, DrawNo.Last,
+                          DrawNoOutOfSequenceMessage(row.DrawNo, expected));
         }
-        for (int c = 1; c <= K; ++c)
+        for (int c = 1; c <= k; ++c)
             row.Numbers[c] = line.FieldInRange(
-                2 * c + 5, 2 * c + 6, [c] { return NumberField(c); }, 1, archive.N);
-        row.Tail = std::string(line.Columns(2 * K + 8, 2 * K + 9));
+                Number(c).First, Number(c).Last, [c] { return NumberField(c); }, 1, archive.N);
+        row.Tail = std::string(line.Columns(Tail(k).First, Tail(k).Last));
     }
 }
 

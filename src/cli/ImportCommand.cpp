@@ -5,6 +5,7 @@
 #include "archive/Messages.h"
 #include "cli/CliWindow.h"
 #include "import/Import.h"
+#include "import/ImportChoices.h"
 #include "textio/TextFile.h"
 #include "window/Command.h"
 #include "window/CommandError.h"
@@ -13,8 +14,9 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
-#include <map>
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace tarvelo {
 
@@ -22,28 +24,36 @@ namespace {
 
 using CliImportWindow = StderrMessageWindow;
 
-// RunCommand takes a plain command; what it imports reaches it through here.
+// What one run imports, and what its plan found: the error handler shows the plan's findings.
 struct ImportJob {
-    std::string source;
-    std::string target;
-    ImportSettings settings;
-    ImportPlan plan;
-    bool planned = false;
+    std::string Source;
+    std::string Target;
+    ImportSettings Settings;
+    ImportPlan Plan;
+    bool Planned = false;
 };
-ImportJob* currentJob = nullptr;
 
-void RunImport(AppState& state, Window& window) {
-    ImportJob& job = *currentJob;
-    job.plan = PlanImport(ReadFileBytes(job.source, MaxSourceBytes), job.settings);
-    job.planned = true;
-    if (!job.plan.Ok())
-        throw CommandError(job.plan.error);
-    WriteImportedDraws(job.plan, job.source, job.target);
-    for (const std::string& line : ImportSummary(job.plan))
+void RunImport(ImportJob& job, AppState& state, Window& window) {
+    job.Plan = PlanImport(ReadFileBytes(job.Source, MaxSourceBytes), job.Settings);
+    job.Planned = true;
+    if (!job.Plan.Ok())
+        throw CommandError(job.Plan.Error);
+    WriteImportedDraws(job.Plan, job.Source, job.Target);
+    for (const std::string& line : ImportSummary(job.Plan))
         std::cout << line << '\n';
-    std::cout << "Записан файл тиражей " << job.target << ".\n";
+    if (job.Plan.OrderGuessed)
+        std::cout << "Порядок задаётся параметром --order.\n";
+    std::cout << "Записан файл тиражей " << job.Target << ".\n";
     std::cout.flush();
-    OpenDrawsFile(state, window, job.target);
+    OpenDrawsFile(state, window, job.Target);
+}
+
+// The keys of a choice for CLI11's check.
+template <typename T> std::vector<std::string> Keys(std::span<const ImportChoice<T>> choices) {
+    std::vector<std::string> keys;
+    for (const auto& choice : choices)
+        keys.emplace_back(choice.Key);
+    return keys;
 }
 
 } // namespace
@@ -58,24 +68,25 @@ int RunImportCommand(int argc, char** argv) {
     std::string encoding;
     std::string delimiter;
     std::string header;
-    app.add_option("SOURCE", job.source, "the result file to import")->required();
-    app.add_option("DRAWS_FILE", job.target, "the draws file to write")->required();
-    app.add_option("--numbers", job.settings.numbers,
+    app.add_option("SOURCE", job.Source, "the result file to import")->required();
+    app.add_option("DRAWS_FILE", job.Target, "the draws file to write")->required();
+    app.add_option("--numbers", job.Settings.Numbers,
                    "main-number columns: 1-based numbers or header names, ranges (3-8), and "
                    "COLUMN:I-J for the I-th to J-th numbers in one cell (2:1-5)");
-    app.add_option("--n", job.settings.n, "the game's highest number (default: the largest seen)")
+    app.add_option("--n", job.Settings.N, "the game's highest number (default: the largest seen)")
         ->check(CLI::Range(1, 80));
-    app.add_option("--last", job.settings.last, "how many of the latest draws to take")
+    app.add_option("--last", job.Settings.Last, "how many of the latest draws to take")
         ->check(CLI::Range(1, ImportWindow));
-    app.add_option("--until", job.settings.until, "take the draws up to this date");
-    app.add_option("--order", order, "auto|oldest-first|newest-first|by-date")
-        ->check(CLI::IsMember({"auto", "oldest-first", "newest-first", "by-date"}));
-    app.add_option("--encoding", encoding, "utf-8|windows-1251|utf-16le|utf-16be")
-        ->check(CLI::IsMember({"utf-8", "windows-1251", "utf-16le", "utf-16be"}));
-    app.add_option("--delimiter", delimiter, "comma|semicolon|tab|blanks")
-        ->check(CLI::IsMember({"comma", "semicolon", "tab", "blanks"}));
-    app.add_option("--header", header, "yes|no: whether line 1 names the columns")
-        ->check(CLI::IsMember({"yes", "no"}));
+    app.add_option("--until", job.Settings.Until, "take the draws up to this date");
+    app.add_option("--order", order, ChoiceKeys<DrawOrder>(OrderChoices))
+        ->check(CLI::IsMember(Keys<DrawOrder>(OrderChoices)));
+    app.add_option("--encoding", encoding, ChoiceKeys<SourceEncoding>(EncodingChoices))
+        ->check(CLI::IsMember(Keys<SourceEncoding>(EncodingChoices)));
+    app.add_option("--delimiter", delimiter, ChoiceKeys<char>(DelimiterChoices))
+        ->check(CLI::IsMember(Keys<char>(DelimiterChoices)));
+    app.add_option("--header", header,
+                   ChoiceKeys<bool>(HeaderChoices) + ": whether line 1 names the columns")
+        ->check(CLI::IsMember(Keys<bool>(HeaderChoices)));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -83,34 +94,28 @@ int RunImportCommand(int argc, char** argv) {
         return rc == 0 ? 0 : ExitUsage;
     }
 
-    job.settings.order = *ParseDrawOrder(order);
-    const std::map<std::string, SourceEncoding> encodings{{"utf-8", SourceEncoding::Utf8},
-                                                          {"windows-1251", SourceEncoding::Cp1251},
-                                                          {"utf-16le", SourceEncoding::Utf16Le},
-                                                          {"utf-16be", SourceEncoding::Utf16Be}};
+    job.Settings.Order = *ChoiceByKey<DrawOrder>(OrderChoices, order);
     if (!encoding.empty())
-        job.settings.read.encoding = encodings.at(encoding);
-    const std::map<std::string, char> delimiters{
-        {"comma", ','}, {"semicolon", ';'}, {"tab", '\t'}, {"blanks", BlankRuns}};
+        job.Settings.Read.Encoding = ChoiceByKey<SourceEncoding>(EncodingChoices, encoding);
     if (!delimiter.empty())
-        job.settings.read.delimiter = delimiters.at(delimiter);
+        job.Settings.Read.Delimiter = ChoiceByKey<char>(DelimiterChoices, delimiter);
     if (!header.empty())
-        job.settings.read.header = header == "yes";
+        job.Settings.Read.Header = ChoiceByKey<bool>(HeaderChoices, header);
 
     auto state = std::make_unique<AppState>();
     CliImportWindow window;
-    currentJob = &job;
-    const bool done = RunCommand(RunImport, *state, window, [&](const std::string& text) {
-        // What was found so far helps to choose the hints.
-        if (job.planned && !job.plan.Ok())
-            for (const std::string& line : ImportSummary(job.plan))
-                if (line != job.plan.error)
-                    std::cerr << line << '\n';
-        std::cerr << text << '\n';
-        if (text.find("Укажите основные числа") != std::string::npos)
-            std::cerr << "Основные числа задаются параметром --numbers.\n";
-    });
-    currentJob = nullptr;
+    const bool done = RunCommand([&] { RunImport(job, *state, window); },
+                                 [&](const std::string& text) {
+                                     // What was found so far helps to choose the hints.
+                                     if (job.Planned && !job.Plan.Ok())
+                                         for (const std::string& line : ImportSummary(job.Plan))
+                                             if (line != job.Plan.Error)
+                                                 std::cerr << line << '\n';
+                                     std::cerr << text << '\n';
+                                     if (job.Planned && job.Plan.Hint == ImportHint::Numbers)
+                                         std::cerr
+                                             << "Основные числа задаются параметром --numbers.\n";
+                                 });
     if (!done)
         return ExitError;
     for (const std::string& message : window.messages)

@@ -1,6 +1,14 @@
 #include "import/Import.h"
 
+#include "archive/Integer.h"
+#include "import/Cells.h"
+#include "import/ColumnGuess.h"
+#include "import/ImportChoices.h"
+#include "import/Messages.h"
+#include "import/Order.h"
+
 #include "archive/AppState.h"
+#include "archive/DrawsFileLayout.h"
 #include "archive/ReportFiles.h"
 #include "textio/Messages.h"
 #include "textio/SettingsFile.h"
@@ -15,507 +23,143 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <numeric>
 #include <set>
+#include <span>
 
 namespace tarvelo {
 
+using namespace importing;
+
 namespace {
-
-std::string Dec(long long value) {
-    return std::to_string(value);
-}
-
-int ToInt(std::string_view digits) {
-    int value = 0;
-    for (const char c : Trim(digits))
-        value = value * 10 + (c - '0');
-    return value;
-}
-
-const std::string& CellOf(const SourceRow& row, int column) {
-    static const std::string empty;
-    return static_cast<size_t>(column) < row.cells.size() ? row.cells[static_cast<size_t>(column)]
-                                                          : empty;
-}
-
-std::string ColumnName(const SourceTable& table, int column) {
-    std::string text = "столбец " + Dec(column + 1);
-    if (static_cast<size_t>(column) < table.names.size() &&
-        !table.names[static_cast<size_t>(column)].empty())
-        text += " «" + table.names[static_cast<size_t>(column)] + "»";
-    return text;
-}
-
-int ColumnCount(const SourceTable& table) {
-    size_t count = table.names.size();
-    for (const SourceRow& row : table.rows)
-        count = std::max(count, row.cells.size());
-    return static_cast<int>(count);
-}
-
-// ---- the numbers written in one cell
-
-struct CellNumbers {
-    std::vector<std::string> tokens;
-    size_t main = 0;        // tokens before a "+", which sets a bonus ball apart
-    std::string notANumber; // the first token that is not a number
-};
-
-CellNumbers SplitNumbers(std::string_view cell) {
-    CellNumbers out;
-    bool plusSeen = false;
-    size_t at = 0;
-    cell = Trim(cell);
-    while (at < cell.size()) {
-        const char c = cell[at];
-        if (c == '+' && !plusSeen) {
-            plusSeen = true;
-            out.main = out.tokens.size();
-        }
-        if (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '-' || c == '+' || c == '/' ||
-            c == '|') {
-            ++at;
-            continue;
-        }
-        size_t end = at;
-        while (end < cell.size() &&
-               std::string_view(" \t,;-+/|").find(cell[end]) == std::string_view::npos)
-            ++end;
-        const std::string_view token = cell.substr(at, end - at);
-        if (!IsInteger(token) && out.notANumber.empty())
-            out.notANumber = token;
-        out.tokens.emplace_back(token);
-        at = end;
-    }
-    if (!plusSeen)
-        out.main = out.tokens.size();
-    return out;
-}
-
-bool AllSmallNumbers(const CellNumbers& numbers) {
-    return numbers.notANumber.empty() &&
-           std::all_of(numbers.tokens.begin(), numbers.tokens.end(),
-                       [](const std::string& token) { return token.size() <= 2; });
-}
-
-// ---- dates
-
-struct DateFormat {
-    enum Kind { YMD, DMY, MDY, Compact } kind = YMD;
-    char separator = '-';
-};
-
-std::string DateFormatName(const DateFormat& format) {
-    const std::string s(1, format.separator);
-    switch (format.kind) {
-    case DateFormat::YMD:
-        return "гггг" + s + "мм" + s + "дд";
-    case DateFormat::DMY:
-        return "дд" + s + "мм" + s + "гггг";
-    case DateFormat::MDY:
-        return "мм" + s + "дд" + s + "гггг";
-    case DateFormat::Compact:
-        return "ггггммдд";
-    }
-    return {};
-}
-
-bool ValidDate(int y, int m, int d) {
-    static constexpr std::array<int, 12> days{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1900 || y > 2199 || m < 1 || m > 12 || d < 1 || d > days[static_cast<size_t>(m - 1)])
-        return false;
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m != 2 || d <= 28 || leap;
-}
-
-// Seconds since midnight from "H:MM" or "H:MM:SS".
-std::optional<int> ParseTime(std::string_view text) {
-    text = Trim(text);
-    int parts[3] = {0, 0, 0};
-    int count = 0;
-    size_t at = 0;
-    while (count < 3) {
-        size_t end = at;
-        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
-            ++end;
-        if (end == at || end - at > 2)
-            return std::nullopt;
-        parts[count++] = ToInt(text.substr(at, end - at));
-        if (end == text.size())
-            break;
-        if (text[end] != ':')
-            return std::nullopt;
-        at = end + 1;
-    }
-    if (count < 2 || parts[0] > 23 || parts[1] > 59 || parts[2] > 59)
-        return std::nullopt;
-    return parts[0] * 3600 + parts[1] * 60 + parts[2];
-}
-
-// A sortable key: the day as yyyymmdd, then the seconds of a time written after it.
-std::optional<std::int64_t> ParseDate(std::string_view cell, const DateFormat& format) {
-    cell = Trim(cell);
-    size_t end = cell.find_first_of(" T");
-    std::string_view date = cell.substr(0, end);
-    int seconds = 0;
-    if (end != std::string_view::npos) {
-        const auto time = ParseTime(cell.substr(end + 1));
-        if (!time)
-            return std::nullopt;
-        seconds = *time;
-    }
-    int y = 0, m = 0, d = 0;
-    if (format.kind == DateFormat::Compact) {
-        if (date.size() != 8 || !IsInteger(date))
-            return std::nullopt;
-        y = ToInt(date.substr(0, 4));
-        m = ToInt(date.substr(4, 2));
-        d = ToInt(date.substr(6, 2));
-    } else {
-        if (date.ends_with(format.separator) && format.kind == DateFormat::YMD)
-            date.remove_suffix(1);
-        std::array<std::string_view, 3> parts;
-        size_t at = 0;
-        for (size_t i = 0; i < 3; ++i) {
-            const size_t next = i < 2 ? date.find(format.separator, at) : date.size();
-            if (next == std::string_view::npos)
-                return std::nullopt;
-            parts[i] = date.substr(at, next - at);
-            if (parts[i].empty() || !IsInteger(parts[i]))
-                return std::nullopt;
-            at = next + 1;
-        }
-        const std::string_view year = format.kind == DateFormat::YMD ? parts[0] : parts[2];
-        if (year.size() != 4 || (format.kind == DateFormat::YMD ? parts[2] : parts[0]).size() > 2 ||
-            parts[1].size() > 2)
-            return std::nullopt;
-        y = ToInt(year);
-        if (format.kind == DateFormat::YMD) {
-            m = ToInt(parts[1]);
-            d = ToInt(parts[2]);
-        } else if (format.kind == DateFormat::DMY) {
-            d = ToInt(parts[0]);
-            m = ToInt(parts[1]);
-        } else {
-            m = ToInt(parts[0]);
-            d = ToInt(parts[1]);
-        }
-    }
-    if (!ValidDate(y, m, d))
-        return std::nullopt;
-    return (std::int64_t{y} * 10000 + m * 100 + d) * 100000 + seconds;
-}
-
-// Day before month where both fit: month first only when the data say so.
-std::vector<DateFormat> DateFormats() {
-    std::vector<DateFormat> formats;
-    for (const char s : {'-', '/', '.'})
-        formats.push_back({DateFormat::YMD, s});
-    for (const char s : {'.', '/', '-'})
-        formats.push_back({DateFormat::DMY, s});
-    for (const char s : {'/', '-', '.'})
-        formats.push_back({DateFormat::MDY, s});
-    formats.push_back({DateFormat::Compact, '-'});
-    return formats;
-}
-
-std::optional<DateFormat> ColumnDateFormat(const SourceTable& table, const std::vector<int>& rows,
-                                           int column) {
-    for (const DateFormat& format : DateFormats()) {
-        const bool fits = std::all_of(rows.begin(), rows.end(), [&](int r) {
-            return ParseDate(CellOf(table.rows[static_cast<size_t>(r)], column), format)
-                .has_value();
-        });
-        if (fits && !rows.empty())
-            return format;
-    }
-    return std::nullopt;
-}
-
-// ---- header names
-
-bool Contains(const std::string& text, std::initializer_list<std::string_view> words) {
-    return std::any_of(words.begin(), words.end(),
-                       [&](std::string_view word) { return text.find(word) != std::string::npos; });
-}
-
-bool BonusName(const std::string& lower) {
-    return Contains(lower, {"bonus", "star",    "étoile", "etoile", "chance",     "supp",
-                            "extra", "power",   "mega",   "lucky",  "second",     "2nd",
-                            "joker", "multipl", "plus",   "strong", "additional", "бонус",
-                            "доп",   "втор",    "звезд",  "特别",   "蓝"});
-}
-
-bool NumberName(const std::string& lower) {
-    return Contains(lower, {"ball", "boule", "bola", "number", "numero", "número", "num", "zahl",
-                            "kugel", "palla", "drawn", "шар", "номер", "числ", "号码", "号"});
-}
-
-// The running index in a name ("Шар 3" -> 3) and the name without it.
-std::optional<std::pair<int, std::string>> IndexedName(const std::string& lower) {
-    const size_t first = lower.find_first_of("0123456789");
-    if (first == std::string::npos)
-        return std::nullopt;
-    size_t end = first;
-    while (end < lower.size() && lower[end] >= '0' && lower[end] <= '9')
-        ++end;
-    if (lower.find_first_of("0123456789", end) != std::string::npos || end - first > 2)
-        return std::nullopt;
-    std::string stem = lower.substr(0, first) + "#" + lower.substr(end);
-    const std::string bare = std::string(Trim(lower.substr(0, first) + lower.substr(end)));
-    const bool shortStem = bare.size() <= 2 && std::all_of(bare.begin(), bare.end(), [](char c) {
-                               return (c >= 'a' && c <= 'z') || c == '_' || c == '.' || c == '#';
-                           });
-    if (!NumberName(lower) && !(shortStem && !bare.empty()))
-        return std::nullopt;
-    return std::pair{ToInt(lower.substr(first, end - first)), stem};
-}
-
-// Columns named with a number word and a running index 1..K.
-std::vector<NumberPick> PicksFromNames(const SourceTable& table) {
-    std::map<std::string, std::map<int, int>> groups; // stem -> index -> column
-    std::map<std::string, int> firstColumn;
-    for (size_t c = 0; c < table.names.size(); ++c) {
-        const std::string lower = LowerCase(table.names[c]);
-        if (BonusName(lower))
-            continue;
-        if (const auto indexed = IndexedName(lower)) {
-            groups[indexed->second].emplace(indexed->first, static_cast<int>(c));
-            firstColumn.emplace(indexed->second, static_cast<int>(c));
-        }
-    }
-    std::vector<NumberPick> best;
-    int bestColumn = 0;
-    for (const auto& [stem, columns] : groups) {
-        if (columns.size() < 2 || columns.begin()->first != 1 ||
-            columns.rbegin()->first != static_cast<int>(columns.size()))
-            continue;
-        const int at = firstColumn[stem];
-        if (columns.size() > best.size() || (columns.size() == best.size() && at < bestColumn)) {
-            best.clear();
-            for (const auto& [index, column] : columns)
-                best.push_back({column, 0, 0});
-            bestColumn = at;
-        }
-    }
-    return best;
-}
-
-// ---- column kinds seen in the data
-
-bool AllIntegers(const SourceTable& table, const std::vector<int>& rows, int column) {
-    return !rows.empty() && std::all_of(rows.begin(), rows.end(), [&](int r) {
-        return IsInteger(CellOf(table.rows[static_cast<size_t>(r)], column));
-    });
-}
-
-// A column of integers that run steadily one way: a draw id.
-std::optional<bool> RunsSteadily(const SourceTable& table, const std::vector<int>& rows,
-                                 int column) {
-    if (rows.size() < 2 || !AllIntegers(table, rows, column))
-        return std::nullopt;
-    size_t up = 0, down = 0;
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const int a = ToInt(CellOf(table.rows[static_cast<size_t>(rows[i - 1])], column));
-        const int b = ToInt(CellOf(table.rows[static_cast<size_t>(rows[i])], column));
-        up += b > a;
-        down += b < a;
-    }
-    const size_t steps = rows.size() - 1;
-    // Extra draws may share an id with the draw before them, but only now and then.
-    if (down == 0 && up * 10 >= steps * 9)
-        return true;
-    if (up == 0 && down * 10 >= steps * 9)
-        return false;
-    return std::nullopt;
-}
-
-bool IsBonusColumn(const SourceTable& table, int column) {
-    return static_cast<size_t>(column) < table.names.size() &&
-           BonusName(LowerCase(table.names[static_cast<size_t>(column)]));
-}
-
-std::vector<int> AllRows(const SourceTable& table) {
-    std::vector<int> rows(table.rows.size());
-    std::iota(rows.begin(), rows.end(), 0);
-    return rows;
-}
-
-std::string NumbersHint() {
-    return "Укажите основные числа: «3-8» — столбцы с 3-го по 8-й, «2:1-5» — числа с 1-го по "
-           "5-е в ячейке столбца 2.";
-}
-
-// One cell with several numbers in every row.
-std::optional<std::vector<NumberPick>> PicksFromCell(const SourceTable& table, std::string& error) {
-    const std::vector<int> rows = AllRows(table);
-    std::vector<int> found;
-    for (int c = 0; c < ColumnCount(table); ++c) {
-        if (IsBonusColumn(table, c) || ColumnDateFormat(table, rows, c))
-            continue;
-        size_t many = 0;
-        for (const SourceRow& row : table.rows) {
-            const CellNumbers numbers = SplitNumbers(CellOf(row, c));
-            many += numbers.main >= 2 && AllSmallNumbers(numbers);
-        }
-        if (!table.rows.empty() && many * 10 >= table.rows.size() * 9)
-            found.push_back(c);
-    }
-    if (found.size() > 1) {
-        std::vector<int> named;
-        for (const int c : found)
-            if (static_cast<size_t>(c) < table.names.size() &&
-                NumberName(LowerCase(table.names[static_cast<size_t>(c)])))
-                named.push_back(c);
-        if (named.size() == 1)
-            found = named;
-    }
-    if (found.empty())
-        return std::nullopt;
-    if (found.size() > 1) {
-        error = "Несколько столбцов содержат по нескольку чисел в ячейке (" +
-                ColumnName(table, found[0]) + ", " + ColumnName(table, found[1]) +
-                "): непонятно, какой из них основной. " + NumbersHint();
-        return std::vector<NumberPick>{};
-    }
-    const int column = found[0];
-    // A bonus ball written last in the same cell: it may repeat a main number, or come from a
-    // smaller range than the others.
-    std::map<size_t, size_t> counts;
-    int lastMax = 0, otherMax = 0;
-    bool repeats = false;
-    for (const SourceRow& row : table.rows) {
-        const CellNumbers numbers = SplitNumbers(CellOf(row, column));
-        if (numbers.main < 2 || !AllSmallNumbers(numbers))
-            continue;
-        ++counts[numbers.main];
-        std::set<int> seen;
-        for (size_t i = 0; i < numbers.main; ++i) {
-            const int value = ToInt(numbers.tokens[i]);
-            repeats |= !seen.insert(value).second;
-            (i + 1 == numbers.main ? lastMax : otherMax) =
-                std::max(i + 1 == numbers.main ? lastMax : otherMax, value);
-        }
-    }
-    const size_t perCell =
-        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-            return a.second < b.second;
-        })->first;
-    if (repeats || lastMax * 10 < otherMax * 8) {
-        error = ColumnName(table, column) + " содержит по " + Dec(static_cast<long long>(perCell)) +
-                " чисел в ячейке, но " +
-                (repeats ? std::string("в некоторых строках число в ней повторяется")
-                         : std::string("последнее из них берётся из меньшего диапазона")) +
-                ": похоже, последнее — дополнительный шар. Укажите основные числа, например «" +
-                Dec(column + 1) + ":1-" + Dec(static_cast<long long>(perCell) - 1) + "».";
-        return std::vector<NumberPick>{};
-    }
-    return std::vector<NumberPick>{{column, 0, 0}};
-}
-
-// Adjacent columns of small integers, distinct within every row.
-std::vector<NumberPick> PicksFromData(const SourceTable& table) {
-    const std::vector<int> rows = AllRows(table);
-    const int columns = ColumnCount(table);
-    // The leftmost column that runs steadily is the draw id; in a short file any column may.
-    int idColumn = -1;
-    for (int c = 0; c < columns && idColumn < 0; ++c)
-        if (RunsSteadily(table, rows, c))
-            idColumn = c;
-    std::vector<bool> usable(static_cast<size_t>(columns), false);
-    for (int c = 0; c < columns; ++c) {
-        if (c == idColumn || IsBonusColumn(table, c) || !AllIntegers(table, rows, c) ||
-            ColumnDateFormat(table, rows, c))
-            continue;
-        std::set<int> values;
-        for (const int r : rows)
-            values.insert(ToInt(CellOf(table.rows[static_cast<size_t>(r)], c)));
-        usable[static_cast<size_t>(c)] = values.size() > 1 && *values.rbegin() <= 99;
-    }
-    int bestFirst = 0, bestWidth = 0;
-    for (int first = 0; first < columns; ++first) {
-        int width = 0;
-        while (first + width < columns && usable[static_cast<size_t>(first + width)]) {
-            const int next = first + width;
-            const bool distinct = std::all_of(rows.begin(), rows.end(), [&](int r) {
-                const int value = ToInt(CellOf(table.rows[static_cast<size_t>(r)], next));
-                for (int c = first; c < next; ++c)
-                    if (ToInt(CellOf(table.rows[static_cast<size_t>(r)], c)) == value)
-                        return false;
-                return true;
-            });
-            if (!distinct)
-                break;
-            ++width;
-        }
-        if (width > bestWidth) {
-            bestFirst = first;
-            bestWidth = width;
-        }
-    }
-    std::vector<NumberPick> picks;
-    if (bestWidth >= 2)
-        for (int c = bestFirst; c < bestFirst + bestWidth; ++c)
-            picks.push_back({c, 0, 0});
-    return picks;
-}
 
 // ---- one row's numbers
 
 struct RowNumbers {
-    bool empty = true; // no picked cell holds anything: not a draw
-    std::vector<int> numbers;
-    std::string error;
+    bool Empty = true; // no picked cell holds anything: not a draw
+    std::vector<int> Numbers;
+    std::string Error;
 };
 
-RowNumbers NumbersOf(const SourceTable& table, const SourceRow& row,
-                     const std::vector<NumberPick>& picks) {
+RowNumbers NumbersOf(const SourceTable& table, int row, const std::vector<NumberPick>& picks) {
     RowNumbers out;
     for (const NumberPick& pick : picks) {
-        const std::string& cell = CellOf(row, pick.column);
-        if (!Trim(cell).empty())
-            out.empty = false;
+        const std::string_view cell = CellOf(table, row, pick.Column);
+        if (!cell.empty())
+            out.Empty = false;
         const CellNumbers numbers = SplitNumbers(cell);
-        size_t from = 0, to = numbers.main;
-        if (pick.first > 0) {
-            from = static_cast<size_t>(pick.first - 1);
-            to = static_cast<size_t>(pick.last);
-            if (numbers.tokens.size() < to && out.error.empty())
-                out.error = ColumnName(table, pick.column) + " содержит " +
-                            Dec(static_cast<long long>(numbers.tokens.size())) +
-                            " чисел, а нужно хотя бы " + Dec(pick.last);
-            to = std::min(to, numbers.tokens.size());
+        size_t from = 0, to = numbers.Main;
+        if (pick.First > 0) {
+            from = static_cast<size_t>(pick.First - 1);
+            to = static_cast<size_t>(pick.Last);
+            if (numbers.Tokens.size() < to && out.Error.empty())
+                out.Error =
+                    TooFewInCellMessage(ColumnName(table, pick.Column),
+                                        static_cast<long long>(numbers.Tokens.size()), pick.Last);
+            to = std::min(to, numbers.Tokens.size());
         }
         for (size_t i = from; i < to; ++i) {
-            if (!IsInteger(numbers.tokens[i])) {
-                if (out.error.empty())
-                    out.error = "«" + numbers.tokens[i] + "» в " + ColumnName(table, pick.column) +
-                                " — не число";
+            if (!IsInteger(numbers.Tokens[i])) {
+                if (out.Error.empty())
+                    out.Error = NotANumberMessage(Quoted(numbers.Tokens[i]),
+                                                  ColumnName(table, pick.Column));
                 continue;
             }
-            out.numbers.push_back(ToInt(numbers.tokens[i]));
+            out.Numbers.push_back(ToInt(numbers.Tokens[i]));
         }
     }
     return out;
 }
 
-std::string GameError(const std::vector<int>& numbers, int K, int N, bool nGiven) {
+// The rows that hold a draw and their numbers, kept flat: a file may hold a million of them.
+struct DrawRows {
+    std::vector<int> Row; // in the table
+    std::vector<std::uint32_t> Start{0};
+    std::vector<int> Values;
+    std::map<size_t, std::string> Error; // by draw: why its numbers cannot be read
+
+    size_t Count() const { return Row.size(); }
+    std::span<const int> Numbers(size_t i) const {
+        return std::span<const int>(Values).subspan(Start[i], Start[i + 1] - Start[i]);
+    }
+    void Add(int tableRow, RowNumbers&& numbers) {
+        if (!numbers.Error.empty())
+            Error.emplace(Row.size(), std::move(numbers.Error));
+        Row.push_back(tableRow);
+        Values.insert(Values.end(), numbers.Numbers.begin(), numbers.Numbers.end());
+        Start.push_back(static_cast<std::uint32_t>(Values.size()));
+    }
+    // Keeps the draws that `keep` marks, in their order.
+    void Keep(const std::vector<bool>& keep) {
+        DrawRows kept;
+        for (size_t i = 0; i < Count(); ++i) {
+            if (!keep[i])
+                continue;
+            if (const auto e = Error.find(i); e != Error.end())
+                kept.Error.emplace(kept.Count(), std::move(e->second));
+            kept.Row.push_back(Row[i]);
+            const auto numbers = Numbers(i);
+            kept.Values.insert(kept.Values.end(), numbers.begin(), numbers.end());
+            kept.Start.push_back(static_cast<std::uint32_t>(kept.Values.size()));
+        }
+        *this = std::move(kept);
+    }
+};
+
+// Marks the draws that repeat an earlier one as `Same` finds it, which `Hash` must agree with,
+// notes them as repeats of the first and keeps that one.
+template <typename Hash, typename Same>
+void DropRepeats(const SourceTable& table, DrawRows& draws, std::vector<RowNote>& skipped,
+                 const Hash& hash, const Same& same) {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
+    keys.reserve(draws.Count());
+    for (size_t i = 0; i < draws.Count(); ++i)
+        if (const auto key = hash(i))
+            keys.emplace_back(*key, static_cast<std::uint32_t>(i));
+    std::sort(keys.begin(), keys.end());
+    std::vector<bool> keep(draws.Count(), true);
+    bool any = false;
+    for (size_t a = 0; a < keys.size();) {
+        size_t b = a + 1;
+        while (b < keys.size() && keys[b].first == keys[a].first)
+            ++b;
+        // Within a run of equal hashes each draw is matched against the kept ones before it.
+        for (size_t j = a + 1; j < b; ++j)
+            for (size_t i = a; i < j; ++i)
+                if (keep[keys[i].second] && same(keys[i].second, keys[j].second)) {
+                    keep[keys[j].second] = false;
+                    skipped.push_back({table.Line(static_cast<size_t>(draws.Row[keys[j].second])),
+                                       "",
+                                       table.Line(static_cast<size_t>(draws.Row[keys[i].second]))});
+                    any = true;
+                    break;
+                }
+        a = b;
+    }
+    if (any)
+        draws.Keep(keep);
+}
+
+std::uint64_t HashText(std::uint64_t hash, std::string_view text) {
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    return (hash ^ 0xFF) * 0x100000001B3ull; // a byte no UTF-8 text holds ends each part
+}
+
+std::string GameError(std::span<const int> numbers, int K, int N, bool nGiven) {
     if (static_cast<int>(numbers.size()) != K)
-        return "в строке " + Dec(static_cast<long long>(numbers.size())) + " чисел, а в тираже " +
-               Dec(K);
+        return CountMismatchReason(static_cast<long long>(numbers.size()), K);
     std::set<int> seen;
     for (const int value : numbers) {
         if (value == 0)
-            return "число 0: в файле тиражей числа начинаются с 1 (игру с номерами от 00 он "
-                   "не держит)";
+            return ZeroReason;
         if (value > MaxN)
-            return "число " + Dec(value) + " больше " + Dec(MaxN) +
-                   ", наибольшего числа файла тиражей";
+            return AboveMaxNReason(value);
         if (nGiven && value > N)
-            return "число " + Dec(value) + " больше N = " + Dec(N);
+            return AboveNReason(value, N);
         if (!seen.insert(value).second)
-            return "число " + Dec(value) + " повторяется в тираже";
+            return RepeatedNumberReason(value);
     }
     return {};
 }
@@ -532,280 +176,96 @@ std::string RowsText(long long count) {
     return Dec(count) + " строк";
 }
 
-void ResolveOrder(ImportPlan& plan, const ImportSettings& settings,
-                  const std::vector<int>& drawRows, std::vector<int>& chronological) {
-    const SourceTable& table = plan.table;
-    std::vector<DateFormat> format;
-    std::vector<std::int64_t> keys;
-    const auto dateKeys = [&]() {
-        keys.clear();
-        for (const int r : drawRows) {
-            const SourceRow& row = table.rows[static_cast<size_t>(r)];
-            std::int64_t key = *ParseDate(CellOf(row, plan.dateColumn), format[0]);
-            if (plan.timeColumn >= 0)
-                key += *ParseTime(CellOf(row, plan.timeColumn));
-            keys.push_back(key);
-        }
-    };
-    if (plan.dateColumn >= 0) {
-        format.push_back(*ColumnDateFormat(table, drawRows, plan.dateColumn));
-        dateKeys();
-    }
-    const auto byDate = [&]() {
-        // Draws of one day without a time keep the file's own direction.
-        size_t up = 0, down = 0;
-        for (size_t i = 1; i < keys.size(); ++i) {
-            up += keys[i] > keys[i - 1];
-            down += keys[i] < keys[i - 1];
-        }
-        const bool forward = up >= down;
-        std::vector<size_t> index(drawRows.size());
-        std::iota(index.begin(), index.end(), 0);
-        // The index breaks ties, so a plain sort keeps the order stable.
-        std::sort(index.begin(), index.end(), [&](size_t a, size_t b) {
-            if (keys[a] != keys[b])
-                return keys[a] < keys[b];
-            return forward ? a < b : a > b;
-        });
-        chronological.clear();
-        for (const size_t i : index)
-            chronological.push_back(drawRows[i]);
-    };
-    const std::string dateName =
-        plan.dateColumn >= 0 ? ColumnName(table, plan.dateColumn) + ", " + plan.dateFormat : "";
-
-    chronological = drawRows;
-    switch (settings.order) {
-    case DrawOrder::OldestFirst:
-        plan.order = DrawOrder::OldestFirst;
-        plan.orderText = "от старых к новым, как задано";
-        return;
-    case DrawOrder::NewestFirst:
-        plan.order = DrawOrder::NewestFirst;
-        plan.orderText = "от новых к старым, как задано";
-        std::reverse(chronological.begin(), chronological.end());
-        return;
-    case DrawOrder::ByDate:
-        if (plan.dateColumn < 0) {
-            plan.error = "Порядок по дате задан, но столбца с датой в файле не найдено.";
-            return;
-        }
-        plan.order = DrawOrder::ByDate;
-        plan.orderText = "по дате (" + dateName + "), как задано";
-        byDate();
-        return;
-    case DrawOrder::Auto:
-        break;
-    }
-    if (drawRows.size() < 2) {
-        plan.order = DrawOrder::OldestFirst;
-        plan.orderText = "один тираж";
-        return;
-    }
-    if (plan.idColumn >= 0) {
-        const bool up = *RunsSteadily(table, drawRows, plan.idColumn);
-        plan.order = up ? DrawOrder::OldestFirst : DrawOrder::NewestFirst;
-        plan.orderText = std::string(up ? "от старых к новым" : "от новых к старым") +
-                         " по номеру тиража (" + ColumnName(table, plan.idColumn) + ")";
-        if (!up)
-            std::reverse(chronological.begin(), chronological.end());
-        return;
-    }
-    if (plan.dateColumn >= 0) {
-        if (std::is_sorted(keys.begin(), keys.end())) {
-            plan.order = DrawOrder::OldestFirst;
-            plan.orderText = "от старых к новым по дате (" + dateName + ")";
-        } else if (std::is_sorted(keys.rbegin(), keys.rend())) {
-            plan.order = DrawOrder::NewestFirst;
-            plan.orderText = "от новых к старым по дате (" + dateName + ")";
-            std::reverse(chronological.begin(), chronological.end());
-        } else {
-            plan.order = DrawOrder::ByDate;
-            plan.orderText = "строки идут не по порядку: упорядочены по дате (" + dateName + ")";
-            byDate();
-        }
-        return;
-    }
-    plan.error = "Не удалось определить порядок тиражей: в файле нет ни номера тиража, ни даты. "
-                 "Укажите порядок: от старых к новым (oldest-first) или от новых к старым "
-                 "(newest-first).";
-}
-
 } // namespace
 
-std::optional<DrawOrder> ParseDrawOrder(std::string_view text) {
-    for (const DrawOrder order :
-         {DrawOrder::Auto, DrawOrder::OldestFirst, DrawOrder::NewestFirst, DrawOrder::ByDate})
-        if (DrawOrderKey(order) == text)
-            return order;
-    return std::nullopt;
-}
+namespace {
 
-std::string_view DrawOrderKey(DrawOrder order) {
-    switch (order) {
-    case DrawOrder::Auto:
-        return "auto";
-    case DrawOrder::OldestFirst:
-        return "oldest-first";
-    case DrawOrder::NewestFirst:
-        return "newest-first";
-    case DrawOrder::ByDate:
-        return "by-date";
-    }
-    return {};
-}
+// ---- the stages of a plan; each refuses by throwing ImportRefusal
 
-std::vector<NumberPick> ParseNumberPicks(std::string_view spec, const SourceTable& table) {
-    const int columns = ColumnCount(table);
-    const auto named = [&](std::string_view text) -> std::optional<int> {
-        const std::string wanted = LowerCase(Trim(text));
-        for (size_t c = 0; c < table.names.size(); ++c)
-            if (!wanted.empty() && LowerCase(table.names[c]) == wanted)
-                return static_cast<int>(c);
-        return std::nullopt;
-    };
-    const auto fail = [&](std::string_view item, const std::string& why) {
-        throw CommandError("Основные числа «" + std::string(spec) + "»: «" + std::string(item) +
-                           "» — " + why + ".");
-    };
-    // "I-J" or "I", both from 1.
-    const auto range = [](std::string_view text) -> std::optional<std::pair<int, int>> {
-        text = Trim(text);
-        const size_t dash = text.find('-');
-        const std::string_view a = text.substr(0, dash);
-        const std::string_view b = dash == std::string_view::npos ? a : text.substr(dash + 1);
-        if (!IsInteger(a) || !IsInteger(b))
-            return std::nullopt;
-        return std::pair{ToInt(a), ToInt(b)};
-    };
-
-    std::vector<NumberPick> picks;
-    size_t at = 0;
-    while (at <= spec.size()) {
-        size_t end = spec.find(',', at);
-        if (end == std::string_view::npos)
-            end = spec.size();
-        const std::string_view item = Trim(spec.substr(at, end - at));
-        at = end + 1;
-        if (item.empty())
-            continue;
-        if (const auto column = named(item)) {
-            picks.push_back({*column, 0, 0});
-            continue;
-        }
-        std::string_view columnPart = item;
-        std::optional<std::pair<int, int>> within;
-        if (const size_t colon = item.rfind(':'); colon != std::string_view::npos) {
-            columnPart = item.substr(0, colon);
-            within = range(item.substr(colon + 1));
-            if (!within || within->first < 1 || within->first > within->second ||
-                within->second > MaxK)
-                fail(item, "после двоеточия нужны номера чисел в ячейке, например 1-5");
-        }
-        std::vector<int> chosen;
-        if (const auto column = named(columnPart)) {
-            chosen.push_back(*column);
-        } else if (const auto span = range(columnPart)) {
-            if (span->first < 1 || span->first > span->second || span->second > columns)
-                fail(item, "в файле столбцы с 1-го по " + Dec(columns));
-            for (int c = span->first; c <= span->second; ++c)
-                chosen.push_back(c - 1);
-        } else {
-            fail(item, "нет столбца с таким номером или названием");
-        }
-        if (within && chosen.size() != 1)
-            fail(item, "числа в ячейке берутся из одного столбца");
-        for (const int c : chosen)
-            picks.push_back({c, within ? within->first : 0, within ? within->second : 0});
-    }
-    if (picks.empty())
-        throw CommandError("Основные числа не указаны.");
-    return picks;
-}
-
-std::string NumberPicksText(const std::vector<NumberPick>& picks) {
-    std::string text;
-    for (size_t i = 0; i < picks.size();) {
-        size_t j = i;
-        while (j + 1 < picks.size() && picks[i].first == 0 && picks[j + 1].first == 0 &&
-               picks[j + 1].column == picks[j].column + 1)
-            ++j;
-        if (!text.empty())
-            text += ",";
-        text += Dec(picks[i].column + 1);
-        if (j > i)
-            text += "-" + Dec(picks[j].column + 1);
-        if (picks[i].first > 0)
-            text += ":" + Dec(picks[i].first) +
-                    (picks[i].last > picks[i].first ? "-" + Dec(picks[i].last) : "");
-        i = j + 1;
-    }
-    return text;
-}
-
-ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
-    ImportPlan plan;
-    plan.table = ReadSourceTable(bytes, settings.read);
-    const SourceTable& table = plan.table;
-    for (const SourceRow& row : table.leading)
-        plan.skipped.push_back({row.line, "не строка таблицы"});
-    if (table.rows.empty()) {
-        plan.error = "В файле нет ни одной строки с данными.";
-        return plan;
-    }
-
-    // Which cells hold the main numbers.
-    if (!Trim(settings.numbers).empty()) {
+// Which cells hold the main numbers.
+void ChoosePicks(ImportPlan& plan, const ImportSettings& settings) {
+    const SourceTable& table = plan.Table;
+    if (!Trim(settings.Numbers).empty()) {
         try {
-            plan.picks = ParseNumberPicks(settings.numbers, table);
-            plan.picksFrom = "как задано";
+            plan.Picks = ParseNumberPicks(settings.Numbers, table);
         } catch (const CommandError& error) {
-            plan.error = error.what();
-            return plan;
+            throw ImportRefusal(error.what());
         }
+        plan.PicksFrom = "как задано";
     } else if (auto named = PicksFromNames(table); !named.empty()) {
-        plan.picks = std::move(named);
-        plan.picksFrom = "по названиям столбцов";
-    } else if (auto cell = PicksFromCell(table, plan.error)) {
-        if (!plan.error.empty())
-            return plan;
-        plan.picks = std::move(*cell);
-        plan.picksFrom = "по данным: числа в одной ячейке";
+        plan.Picks = std::move(named);
+        plan.PicksFrom = "по названиям столбцов";
+    } else if (auto cell = PicksFromCell(table)) {
+        plan.Picks = std::move(*cell);
+        plan.PicksFrom = "по данным: числа в одной ячейке";
     } else if (auto data = PicksFromData(table); !data.empty()) {
-        plan.picks = std::move(data);
-        plan.picksFrom = "по данным: столбцы разных целых чисел";
+        plan.Picks = std::move(data);
+        plan.PicksFrom = "по данным: столбцы разных целых чисел";
     } else {
-        plan.error = "Не удалось найти столбцы с основными числами. " + NumbersHint();
-        return plan;
+        throw ImportRefusal(NoPicksMessage(), ImportHint::Numbers);
     }
+}
 
-    // The rows that hold a draw, and the game they make.
-    std::vector<int> drawRows;
-    std::map<int, RowNumbers> numbers; // by row index
+// The rows that hold a draw, each once.
+DrawRows CollectDraws(ImportPlan& plan, const std::vector<bool>& picked) {
+    const SourceTable& table = plan.Table;
+    DrawRows draws;
+    for (size_t r = 0; r < table.RowCount(); ++r) {
+        const int row = static_cast<int>(r);
+        if (table.Header && table.Width(r) == table.Names.size()) {
+            bool same = true;
+            for (size_t c = 0; same && c < table.Width(r); ++c)
+                same = table.Cell(r, c) == table.Names[c];
+            if (same) {
+                plan.Skipped.push_back({table.Line(r), HeaderAgainNote});
+                continue;
+            }
+        }
+        RowNumbers found = NumbersOf(table, row, plan.Picks);
+        if (found.Empty) {
+            plan.Skipped.push_back({table.Line(r), NoNumbersNote});
+            continue;
+        }
+        draws.Add(row, std::move(found));
+    }
+    // A row written twice (two downloads joined, a copy pasted again) is one draw. Rows that
+    // hold nothing but their numbers may repeat by chance and are kept.
+    DropRepeats(
+        table, draws, plan.Skipped,
+        [&](size_t i) -> std::optional<std::uint64_t> {
+            const auto r = static_cast<size_t>(draws.Row[i]);
+            std::uint64_t hash = 0xCBF29CE484222325ull;
+            bool more = false;
+            for (size_t c = 0; c < table.Width(r); ++c) {
+                more |= !picked[c] && !table.Cell(r, c).empty();
+                hash = HashText(hash, table.Cell(r, c));
+            }
+            if (!more)
+                return std::nullopt;
+            return hash;
+        },
+        [&](size_t i, size_t j) {
+            const auto a = static_cast<size_t>(draws.Row[i]);
+            const auto b = static_cast<size_t>(draws.Row[j]);
+            if (table.Width(a) != table.Width(b))
+                return false;
+            for (size_t c = 0; c < table.Width(a); ++c)
+                if (table.Cell(a, c) != table.Cell(b, c))
+                    return false;
+            return true;
+        });
+    plan.DrawRowCount = static_cast<int>(draws.Count());
+    if (draws.Count() == 0)
+        throw ImportRefusal(NoDrawsInPicksMessage);
+    return draws;
+}
+
+// The game's K: the count of numbers most rows give.
+void FindK(ImportPlan& plan, const DrawRows& draws) {
     std::map<size_t, size_t> counts;
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-        const SourceRow& row = table.rows[r];
-        if (table.header && row.cells.size() == table.names.size() &&
-            std::equal(row.cells.begin(), row.cells.end(), table.names.begin(),
-                       [](const std::string& a, const std::string& b) { return Trim(a) == b; })) {
-            plan.skipped.push_back({row.line, "повтор заголовка"});
-            continue;
-        }
-        RowNumbers found = NumbersOf(table, row, plan.picks);
-        if (found.empty) {
-            plan.skipped.push_back({row.line, "нет основных чисел"});
-            continue;
-        }
-        if (found.error.empty())
-            ++counts[found.numbers.size()];
-        drawRows.push_back(static_cast<int>(r));
-        numbers.emplace(static_cast<int>(r), std::move(found));
-    }
-    plan.drawRows = static_cast<int>(drawRows.size());
-    if (drawRows.empty()) {
-        plan.error = "В выбранных столбцах нет ни одного тиража.";
-        return plan;
-    }
+    for (size_t i = 0; i < draws.Count(); ++i)
+        if (!draws.Error.contains(i))
+            ++counts[draws.Numbers(i).size()];
     size_t K = 0, most = 0;
     for (const auto& [count, rows] : counts)
         if (rows > most) {
@@ -815,119 +275,141 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
     plan.K = static_cast<int>(K);
     if (plan.K < 1) {
         // No row gave its numbers: the first one's fault says why.
-        for (const int r : drawRows)
-            if (!numbers[r].error.empty()) {
-                const int line = table.rows[static_cast<size_t>(r)].line;
-                plan.refused[line] = numbers[r].error;
-                plan.error = "Строка " + Dec(line) + ": " + numbers[r].error + ". " + NumbersHint();
-                return plan;
-            }
-        plan.error = "В выбранных ячейках нет чисел. " + NumbersHint();
-        return plan;
+        if (!draws.Error.empty()) {
+            const auto& [i, error] = *draws.Error.begin();
+            const int line = plan.Table.Line(static_cast<size_t>(draws.Row[i]));
+            plan.Refused[line] = error;
+            throw ImportRefusal("Строка " + Dec(line) + ": " + error + ". " + NumbersHint,
+                                ImportHint::Numbers);
+        }
+        throw ImportRefusal(NoNumbersInCellsMessage(), ImportHint::Numbers);
     }
-    if (plan.K > MaxK) {
-        plan.error = "В тираже " + Dec(plan.K) + " чисел, а файл тиражей держит не больше " +
-                     Dec(MaxK) + ".";
-        return plan;
-    }
+    if (plan.K > MaxK)
+        throw ImportRefusal(TooManyNumbersMessage(plan.K));
+}
 
-    // Draw ids and dates: columns that are not the numbers'.
-    std::set<int> picked;
-    for (const NumberPick& pick : plan.picks)
-        picked.insert(pick.column);
+// Draw ids, dates and times: columns that are not the numbers'.
+void FindIdAndDates(ImportPlan& plan, DrawRows& draws, const std::vector<bool>& picked) {
+    const SourceTable& table = plan.Table;
     for (int c = 0; c < ColumnCount(table); ++c) {
-        if (picked.contains(c))
+        if (picked[static_cast<size_t>(c)])
             continue;
-        if (plan.idColumn < 0 && RunsSteadily(table, drawRows, c))
-            plan.idColumn = c;
-        else if (plan.dateColumn < 0)
-            if (const auto format = ColumnDateFormat(table, drawRows, c)) {
-                plan.dateColumn = c;
-                plan.dateFormat = DateFormatName(*format);
+        if (plan.IdColumn < 0 && RunsSteadily(table, draws.Row, c))
+            plan.IdColumn = c;
+        else if (plan.DateColumn < 0)
+            if (const auto format = ColumnDateFormat(table, draws.Row, c)) {
+                plan.DateColumn = c;
+                plan.Dates = *format;
             }
     }
-    if (plan.dateColumn >= 0)
+    if (plan.DateColumn >= 0)
         for (int c = 0; c < ColumnCount(table); ++c)
-            if (!picked.contains(c) && c != plan.dateColumn &&
-                std::all_of(drawRows.begin(), drawRows.end(), [&](int r) {
-                    return ParseTime(CellOf(table.rows[static_cast<size_t>(r)], c)).has_value();
-                })) {
-                plan.timeColumn = c;
+            if (!picked[static_cast<size_t>(c)] && c != plan.DateColumn &&
+                std::all_of(draws.Row.begin(), draws.Row.end(),
+                            [&](int r) { return ParseTime(CellOf(table, r, c)).has_value(); })) {
+                plan.TimeColumn = c;
                 break;
             }
+    if (plan.IdColumn < 0 && plan.DateColumn < 0)
+        return;
+    // The same draw written twice with other notes beside it: the same id or the same day and
+    // time, and the same numbers. Draws that share an id but not their numbers are extra draws.
+    const auto key = [&](size_t i) -> std::optional<std::uint64_t> {
+        const int r = draws.Row[i];
+        std::uint64_t hash = 0xCBF29CE484222325ull;
+        for (const int c : {plan.IdColumn, plan.DateColumn, plan.TimeColumn})
+            if (c >= 0)
+                hash = HashText(hash, CellOf(table, r, c));
+        for (const int value : draws.Numbers(i))
+            hash = (hash ^ static_cast<std::uint64_t>(value)) * 0x100000001B3ull;
+        return hash;
+    };
+    DropRepeats(table, draws, plan.Skipped, key, [&](size_t i, size_t j) {
+        for (const int c : {plan.IdColumn, plan.DateColumn, plan.TimeColumn})
+            if (c >= 0 && CellOf(table, draws.Row[i], c) != CellOf(table, draws.Row[j], c))
+                return false;
+        const auto a = draws.Numbers(i), b = draws.Numbers(j);
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    });
+    plan.DrawRowCount = static_cast<int>(draws.Count());
+}
 
-    std::vector<int> chronological;
-    ResolveOrder(plan, settings, drawRows, chronological);
-    if (!plan.Ok())
-        return plan;
+// The draws up to --until, oldest first; marks those after it.
+void ApplyUntil(const ImportPlan& plan, const ImportSettings& settings, const DrawRows& draws,
+                std::vector<size_t>& chronological, std::vector<bool>& afterUntil) {
+    if (Trim(settings.Until).empty())
+        return;
+    const SourceTable& table = plan.Table;
+    if (plan.DateColumn < 0)
+        throw ImportRefusal(NoDateForUntilMessage);
+    // The date as the source writes its dates, else in any form this reads.
+    std::optional<std::int64_t> limit = ParseDate(settings.Until, *plan.Dates);
+    for (const DateFormat& other : DateFormats())
+        if (!limit)
+            limit = ParseDate(settings.Until, other);
+    if (!limit)
+        throw ImportRefusal(NotADateMessage(Quoted(settings.Until)));
+    const std::int64_t lastDay = *limit / 100000;
+    const auto day = [&](size_t i) {
+        return *ParseDate(CellOf(table, draws.Row[i], plan.DateColumn), *plan.Dates) / 100000;
+    };
+    const size_t earliest = chronological.front();
+    std::erase_if(chronological, [&](size_t i) {
+        afterUntil[i] = day(i) > lastDay;
+        return afterUntil[i];
+    });
+    if (chronological.empty())
+        throw ImportRefusal(NothingUntilMessage(
+            Quoted(settings.Until), Quoted(CellOf(table, draws.Row[earliest], plan.DateColumn)),
+            table.Line(static_cast<size_t>(draws.Row[earliest]))));
+}
 
-    if (!Trim(settings.until).empty()) {
-        if (plan.dateColumn < 0) {
-            plan.error = "Тиражи до даты не выбрать: столбца с датой в файле не найдено.";
-            return plan;
-        }
-        // The date as the source writes its dates, else in any form this reads.
-        const DateFormat format = *ColumnDateFormat(table, drawRows, plan.dateColumn);
-        std::optional<std::int64_t> limit = ParseDate(settings.until, format);
-        for (const DateFormat& other : DateFormats())
-            if (!limit)
-                limit = ParseDate(settings.until, other);
-        if (!limit) {
-            plan.error = "«" + settings.until + "» — не дата.";
-            return plan;
-        }
-        const std::int64_t lastDay = *limit / 100000;
-        std::erase_if(chronological, [&](int r) {
-            return *ParseDate(CellOf(table.rows[static_cast<size_t>(r)], plan.dateColumn), format) /
-                       100000 >
-                   lastDay;
-        });
-    }
+// The game's N and every row the draws file cannot hold; refuses when one is among the taken.
+void CheckGame(ImportPlan& plan, const ImportSettings& settings, const DrawRows& draws,
+               const std::vector<size_t>& window, const std::vector<bool>& afterUntil) {
+    const SourceTable& table = plan.Table;
+    std::vector<bool> inWindow(draws.Count(), false);
+    for (const size_t i : window)
+        inWindow[i] = true;
 
-    const int last = std::clamp(settings.last, 1, ImportWindow);
-    const size_t taken = std::min(chronological.size(), static_cast<size_t>(last));
-    const std::vector<int> window(chronological.end() - static_cast<long>(taken),
-                                  chronological.end());
-    const std::set<int> inWindow(window.begin(), window.end());
-
-    plan.nGiven = settings.n > 0;
-    plan.N = settings.n;
-    if (!plan.nGiven)
-        for (const int r : window)
-            if (numbers[r].error.empty() && static_cast<int>(numbers[r].numbers.size()) == plan.K)
-                for (const int value : numbers[r].numbers)
+    plan.NGiven = settings.N > 0;
+    plan.N = settings.N;
+    if (!plan.NGiven)
+        for (const size_t i : window)
+            if (!draws.Error.contains(i) && static_cast<int>(draws.Numbers(i).size()) == plan.K)
+                for (const int value : draws.Numbers(i))
                     plan.N = std::max(plan.N, value);
-    if (plan.nGiven && plan.N > MaxN) {
-        plan.error =
-            "N = " + Dec(plan.N) + ", а файл тиражей держит числа не больше " + Dec(MaxN) + ".";
-        return plan;
-    }
+    if (plan.NGiven && plan.N > MaxN)
+        throw ImportRefusal(NTooLargeMessage(plan.N));
 
     int firstRefused = -1;
     size_t refusedInWindow = 0;
-    for (const int r : drawRows) {
-        const RowNumbers& row = numbers[r];
-        const std::string reason =
-            row.error.empty() ? GameError(row.numbers, plan.K, plan.N, plan.nGiven) : row.error;
+    for (size_t i = 0; i < draws.Count(); ++i) {
+        const auto e = draws.Error.find(i);
+        const std::string reason = e == draws.Error.end()
+                                       ? GameError(draws.Numbers(i), plan.K, plan.N, plan.NGiven)
+                                       : e->second;
         if (reason.empty())
             continue;
-        const int line = table.rows[static_cast<size_t>(r)].line;
-        plan.refused[line] = reason;
-        if (!inWindow.contains(r)) {
-            plan.skipped.push_back({line, reason + " (строка старше взятых тиражей)"});
+        const int line = table.Line(static_cast<size_t>(draws.Row[i]));
+        plan.Refused[line] = reason;
+        if (!inWindow[i]) {
+            plan.Skipped.push_back({line, afterUntil[i]
+                                              ? AfterUntilNote(reason, Quoted(settings.Until))
+                                              : OlderThanTakenNote(reason)});
             continue;
         }
         ++refusedInWindow;
         if (firstRefused < 0 || line < firstRefused)
             firstRefused = line;
     }
-    std::sort(plan.skipped.begin(), plan.skipped.end(),
-              [](const RowNote& a, const RowNote& b) { return a.line < b.line; });
+    std::sort(plan.Skipped.begin(), plan.Skipped.end(),
+              [](const RowNote& a, const RowNote& b) { return a.Line < b.Line; });
     // A game numbered from 0 or beyond 80 is refused as a whole, naming where it shows.
     int zeroLine = 0, highLine = 0, high = 0;
-    for (const int r : window) {
-        const int line = table.rows[static_cast<size_t>(r)].line;
-        for (const int value : numbers[r].numbers) {
+    for (const size_t i : window) {
+        const int line = table.Line(static_cast<size_t>(draws.Row[i]));
+        for (const int value : draws.Numbers(i)) {
             if (value == 0 && (zeroLine == 0 || line < zeroLine))
                 zeroLine = line;
             if (value > MaxN && value > high) {
@@ -936,104 +418,126 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
             }
         }
     }
-    if (zeroLine > 0 || highLine > 0) {
-        plan.error = std::string("Эту игру файл тиражей не вмещает: его числа идут от 1 до ") +
-                     Dec(MaxN) + ", а здесь есть ";
-        if (zeroLine > 0)
-            plan.error += "число 0 (строка " + Dec(zeroLine) + ")";
-        if (zeroLine > 0 && highLine > 0)
-            plan.error += " и ";
-        if (highLine > 0)
-            plan.error += "число " + Dec(high) + " (строка " + Dec(highLine) + ")";
-        plan.error += ". Файл тиражей не записан.";
-        return plan;
-    }
-    if (refusedInWindow > 0) {
-        plan.error = "Строка " + Dec(firstRefused) + ": " + plan.refused[firstRefused] + ".";
-        if (refusedInWindow > 1)
-            plan.error += " Таких строк среди взятых тиражей: " +
-                          Dec(static_cast<long long>(refusedInWindow)) + ".";
-        plan.error += " Файл тиражей не записан.";
-        return plan;
-    }
+    if (zeroLine > 0 || highLine > 0)
+        throw ImportRefusal(GameOutOfRangeMessage(zeroLine, high, highLine));
+    if (refusedInWindow > 0)
+        throw ImportRefusal(RefusedRowsMessage(firstRefused, plan.Refused[firstRefused],
+                                               static_cast<long long>(refusedInWindow)));
+}
 
-    // The source's own draw numbers when they run on by one and fit in four digits.
+// The draws to write, with the source's own numbers when they run on by one and fit in four
+// digits.
+void NumberDraws(ImportPlan& plan, const DrawRows& draws, const std::vector<size_t>& window) {
+    const SourceTable& table = plan.Table;
     std::vector<int> ids;
-    if (plan.idColumn >= 0)
-        for (const int r : window)
-            ids.push_back(ToInt(CellOf(table.rows[static_cast<size_t>(r)], plan.idColumn)));
+    if (plan.IdColumn >= 0)
+        for (const size_t i : window)
+            ids.push_back(ToInt(CellOf(table, draws.Row[i], plan.IdColumn)));
     bool keep = !ids.empty();
     for (size_t i = 0; keep && i < ids.size(); ++i)
         keep = ids[i] >= 1 && ids[i] <= 9999 && (i == 0 || ids[i] == ids[i - 1] + 1);
-    plan.idsKept = keep;
-    for (size_t i = 0; i < window.size(); ++i) {
-        const int r = window[i];
-        plan.draws.push_back({table.rows[static_cast<size_t>(r)].line,
-                              keep ? ids[i] : static_cast<int>(i) + 1, numbers[r].numbers});
+    plan.IdsKept = keep;
+    for (size_t k = 0; k < window.size(); ++k) {
+        const size_t i = window[k];
+        const auto numbers = draws.Numbers(i);
+        plan.Draws.push_back({table.Line(static_cast<size_t>(draws.Row[i])),
+                              keep ? ids[k] : static_cast<int>(k) + 1,
+                              std::vector<int>(numbers.begin(), numbers.end())});
     }
-    if (plan.draws.empty())
-        plan.idsText = "тиражей нет";
-    else if (keep)
-        plan.idsText = "номера тиражей из источника (" + ColumnName(table, plan.idColumn) + ")";
-    else
-        plan.idsText = std::string("тиражи пронумерованы заново с 1: ") +
-                       (plan.idColumn < 0 ? "в источнике нет номера тиража"
-                                          : "номера источника не идут подряд по одному или "
-                                            "длиннее четырёх цифр");
+    plan.IdsText = keep ? "номера тиражей из источника (" + ColumnName(table, plan.IdColumn) + ")"
+                        : std::string("тиражи пронумерованы заново с 1: ") +
+                              (plan.IdColumn < 0 ? "в источнике нет номера тиража"
+                                                 : "номера источника не идут подряд по одному "
+                                                   "или длиннее четырёх цифр");
+}
+
+void Plan(ImportPlan& plan, const ImportSettings& settings) {
+    const SourceTable& table = plan.Table;
+    for (const int line : table.Leading)
+        plan.Skipped.push_back({line, NotATableRowNote});
+    if (table.RowCount() == 0)
+        throw ImportRefusal(NoDataRowsMessage);
+    ChoosePicks(plan, settings);
+    std::vector<bool> picked(table.ColumnCount(), false);
+    for (const NumberPick& pick : plan.Picks)
+        picked[static_cast<size_t>(pick.Column)] = true;
+    DrawRows draws = CollectDraws(plan, picked);
+    FindK(plan, draws);
+    FindIdAndDates(plan, draws, picked);
+    std::vector<size_t> chronological = ResolveOrder(plan, settings, draws.Row);
+    std::vector<bool> afterUntil(draws.Count(), false);
+    ApplyUntil(plan, settings, draws, chronological, afterUntil);
+    const size_t taken = std::min(chronological.size(),
+                                  static_cast<size_t>(std::clamp(settings.Last, 1, ImportWindow)));
+    const std::vector<size_t> window(chronological.end() - static_cast<long>(taken),
+                                     chronological.end());
+    CheckGame(plan, settings, draws, window, afterUntil);
+    NumberDraws(plan, draws, window);
+}
+
+} // namespace
+
+ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
+    ImportPlan plan;
+    plan.Table = ReadSourceTable(bytes, settings.Read);
+    try {
+        Plan(plan, settings);
+    } catch (const ImportRefusal& refusal) {
+        plan.Error = refusal.what();
+        plan.Hint = refusal.Hint;
+    }
     return plan;
 }
 
+std::string RowNoteText(const RowNote& note) {
+    return note.SameAs > 0 ? RepeatedRowNote(note.SameAs) : note.Reason;
+}
+
 std::vector<std::string> ImportSummary(const ImportPlan& plan) {
-    const SourceTable& table = plan.table;
+    const SourceTable& table = plan.Table;
     std::vector<std::string> lines;
-    lines.push_back("Прочитано строк источника: " + Dec(table.lineCount) + " (кодировка " +
-                    EncodingName(table.encoding) +
-                    ", разделитель: " + DelimiterName(table.delimiter) +
-                    ", заголовок: " + (table.header ? "есть" : "нет") + ").");
-    if (!plan.picks.empty()) {
+    lines.push_back("Прочитано строк источника: " + Dec(table.LineCount) + " (кодировка " +
+                    EncodingName(table.Encoding) +
+                    ", разделитель: " + DelimiterName(table.Delimiter) +
+                    ", заголовок: " + (table.Header ? "есть" : "нет") + ").");
+    if (!plan.Picks.empty()) {
         std::string names;
-        for (const NumberPick& pick : plan.picks)
-            if (static_cast<size_t>(pick.column) < table.names.size() &&
-                (names.empty() || pick.column != (&pick - 1)->column))
-                names +=
-                    (names.empty() ? "" : ", ") + table.names[static_cast<size_t>(pick.column)];
-        lines.push_back("Основные числа: " + NumberPicksText(plan.picks) +
-                        (names.empty() ? "" : " (" + names + ")") + ", " + plan.picksFrom + ".");
+        for (const NumberPick& pick : plan.Picks)
+            if (static_cast<size_t>(pick.Column) < table.Names.size() &&
+                (names.empty() || pick.Column != (&pick - 1)->Column))
+                names += (names.empty() ? "" : ", ") +
+                         Shortened(table.Names[static_cast<size_t>(pick.Column)]);
+        lines.push_back("Основные числа: " + NumberPicksText(plan.Picks) +
+                        (names.empty() ? "" : " (" + names + ")") + ", " + plan.PicksFrom + ".");
     }
     if (plan.K > 0 && plan.N > 0)
         lines.push_back("Игра: " + Dec(plan.K) + " из " + Dec(plan.N) +
-                        (plan.nGiven ? " (N задано)." : " (N — наибольшее встреченное число)."));
-    if (!plan.orderText.empty())
-        lines.push_back("Порядок: " + plan.orderText + ".");
-    if (!plan.draws.empty())
-        lines.push_back("Взято тиражей: " + Dec(static_cast<long long>(plan.draws.size())) +
-                        " из " + Dec(plan.drawRows) + ", " + plan.idsText + ".");
-    if (!plan.skipped.empty()) {
-        lines.push_back("Пропущено: " + RowsText(static_cast<long long>(plan.skipped.size())) +
+                        (plan.NGiven ? " (N задано)." : " (N — наибольшее встреченное число)."));
+    if (!plan.OrderText.empty())
+        lines.push_back("Порядок: " + plan.OrderText + ".");
+    if (!plan.Draws.empty())
+        lines.push_back("Взято тиражей: " + Dec(static_cast<long long>(plan.Draws.size())) +
+                        " из " + Dec(plan.DrawRowCount) + ", " + plan.IdsText + ".");
+    if (!plan.Skipped.empty()) {
+        lines.push_back("Пропущено: " + RowsText(static_cast<long long>(plan.Skipped.size())) +
                         ".");
         constexpr size_t Listed = 20;
-        for (size_t i = 0; i < plan.skipped.size() && i < Listed; ++i)
-            lines.push_back("  строка " + Dec(plan.skipped[i].line) + ": " +
-                            plan.skipped[i].reason + ".");
-        if (plan.skipped.size() > Listed)
+        for (size_t i = 0; i < plan.Skipped.size() && i < Listed; ++i)
+            lines.push_back("  строка " + Dec(plan.Skipped[i].Line) + ": " +
+                            RowNoteText(plan.Skipped[i]) + ".");
+        if (plan.Skipped.size() > Listed)
             lines.push_back("  и ещё " +
-                            RowsText(static_cast<long long>(plan.skipped.size() - Listed)) + ".");
+                            RowsText(static_cast<long long>(plan.Skipped.size() - Listed)) + ".");
     }
     if (!plan.Ok())
-        lines.push_back(plan.error);
+        lines.push_back(plan.Error);
     return lines;
 }
 
 std::string DrawsFileText(const ImportPlan& plan) {
-    const auto two = [](int value) { return std::string(value < 10 ? "0" : "") + Dec(value); };
-    std::string text = two(plan.K) + " " + two(plan.N) + "\r\n";
-    for (const ImportedDraw& draw : plan.draws) {
-        std::string id = Dec(draw.drawNo);
-        text += std::string(4 - std::min<size_t>(4, id.size()), '0') + id + "  ";
-        for (const int value : draw.numbers)
-            text += two(value);
-        text += " 00\r\n";
-    }
+    std::string text = DrawsFileHeader(plan.K, plan.N);
+    for (const ImportedDraw& draw : plan.Draws)
+        text += DrawsFileLine(draw.DrawNo, draw.Numbers);
     return text;
 }
 
@@ -1046,14 +550,13 @@ std::string DefaultDrawsFileName(const std::string& source) {
 
 void CheckImportTarget(const std::string& source, const std::string& target) {
     if (Trim(target).empty())
-        throw CommandError("Не указано имя файла тиражей.");
+        throw CommandError(NoTargetMessage);
     const std::string name = LowerCase(std::filesystem::path(target).filename().string());
     std::vector<std::string> reserved(ReportFiles.begin(), ReportFiles.end());
     reserved.insert(reserved.end(), {SettingsFileName, "help.txt"});
     for (const std::string& report : reserved)
         if (name == LowerCase(report))
-            throw CommandError("Файл тиражей нельзя назвать «" + name +
-                               "»: так называется файл самой программы.");
+            throw CommandError(ReservedTargetMessage(name));
     struct stat from {
     }, to{};
     const bool same = std::filesystem::path(source).lexically_normal() ==
@@ -1061,16 +564,19 @@ void CheckImportTarget(const std::string& source, const std::string& target) {
                       (stat(source.c_str(), &from) == 0 && stat(target.c_str(), &to) == 0 &&
                        from.st_dev == to.st_dev && from.st_ino == to.st_ino);
     if (same)
-        throw CommandError("Файл тиражей нельзя записать поверх исходного файла «" + source + "».");
+        throw CommandError(TargetIsSourceMessage(source));
     std::error_code error;
     if (std::filesystem::is_directory(target, error))
-        throw CommandError("«" + target + "» — папка, а не файл.");
+        throw CommandError(TargetIsFolderMessage(target));
 }
 
 void WriteImportedDraws(const ImportPlan& plan, const std::string& source,
                         const std::string& target) {
     if (!plan.Ok())
-        throw CommandError(plan.error);
+        throw CommandError(plan.Error);
+    // A plan that takes no draw writes nothing: an empty draws file would replace a good one.
+    if (plan.Draws.empty() || plan.K < 1 || plan.N < 1)
+        throw CommandError(NoDrawsTaken);
     CheckImportTarget(source, target);
     // Replaced whole in its own folder, which the new file may name by any path.
     const std::filesystem::path path(target);

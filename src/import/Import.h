@@ -4,7 +4,9 @@
 // game they make, the order of the draws, the window of the latest draws, their numbers and the
 // file that the loader reads.
 
+#include "import/Dates.h"
 #include "import/SourceTable.h"
+#include "window/CommandError.h"
 
 #include <cstddef>
 #include <map>
@@ -28,20 +30,20 @@ inline constexpr int ImportWindow = 200; // the most draws a draws file may hold
 inline constexpr size_t MaxSourceBytes = size_t{64} << 20;
 
 struct ImportSettings {
-    ReadSettings read;
-    std::string numbers; // which cells hold the main numbers (see ParseNumberPicks); empty: detect
-    int n = 0;           // the game's highest number; 0: the largest number seen
-    int last = ImportWindow; // how many of the latest draws to take
-    std::string until;       // take the draws up to this date (a date as the source writes it)
-    DrawOrder order = DrawOrder::Auto;
+    ReadSettings Read;
+    std::string Numbers; // which cells hold the main numbers (see ParseNumberPicks); empty: detect
+    int N = 0;           // the game's highest number; 0: the largest number seen
+    int Last = ImportWindow; // how many of the latest draws to take
+    std::string Until;       // take the draws up to this date (a date as the source writes it)
+    DrawOrder Order = DrawOrder::Auto;
 };
 
 // One source of main numbers: a whole column (first 0), or the first-th to last-th numbers
 // written in its cell (from 1).
 struct NumberPick {
-    int column = 0; // from 0
-    int first = 0;
-    int last = 0;
+    int Column = 0; // from 0
+    int First = 0;
+    int Last = 0;
 };
 
 // "3-8", "2:1-5", "Шар 1,Шар 2": 1-based columns or header names, ranges of columns, and a
@@ -50,38 +52,54 @@ std::vector<NumberPick> ParseNumberPicks(std::string_view spec, const SourceTabl
 std::string NumberPicksText(const std::vector<NumberPick>& picks);
 
 struct ImportedDraw {
-    int line = 0;
-    int drawNo = 0;
-    std::vector<int> numbers;
+    int Line = 0;
+    int DrawNo = 0;
+    std::vector<int> Numbers;
 };
 
 struct RowNote {
-    int line = 0;
-    std::string reason;
+    int Line = 0;
+    std::string Reason;
+    int SameAs = 0; // a row that repeats the row on this line; its reason is then empty
+};
+
+std::string RowNoteText(const RowNote& note);
+
+// What a refusal asks the user to give: the command line names its option.
+enum class ImportHint { None, Numbers };
+
+// Every stage of an import refuses through this; the plan catches it once and keeps its text.
+class ImportRefusal : public CommandError {
+  public:
+    explicit ImportRefusal(const std::string& text, ImportHint hint = ImportHint::None)
+        : CommandError(text), Hint(hint) {}
+    ImportHint Hint;
 };
 
 struct ImportPlan {
-    SourceTable table;
-    std::vector<NumberPick> picks;
-    std::string picksFrom; // how the main numbers were chosen
-    int idColumn = -1;     // from 0; -1 none
-    int dateColumn = -1;
-    int timeColumn = -1;
-    std::string dateFormat;
-    DrawOrder order = DrawOrder::Auto; // as resolved
-    std::string orderText;
+    SourceTable Table;
+    std::vector<NumberPick> Picks;
+    std::string PicksFrom; // how the main numbers were chosen
+    int IdColumn = -1;     // from 0; -1 none
+    int DateColumn = -1;
+    int TimeColumn = -1;
+    std::optional<DateFormat> Dates;   // how the date column writes its dates
+    DrawOrder Order = DrawOrder::Auto; // as resolved
+    std::string OrderText;
+    bool OrderGuessed = false; // the data could not tell the direction: the file's was taken
     int K = 0;
     int N = 0;
-    bool nGiven = false;
-    int drawRows = 0;                // rows that hold a draw
-    std::vector<ImportedDraw> draws; // the draws to write, oldest first
-    bool idsKept = false;
-    std::string idsText;
-    std::vector<RowNote> skipped;       // rows left out, with the reason
-    std::map<int, std::string> refused; // by line: rows the draws file cannot hold
-    std::string error;                  // why nothing can be written; empty when it can
+    bool NGiven = false;
+    int DrawRowCount = 0;            // rows that hold a draw
+    std::vector<ImportedDraw> Draws; // the draws to write, oldest first
+    bool IdsKept = false;
+    std::string IdsText;
+    std::vector<RowNote> Skipped;       // rows left out, with the reason
+    std::map<int, std::string> Refused; // by line: rows the draws file cannot hold
+    std::string Error;                  // why nothing can be written; empty when it can
+    ImportHint Hint = ImportHint::None; // what the refusal asks for
 
-    bool Ok() const { return error.empty(); }
+    bool Ok() const { return Error.empty(); }
 };
 
 ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings);

@@ -1,10 +1,13 @@
 #include "import/SourceTable.h"
 
+#include "import/ImportChoices.h"
 #include "textio/TextCodec.h"
 
 #include <csv.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 
@@ -12,29 +15,116 @@ namespace tarvelo {
 
 namespace {
 
+// The length of the valid UTF-8 sequence at `at`; 0 when there is none.
+size_t Utf8SequenceAt(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char c = byte(at);
+    if (c < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (size_t k = 2; k < length; ++k)
+        if ((byte(at + k) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
 bool ValidUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        size_t length = 0;
-        if (c < 0x80)
-            length = 1;
-        else if (c >= 0xC2 && c <= 0xDF)
-            length = 2;
-        else if (c >= 0xE0 && c <= 0xEF)
-            length = 3;
-        else if (c >= 0xF0 && c <= 0xF4)
-            length = 4;
-        else
+    for (size_t i = 0; i < text.size();) {
+        // Runs of ASCII at once: most of a result file.
+        while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80)
+            ++i;
+        if (i == text.size())
+            break;
+        const size_t length = Utf8SequenceAt(text, i);
+        if (length == 0)
             return false;
-        if (i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
         i += length;
     }
     return true;
+}
+
+constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
+
+// Every byte that starts no valid sequence becomes U+FFFD.
+std::string RepairUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = Utf8SequenceAt(text, i);
+        if (length == 0) {
+            out += Replacement;
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A surrogate without its partner, or a last odd byte, becomes U+FFFD and the text goes on with
+// the next whole unit: one bad unit never shifts the rest of the file by a byte.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    out.reserve(bytes.size());
+    const auto unit = [&](size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? char32_t(a << 8 | b) : char32_t(b << 8 | a);
+    };
+    size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDFFF)
+            out += Replacement;
+        else
+            AppendUtf8(out, c);
+    }
+    if (i < bytes.size())
+        out += Replacement;
+    return out;
 }
 
 // UTF-16 without a mark still shows itself: ASCII text leaves every other byte zero.
@@ -55,95 +145,148 @@ std::optional<SourceEncoding> GuessUtf16(std::string_view bytes) {
     return std::nullopt;
 }
 
-std::vector<std::string_view> PhysicalLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+SourceEncoding FindEncoding(std::string_view bytes, std::optional<SourceEncoding> forced) {
+    if (forced)
+        return *forced;
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return SourceEncoding::Utf8Bom;
+    if (bytes.starts_with("\xFF\xFE"))
+        return SourceEncoding::Utf16Le;
+    if (bytes.starts_with("\xFE\xFF"))
+        return SourceEncoding::Utf16Be;
+    if (const auto utf16 = GuessUtf16(bytes))
+        return *utf16;
+    if (!ValidUtf8(bytes))
+        return SourceEncoding::Cp1251;
+    return SourceEncoding::Utf8;
+}
+
+// The decoded text: a view of the bytes themselves when they are valid UTF-8 already, else the
+// converted text kept in `storage`.
+std::string_view Decode(std::string_view bytes, SourceEncoding encoding, std::string& storage) {
+    switch (encoding) {
+    case SourceEncoding::Utf8:
+    case SourceEncoding::Utf8Bom:
+        if (bytes.starts_with("\xEF\xBB\xBF"))
+            bytes.remove_prefix(3);
+        if (ValidUtf8(bytes))
+            return bytes;
+        storage = RepairUtf8(bytes);
+        return storage;
+    case SourceEncoding::Cp1251:
+        storage = Cp1251ToUtf8(bytes);
+        return storage;
+    case SourceEncoding::Utf16Le:
+        if (bytes.starts_with("\xFF\xFE"))
+            bytes.remove_prefix(2);
+        storage = Utf16ToUtf8(bytes, false);
+        return storage;
+    case SourceEncoding::Utf16Be:
+        if (bytes.starts_with("\xFE\xFF"))
+            bytes.remove_prefix(2);
+        storage = Utf16ToUtf8(bytes, true);
+        return storage;
+    }
+    return {};
+}
+
+// Calls f(line, number) for each line of the text with its end, numbered from 1, while f returns
+// true. A line ends at LF, or at a CR that no LF follows (old Mac files).
+template <typename F> int ForEachLine(std::string_view text, F&& f) {
+    int number = 0;
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        end = end == std::string_view::npos ? text.size() : end + 1;
-        lines.push_back(text.substr(start, end - start));
+        // A plain loop: find_first_of would search its set once for every byte.
+        size_t end = start;
+        while (end < text.size() && text[end] != '\n' &&
+               (text[end] != '\r' || (end + 1 < text.size() && text[end + 1] == '\n')))
+            ++end;
+        end = end == text.size() ? end : end + 1;
+        ++number;
+        if (!f(text.substr(start, end - start), number))
+            break;
         start = end;
     }
-    return lines;
+    return number;
 }
 
-// The RFC 4180 reading itself is libcsv's; this collects its fields into rows and remembers on
-// which line each row began. The text is fed line by line, which the parser's state carries
-// across, so a quoted field may still span lines.
-class CsvReader {
-  public:
-    explicit CsvReader(char delimiter) {
-        if (csv_init(&parser_, 0) != 0)
-            throw std::runtime_error("csv_init");
-        csv_set_delim(&parser_, static_cast<unsigned char>(delimiter));
-        // Only blanks are trimmed around a field: a tab may be the delimiter.
-        csv_set_space_func(&parser_, [](unsigned char c) { return c == ' ' ? 1 : 0; });
-    }
-    ~CsvReader() { csv_free(&parser_); }
-    CsvReader(const CsvReader&) = delete;
-    CsvReader& operator=(const CsvReader&) = delete;
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
-    std::vector<SourceRow> Read(const std::vector<std::string_view>& lines, size_t limit) {
-        for (size_t i = 0; i < lines.size() && rows_.size() < limit; ++i) {
-            line_ = static_cast<int>(i) + 1;
-            csv_parse(&parser_, lines[i].data(), lines[i].size(), OnField, OnRow, this);
-        }
-        csv_fini(&parser_, OnField, OnRow, this);
-        return std::move(rows_);
-    }
-
-  private:
-    static void OnField(void* data, size_t size, void* self) {
-        auto& reader = *static_cast<CsvReader*>(self);
-        if (reader.current_.cells.empty())
-            reader.current_.line = reader.line_;
-        reader.current_.cells.emplace_back(static_cast<const char*>(data), size);
-    }
-    static void OnRow(int, void* self) {
-        auto& reader = *static_cast<CsvReader*>(self);
-        reader.rows_.push_back(std::move(reader.current_));
-        reader.current_ = {};
-    }
-
-    csv_parser parser_{};
-    int line_ = 0;
-    SourceRow current_;
-    std::vector<SourceRow> rows_;
+// Where the cells of the rows go: the table's builder, or a count of the fields of each row.
+struct RowSink {
+    virtual ~RowSink() = default;
+    virtual void Field(std::string_view text, int line) = 0;
+    virtual void EndRow() = 0;
+    virtual size_t Rows() const = 0;
 };
 
-std::vector<SourceRow> SplitBlankRuns(const std::vector<std::string_view>& lines, size_t limit) {
-    std::vector<SourceRow> rows;
-    for (size_t i = 0; i < lines.size() && rows.size() < limit; ++i) {
-        SourceRow row;
-        row.line = static_cast<int>(i) + 1;
-        const std::string_view line = lines[i];
+// The RFC 4180 reading itself is libcsv's; the text is fed line by line, which the parser's
+// state carries across, so a quoted field may still span lines and each row knows its line.
+void ReadCsv(std::string_view text, char delimiter, RowSink& sink, size_t limit) {
+    csv_parser parser{};
+    if (csv_init(&parser, 0) != 0)
+        throw std::runtime_error("csv_init");
+    csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
+    // Only blanks are trimmed around a field: a tab may be the delimiter.
+    csv_set_space_func(&parser, [](unsigned char c) { return c == ' ' ? 1 : 0; });
+    // The parser grows a field's buffer by this much at a time; its default of 128 bytes makes
+    // a long field cost time in the square of its length.
+    csv_set_blk_size(&parser, size_t{8} << 20);
+    struct Context {
+        RowSink& Sink;
+        int Line;
+    } context{sink, 0};
+    const auto onField = [](void* data, size_t size, void* self) {
+        auto& c = *static_cast<Context*>(self);
+        c.Sink.Field(std::string_view(static_cast<const char*>(data), size), c.Line);
+    };
+    const auto onRow = [](int, void* self) { static_cast<Context*>(self)->Sink.EndRow(); };
+    ForEachLine(text, [&](std::string_view line, int number) {
+        if (sink.Rows() >= limit)
+            return false;
+        context.Line = number;
+        csv_parse(&parser, line.data(), line.size(), onField, onRow, &context);
+        return true;
+    });
+    csv_fini(&parser, onField, onRow, &context);
+    csv_free(&parser);
+}
+
+void ReadBlankRuns(std::string_view text, RowSink& sink, size_t limit) {
+    ForEachLine(text, [&](std::string_view line, int number) {
+        if (sink.Rows() >= limit)
+            return false;
         size_t at = 0;
+        bool any = false;
         while (true) {
-            at = line.find_first_not_of(" \t\r\n", at);
-            if (at == std::string_view::npos)
+            while (at < line.size() && IsBlank(line[at]))
+                ++at;
+            if (at == line.size())
                 break;
-            const size_t end = std::min(line.find_first_of(" \t\r\n", at), line.size());
-            row.cells.emplace_back(line.substr(at, end - at));
+            size_t end = at;
+            while (end < line.size() && !IsBlank(line[end]))
+                ++end;
+            sink.Field(line.substr(at, end - at), number);
+            any = true;
             at = end;
         }
-        if (!row.cells.empty())
-            rows.push_back(std::move(row));
-    }
-    return rows;
+        if (any)
+            sink.EndRow();
+        return true;
+    });
 }
 
-std::vector<SourceRow> Split(const std::vector<std::string_view>& lines, char delimiter,
-                             size_t limit = SIZE_MAX) {
+void ReadRows(std::string_view text, char delimiter, RowSink& sink, size_t limit = SIZE_MAX) {
     if (delimiter == BlankRuns)
-        return SplitBlankRuns(lines, limit);
-    return CsvReader(delimiter).Read(lines, limit);
+        ReadBlankRuns(text, sink, limit);
+    else
+        ReadCsv(text, delimiter, sink, limit);
 }
 
-// The field count most rows have, and how many have it.
-std::pair<size_t, size_t> CommonWidth(const std::vector<SourceRow>& rows) {
-    std::map<size_t, size_t> counts;
-    for (const SourceRow& row : rows)
-        ++counts[row.cells.size()];
+// The field count most rows have, and how many have it; on a tie the wider.
+std::pair<size_t, size_t> CommonWidth(const std::map<size_t, size_t>& counts) {
     std::pair<size_t, size_t> best{0, 0};
     for (const auto& [width, count] : counts)
         if (count > best.second || (count == best.second && width > best.first))
@@ -151,13 +294,31 @@ std::pair<size_t, size_t> CommonWidth(const std::vector<SourceRow>& rows) {
     return best;
 }
 
+class FieldCounter : public RowSink {
+  public:
+    void Field(std::string_view, int) override { ++fields_; }
+    void EndRow() override {
+        ++counts[fields_];
+        fields_ = 0;
+        ++rows_;
+    }
+    size_t Rows() const override { return rows_; }
+    std::map<size_t, size_t> counts; // rows by their count of fields
+
+  private:
+    size_t fields_ = 0;
+    size_t rows_ = 0;
+};
+
 // The delimiter that splits most rows into the same count of fields; on a tie the earlier one.
-char DetectDelimiter(const std::vector<std::string_view>& lines) {
+char DetectDelimiter(std::string_view text) {
     constexpr size_t SampleRows = 60;
     char best = ',';
     size_t bestCount = 0;
     for (const char candidate : {',', ';', '\t', BlankRuns}) {
-        const auto [width, count] = CommonWidth(Split(lines, candidate, SampleRows));
+        FieldCounter counter;
+        ReadRows(text, candidate, counter, SampleRows);
+        const auto [width, count] = CommonWidth(counter.counts);
         if (width >= 2 && count > bestCount) {
             best = candidate;
             bestCount = count;
@@ -180,11 +341,72 @@ bool LooksLikeData(std::string_view cell) {
            std::any_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-size_t DataCells(const SourceRow& row) {
-    return static_cast<size_t>(std::count_if(row.cells.begin(), row.cells.end(), LooksLikeData));
+size_t DataCells(const SourceTable& table, size_t row) {
+    size_t count = 0;
+    for (size_t c = 0; c < table.Width(row); ++c)
+        count += LooksLikeData(table.Cell(row, c));
+    return count;
 }
 
 } // namespace
+
+// Collects the rows into the table. A row whose cells are all blank (a line of delimiters only)
+// holds nothing to read and is dropped; blank cells are kept back until a filled one or the row's
+// end, so that such a row costs nothing however long it is.
+class TableBuilder : public RowSink {
+  public:
+    explicit TableBuilder(SourceTable& table) : table_(table) {}
+
+    void Field(std::string_view text, int line) override {
+        if (!open_) {
+            open_ = true;
+            line_ = line;
+            first_ = table_.ends_.size();
+        }
+        text = Trim(text);
+        if (text.empty()) {
+            ++blanks_;
+            return;
+        }
+        PushBlanks();
+        if (table_.text_.size() + text.size() > UINT32_MAX)
+            throw std::length_error("source table");
+        table_.text_.append(text);
+        table_.ends_.push_back(static_cast<std::uint32_t>(table_.text_.size()));
+        filled_ = true;
+    }
+    void EndRow() override {
+        if (filled_) {
+            PushBlanks();
+            table_.rows_.push_back({line_, static_cast<std::uint32_t>(first_)});
+            table_.widest_ = std::max(table_.widest_, table_.ends_.size() - first_);
+        }
+        open_ = filled_ = false;
+        blanks_ = 0;
+        ++rows_;
+    }
+    size_t Rows() const override { return rows_; }
+    void Finish() { table_.cellCount_ = table_.ends_.size(); }
+
+  private:
+    void PushBlanks() {
+        const auto end = static_cast<std::uint32_t>(table_.text_.size());
+        table_.ends_.insert(table_.ends_.end(), blanks_, end);
+        blanks_ = 0;
+    }
+
+    SourceTable& table_;
+    bool open_ = false;
+    bool filled_ = false;
+    int line_ = 0;
+    size_t first_ = 0;
+    size_t blanks_ = 0;
+    size_t rows_ = 0;
+};
+
+size_t SourceTable::ColumnCount() const {
+    return std::max(widest_, Names.size());
+}
 
 std::string_view Trim(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -240,98 +462,61 @@ std::string EncodingName(SourceEncoding encoding) {
 }
 
 std::string DelimiterName(char delimiter) {
-    switch (delimiter) {
-    case ',':
-        return "запятая";
-    case ';':
-        return "точка с запятой";
-    case '\t':
-        return "табуляция";
-    case BlankRuns:
-        return "пробелы";
-    }
+    if (const auto* choice = ChoiceByValue<char>(DelimiterChoices, delimiter))
+        return std::string(choice->Label);
     return std::string("«") + delimiter + "»";
 }
 
 std::string DecodeSource(std::string_view bytes, std::optional<SourceEncoding> forced,
                          SourceEncoding& found) {
-    SourceEncoding encoding = SourceEncoding::Utf8;
-    if (forced)
-        encoding = *forced;
-    else if (bytes.starts_with("\xEF\xBB\xBF"))
-        encoding = SourceEncoding::Utf8Bom;
-    else if (bytes.starts_with("\xFF\xFE"))
-        encoding = SourceEncoding::Utf16Le;
-    else if (bytes.starts_with("\xFE\xFF"))
-        encoding = SourceEncoding::Utf16Be;
-    else if (const auto utf16 = GuessUtf16(bytes))
-        encoding = *utf16;
-    else if (!ValidUtf8(bytes))
-        encoding = SourceEncoding::Cp1251;
-    found = encoding;
-
-    switch (encoding) {
-    case SourceEncoding::Utf8:
-    case SourceEncoding::Utf8Bom: {
-        if (bytes.starts_with("\xEF\xBB\xBF"))
-            bytes.remove_prefix(3);
-        return ToUtf8(bytes, "UTF-8");
-    }
-    case SourceEncoding::Cp1251:
-        return Cp1251ToUtf8(bytes);
-    case SourceEncoding::Utf16Le:
-        if (bytes.starts_with("\xFF\xFE"))
-            bytes.remove_prefix(2);
-        return ToUtf8(bytes, "UTF-16LE");
-    case SourceEncoding::Utf16Be:
-        if (bytes.starts_with("\xFE\xFF"))
-            bytes.remove_prefix(2);
-        return ToUtf8(bytes, "UTF-16BE");
-    }
-    return {};
+    found = FindEncoding(bytes, forced);
+    std::string storage;
+    const std::string_view text = Decode(bytes, found, storage);
+    return storage.empty() ? std::string(text) : storage;
 }
 
 SourceTable ReadSourceTable(std::string_view bytes, const ReadSettings& settings) {
     SourceTable table;
-    const std::string text = DecodeSource(bytes, settings.encoding, table.encoding);
-    const std::vector<std::string_view> lines = PhysicalLines(text);
-    table.lineCount = static_cast<int>(lines.size());
-    table.delimiter = settings.delimiter ? *settings.delimiter : DetectDelimiter(lines);
+    table.Encoding = FindEncoding(bytes, settings.Encoding);
+    std::string storage;
+    const std::string_view text = Decode(bytes, table.Encoding, storage);
+    table.LineCount = ForEachLine(text, [](std::string_view, int) { return true; });
+    table.Delimiter = settings.Delimiter ? *settings.Delimiter : DetectDelimiter(text);
 
-    std::vector<SourceRow> rows = Split(lines, table.delimiter);
-    // Rows that are empty once split (a line of delimiters only) hold nothing to read.
-    std::erase_if(rows, [](const SourceRow& row) {
-        return std::all_of(row.cells.begin(), row.cells.end(),
-                           [](const std::string& cell) { return Trim(cell).empty(); });
-    });
+    TableBuilder builder(table);
+    ReadRows(text, table.Delimiter, builder);
+    builder.Finish();
+    storage = std::string();
+    auto& rows = table.rows_;
 
     // A title or notes above the table have another count of fields than the table's rows.
-    const size_t width = CommonWidth(rows).first;
+    std::map<size_t, size_t> widths;
+    for (size_t r = 0; r < rows.size(); ++r)
+        ++widths[table.Width(r)];
+    const size_t width = CommonWidth(widths).first;
     size_t first = 0;
-    while (first < rows.size() && rows[first].cells.size() != width)
+    while (first < rows.size() && table.Width(first) != width)
         ++first;
     if (first == rows.size())
         first = 0;
-    table.leading.assign(std::make_move_iterator(rows.begin()),
-                         std::make_move_iterator(rows.begin() + static_cast<long>(first)));
+    for (size_t r = 0; r < first; ++r)
+        table.Leading.push_back(table.Line(r));
     rows.erase(rows.begin(), rows.begin() + static_cast<long>(first));
 
-    if (settings.header) {
-        table.header = *settings.header && !rows.empty();
+    if (settings.Header) {
+        table.Header = *settings.Header && !rows.empty();
     } else if (!rows.empty()) {
-        const size_t headerData = DataCells(rows[0]);
-        const bool hasWords =
-            std::any_of(rows[0].cells.begin(), rows[0].cells.end(), [](const std::string& cell) {
-                return !Trim(cell).empty() && !LooksLikeData(cell);
-            });
-        table.header = hasWords && (rows.size() == 1 || DataCells(rows[1]) > headerData);
+        const size_t headerData = DataCells(table, 0);
+        bool hasWords = false;
+        for (size_t c = 0; c < table.Width(0); ++c)
+            hasWords |= !table.Cell(0, c).empty() && !LooksLikeData(table.Cell(0, c));
+        table.Header = hasWords && (rows.size() == 1 || DataCells(table, 1) > headerData);
     }
-    if (table.header) {
-        for (const std::string& cell : rows[0].cells)
-            table.names.emplace_back(Trim(cell));
+    if (table.Header) {
+        for (size_t c = 0; c < table.Width(0); ++c)
+            table.Names.emplace_back(table.Cell(0, c));
         rows.erase(rows.begin());
     }
-    table.rows = std::move(rows);
     return table;
 }
 

@@ -3,6 +3,7 @@
 // Reading a publisher's result file into a table of UTF-8 cells: its encoding, its delimiter, its
 // quoting and whether its first line names the columns.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,28 +19,55 @@ inline constexpr char BlankRuns = ' ';
 std::string EncodingName(SourceEncoding encoding);
 std::string DelimiterName(char delimiter);
 
-struct SourceRow {
-    int line = 0; // the line of the source on which the row starts, from 1
-    std::vector<std::string> cells;
-};
-
-struct SourceTable {
-    SourceEncoding encoding = SourceEncoding::Utf8;
-    char delimiter = ',';
-    bool header = false;
-    std::vector<std::string> names; // the header's cells; empty without a header
-    std::vector<SourceRow> rows;    // the data rows, in the file's order
-    std::vector<SourceRow> leading; // rows before the table proper (a title, notes)
-    int lineCount = 0;              // lines of the source
-};
-
 struct ReadSettings {
-    std::optional<SourceEncoding> encoding;
-    std::optional<char> delimiter;
-    std::optional<bool> header;
+    std::optional<SourceEncoding> Encoding;
+    std::optional<char> Delimiter;
+    std::optional<bool> Header;
 };
 
-// Text decoded to UTF-8: a byte-order mark decides, else valid UTF-8, else Windows-1251.
+// The data rows of a source, their cells trimmed and kept back to back in one buffer: a file of
+// millions of tiny cells costs a few bytes a cell, not a string and a vector each.
+class SourceTable {
+  public:
+    SourceEncoding Encoding = SourceEncoding::Utf8;
+    char Delimiter = ',';
+    bool Header = false;
+    std::vector<std::string> Names; // the header's cells; empty without a header
+    std::vector<int> Leading;       // lines of the rows before the table proper (a title, notes)
+    int LineCount = 0;              // lines of the source
+
+    size_t RowCount() const { return rows_.size(); }
+    int Line(size_t row) const { return rows_[row].Line; } // where the row starts, from 1
+    size_t Width(size_t row) const {
+        return (row + 1 < rows_.size() ? rows_[row + 1].First : cellCount_) - rows_[row].First;
+    }
+    // Empty beyond the row's last cell.
+    std::string_view Cell(size_t row, size_t column) const {
+        if (column >= Width(row))
+            return {};
+        const size_t cell = rows_[row].First + column;
+        const size_t begin = cell == 0 ? 0 : ends_[cell - 1];
+        return std::string_view(text_).substr(begin, ends_[cell] - begin);
+    }
+    // The widest row and the names.
+    size_t ColumnCount() const;
+
+  private:
+    friend class TableBuilder;
+    friend SourceTable ReadSourceTable(std::string_view bytes, const ReadSettings& settings);
+    struct Row {
+        int Line = 0;
+        std::uint32_t First = 0; // its first cell
+    };
+    std::string text_;                // every cell's text, back to back
+    std::vector<std::uint32_t> ends_; // where each cell ends in text_
+    std::vector<Row> rows_;
+    size_t cellCount_ = 0;
+    size_t widest_ = 0;
+};
+
+// Text decoded to UTF-8: a byte-order mark decides, else valid UTF-8, else Windows-1251. A unit
+// that the encoding cannot hold becomes U+FFFD, and the reading goes on after it.
 std::string DecodeSource(std::string_view bytes, std::optional<SourceEncoding> forced,
                          SourceEncoding& found);
 

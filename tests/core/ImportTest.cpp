@@ -4,20 +4,22 @@
 #include "textio/TextFile.h"
 #include "window/CommandError.h"
 
+#include <random>
+
 namespace tarvelo::test {
 namespace {
 
 std::vector<std::vector<int>> Numbers(const ImportPlan& plan) {
     std::vector<std::vector<int>> out;
-    for (const ImportedDraw& draw : plan.draws)
-        out.push_back(draw.numbers);
+    for (const ImportedDraw& draw : plan.Draws)
+        out.push_back(draw.Numbers);
     return out;
 }
 
 std::vector<int> DrawNos(const ImportPlan& plan) {
     std::vector<int> out;
-    for (const ImportedDraw& draw : plan.draws)
-        out.push_back(draw.drawNo);
+    for (const ImportedDraw& draw : plan.Draws)
+        out.push_back(draw.DrawNo);
     return out;
 }
 
@@ -25,23 +27,27 @@ ImportPlan Plan(const std::string& bytes, ImportSettings settings = {}) {
     return PlanImport(bytes, settings);
 }
 
-std::string Utf16Le(const std::string& ascii) {
-    std::string out = "\xFF\xFE";
+std::string Utf16(const std::string& ascii, bool bigEndian = false, bool mark = true) {
+    std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
     for (const char c : ascii) {
-        out += c;
-        out += '\0';
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
     }
     return out;
+}
+
+std::string Utf16Le(const std::string& ascii) {
+    return Utf16(ascii);
 }
 
 // ---- the publishers' files
 
 struct RealFile {
-    const char* name;
-    const char* hints;   // --numbers as the file's notes give them
-    bool clear;          // imports without hints too
-    int firstDrawNo;     // the source's ids are kept when they run on by one
-    const char* refusal; // what a refused file is refused for; null when it imports
+    const char* Name;
+    const char* Hints;   // --numbers as the file's notes give them
+    bool Clear;          // imports without hints too
+    int FirstDrawNo;     // the source's ids are kept when they run on by one
+    const char* Refusal; // what a refused file is refused for; null when it imports
 };
 
 class RealFileTest : public InTempDir, public ::testing::WithParamInterface<RealFile> {
@@ -51,30 +57,30 @@ class RealFileTest : public InTempDir, public ::testing::WithParamInterface<Real
 
 TEST_P(RealFileTest, ImportsFromTheCommandLineOrIsRefused) {
     const RealFile& file = GetParam();
-    const std::string source = DataFile(std::string("import/") + file.name + ".csv");
+    const std::string source = DataFile(std::string("import/") + file.Name + ".csv");
     std::filesystem::create_directory("out");
     for (const bool hinted : {true, false}) {
         SCOPED_TRACE(hinted ? "with hints" : "without hints");
         std::filesystem::remove_all("out");
         std::filesystem::create_directory("out");
         const CliResult run = Run("import " + source + " out/draws.txt" +
-                                  (hinted ? std::string(" --numbers ") + file.hints : ""));
-        if (file.refusal) {
+                                  (hinted ? std::string(" --numbers ") + file.Hints : ""));
+        if (file.Refusal) {
             EXPECT_EQ(run.status, 2);
-            EXPECT_NE(run.err.find(file.refusal), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(file.Refusal), std::string::npos) << run.err;
             EXPECT_FALSE(std::filesystem::exists("out/draws.txt"));
             continue;
         }
-        if (!hinted && !file.clear) {
+        if (!hinted && !file.Clear) {
             // It stops and names the hint it needs.
             EXPECT_EQ(run.status, 2);
-            EXPECT_NE(run.err.find(std::string("«") + file.hints + "»"), std::string::npos)
+            EXPECT_NE(run.err.find(std::string("«") + file.Hints + "»"), std::string::npos)
                 << run.err;
             EXPECT_FALSE(std::filesystem::exists("out/draws.txt"));
             continue;
         }
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(ReadBytes("out/draws.txt"), ExpectedImport(file.name, file.firstDrawNo));
+        EXPECT_EQ(ReadBytes("out/draws.txt"), ExpectedImport(file.Name, file.FirstDrawNo));
         EXPECT_NE(run.out.find("Взято тиражей: 200 из "), std::string::npos) << run.out;
         // Opened as "Открыть" opens it: the listing is written beside it.
         EXPECT_TRUE(std::filesystem::exists("out/tyraji.txt"));
@@ -90,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RealFile{"08-cn-kl8-happy8", "3", true, 1, nullptr},
                       RealFile{"11-br-lotomania", "3-22", true, 0, "число 0 (строка 5)"}),
     [](const auto& info) {
-        std::string name = info.param.name;
+        std::string name = info.param.Name;
         for (char& c : name)
             if (c == '-')
                 c = '_';
@@ -116,17 +122,20 @@ TEST_F(InTempDir, ImportThenRunCommandsOnTheNewFile) {
     EXPECT_EQ(usage.status, 64);
     const CliResult badOrder = RunCli("import results.csv x.txt --order sideways", dir / "err");
     EXPECT_EQ(badOrder.status, 64);
+    EXPECT_EQ(RunCli("import results.csv x.txt --last 0", dir / "err").status, 64);
+    EXPECT_EQ(RunCli("import --help", dir / "err").status, 0);
 }
 
 // ---- reading
 
 struct ReadCase {
-    const char* what;
-    std::string bytes;
-    SourceEncoding encoding;
-    char delimiter;
-    bool header;
-    std::vector<std::vector<int>> draws;
+    const char* What;
+    std::string Bytes;
+    SourceEncoding Encoding;
+    char Delimiter;
+    bool Header;
+    std::vector<std::vector<int>> Draws;
+    std::string FirstName = ""; // the header's first name, when there is a header
 };
 
 TEST(ImportReadTest, EncodingsDelimitersQuotingAndHeaders) {
@@ -137,14 +146,43 @@ TEST(ImportReadTest, EncodingsDelimitersQuotingAndHeaders) {
          SourceEncoding::Utf16Le,
          '\t',
          true,
+         {{4, 5, 6}, {7, 8, 9}},
+         "Draw"},
+        {"UTF-16 without a mark is little-endian",
+         Utf16("Draw\tN1\tN2\r\n1\t4\t5\r\n", false, false),
+         SourceEncoding::Utf16Le,
+         '\t',
+         true,
+         {{4, 5}},
+         "Draw"},
+        {"FE FF is big-endian",
+         Utf16("Draw\tN1\tN2\r\n1\t4\t5\r\n", true),
+         SourceEncoding::Utf16Be,
+         '\t',
+         true,
+         {{4, 5}},
+         "Draw"},
+        {"a worded first data row is no header",
+         "1;Mon;4;5;6\n2;Tue;7;8;9\n",
+         SourceEncoding::Utf8,
+         ';',
+         false,
          {{4, 5, 6}, {7, 8, 9}}},
+        {"a bonus-named column is left out of the data's columns",
+         "Id;A;B;Bonus\n1;1;2;3\n2;4;5;6\n",
+         SourceEncoding::Utf8,
+         ';',
+         true,
+         {{1, 2}, {4, 5}},
+         "Id"},
         {"Windows-1251, Cyrillic header",
          Cp1251("Тираж;Дата;Номер 1;Номер 2;Номер 3\n5;01.02.2024;10;20;30\n"
                 "6;03.02.2024;11;21;31\n"),
          SourceEncoding::Cp1251,
          ';',
          true,
-         {{10, 20, 30}, {11, 21, 31}}},
+         {{10, 20, 30}, {11, 21, 31}},
+         "Тираж"},
         {"no header, runs of blanks",
          "1  2024-01-03   5 12 33\n2 2024-01-05\t7  8 9\n",
          SourceEncoding::Utf8,
@@ -158,47 +196,52 @@ TEST(ImportReadTest, EncodingsDelimitersQuotingAndHeaders) {
          SourceEncoding::Utf8,
          ',',
          true,
-         {{3, 14, 25}, {1, 2, 40}}},
+         {{3, 14, 25}, {1, 2, 40}},
+         "Draw"},
         {"a bonus ball after + in the cell, BOM",
          "\xEF\xBB\xBF"
          "Draw;Result\n1;1-2-3+4\n2;5-6-7+1\n",
          SourceEncoding::Utf8Bom,
          ';',
          true,
-         {{1, 2, 3}, {5, 6, 7}}},
+         {{1, 2, 3}, {5, 6, 7}},
+         "Draw"},
     };
     for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const ImportPlan plan = Plan(c.bytes);
-        EXPECT_EQ(plan.error, "");
-        EXPECT_EQ(plan.table.encoding, c.encoding);
-        EXPECT_EQ(plan.table.delimiter, c.delimiter);
-        EXPECT_EQ(plan.table.header, c.header);
-        EXPECT_EQ(Numbers(plan), c.draws);
+        SCOPED_TRACE(c.What);
+        const ImportPlan plan = Plan(c.Bytes);
+        EXPECT_EQ(plan.Error, "");
+        EXPECT_EQ(plan.Table.Encoding, c.Encoding);
+        EXPECT_EQ(plan.Table.Delimiter, c.Delimiter);
+        EXPECT_EQ(plan.Table.Header, c.Header);
+        EXPECT_EQ(Numbers(plan), c.Draws);
+        if (c.Header) {
+            EXPECT_EQ(plan.Table.Names.at(0), c.FirstName);
+        }
     }
 }
 
 TEST(ImportReadTest, RowsThatAreNoDrawsAreSkippedWithTheirLine) {
     const ImportPlan plan = Plan("Draw,N1,N2\n1,1,2\n,,\nDraw,N1,N2\n2,3,4\n3,,\n4,2,3\n");
-    ASSERT_EQ(plan.error, "");
+    ASSERT_EQ(plan.Error, "");
     EXPECT_EQ(Numbers(plan), (std::vector<std::vector<int>>{{1, 2}, {3, 4}, {2, 3}}));
-    ASSERT_EQ(plan.skipped.size(), 2u);
-    EXPECT_EQ(plan.skipped[0].line, 4);
-    EXPECT_EQ(plan.skipped[0].reason, "повтор заголовка");
-    EXPECT_EQ(plan.skipped[1].line, 6);
+    ASSERT_EQ(plan.Skipped.size(), 2u);
+    EXPECT_EQ(plan.Skipped[0].Line, 4);
+    EXPECT_EQ(plan.Skipped[0].Reason, "повтор заголовка");
+    EXPECT_EQ(plan.Skipped[1].Line, 6);
     // Draw 3 is missing, so the ids no longer run on by one.
-    EXPECT_FALSE(plan.idsKept);
+    EXPECT_FALSE(plan.IdsKept);
     EXPECT_EQ(DrawNos(plan), (std::vector<int>{1, 2, 3}));
 }
 
 // ---- order, window and ids
 
 struct OrderCase {
-    const char* what;
-    std::string bytes;
-    DrawOrder order;
-    DrawOrder found;
-    std::vector<std::vector<int>> draws;
+    const char* What;
+    std::string Bytes;
+    DrawOrder Order;
+    DrawOrder Found;
+    std::vector<std::vector<int>> Draws;
 };
 
 TEST(ImportOrderTest, IdsDatesAndTimes) {
@@ -241,23 +284,23 @@ TEST(ImportOrderTest, IdsDatesAndTimes) {
          {{3, 4}, {1, 2}}},
     };
     for (const OrderCase& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         ImportSettings settings;
-        settings.order = c.order;
-        const ImportPlan plan = Plan(c.bytes, settings);
-        EXPECT_EQ(plan.error, "");
-        EXPECT_EQ(plan.order, c.found);
-        EXPECT_EQ(Numbers(plan), c.draws);
+        settings.Order = c.Order;
+        const ImportPlan plan = Plan(c.Bytes, settings);
+        EXPECT_EQ(plan.Error, "");
+        EXPECT_EQ(plan.Order, c.Found);
+        EXPECT_EQ(Numbers(plan), c.Draws);
     }
 }
 
 TEST(ImportOrderTest, WithoutIdOrDateTheOrderMustBeGiven) {
     const std::string bytes = "A1;A2\n1;2\n3;4\n";
-    EXPECT_NE(Plan(bytes).error.find("oldest-first"), std::string::npos);
+    EXPECT_NE(Plan(bytes).Error.find("oldest-first"), std::string::npos);
     ImportSettings settings;
-    settings.order = DrawOrder::ByDate;
-    EXPECT_NE(Plan(bytes, settings).error.find("с датой"), std::string::npos);
-    settings.order = DrawOrder::OldestFirst;
+    settings.Order = DrawOrder::ByDate;
+    EXPECT_NE(Plan(bytes, settings).Error.find("с датой"), std::string::npos);
+    settings.Order = DrawOrder::OldestFirst;
     EXPECT_EQ(Numbers(Plan(bytes, settings)), (std::vector<std::vector<int>>{{1, 2}, {3, 4}}));
 }
 
@@ -269,46 +312,64 @@ TEST(ImportWindowTest, LatestDrawsUpToADateAndTheirIds) {
                  std::to_string(i % 40 + 41) + "\n";
     // Ids past 9999 do not fit: numbered anew. The dates repeat, the ids give the order.
     ImportPlan plan = Plan(bytes);
-    ASSERT_EQ(plan.error, "");
-    ASSERT_EQ(plan.draws.size(), 200u);
-    EXPECT_EQ(plan.draws.front().numbers, (std::vector<int>{32, 72}));
-    EXPECT_EQ(plan.draws.front().drawNo, 1);
-    EXPECT_FALSE(plan.idsKept);
+    ASSERT_EQ(plan.Error, "");
+    ASSERT_EQ(plan.Draws.size(), 200u);
+    EXPECT_EQ(plan.Draws.front().Numbers, (std::vector<int>{32, 72}));
+    EXPECT_EQ(plan.Draws.front().DrawNo, 1);
+    EXPECT_FALSE(plan.IdsKept);
 
     ImportSettings settings;
-    settings.last = 5;
+    settings.Last = 5;
     plan = Plan(bytes, settings);
     EXPECT_EQ(DrawNos(plan), (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(plan.draws.back().numbers, (std::vector<int>{31, 71}));
+    EXPECT_EQ(plan.Draws.back().Numbers, (std::vector<int>{31, 71}));
 
     const std::string dated = "Draw;Date;B1;B2\n41;2024-03-01;1;2\n42;2024-03-05;3;4\n"
                               "43;2024-03-09;5;6\n44;2024-03-12;7;8\n";
     settings = {};
-    settings.until = "09.03.2024";
+    settings.Until = "09.03.2024";
     plan = Plan(dated, settings);
-    EXPECT_TRUE(plan.idsKept);
+    EXPECT_TRUE(plan.IdsKept);
     EXPECT_EQ(DrawNos(plan), (std::vector<int>{41, 42, 43}));
-    settings.last = 1;
+    settings.Last = 1;
     EXPECT_EQ(DrawNos(Plan(dated, settings)), (std::vector<int>{43}));
     // A date as the source writes it: month first here.
     const std::string monthFirst = "Date,B1,B2\n01/02/2024,1,2\n01/13/2024,3,4\n02/01/2024,5,6\n";
     settings = {};
-    settings.until = "02/01/2024";
-    EXPECT_EQ(Plan(monthFirst, settings).draws.size(), 3u);
-    settings.until = "01/13/2024";
-    EXPECT_EQ(Plan(monthFirst, settings).draws.size(), 2u);
-    settings.until = "soon";
-    EXPECT_NE(Plan(dated, settings).error.find("не дата"), std::string::npos);
+    settings.Until = "02/01/2024";
+    EXPECT_EQ(Plan(monthFirst, settings).Draws.size(), 3u);
+    settings.Until = "01/13/2024";
+    EXPECT_EQ(Plan(monthFirst, settings).Draws.size(), 2u);
+    // --until compares days: a draw late on that day is taken.
+    settings = {};
+    settings.Until = "2024-03-09";
+    EXPECT_EQ(DrawNos(Plan("Draw;Date;B1;B2\n41;2024-03-01 10:00;1;2\n42;2024-03-09 21:30;3;4\n"
+                           "43;2024-03-10 09:00;5;6\n",
+                           settings)),
+              (std::vector<int>{41, 42}));
+    // The last four-digit ids are kept; N is the largest number of the draws taken; a given N
+    // takes its own value.
+    settings = {};
+    settings.Last = 2;
+    plan = Plan("Draw;B1;B2\n9997;1;70\n9998;1;2\n9999;3;40\n", settings);
+    EXPECT_TRUE(plan.IdsKept);
+    EXPECT_EQ(DrawNos(plan), (std::vector<int>{9998, 9999}));
+    EXPECT_EQ(plan.N, 40);
+    settings.N = 40;
+    EXPECT_EQ(Plan("Draw;B1;B2\n9997;1;70\n9998;1;2\n9999;3;40\n", settings).Error, "");
+    settings = {};
+    settings.Until = "soon";
+    EXPECT_NE(Plan(dated, settings).Error.find("не дата"), std::string::npos);
 }
 
 // ---- the game's checks
 
 struct RefusalCase {
-    const char* what;
-    std::string bytes;
-    std::string numbers;
-    int n;
-    std::string error; // a part of the refusal
+    const char* What;
+    std::string Bytes;
+    std::string Numbers;
+    int N;
+    std::string Error; // a part of the refusal
 };
 
 TEST(ImportRefusalTest, WhatTheDrawsFileCannotHold) {
@@ -336,29 +397,257 @@ TEST(ImportRefusalTest, WhatTheDrawsFileCannotHold) {
         {"an unknown column name", "Id;B1;B2\n1;1;2\n", "Ball 1", 0,
          "нет столбца с таким номером или названием"},
         {"cells without numbers", "Id;Nums\n1;+\n2;+\n", "2", 0, "нет чисел"},
+        {"a repeated last number in a cell is a bonus ball", "Id;R\n1;1 2 3 2\n2;4 5 6 7\n", "", 0,
+         "в некоторых строках число в ней повторяется: похоже, последнее — дополнительный шар. "
+         "Укажите основные числа, например «2:1-3»"},
+        {"the first faulty line and the count", "Id;B1;B2\n1;1;2\n2;3;3\n3;4;5\n4;6;6\n", "", 0,
+         "Строка 3: число 3 повторяется в тираже. Таких строк среди взятых тиражей: 2. Файл "
+         "тиражей не записан."},
+        {"old Mac line ends still number the lines", "Id;B1;B2\r1;1;2\r2;3;3\r", "", 0,
+         "Строка 3: число 3 повторяется в тираже"},
         {"nothing that looks like numbers", "Name;Town\nAnn;Oslo\nBob;Rome\n", "", 0,
          "Не удалось найти столбцы с основными числами"},
     };
     for (const RefusalCase& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         ImportSettings settings;
-        settings.numbers = c.numbers;
-        settings.n = c.n;
-        const ImportPlan plan = Plan(c.bytes, settings);
-        EXPECT_NE(plan.error.find(c.error), std::string::npos) << plan.error;
-        EXPECT_TRUE(plan.draws.empty());
+        settings.Numbers = c.Numbers;
+        settings.N = c.N;
+        const ImportPlan plan = Plan(c.Bytes, settings);
+        EXPECT_NE(plan.Error.find(c.Error), std::string::npos) << plan.Error;
+        EXPECT_TRUE(plan.Draws.empty());
     }
 }
 
 TEST(ImportRefusalTest, AFaultyRowOlderThanTheWindowIsOnlyReported) {
     ImportSettings settings;
-    settings.last = 2;
-    const ImportPlan plan = Plan("Id;B1;B2\n1;5;5\n2;1;2\n3;3;4\n", settings);
-    ASSERT_EQ(plan.error, "");
+    settings.Last = 2;
+    const ImportPlan plan = Plan("Id;B1;B2\n1;5;5\nId;B1;B2\n2;1;2\n3;3;4\n", settings);
+    ASSERT_EQ(plan.Error, "");
     EXPECT_EQ(Numbers(plan), (std::vector<std::vector<int>>{{1, 2}, {3, 4}}));
-    ASSERT_EQ(plan.skipped.size(), 1u);
-    EXPECT_EQ(plan.skipped[0].line, 2);
-    EXPECT_EQ(plan.refused.at(2), "число 5 повторяется в тираже");
+    // In line order, though the header's repeat is found first.
+    ASSERT_EQ(plan.Skipped.size(), 2u);
+    EXPECT_EQ(plan.Skipped[0].Line, 2);
+    EXPECT_EQ(plan.Skipped[1].Line, 3);
+    EXPECT_EQ(plan.Refused.at(2), "число 5 повторяется в тираже");
+}
+
+// ---- hostile files: nothing wrong is ever written
+
+class ImportHostileTest : public InTempDir {};
+
+TEST_F(ImportHostileTest, APlanThatTakesNoDrawWritesNothing) {
+    WriteFile("src.csv", "2019-4-2,5-8\n");
+    const std::string good = "02 09\r\n0001  0102 00\r\n0002  0304 00\r\n";
+    WriteFile("draws.txt", good);
+    for (const std::string options : {"--until 2019-01-01", "--until 2019-01-01 --n 49"}) {
+        SCOPED_TRACE(options);
+        const CliResult run = RunCli("import src.csv draws.txt " + options, dir / "err");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("До даты «2019-01-01» в файле нет ни одного тиража: самый ранний — "
+                               "«2019-4-2» (строка 1)"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadBytes("draws.txt"), good);
+    }
+    // Whatever a plan says, no draws means no file.
+    ImportPlan plan = PlanImport("Id,B1,B2\n1,1,2\n", {});
+    ASSERT_EQ(plan.Error, "");
+    plan.Draws.clear();
+    EXPECT_THROW(WriteImportedDraws(plan, "src.csv", "draws.txt"), CommandError);
+    EXPECT_EQ(ReadBytes("draws.txt"), good);
+}
+
+TEST(ImportHostileCases, WrongNumbersAreRefusedWithTheirLine) {
+    const std::string huge(10 << 20, '7');
+    const std::vector<RefusalCase> cases = {
+        {"a negative number in its own column", "Id,B1,B2,B3\n1,24,22,-5\n2,1,2,3\n", "", 0,
+         "Строка 2: «-5» в столбец 4 «B3» — не число"},
+        {"a negative number found from the data", "Id,A,B,C\n1,24,22,-5\n2,1,2,3\n3,4,5,6\n", "", 0,
+         "Строка 2: «-5» в столбец 4 «C» — не число"},
+        {"a negative number in a cell of numbers", "Id;Nums\n1;24 22 -5\n2;1 2 3\n", "2", 0,
+         "Строка 2: «-5» в столбец 2 «Nums» — не число"},
+        {"a quoted cell never closed, megabytes long", "Id,B1,B2\n1,1,2\n2,3,\"" + huge, "", 0,
+         "Строка 3: «" + std::string(60, '7') +
+             "…» в "
+             "столбец 3 «B2» — не число."},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ImportSettings settings;
+        settings.Numbers = c.Numbers;
+        const ImportPlan plan = PlanImport(c.Bytes, settings);
+        EXPECT_NE(plan.Error.find(c.Error), std::string::npos) << plan.Error.substr(0, 400);
+        EXPECT_LT(plan.Error.size(), 400u);
+        EXPECT_TRUE(plan.Draws.empty());
+    }
+    // A dash between digits still parts numbers.
+    EXPECT_EQ(Numbers(PlanImport("Id;R\n1;1-2-3\n2;4 - 5 - 6\n", {})),
+              (std::vector<std::vector<int>>{{1, 2, 3}, {4, 5, 6}}));
+}
+
+TEST(ImportHostileCases, AnUnpairedSurrogateCostsOneCharacterNotTheRest) {
+    // Oldest first, the bad unit in the note of draw 280 of 300.
+    for (const bool bigEndian : {false, true})
+        for (const char16_t bad : {char16_t{0xD800}, char16_t{0xDC00}}) {
+            SCOPED_TRACE(std::to_string(bigEndian) + " " + std::to_string(bad));
+            const auto wide = [](int value) {
+                const std::string digits = std::to_string(value);
+                return std::u16string(digits.begin(), digits.end());
+            };
+            std::u16string text = u"Draw\tNote\tN1\tN2\r\n";
+            for (int i = 1; i <= 300; ++i) {
+                text += wide(i) + u"\tok";
+                if (i == 280)
+                    text += bad;
+                text += u"\t" + wide(i % 40 + 1) + u"\t" + wide(i % 40 + 41) + u"\r\n";
+            }
+            std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+            for (const char16_t unit : text) {
+                const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit);
+                bytes += bigEndian ? high : low;
+                bytes += bigEndian ? low : high;
+            }
+            const ImportPlan plan = PlanImport(bytes, {});
+            ASSERT_EQ(plan.Error, "");
+            ASSERT_EQ(plan.Draws.size(), 200u);
+            EXPECT_EQ(plan.Draws.back().DrawNo, 300);
+            EXPECT_EQ(plan.Draws.back().Numbers, (std::vector<int>{21, 61}));
+            EXPECT_TRUE(plan.Skipped.empty());
+            EXPECT_EQ(plan.Table.Cell(279, 1), "ok\xEF\xBF\xBD");
+        }
+}
+
+TEST(ImportHostileCases, RepeatedRowsAreTakenOnceAndNamed) {
+    std::string once;
+    for (int i = 1; i <= 100; ++i)
+        once += std::to_string(i) + ",2024-01-" + (i % 28 + 1 < 10 ? "0" : "") +
+                std::to_string(i % 28 + 1) + "," + std::to_string(i % 40 + 1) + "," +
+                std::to_string(i % 40 + 41) + "\n";
+    std::string adjacent;
+    for (int i = 1; i <= 100; ++i) {
+        const std::string row = std::to_string(i) + ";" + std::to_string(i % 40 + 1) + ";" +
+                                std::to_string(i % 40 + 41) + "\n";
+        adjacent += row + row;
+    }
+    // Ids 1..10, draw 5 written again with another note; and an extra draw of id 5.
+    std::string withNote = "Id;Note;N1;N2\n", extra = withNote;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string row =
+            std::to_string(i) + ";a;" + std::to_string(i) + ";" + std::to_string(i + 10) + "\n";
+        withNote += row;
+        extra += row;
+        if (i == 5) {
+            withNote += "5;b;5;15\n";
+            extra += "5;b;6;16\n";
+        }
+    }
+    struct Case {
+        const char* What;
+        std::string Bytes;
+        size_t Draws;
+        int RepeatLine; // the first repeat
+        int OriginalLine;
+    };
+    const std::vector<Case> cases = {
+        {"the whole file twice", "Draw,Date,N1,N2\n" + once + once, 100, 102, 2},
+        {"every row twice in a row", "Draw;N1;N2\n" + adjacent, 100, 3, 2},
+        {"the same draw with another note", withNote, 10, 7, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const ImportPlan plan = PlanImport(c.Bytes, {});
+        ASSERT_EQ(plan.Error, "");
+        EXPECT_EQ(plan.Draws.size(), c.Draws);
+        EXPECT_TRUE(plan.IdsKept);
+        EXPECT_EQ(plan.Skipped.size(), plan.Table.RowCount() - c.Draws);
+        ASSERT_FALSE(plan.Skipped.empty());
+        EXPECT_EQ(plan.Skipped[0].Line, c.RepeatLine);
+        EXPECT_EQ(RowNoteText(plan.Skipped[0]),
+                  "повтор строки " + std::to_string(c.OriginalLine) + ", взята один раз");
+    }
+    // Extra draws share an id but not their numbers; rows of numbers alone may repeat by chance.
+    EXPECT_EQ(PlanImport(extra, {}).Draws.size(), 11u);
+    ImportSettings oldestFirst;
+    oldestFirst.Order = DrawOrder::OldestFirst;
+    EXPECT_EQ(PlanImport("N1;N2\n1;2\n1;2\n", oldestFirst).Draws.size(), 2u);
+}
+
+TEST(ImportHostileCases, WhatTheDataCannotTellIsSaid) {
+    // One date on every row, no id, no time: the direction is a guess.
+    const ImportPlan sameDay = PlanImport("Date;N1;N2\n2024-01-01;1;2\n2024-01-01;3;4\n", {});
+    EXPECT_EQ(sameDay.Error, "");
+    EXPECT_TRUE(sameDay.OrderGuessed);
+    EXPECT_NE(sameDay.OrderText.find("догадка"), std::string::npos) << sameDay.OrderText;
+    EXPECT_FALSE(PlanImport("Date;N1;N2\n2024-01-01;1;2\n2024-01-02;3;4\n", {}).OrderGuessed);
+
+    // A refused row left out by --until is newer than the draws taken, not older.
+    ImportSettings settings;
+    settings.Until = "2024-01-02";
+    const ImportPlan until =
+        PlanImport("Date;N1;N2\n2024-01-01;1;2\n2024-01-02;3;4\n2024-01-03;5;5\n", settings);
+    ASSERT_EQ(until.Error, "");
+    ASSERT_EQ(until.Skipped.size(), 1u);
+    EXPECT_EQ(until.Skipped[0].Reason,
+              "число 5 повторяется в тираже (тираж позже даты «2024-01-02»)");
+}
+
+// The widest run of adjacent columns distinct in every row, against a search of every run.
+TEST(ImportHostileCases, ColumnSearchFindsTheWidestDistinctRun) {
+    std::mt19937 random(17);
+    for (int round = 0; round < 300; ++round) {
+        const int rows = 2 + static_cast<int>(random() % 6);
+        const int columns = 2 + static_cast<int>(random() % 9);
+        const int values = 3 + static_cast<int>(random() % 12);
+        std::vector<std::vector<int>> cells(static_cast<size_t>(rows));
+        std::string bytes;
+        for (int r = 0; r < rows; ++r) {
+            bytes += std::to_string(r + 1); // the id, left out of the search
+            for (int c = 0; c < columns; ++c) {
+                cells[static_cast<size_t>(r)].push_back(1 + static_cast<int>(random() % values));
+                bytes += ";" + std::to_string(cells[static_cast<size_t>(r)].back());
+            }
+            bytes += "\n";
+        }
+        const auto usable = [&](int c) {
+            for (int r = 1; r < rows; ++r)
+                if (cells[static_cast<size_t>(r)][static_cast<size_t>(c)] !=
+                    cells[0][static_cast<size_t>(c)])
+                    return true;
+            return false;
+        };
+        const auto distinct = [&](int first, int last) {
+            for (int c = first; c <= last; ++c)
+                if (!usable(c))
+                    return false;
+            for (const auto& row : cells)
+                for (int a = first; a <= last; ++a)
+                    for (int b = a + 1; b <= last; ++b)
+                        if (row[static_cast<size_t>(a)] == row[static_cast<size_t>(b)])
+                            return false;
+            return true;
+        };
+        int bestFirst = 0, bestWidth = 0;
+        for (int first = 0; first < columns; ++first)
+            for (int last = first; last < columns; ++last)
+                if (distinct(first, last) && last - first + 1 > bestWidth) {
+                    bestFirst = first;
+                    bestWidth = last - first + 1;
+                }
+        SCOPED_TRACE(bytes);
+        ImportSettings settings;
+        settings.Read.Header = false;
+        const ImportPlan plan = PlanImport(bytes, settings);
+        if (bestWidth < 2) {
+            EXPECT_TRUE(plan.Picks.empty());
+            continue;
+        }
+        ASSERT_EQ(plan.PicksFrom, "по данным: столбцы разных целых чисел");
+        EXPECT_EQ(NumberPicksText(plan.Picks), bestWidth == 1
+                                                   ? ""
+                                                   : std::to_string(bestFirst + 2) + "-" +
+                                                         std::to_string(bestFirst + bestWidth + 1));
+    }
 }
 
 // ---- writing
@@ -369,7 +658,7 @@ TEST_F(ImportWriteTest, WritesWhatTheLoaderReadsAndNeverOverTheSourceOrAReport) 
     const std::string source =
         WriteFile("results.csv", "Draw;Date;B1;B2;B3\n8;2024-01-01;3;1;2\n9;2024-01-02;9;8;7\n");
     const ImportPlan plan = PlanImport(ReadBytes(source), {});
-    ASSERT_EQ(plan.error, "");
+    ASSERT_EQ(plan.Error, "");
     EXPECT_EQ(DrawsFileText(plan), "03 09\r\n0008  030102 00\r\n0009  090807 00\r\n");
     EXPECT_EQ(DefaultDrawsFileName(source), (dir / "results.txt").string());
     EXPECT_EQ(DefaultDrawsFileName("a/b.TXT"), "a/b.draws.txt");
@@ -379,7 +668,8 @@ TEST_F(ImportWriteTest, WritesWhatTheLoaderReadsAndNeverOverTheSourceOrAReport) 
     for (const std::string& target :
          {source, (dir / "hard.csv").string(), (dir / "soft.csv").string(),
           (dir / "sub/../results.csv").string(), std::string("Result.TXT"),
-          std::string("tyraji.txt"), dir.string()}) {
+          std::string("tyraji.txt"), std::string("op.set"), std::string("Help.txt"),
+          dir.string()}) {
         SCOPED_TRACE(target);
         std::filesystem::create_directory(dir / "sub");
         EXPECT_THROW(WriteImportedDraws(plan, source, target), CommandError);
@@ -393,8 +683,24 @@ TEST_F(ImportWriteTest, WritesWhatTheLoaderReadsAndNeverOverTheSourceOrAReport) 
     EXPECT_EQ(state->Archive.Rows[2].DrawNo, 9);
     EXPECT_EQ(state->Archive.Rows[2].Numbers[1], 9);
 
+    // The widest line the layout holds, read back as written.
+    std::string wide = "Draw";
+    std::string row = "1";
+    for (int i = 1; i <= 20; ++i) {
+        wide += ";B" + std::to_string(i);
+        row += ";" + std::to_string(81 - i);
+    }
+    const ImportPlan widest = PlanImport(wide + "\n" + row + "\n", {});
+    ASSERT_EQ(widest.Error, "");
+    WriteImportedDraws(widest, source, "wide.txt");
+    OpenDrawsFile(*state, window, "wide.txt");
+    EXPECT_EQ(state->Archive.K, 20);
+    EXPECT_EQ(state->Archive.N, 80);
+    EXPECT_EQ(state->Archive.Rows[1].Numbers[20], 61);
+    EXPECT_EQ(state->Archive.Rows[1].Tail, "00");
+
     ImportPlan refused = plan;
-    refused.error = "нельзя";
+    refused.Error = "нельзя";
     EXPECT_THROW(WriteImportedDraws(refused, source, "other.txt"), CommandError);
     EXPECT_FALSE(std::filesystem::exists("other.txt"));
 }

@@ -1,0 +1,135 @@
+#include "import/Order.h"
+
+#include "archive/AppState.h"
+#include "archive/Integer.h"
+#include "import/Cells.h"
+#include "import/Messages.h"
+#include "window/CommandError.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "import/ColumnGuess.h"
+#include "import/Dates.h"
+#include "import/ImportChoices.h"
+
+namespace tarvelo {
+
+using namespace importing;
+
+std::optional<DrawOrder> ParseDrawOrder(std::string_view text) {
+    return ChoiceByKey<DrawOrder>(OrderChoices, text);
+}
+
+std::string_view DrawOrderKey(DrawOrder order) {
+    const auto* choice = ChoiceByValue<DrawOrder>(OrderChoices, order);
+    return choice ? choice->Key : std::string_view();
+}
+
+namespace importing {
+
+std::vector<size_t> ResolveOrder(ImportPlan& plan, const ImportSettings& settings,
+                                 const std::vector<int>& drawRows) {
+    const SourceTable& table = plan.Table;
+    std::vector<size_t> chronological;
+    std::vector<std::int64_t> keys;
+    const auto dateKeys = [&]() {
+        keys.clear();
+        for (const int r : drawRows) {
+            std::int64_t key = *ParseDate(CellOf(table, r, plan.DateColumn), *plan.Dates);
+            if (plan.TimeColumn >= 0)
+                key += *ParseTime(CellOf(table, r, plan.TimeColumn));
+            keys.push_back(key);
+        }
+    };
+    if (plan.DateColumn >= 0)
+        dateKeys();
+    const auto byDate = [&]() {
+        // Draws of one day without a time keep the file's own direction.
+        size_t up = 0, down = 0;
+        for (size_t i = 1; i < keys.size(); ++i) {
+            up += keys[i] > keys[i - 1];
+            down += keys[i] < keys[i - 1];
+        }
+        const bool forward = up >= down;
+        // The index breaks ties, so a plain sort keeps the order stable.
+        std::sort(chronological.begin(), chronological.end(), [&](size_t a, size_t b) {
+            if (keys[a] != keys[b])
+                return keys[a] < keys[b];
+            return forward ? a < b : a > b;
+        });
+    };
+    const std::string dateName = plan.DateColumn >= 0 ? ColumnName(table, plan.DateColumn) + ", " +
+                                                            DateFormatName(*plan.Dates)
+                                                      : "";
+
+    chronological.resize(drawRows.size());
+    std::iota(chronological.begin(), chronological.end(), size_t{0});
+    switch (settings.Order) {
+    case DrawOrder::OldestFirst:
+        plan.Order = DrawOrder::OldestFirst;
+        plan.OrderText = "от старых к новым, как задано";
+        return chronological;
+    case DrawOrder::NewestFirst:
+        plan.Order = DrawOrder::NewestFirst;
+        plan.OrderText = "от новых к старым, как задано";
+        std::reverse(chronological.begin(), chronological.end());
+        return chronological;
+    case DrawOrder::ByDate:
+        if (plan.DateColumn < 0)
+            throw ImportRefusal(NoDateForOrderMessage);
+        plan.Order = DrawOrder::ByDate;
+        plan.OrderText = "по дате (" + dateName + "), как задано";
+        byDate();
+        return chronological;
+    case DrawOrder::Auto:
+        break;
+    }
+    if (drawRows.size() < 2) {
+        plan.Order = DrawOrder::OldestFirst;
+        plan.OrderText = "один тираж";
+        return chronological;
+    }
+    if (plan.IdColumn >= 0) {
+        const bool up = *RunsSteadily(table, drawRows, plan.IdColumn);
+        plan.Order = up ? DrawOrder::OldestFirst : DrawOrder::NewestFirst;
+        plan.OrderText = std::string(up ? "от старых к новым" : "от новых к старым") +
+                         " по номеру тиража (" + ColumnName(table, plan.IdColumn) + ")";
+        if (!up)
+            std::reverse(chronological.begin(), chronological.end());
+        return chronological;
+    }
+    if (plan.DateColumn >= 0) {
+        if (std::adjacent_find(keys.begin(), keys.end(), std::not_equal_to<>()) == keys.end()) {
+            // One date on every row: nothing in the data tells which way the file runs.
+            plan.Order = DrawOrder::OldestFirst;
+            plan.OrderGuessed = true;
+            plan.OrderText = "как в файле, от старых к новым — догадка: у всех строк одна дата (" +
+                             dateName + "); если направление важно, задайте порядок";
+        } else if (std::is_sorted(keys.begin(), keys.end())) {
+            plan.Order = DrawOrder::OldestFirst;
+            plan.OrderText = "от старых к новым по дате (" + dateName + ")";
+        } else if (std::is_sorted(keys.rbegin(), keys.rend())) {
+            plan.Order = DrawOrder::NewestFirst;
+            plan.OrderText = "от новых к старым по дате (" + dateName + ")";
+            std::reverse(chronological.begin(), chronological.end());
+        } else {
+            plan.Order = DrawOrder::ByDate;
+            plan.OrderText = "строки идут не по порядку: упорядочены по дате (" + dateName + ")";
+            byDate();
+        }
+        return chronological;
+    }
+    throw ImportRefusal(NoOrderMessage);
+}
+
+} // namespace importing
+
+} // namespace tarvelo
