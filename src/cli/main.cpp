@@ -7,8 +7,10 @@
 #include "cli/CliWindow.h"
 #include "cli/CommandTable.h"
 #include "cli/ImportCommand.h"
+#include "cli/TicketsCommand.h"
 #include "textio/Messages.h"
 #include "textio/TextFile.h"
+#include "tickets/TicketsCommands.h"
 #include "window/Command.h"
 #include "window/CommandError.h"
 #include "window/RecordingWindow.h"
@@ -133,6 +135,10 @@ std::string HelpText() {
         {"", "дают тот же отчёт"},
         {"--null fair|shuffled", "что моделирует significance: честные тиражи (fair) или"},
         {"", "настоящие тиражи в случайном порядке (shuffled)"},
+        {"--game ФАЙЛ", "профиль игры (TOML) для команды tickets"},
+        {"--tickets ФАЙЛ", "билеты для команды tickets, по одному в строке"},
+        {"--second ФАЙЛ", "тиражи второго поля игры (файл тиражей K2 из N2 с теми же"},
+        {"", "номерами тиражей)"},
         {"--version", "показать версию программы"},
         {"-h, --help", "показать эту справку"},
     };
@@ -141,12 +147,17 @@ std::string HelpText() {
     text += "\nКоманды (каждая делает то же, что кнопка или пункт меню главного окна):\n";
     for (const CliCommand& command : CliCommands())
         text += "  " + Padded(command.name, 22) + "«" + std::string(command.caption) + "»\n";
+    text += "  " + Padded("tickets", 22) + "«Билеты / Проверить билеты…» (нужны --game и --tickets)\n";
     text += "\n"
             "Примеры:\n"
             "  tarvelo-cli тиражи.txt minimum maximum staleness\n"
             "      три списка номеров: от самых редких, от самых частых, по давности выпадения.\n"
             "  tarvelo-cli --start 150 --grid таблица.tsv тиражи.txt backtest-minimum\n"
             "      анализ по минимуму с 150-го тиража; таблица окна — в таблица.tsv.\n"
+            "  tarvelo-cli --game игра.toml --tickets билеты.txt тиражи.txt tickets\n"
+            "      как сыграли бы билеты во всех тиражах файла (отчёт bilety.txt).\n"
+            "  tarvelo-cli odds --game игра.toml --tickets билеты.txt\n"
+            "      точные шансы билетов в одном тираже (tarvelo-cli odds --help).\n"
             "\n"
             "Код завершения: 0 — все команды выполнены до конца; 1 — команда остановилась на\n"
             "сообщении; 2 — команду прервала ошибка; 64 — ошибка в командной строке.\n";
@@ -247,6 +258,8 @@ std::string UsageErrorText(const CLI::ParseError& error) {
 int Run(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "import")
         return RunImportCommand(argc - 1, argv + 1);
+    if (argc > 1 && std::string_view(argv[1]) == "odds")
+        return RunOddsCommand(argc - 1, argv + 1);
     CLI::App app{"", "tarvelo-cli"};
     // The help is written out whole: Russian, in the user's words.
     app.formatter_fn(
@@ -268,6 +281,10 @@ int Run(int argc, char** argv) {
     app.add_option("--runs", checks.Runs)->check(CLI::Range(1, CheckSettings::MaxRuns));
     app.add_option("--seed", checks.Seed);
     app.add_option("--null", null)->check(CLI::IsMember({"fair", "shuffled"}));
+    TicketsOptions tickets;
+    app.add_option("--game", tickets.GameFile);
+    app.add_option("--tickets", tickets.TicketsFile);
+    app.add_option("--second", tickets.SecondDrawsFile);
     app.add_option("DRAWS_FILE", drawsFile)->required();
     app.add_option("COMMAND", commandNames);
     try {
@@ -278,12 +295,22 @@ int Run(int argc, char** argv) {
         std::cerr << UsageErrorText(error) << "\nСправка: tarvelo-cli --help\n";
         return ExitUsage;
     }
+    bool checksTickets = false;
     for (const std::string& name : commandNames) {
-        if (!FindCliCommand(name)) {
+        checksTickets = checksTickets || name == "tickets";
+        if (name != "tickets" && !FindCliCommand(name)) {
             std::cerr << "Неизвестная команда: " << name << "\nСправка: tarvelo-cli --help\n";
             return ExitUsage;
         }
     }
+
+    // The load changes the current directory.
+    tickets.GameFile = AbsolutePath(tickets.GameFile);
+    tickets.TicketsFile = AbsolutePath(tickets.TicketsFile);
+    tickets.SecondDrawsFile = AbsolutePath(tickets.SecondDrawsFile);
+    tickets.Seed = checks.Seed;
+    if (checksTickets && !CheckTicketsFiles(tickets, "tickets"))
+        return ExitUsage;
 
     checks.Shuffled = null == "shuffled";
     SetCliCheckSettings(checks);
@@ -325,7 +352,10 @@ int Run(int argc, char** argv) {
             status = ExitMessage;
     for (const std::string& name : commandNames) {
         window.messages.clear();
-        const bool done = RunCommand(FindCliCommand(name)->run, *state, window, showError);
+        const bool done =
+            name == "tickets"
+                ? RunCommand([&] { CheckTicketsCommand(*state, window, tickets); }, showError)
+                : RunCommand(FindCliCommand(name)->run, *state, window, showError);
         // What an ended command left in the pane is what the window would show.
         printer.Print(window);
         if (!done)
