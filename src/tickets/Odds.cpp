@@ -278,14 +278,17 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
     const double splits = SplitCount(groups, game.K);
     const double draws = static_cast<double>(Choose()(game.N, game.K));
     // Scoring a whole draw by masks costs less than walking the groups to a split.
-    const bool byDraws = draws <= 1.5 * splits;
+    const bool byDraws = settings.Method == OddsMethod::AllDraws ||
+                         (settings.Method == OddsMethod::Auto && draws <= 1.5 * splits);
     const double work = (byDraws ? draws : splits) * perCase;
+    const bool exact = settings.Method == OddsMethod::Auto ? work <= settings.MaxExactWork
+                                                           : settings.Method != OddsMethod::Simulation;
 
     SetOdds odds;
     odds.SecondDraws = second.Total;
     odds.BestError.assign(tiers + 1, 0);
     Count total = Count{Choose()(game.N, game.K)} * second.Total;
-    if (work <= settings.MaxExactWork) {
+    if (exact) {
         std::vector<std::uint8_t> matches(bets.size());
         if (byDraws) {
             odds.Method = OddsMethod::AllDraws;
@@ -306,6 +309,10 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
             SplitWalker walker(groups, game.K, bets.size(), visit);
             walker.Run();
         }
+        Count losing = Count{bets.size()} * total;
+        for (size_t t = 0; t < tiers; ++t)
+            losing -= scorer.Winners[t];
+        scorer.Winners[tiers] = losing;
         for (size_t t = 0; t <= tiers; ++t) {
             odds.Best.push_back(static_cast<double>(Ratio(scorer.Best[t], total)));
             odds.Winners.push_back(static_cast<double>(Ratio(scorer.Winners[t], total)));

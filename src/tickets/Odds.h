@@ -12,6 +12,7 @@ struct Bet;
 
 // How the chances of a set of bets were found.
 enum class OddsMethod {
+    Auto,      // the fastest exact method, or Simulation when both are too long
     AllDraws,  // every draw of the main pool scored
     Groups,    // the numbers grouped by which bets hold them, every split of a draw over the groups
     Simulation // seeded random draws of the main pool
@@ -23,6 +24,7 @@ struct OddsSettings {
     double MaxExactWork = 1.5e9;
     std::uint64_t SimulatedDraws = 1000000;
     std::uint64_t Seed = 1;
+    OddsMethod Method = OddsMethod::Auto;
     // Also the law of the set's winnings in one draw (ReturnLaw).
     bool WithReturnLaw = false;
 };

@@ -51,6 +51,7 @@ std::string SetLine(const TicketSet& tickets) {
 std::string MethodLine(const SetOdds& odds) {
     std::string text;
     switch (odds.Method) {
+    case OddsMethod::Auto:
     case OddsMethod::AllDraws:
         text = "точно: перебраны все " + Dec(static_cast<std::int64_t>(odds.Cases)) +
                " тиражей основного поля";
@@ -202,7 +203,7 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     const double perDraw = static_cast<double>(tickets.Bets.size());
     settings.MaxExactWork = 2e8;
     settings.SimulatedDraws =
-        static_cast<std::uint64_t>(std::clamp(2e7 / perDraw, 10000.0, 1000000.0));
+        static_cast<std::uint64_t>(std::clamp(1e7 / perDraw, 10000.0, 1000000.0));
     check.PerDraw = ComputeOdds(game, tickets.Bets, settings);
     check.Histories = ChanceHistories;
     if (main.DrawCount > 0 && !check.PerDraw.ReturnLaw.empty()) {
@@ -359,7 +360,7 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& options
     report += "Любой выигрыш; " + withError(odds.Any, odds.AnyError) + "; " + chance(odds.Any) +
               "; " + FormatProbability(winners, 6) + "; " + FormatFixed2(perDraw) + "\r\n\r\n";
     report += "Ожидаемый выигрыш за тираж - " + Money(perDraw) + " при затратах " + Money(spent) +
-              ": " + FormatFixed2(spent > 0 ? perDraw / spent : 0) +
+              ": " + FormatProbability(spent > 0 ? perDraw / spent : 0, 4) +
               " руб. на рубль (возврат " + Percent(perDraw, spent) + ").\r\n";
     report += SharedLine(game);
     report += "\r\nСтолько же случайных ставок (" +
