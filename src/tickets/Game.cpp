@@ -1,6 +1,7 @@
 #include "tickets/Game.h"
 
 #include "archive/AppState.h"
+#include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 #include "tickets/Messages.h"
 #include "window/CommandError.h"
@@ -118,7 +119,7 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
                                                "это не TOML: " + std::string(error.description()) +
                                                    "."));
     }
-    reader.OnlyKeys(root, {"name", "price", "main", "pick", "second", "tickets_sold", "tier"},
+    reader.OnlyKeys(root, {"name", "price", "currency", "main", "pick", "second", "tickets_sold", "tier"},
                     "");
 
     GameProfile game;
@@ -126,6 +127,16 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
         if (!name->is_string())
             reader.Fail(name, "name", "название пишется в кавычках.");
         game.Name = *name->value_exact<std::string>();
+    }
+    if (const toml::node* currency = root.get("currency")) {
+        if (!currency->is_string() || currency->value_exact<std::string>()->empty())
+            reader.Fail(currency, "currency", "денежная единица пишется в кавычках.");
+        game.Currency = *currency->value_exact<std::string>();
+        try {
+            Utf8ToCp1251(game.Currency);
+        } catch (const CommandError&) {
+            reader.Fail(currency, "currency", "отчёты (Windows-1251) не могут записать этот знак.");
+        }
     }
     const toml::node* price = root.get("price");
     if (!price)

@@ -24,6 +24,7 @@ struct PrizeTier {
 struct GameProfile {
     std::string Name;
     double Price = 0;
+    std::string Currency = "руб."; // how the reports write amounts
     int K = 0;    // main numbers drawn
     int N = 0;    // highest main number
     int Pick = 0; // main numbers marked on one ticket (K unless the profile says)

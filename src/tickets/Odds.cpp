@@ -369,17 +369,18 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
 RandomOdds RandomBetsOdds(const std::vector<double>& single, std::uint64_t count) {
     RandomOdds odds;
     const double n = static_cast<double>(count);
-    // (1 - F)^n for F the probability of this tier or a better one.
+    // With F the probability of a tier or a better one, P(best = tier) = (1 - F_before)^n -
+    // (1 - F)^n, taken as e^b (e^(a - b) - 1) on the logarithms so that nothing cancels.
     double better = 0;
-    double noneSoFar = 1;
+    double before = 0; // n log(1 - F_before)
     for (size_t t = 0; t + 1 < single.size(); ++t) {
         better += single[t];
-        const double none = std::exp(n * std::log1p(-std::min(better, 1.0)));
-        odds.Best.push_back(noneSoFar - none);
-        noneSoFar = none;
+        const double after = n * std::log1p(-std::min(better, 1.0));
+        odds.Best.push_back(std::exp(after) * std::expm1(before - after));
+        before = after;
     }
-    odds.Best.push_back(noneSoFar);
-    odds.Any = 1 - noneSoFar;
+    odds.Best.push_back(std::exp(before));
+    odds.Any = -std::expm1(before);
     return odds;
 }
 

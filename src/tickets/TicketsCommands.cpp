@@ -22,8 +22,15 @@ namespace tarvelo {
 
 namespace {
 
-std::string Money(double roubles) {
-    return FormatFixed2(roubles) + " руб.";
+std::string Money(const GameProfile& game, double amount) {
+    return FormatFixed2(amount) + " " + game.Currency;
+}
+
+// Amounts per draw can be a fraction of the smallest coin.
+std::string Fixed4(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
 }
 
 std::string Percent(double part, double whole) {
@@ -37,7 +44,7 @@ std::string GameLine(const GameProfile& game) {
         text += " + " + Dec(game.K2) + " из " + Dec(game.N2);
     if (game.Pick != game.K)
         text += ", на билете " + Dec(game.Pick) + " чисел";
-    return text + ", цена ставки " + Money(game.Price);
+    return text + ", цена ставки " + Money(game, game.Price);
 }
 
 std::string SetLine(const TicketSet& tickets) {
@@ -264,17 +271,17 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
                 wins += (wins.empty() ? "" : ", ") + game.Tiers[t].Caption() + " - " +
                         Dec(check.Wins[w][t]);
         report += (wins.empty() ? std::string("выигрышей нет") : "выигрыши: " + wins) +
-                  "; выигрыш " + Money(check.Won[w]) + ", затраты " + Money(check.Spent[w]) +
+                  "; выигрыш " + Money(game, check.Won[w]) + ", затраты " + Money(game, check.Spent[w]) +
                   ", возврат " + Percent(check.Won[w], check.Spent[w]) + "\r\n";
     }
-    report += "Итого: выигрыш " + Money(check.TotalWon) + ", затраты " + Money(check.TotalSpent) +
+    report += "Итого: выигрыш " + Money(game, check.TotalWon) + ", затраты " + Money(game, check.TotalSpent) +
               ", возврат " + Percent(check.TotalWon, check.TotalSpent) + "\r\n\r\n";
     report += "Что дал бы случай тем же билетам за " + Dec(archive.DrawCount) + " тиражей:\r\n";
-    report += "ожидаемый выигрыш - " + Money(check.Expected) + " (возврат " +
+    report += "ожидаемый выигрыш - " + Money(game, check.Expected) + " (возврат " +
               Percent(check.Expected, check.TotalSpent) +
               "; он одинаков для любых билетов той же игры и цены);\r\n";
-    report += "в 95% случайных исходов выигрыш - от " + Money(check.BandLow) + " до " +
-              Money(check.BandHigh) + ";\r\n";
+    report += "в 95% случайных исходов выигрыш - от " + Money(game, check.BandLow) + " до " +
+              Money(game, check.BandHigh) + ";\r\n";
     report += "выиграть случайно не меньше, чем выиграно: " + FormatP(check.P) + ".\r\n";
     report += "Закон выигрыша за один тираж - " + MethodLine(check.PerDraw) +
               "; полоса и p - по " + Dec(check.Histories) +
@@ -354,14 +361,14 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& options
         report += game.Tiers[t].Caption() + (game.Tiers[t].Shared ? " (делимый)" : "") + "; " +
                   withError(odds.Best[t], odds.BestError[t]) + "; " + chance(odds.Best[t]) + "; " +
                   FormatProbability(odds.Winners[t], 6) + "; " +
-                  FormatFixed2(odds.Winners[t] * values[t]) + "\r\n";
+                  Fixed4(odds.Winners[t] * values[t]) + "\r\n";
         winners += odds.Winners[t];
     }
     report += "Любой выигрыш; " + withError(odds.Any, odds.AnyError) + "; " + chance(odds.Any) +
-              "; " + FormatProbability(winners, 6) + "; " + FormatFixed2(perDraw) + "\r\n\r\n";
-    report += "Ожидаемый выигрыш за тираж - " + Money(perDraw) + " при затратах " + Money(spent) +
+              "; " + FormatProbability(winners, 6) + "; " + Fixed4(perDraw) + "\r\n\r\n";
+    report += "Ожидаемый выигрыш за тираж - " + Fixed4(perDraw) + " " + game.Currency + " при затратах " + Money(game, spent) +
               ": " + FormatProbability(spent > 0 ? perDraw / spent : 0, 4) +
-              " руб. на рубль (возврат " + Percent(perDraw, spent) + ").\r\n";
+              " на единицу затрат (возврат " + Percent(perDraw, spent) + ").\r\n";
     report += SharedLine(game);
     report += "\r\nСтолько же случайных ставок (" +
               Dec(static_cast<std::int64_t>(tickets.Bets.size())) +
@@ -391,14 +398,14 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& options
         window.GridSetCell(1, row, FormatProbability(odds.Best[t]));
         window.GridSetCell(2, row, chance(odds.Best[t]));
         window.GridSetCell(3, row, FormatProbability(odds.Winners[t], 6));
-        window.GridSetCell(4, row, FormatFixed2(odds.Winners[t] * values[t]));
+        window.GridSetCell(4, row, Fixed4(odds.Winners[t] * values[t]));
     }
     const int last = static_cast<int>(tiers) + 1;
     window.GridSetCell(0, last, "Любой выигрыш");
     window.GridSetCell(1, last, FormatProbability(odds.Any));
     window.GridSetCell(2, last, chance(odds.Any));
     window.GridSetCell(3, last, FormatProbability(winners, 6));
-    window.GridSetCell(4, last, FormatFixed2(perDraw));
+    window.GridSetCell(4, last, Fixed4(perDraw));
 }
 
 } // namespace tarvelo

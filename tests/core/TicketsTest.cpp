@@ -443,3 +443,65 @@ TEST_F(TicketsCheckTest, ChanceBandHoldsTheExactMeanAndRefusesAForeignHistory) {
 
 } // namespace
 } // namespace tarvelo
+
+namespace tarvelo::test {
+namespace {
+
+class TicketsCliTest : public InTempDir {
+  protected:
+    CliResult Run(const std::string& arguments) { return RunCli(arguments, dir / "stderr"); }
+};
+
+TEST_F(TicketsCliTest, RunsBothCommandsFromAnotherFolderAndRefusesBadFilesWith64) {
+    const char* game = "price = 10\nmain = [2, 4]\n[[tier]]\nmain = 2\nprize = 60\n[[tier]]\n"
+                       "main = 1\nprize = 5\n";
+    WriteFile("game.toml", game);
+    WriteFile("tickets.txt", "1 2\n1,2,3 # системный\n");
+    std::filesystem::create_directory("data");
+    WriteFile("data/draws.txt", DrawsFile(2, 4, 1, {{1, 2}, {3, 4}}));
+
+    // The paths are relative to where tarvelo-cli started, though the load changes folder.
+    const CliResult check =
+        Run("--game game.toml --tickets tickets.txt --grid grid.tsv data/draws.txt tickets");
+    ASSERT_EQ(check.status, 0) << check.err;
+    // Draw 1: "1 2" wins 2; of 12, 13, 23 one wins 2 and two win 1. Draw 2: "1 2" nothing,
+    // 13 and 23 win 1 each.
+    EXPECT_EQ(ReadBytes("grid.tsv"), "Билет\t2\t1\tВыигрыш\tЗатраты\n"
+                                     "1\t1\t0\t60.00\t20.00\n"
+                                     "2\t1\t4\t80.00\t60.00\n"
+                                     "Итого\t2\t4\t140.00\t80.00\n");
+    EXPECT_TRUE(std::filesystem::exists("data/bilety.txt"));
+
+    // Every pair of 1..4 is 1 in 6; the four bets 12, 12, 13, 23 hold three distinct pairs, so
+    // the set's best is the top tier in 3 draws of 6, while 4 x 1/6 bets win it on average.
+    const CliResult odds = Run("odds --game game.toml --tickets tickets.txt --grid odds.tsv -q");
+    ASSERT_EQ(odds.status, 0) << odds.err;
+    EXPECT_EQ(odds.out, "");
+    const std::string grid = ReadBytes("odds.tsv");
+    EXPECT_EQ(grid.substr(0, grid.find('\n')),
+              "Категория\tВероятность\tШанс 1 к\tБилетов в среднем\tВыигрыш в среднем");
+    EXPECT_NE(grid.find("\n2\t0.5000000000\t2.00\t0.666667\t40.0000\n"), std::string::npos)
+        << grid;
+
+    WriteFile("bad.toml", "price = 10\nmain = [2, 4]\n");
+    WriteFile("bad.txt", "1 2\n1 5\n");
+    const struct {
+        std::string arguments;
+        std::string says;
+    } refusals[] = {
+        {"odds --game missing.toml --tickets tickets.txt", "missing.toml"},
+        {"odds --game bad.toml --tickets tickets.txt", "ключ «tier»"},
+        {"odds --game game.toml --tickets bad.txt", "строка 2"},
+        {"odds --tickets tickets.txt", "--game"},
+        {"--game game.toml --tickets bad.txt data/draws.txt tickets", "строка 2"},
+        {"--game game.toml data/draws.txt tickets", "--tickets"},
+    };
+    for (const auto& r : refusals) {
+        const CliResult result = Run(r.arguments);
+        EXPECT_EQ(result.status, 64) << r.arguments;
+        EXPECT_NE(result.err.find(r.says), std::string::npos) << r.arguments << ": " << result.err;
+    }
+}
+
+} // namespace
+} // namespace tarvelo::test
