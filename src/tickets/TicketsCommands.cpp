@@ -96,27 +96,50 @@ std::string SharedLine(const GameProfile& game) {
            "не наугад.\r\n";
 }
 
-// A sampler of the one-draw winnings.
+// A sampler of the one-draw winnings in constant time per draw (Walker's alias method): the
+// histories draw millions of them.
 class ReturnSampler {
   public:
     explicit ReturnSampler(const std::vector<std::pair<double, double>>& law) {
+        const size_t n = law.size();
         double sum = 0;
+        for (const auto& entry : law)
+            sum += entry.second;
+        std::vector<double> scaled;
         for (const auto& [value, p] : law) {
-            sum += p;
             values_.push_back(value);
-            cumulative_.push_back(sum);
+            scaled.push_back(p / sum * static_cast<double>(n));
+        }
+        threshold_.assign(n, 1);
+        alias_.resize(n);
+        std::vector<size_t> small;
+        std::vector<size_t> large;
+        for (size_t i = 0; i < n; ++i)
+            (scaled[i] < 1 ? small : large).push_back(i);
+        while (!small.empty() && !large.empty()) {
+            const size_t s = small.back();
+            const size_t l = large.back();
+            small.pop_back();
+            threshold_[s] = scaled[s];
+            alias_[s] = l;
+            scaled[l] -= 1 - scaled[s];
+            if (scaled[l] < 1) {
+                large.pop_back();
+                small.push_back(l);
+            }
         }
     }
     double Draw(std::mt19937_64& generator) const {
-        const double u = static_cast<double>(generator() >> 11) * 0x1.0p-53 * cumulative_.back();
-        const size_t i = static_cast<size_t>(
-            std::upper_bound(cumulative_.begin(), cumulative_.end(), u) - cumulative_.begin());
-        return values_[std::min(i, values_.size() - 1)];
+        // Fewer than 2^32 values: the high half of one output picks a column evenly enough.
+        const size_t i = static_cast<size_t>(((generator() >> 32) * values_.size()) >> 32);
+        const double u = static_cast<double>(generator() >> 11) * 0x1.0p-53;
+        return values_[u < threshold_[i] ? i : alias_[i]];
     }
 
   private:
     std::vector<double> values_;
-    std::vector<double> cumulative_;
+    std::vector<double> threshold_;
+    std::vector<size_t> alias_;
 };
 
 GameProfile LoadGame(const TicketsOptions& options) {
@@ -210,7 +233,7 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     const double perDraw = static_cast<double>(tickets.Bets.size());
     settings.MaxExactWork = 2e8;
     settings.SimulatedDraws =
-        static_cast<std::uint64_t>(std::clamp(1e7 / perDraw, 10000.0, 1000000.0));
+        static_cast<std::uint64_t>(std::clamp(5e6 / perDraw, 5000.0, 1000000.0));
     check.PerDraw = ComputeOdds(game, tickets.Bets, settings);
     check.Histories = ChanceHistories;
     if (main.DrawCount > 0 && !check.PerDraw.ReturnLaw.empty()) {
