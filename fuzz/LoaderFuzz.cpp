@@ -1,12 +1,9 @@
 // libFuzzer target: any bytes as a draws file, opened as "Открыть" does, then every command of
-// the main window on what was loaded. Run from the "fuzz" preset (see README).
+// the command table, the checks included, on what was loaded. Run from the "fuzz" preset (see
+// README).
 #include "archive/AppState.h"
-#include "archive/ListingCommands.h"
 #include "archive/Loader.h"
-#include "backtest/BacktestCommands.h"
-#include "backtest/GlobalCommands.h"
-#include "forecast/Combination.h"
-#include "stats/StatsCommands.h"
+#include "commands/CommandTable.h"
 #include "window/Command.h"
 #include "window/RecordingWindow.h"
 
@@ -21,10 +18,6 @@
 namespace {
 
 using namespace tarvelo;
-
-constexpr Command Commands[] = {Button1Click, Button5Click,  Button2Click,  Button7Click,
-                                Button3Click, Button4Click,  Button8Click,  Button9Click,
-                                Button6Click, Button10Click, Button11Click, Button13Click};
 
 char Folder[] = "/tmp/tarvelo-fuzz-XXXXXX";
 
@@ -54,7 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const auto ignore = [](const std::string&) {};
     if (!RunCommand(N2Click, *state, window, ignore) || state->FileLoaded == 0)
         return 0;
-    for (const Command command : Commands)
-        RunCommand(command, *state, window, ignore);
+    // Few histories on one thread: each input must run in milliseconds, and the checks' paths do
+    // not depend on how many histories they simulate.
+    CommandOptions options;
+    options.Checks.Runs = 5;
+    options.Checks.Threads = 1;
+    options.Checks.Seed = size;
+    for (const CommandRow& command : Commands())
+        RunCommandRow(command, *state, window, options, ignore);
     return 0;
 }

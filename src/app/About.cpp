@@ -1,5 +1,6 @@
 #include "app/About.h"
 
+#include "app/Fonts.h"
 #include "app/Unit1_copy.h"
 
 #include <QDesktopServices>

@@ -1,6 +1,7 @@
 #include "app/ChartsWindow.h"
 
 #include "app/CheckMenu.h"
+#include "app/Fonts.h"
 #include "app/Unit1_copy.h"
 
 #include <QApplication>
@@ -81,10 +82,9 @@ ChartsWindow::ChartsWindow(TForm1& form1) : form1_(form1) {
     });
     connect(SaveButton, &QPushButton::clicked, this, &ChartsWindow::SaveClick);
     connect(CopyButton, &QPushButton::clicked, this, &ChartsWindow::CopyToClipboard);
-    connect(&form1_, &TForm1::CommandEnded, this, &ChartsWindow::Follow);
+    connect(&form1_, &TForm1::StateChanged, this, &ChartsWindow::Follow);
 
-    // "Графики" joins the checks in their menu, after the last check; a check ends on its worker
-    // thread and says so with Finished.
+    // "Графики" joins the checks in their menu, after the last check.
     auto* checks = form1_.findChild<CheckMenu*>();
     QMenu* menu = checks ? checks->Menu : form1_.menuBar()->addMenu(QStringLiteral("Проверка"));
     auto* open = new QAction(QStringLiteral("Графики"), menu);
@@ -97,8 +97,6 @@ ChartsWindow::ChartsWindow(TForm1& form1) : form1_(form1) {
             break;
         }
     menu->insertAction(before, open);
-    if (checks)
-        connect(checks, &CheckMenu::Finished, this, &ChartsWindow::Follow);
 
     View->SetChart(BuildChart(form1_.State(), ChartKind::Frequencies));
 }
@@ -115,27 +113,10 @@ void ChartsWindow::ShowWindow() {
 }
 
 bool ChartsWindow::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && isVisible() && SignatureOf() != followed_)
+    if (event->type() == QEvent::WindowActivate && isVisible() &&
+        form1_.State().Revision != followed_)
         Follow();
     return QWidget::event(event);
-}
-
-ChartsWindow::Signature ChartsWindow::SignatureOf() const {
-    const AppState& s = form1_.State();
-    const SearchChanceRecord& search = s.LastSearchChance;
-    return {s.FileLoaded,
-            s.Archive.DrawCount,
-            static_cast<std::int32_t>(s.LastCommand.Kind),
-            static_cast<std::int32_t>(s.LastCommand.Rule),
-            s.LastCommand.StartRow,
-            static_cast<std::int32_t>(s.LastBacktest.Kind),
-            static_cast<std::int32_t>(s.LastBacktest.Rule),
-            s.LastBacktest.StartRow,
-            search.Runs,
-            search.Observed,
-            search.AdjustedP,
-            search.Seed,
-            s.LastReplay.size()};
 }
 
 void ChartsWindow::showEvent(QShowEvent* event) {
@@ -148,7 +129,7 @@ void ChartsWindow::Follow() {
     if (!isVisible())
         return;
     const AppState& state = form1_.State();
-    followed_ = SignatureOf();
+    followed_ = state.Revision;
     const std::vector<ChartKind> offered = AvailableCharts(state);
     filling_ = true;
     Chooser->clear();

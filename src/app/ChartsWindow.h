@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 class QComboBox;
@@ -80,21 +79,15 @@ class ChartsWindow : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    // Coming to the front, the window catches up with an analysis that ended without telling it.
+    // Coming to the front, the window catches up with a change it was not told of.
     bool event(QEvent* event) override;
 
   private:
-    // What the charts are computed from, in brief: when it is unchanged, so are they.
-    using Signature = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                 std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                 std::int32_t, double, double, std::uint64_t, size_t>;
-    Signature SignatureOf() const;
-
     void Show(ChartKind kind);
     QSize PictureSize() const;
 
     TForm1& form1_;
-    Signature followed_{};
+    std::uint64_t followed_ = 0; // the revision of the state the chart shows
     bool placed_ = false;
     bool filling_ = false; // the chooser is being refilled: its changes are not the user's
 };

@@ -1,6 +1,8 @@
 #include "app/CheckMenu.h"
 
+#include "app/CheckRunner.h"
 #include "app/Unit1_copy.h"
+#include "commands/CommandTable.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,8 +19,6 @@
 namespace tarvelo {
 
 namespace {
-
-constexpr int PollMilliseconds = 50;
 
 QSettings Store() {
     return QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
@@ -86,29 +86,37 @@ CheckSettings CheckSettingsDialog::Settings() const {
     return settings;
 }
 
-CheckMenu::CheckMenu(TForm1& form) : QObject(&form), form_(form) {
+CheckMenu::CheckMenu(TForm1& form) : QObject(&form), Runner(new CheckRunner(form)), form_(form) {
     setObjectName(QStringLiteral("CheckMenuController"));
     Menu = new QMenu(QStringLiteral("Проверка"), &form);
     Menu->setObjectName(QStringLiteral("CheckMenu"));
     QMenuBar* bar = form.menuBar();
     Menu->setFont(bar->font());
-    if (auto* help = form.findChild<QMenu*>(QStringLiteral("N4")))
+    if (auto* tickets = form.findChild<QMenu*>(QStringLiteral("TicketsMenu")))
+        bar->insertMenu(tickets->menuAction(), Menu);
+    else if (auto* help = form.findChild<QMenu*>(QStringLiteral("N4")))
         bar->insertMenu(help->menuAction(), Menu);
     else
         bar->addMenu(Menu);
 
+    // One item for each check of the command table, named after its control.
+    for (const CommandRow& row : Commands()) {
+        if (!row.IsCheck())
+            continue;
+        QAction* action = Menu->addAction(QString::fromUtf8(row.ItemText()));
+        action->setObjectName(QString::fromUtf8(row.Control));
+        const CheckPreparer prepare = row.Prepare;
+        connect(action, &QAction::triggered, this, [this, prepare] { Start(prepare); });
+    }
+    Significance = Menu->findChild<QAction*>(QStringLiteral("CheckSignificance"));
+    WalkForward = Menu->findChild<QAction*>(QStringLiteral("CheckWalkForward"));
+    Randomness = Menu->findChild<QAction*>(QStringLiteral("CheckRandomness"));
+    Menu->addSeparator();
     const auto item = [this](const char* name, const QString& text, void (CheckMenu::*slot)()) {
         QAction* action = Menu->addAction(text, this, slot);
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    Significance = item("CheckSignificance", QStringLiteral("Значимость последнего анализа"),
-                        &CheckMenu::SignificanceClick);
-    WalkForward = item("CheckWalkForward", QStringLiteral("Честный прогон прогнозов"),
-                       &CheckMenu::WalkForwardClick);
-    Randomness =
-        item("CheckRandomness", QStringLiteral("Случайность истории"), &CheckMenu::RandomnessClick);
-    Menu->addSeparator();
     Settings =
         item("CheckSettings", QStringLiteral("Настройки проверки..."), &CheckMenu::SettingsClick);
     Cancel = item("CheckCancel", QStringLiteral("Отменить проверку"), &CheckMenu::CancelClick);
@@ -118,25 +126,14 @@ CheckMenu::CheckMenu(TForm1& form) : QObject(&form), form_(form) {
     // The shortcut works while the menu is closed, too.
     form.addAction(Cancel);
 
-    poll_.setInterval(PollMilliseconds);
-    connect(&poll_, &QTimer::timeout, this, &CheckMenu::Poll);
+    connect(Runner, &CheckRunner::Progress, this,
+            [this](int percent) { form_.GaugeSetProgress(Gauge::Gauge1, percent); });
+    connect(Runner, &CheckRunner::Stopped, this, [this] { SetOthersEnabled(true); });
+    connect(Runner, &CheckRunner::Finished, this, &CheckMenu::Finished);
 }
 
-CheckMenu::~CheckMenu() {
-    if (worker_.joinable()) {
-        control_->Cancel = true;
-        worker_.join();
-    }
-}
-
-void CheckMenu::SignificanceClick() {
-    Start(PrepareSignificance);
-}
-void CheckMenu::WalkForwardClick() {
-    Start(PrepareWalkForward);
-}
-void CheckMenu::RandomnessClick() {
-    Start(PrepareRandomness);
+bool CheckMenu::Running() const {
+    return Runner->Running();
 }
 
 void CheckMenu::SettingsClick() {
@@ -148,59 +145,14 @@ void CheckMenu::SettingsClick() {
 }
 
 void CheckMenu::CancelClick() {
-    if (control_)
-        control_->Cancel = true;
+    Runner->Cancel();
 }
 
 void CheckMenu::Start(CheckPreparer prepare) {
     if (Running())
         return;
-    const CheckSettings settings = LoadCheckSettings();
-    std::unique_ptr<CheckJob> job;
-    form_.Guarded([&] { job = prepare(form_.State(), form_, settings); });
-    if (!job)
-        return;
-    job_ = std::move(job);
-    control_ = std::make_unique<CheckControl>();
-    failure_ = nullptr;
-    done_ = false;
-    form_.GaugeSetProgress(Gauge::Gauge1, 0);
-    SetOthersEnabled(false);
-    worker_ = std::thread([this] {
-        try {
-            job_->Compute(*control_);
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
-        done_ = true;
-    });
-    poll_.start();
-}
-
-void CheckMenu::Poll() {
-    form_.GaugeSetProgress(Gauge::Gauge1, control_->Percent());
-    if (done_)
-        Finish();
-}
-
-void CheckMenu::Finish() {
-    poll_.stop();
-    worker_.join();
-    SetOthersEnabled(true);
-    const std::unique_ptr<CheckJob> job = std::move(job_);
-    const bool cancelled = control_->Cancelled();
-    bool presented = false;
-    if (failure_) {
-        const std::exception_ptr failure = failure_;
-        form_.Guarded([&] { std::rethrow_exception(failure); });
-    } else if (cancelled) {
-        form_.GaugeSetProgress(Gauge::Gauge1, 0);
-    } else {
-        form_.GaugeSetProgress(Gauge::Gauge1, 100);
-        presented = form_.Guarded([&] { job->Present(form_.State(), form_); });
-    }
-    control_.reset();
-    emit Finished(presented);
+    if (Runner->Start(prepare, LoadCheckSettings()))
+        SetOthersEnabled(false);
 }
 
 void CheckMenu::SetOthersEnabled(bool enabled) {

@@ -1,20 +1,15 @@
 #pragma once
 
 // The menu "Проверка": puts the last back-test, the forecasts and the history to the test
-// against chance. A check runs on a worker thread while the window stays responsive: Gauge1
-// shows its progress, "Отменить проверку" or Escape stops it, and every other command waits
-// (is disabled) until it ends. Only a check that ran to its end writes its report, fills the
-// table and records its result.
+// against chance. Its items are the checks of the command table. A check runs on a worker thread
+// (CheckRunner) while the window stays responsive: Gauge1 shows its progress, "Отменить
+// проверку" or Escape stops it, and every other command waits (is disabled) until it ends.
 
 #include "significance/Check.h"
 
 #include <QDialog>
 #include <QObject>
-#include <QTimer>
 
-#include <exception>
-#include <memory>
-#include <thread>
 #include <vector>
 
 class QAction;
@@ -24,6 +19,7 @@ class QSpinBox;
 
 namespace tarvelo {
 
+class CheckRunner;
 class TForm1;
 
 // R, the seed and the null of the checks, kept with QSettings (not in op.set).
@@ -52,9 +48,8 @@ class CheckMenu : public QObject {
   public:
     // Creates the menu between "Инструменты" and "Помощь" of `form`, which owns it.
     explicit CheckMenu(TForm1& form);
-    ~CheckMenu() override;
 
-    bool Running() const { return worker_.joinable(); }
+    bool Running() const;
 
     QMenu* Menu;
     QAction* Significance;
@@ -62,14 +57,12 @@ class CheckMenu : public QObject {
     QAction* Randomness;
     QAction* Settings;
     QAction* Cancel;
+    CheckRunner* Runner;
 
     // The settings dialog, while it is up (for tests).
     CheckSettingsDialog* Dialog = nullptr;
 
   public slots:
-    void SignificanceClick();
-    void WalkForwardClick();
-    void RandomnessClick();
     void SettingsClick();
     void CancelClick();
 
@@ -79,17 +72,9 @@ class CheckMenu : public QObject {
 
   private:
     void Start(CheckPreparer prepare);
-    void Poll();
-    void Finish();
     void SetOthersEnabled(bool enabled);
 
     TForm1& form_;
-    QTimer poll_;
-    std::unique_ptr<CheckJob> job_;
-    std::unique_ptr<CheckControl> control_;
-    std::thread worker_;
-    std::atomic<bool> done_{false};
-    std::exception_ptr failure_;
     std::vector<QAction*> disabled_;
 };
 

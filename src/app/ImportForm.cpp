@@ -275,6 +275,7 @@ void ImportForm::OkClick() {
         return;
     Done();
     form1_.Guarded([&] { OpenDrawsFile(form1_.State(), form1_, target.string()); });
+    emit form1_.StateChanged();
 }
 
 void ImportForm::CancelClick() {

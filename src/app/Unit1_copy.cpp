@@ -2,19 +2,20 @@
 
 #include "app/About.h"
 #include "app/CheckMenu.h"
+#include "app/CheckRunner.h"
+#include "app/Fonts.h"
 #include "app/Gauge.h"
 #include "app/GridModel.h"
 #include "app/Help.h"
 #include "app/ImportForm.h"
+#include "app/MessageBoxes.h"
 #include "app/Options.h"
-#include "archive/ListingCommands.h"
 #include "archive/Loader.h"
-#include "backtest/BacktestCommands.h"
-#include "backtest/GlobalCommands.h"
-#include "forecast/Combination.h"
-#include "stats/StatsCommands.h"
+#include "commands/CommandTable.h"
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
+#include "tickets/Messages.h"
+#include "tickets/TicketsCommands.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -31,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QTableView>
 #include <QTextBlock>
@@ -43,26 +45,6 @@ namespace {
 
 constexpr int GridRowHeight = 15;
 constexpr int GridDefaultColWidth = 64;
-constexpr const char* BoxTitle = "Tarvelo";
-
-void SubstituteFonts() {
-    static const bool done = [] {
-        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
-                                  QStringLiteral("Liberation Sans"));
-        return true;
-    }();
-    (void)done;
-}
-
-QFont Face(const QString& family, int pixelSize, bool bold) {
-    SubstituteFonts();
-    QFont font(family);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
@@ -84,45 +66,7 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& title, QR
     return frame;
 }
 
-// Moves a window, whenever it shows or takes a new size, so that its frame is centred on the
-// screen.
-class ShowCentred : public QObject {
-  public:
-    explicit ShowCentred(QMargins frame) : frame_(frame) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* window = qobject_cast<QWidget*>(watched);
-        // The box sets its final size while it is being shown, after the Show event; it cannot be
-        // resized by the user.
-        const bool placing = event->type() == QEvent::Show ||
-                             (event->type() == QEvent::Resize && window && window->isVisible());
-        if (window && placing) {
-            const QScreen* screen = window->screen();
-            if (screen) {
-                QRect target(QPoint(0, 0), window->size().grownBy(frame_));
-                target.moveCenter(screen->availableGeometry().center());
-                // The client area's place: before the box is framed, Qt cannot tell a frame
-                // position from it.
-                window->setGeometry(QRect(target.topLeft(), window->size())
-                                        .translated(frame_.left(), frame_.top()));
-            }
-        }
-        return false;
-    }
-
-  private:
-    QMargins frame_;
-};
-
 } // namespace
-
-QFont ArialFont(int pixelSize) {
-    return Face(QStringLiteral("Arial"), pixelSize, false);
-}
-
-QFont SansSerifFont(int pixelSize, bool bold) {
-    return Face(QStringLiteral("MS Sans Serif"), pixelSize, bold);
-}
 
 TForm1::TForm1(Boxes boxes) : state_(std::make_unique<AppState>()), boxes_(std::move(boxes)) {
     setObjectName(QStringLiteral("Form1"));
@@ -269,17 +213,11 @@ void TForm1::SetTabOrder() {
 }
 
 void TForm1::ConnectButtons() {
-    const std::pair<QPushButton*, void (TForm1::*)()> handlers[] = {
-        {ui_.Button1, &TForm1::Button1Click},   {ui_.Button2, &TForm1::Button2Click},
-        {ui_.Button3, &TForm1::Button3Click},   {ui_.Button4, &TForm1::Button4Click},
-        {ui_.Button5, &TForm1::Button5Click},   {ui_.Button6, &TForm1::Button6Click},
-        {ui_.Button7, &TForm1::Button7Click},   {ui_.Button8, &TForm1::Button8Click},
-        {ui_.Button9, &TForm1::Button9Click},   {ui_.Button10, &TForm1::Button10Click},
-        {ui_.Button11, &TForm1::Button11Click}, {ui_.Button13, &TForm1::Button13Click},
-    };
-    for (const auto& [button, handler] : handlers)
-        connect(button, &QPushButton::clicked, this, handler);
-    // Button12 is a caption for Edit1 and has no handler.
+    // Every command of the table that has a button here; Button12 is a caption for Edit1 and has
+    // no command.
+    for (const CommandRow& row : Commands())
+        if (auto* button = findChild<QPushButton*>(QString::fromUtf8(row.Control)))
+            connect(button, &QPushButton::clicked, this, [this, &row] { Run(row); });
 }
 
 void TForm1::CreateMenu() {
@@ -290,6 +228,15 @@ void TForm1::CreateMenu() {
 
     menus_.N7 = AddMenu("N7", QStringLiteral("Инструменты"));
     menus_.N8 = AddItem(menus_.N7, "N8", QStringLiteral("Опции"), &TForm1::N8Click);
+
+    // The checks' menu goes in before this one.
+    menus_.Tickets = AddMenu("TicketsMenu", QStringLiteral("Билеты"));
+    menus_.TicketsGame =
+        AddItem(menus_.Tickets, "TicketsGame", QStringLiteral("Игра…"), &TForm1::TicketsGameClick);
+    menus_.CheckTickets = AddItem(menus_.Tickets, "CheckTickets",
+                                  QStringLiteral("Проверить билеты…"), &TForm1::CheckTicketsClick);
+    menus_.TicketsOdds = AddItem(menus_.Tickets, "TicketsOdds", QStringLiteral("Шансы билетов…"),
+                                 &TForm1::TicketsOddsClick);
 
     menus_.N4 = AddMenu("N4", QStringLiteral("Помощь"));
     menus_.N5 = AddItem(menus_.N4, "N5", QStringLiteral("Помощь"), &TForm1::N5Click);
@@ -395,40 +342,40 @@ void TForm1::N8Click() {
 }
 
 void TForm1::Button1Click() {
-    Run(&tarvelo::Button1Click);
+    Run(*FindCommandByControl("Button1"));
 }
 void TForm1::Button2Click() {
-    Run(&tarvelo::Button2Click);
+    Run(*FindCommandByControl("Button2"));
 }
 void TForm1::Button3Click() {
-    Run(&tarvelo::Button3Click);
+    Run(*FindCommandByControl("Button3"));
 }
 void TForm1::Button4Click() {
-    Run(&tarvelo::Button4Click);
+    Run(*FindCommandByControl("Button4"));
 }
 void TForm1::Button5Click() {
-    Run(&tarvelo::Button5Click);
+    Run(*FindCommandByControl("Button5"));
 }
 void TForm1::Button6Click() {
-    Run(&tarvelo::Button6Click);
+    Run(*FindCommandByControl("Button6"));
 }
 void TForm1::Button7Click() {
-    Run(&tarvelo::Button7Click);
+    Run(*FindCommandByControl("Button7"));
 }
 void TForm1::Button8Click() {
-    Run(&tarvelo::Button8Click);
+    Run(*FindCommandByControl("Button8"));
 }
 void TForm1::Button9Click() {
-    Run(&tarvelo::Button9Click);
+    Run(*FindCommandByControl("Button9"));
 }
 void TForm1::Button10Click() {
-    Run(&tarvelo::Button10Click);
+    Run(*FindCommandByControl("Button10"));
 }
 void TForm1::Button11Click() {
-    Run(&tarvelo::Button11Click);
+    Run(*FindCommandByControl("Button11"));
 }
 void TForm1::Button13Click() {
-    Run(&tarvelo::Button13Click);
+    Run(*FindCommandByControl("Button13"));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -445,7 +392,43 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::Run(Command command) {
     RunCommand(command, *state_, *this,
                [this](const std::string& text) { ShowError(FromUtf8(text)); });
-    emit CommandEnded();
+    emit StateChanged();
+}
+
+// The game chosen last ("Билеты" / "Игра…"), kept between runs.
+static TicketsOptions LoadTicketsOptions() {
+    const QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
+    TicketsOptions options;
+    options.GameFile = store.value(QStringLiteral("Tickets/Game")).toString().toStdString();
+    return options;
+}
+
+void TForm1::TicketsGameClick() {
+    const auto chosen = RunOpenDialog(GameDialogTitle);
+    if (!chosen)
+        return;
+    if (!Guarded([&] { LoadGameProfile(*chosen); }))
+        return;
+    QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
+    store.setValue(QStringLiteral("Tickets/Game"), QString::fromStdString(*chosen));
+}
+
+void TForm1::CheckTicketsClick() {
+    Run(*FindCommandByControl("CheckTickets"));
+}
+
+void TForm1::TicketsOddsClick() {
+    Guarded([this] { TicketsOddsCommand(*state_, *this, LoadTicketsOptions()); });
+    emit StateChanged();
+}
+
+void TForm1::Run(const CommandRow& row) {
+    CommandOptions options;
+    options.Checks = LoadCheckSettings();
+    options.Tickets = LoadTicketsOptions();
+    RunCommandRow(row, *state_, *this, options,
+                  [this](const std::string& text) { ShowError(FromUtf8(text)); });
+    emit StateChanged();
 }
 
 bool TForm1::Guarded(const std::function<void()>& action) {
@@ -458,17 +441,6 @@ void TForm1::ShowError(const QString& text) {
         return;
     }
     ExecOver(*MakeBox(BoxKind::Error, text));
-}
-
-std::unique_ptr<QMessageBox> MakeBox(BoxKind kind, const QString& text) {
-    // No parent: the box is centred on the screen; on top of the application's windows as a
-    // modal dialog, which the window manager keeps above them.
-    auto box = std::make_unique<QMessageBox>(kind == BoxKind::Error ? QMessageBox::Critical
-                                                                    : QMessageBox::NoIcon,
-                                             QString::fromLatin1(BoxTitle), text, QMessageBox::Ok);
-    box->setDefaultButton(QMessageBox::Ok);
-    box->setEscapeButton(QMessageBox::Ok);
-    return box;
 }
 
 // ---- Window

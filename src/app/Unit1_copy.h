@@ -10,7 +10,6 @@
 #include "window/Command.h"
 #include "window/Window.h"
 
-#include <QFont>
 #include <QMainWindow>
 #include <QString>
 
@@ -25,13 +24,13 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 
 namespace tarvelo {
 
+struct CommandRow;
 class GridModel;
 class TForm2;
 class TForm3;
@@ -52,11 +51,6 @@ struct Boxes {
     std::function<void(const QString& text)> error;
     std::function<std::optional<QString>(const OpenDialogRequest&)> openDialog;
 };
-
-// Arial is the program's face; where it is missing, the metric-compatible Liberation Sans.
-QFont ArialFont(int pixelSize);
-// The older dialogs' face (MS Sans Serif), with the same fallback.
-QFont SansSerifFont(int pixelSize, bool bold = false);
 
 // The controls of the main window, grouped by what they are.
 struct MainControls {
@@ -96,15 +90,14 @@ struct MainMenus {
     QAction* N3 = nullptr; // "Выход"
     QMenu* N7 = nullptr;   // "Инструменты"
     QAction* N8 = nullptr; // "Опции"
+    QMenu* Tickets = nullptr;        // "Билеты"
+    QAction* TicketsGame = nullptr;  // "Игра…"
+    QAction* CheckTickets = nullptr; // "Проверить билеты…"
+    QAction* TicketsOdds = nullptr;  // "Шансы билетов…"
     QMenu* N4 = nullptr;   // "Помощь"
     QAction* N5 = nullptr; // "Помощь"
     QAction* N6 = nullptr; // "О программе"
 };
-
-// The real message boxes: `text` with one OK button, an error icon for errors and none for
-// messages. Built apart from showing so that their look can be checked.
-enum class BoxKind { Message, Error };
-std::unique_ptr<QMessageBox> MakeBox(BoxKind kind, const QString& text);
 
 class TForm1 : public QMainWindow, public Window {
     Q_OBJECT
@@ -170,8 +163,9 @@ class TForm1 : public QMainWindow, public Window {
     int GridColWidth(int column) const;
 
   signals:
-    // A command run from a button or menu item has ended, whether or not it succeeded.
-    void CommandEnded();
+    // The state may have changed: a command run from a button or menu item, a check or an
+    // import has ended, whether or not it succeeded. Views compare AppState::Revision.
+    void StateChanged();
 
   public slots:
     void FormCreate();
@@ -193,6 +187,9 @@ class TForm1 : public QMainWindow, public Window {
     void Button10Click();
     void Button11Click();
     void Button13Click();
+    void TicketsGameClick();
+    void CheckTicketsClick();
+    void TicketsOddsClick();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -215,6 +212,7 @@ class TForm1 : public QMainWindow, public Window {
     // Runs a modal box over this window, centred on the screen.
     void ExecOver(QDialog& box);
     void Run(Command command);
+    void Run(const CommandRow& row);
     void SetMemoLines(const QStringList& lines);
     void ApplyColWidths();
     TGauge* GaugeOf(Gauge gauge) const;

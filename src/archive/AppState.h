@@ -68,7 +68,18 @@ struct AppState {
     AnalysisRecord LastBacktest;            // the last back-test from a draw or global back-test
     SearchChanceRecord LastSearchChance;    // Runs 0 until a significance run has ended
     std::vector<ReplayScoreRow> LastReplay; // empty until an honest replay has ended
+
+    // Counts the changes: a view of the state that saw this revision is up to date. Bumped only
+    // through NoteStateChange.
+    std::uint64_t Revision = 0;
 };
+
+// Records that the state may have changed, so that every view of it catches up. Every command
+// run through the command table, every load (and so every import) and every check that presents
+// its result passes here; a view compares revisions and never needs to know the fields.
+inline void NoteStateChange(AppState& state) {
+    ++state.Revision;
+}
 
 // A newly opened file starts with no analysis behind it.
 inline void ForgetAnalyses(AppState& state) {

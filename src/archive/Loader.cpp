@@ -163,6 +163,7 @@ std::int32_t CoverageScan(const DrawArchive& archive, bool backward, std::int32_
 
 void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
                    const std::string& shownName) {
+    NoteStateChange(state);
     state.FileLoaded = 1;
     state.Archive.DrawCount = 0;
     ForgetAnalyses(state);

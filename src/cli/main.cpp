@@ -3,14 +3,12 @@
 #include "archive/Loader.h"
 #include "archive/Messages.h"
 #include "cli/ChartDataFile.h"
-#include "cli/CheckCommands.h"
 #include "cli/CliWindow.h"
-#include "cli/CommandTable.h"
 #include "cli/ImportCommand.h"
 #include "cli/TicketsCommand.h"
+#include "commands/CommandTable.h"
 #include "textio/Messages.h"
 #include "textio/TextFile.h"
-#include "tickets/TicketsCommands.h"
 #include "window/Command.h"
 #include "window/CommandError.h"
 #include "window/RecordingWindow.h"
@@ -145,9 +143,8 @@ std::string HelpText() {
     for (const auto& [option, meaning] : options)
         text += "  " + Padded(option, 22) + meaning + "\n";
     text += "\nКоманды (каждая делает то же, что кнопка или пункт меню главного окна):\n";
-    for (const CliCommand& command : CliCommands())
-        text += "  " + Padded(command.name, 22) + "«" + std::string(command.caption) + "»\n";
-    text += "  " + Padded("tickets", 22) + "«Билеты / Проверить билеты…» (нужны --game и --tickets)\n";
+    for (const CommandRow& command : Commands())
+        text += "  " + Padded(command.Name, 22) + "«" + std::string(command.Caption) + "»\n";
     text += "\n"
             "Примеры:\n"
             "  tarvelo-cli тиражи.txt minimum maximum staleness\n"
@@ -255,11 +252,22 @@ std::string UsageErrorText(const CLI::ParseError& error) {
     return "Ошибка в командной строке: " + what;
 }
 
+// The commands with a command line of their own, named by the first argument; each receives the
+// arguments from its name on and returns the exit status.
+struct OwnCommandLine {
+    std::string_view Name;
+    int (*Run)(int argc, char** argv);
+};
+constexpr OwnCommandLine OwnCommandLines[] = {
+    {"import", RunImportCommand},
+    {"odds", RunOddsCommand},
+};
+
 int Run(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "import")
-        return RunImportCommand(argc - 1, argv + 1);
-    if (argc > 1 && std::string_view(argv[1]) == "odds")
-        return RunOddsCommand(argc - 1, argv + 1);
+    if (argc > 1)
+        for (const OwnCommandLine& command : OwnCommandLines)
+            if (std::string_view(argv[1]) == command.Name)
+                return command.Run(argc - 1, argv + 1);
     CLI::App app{"", "tarvelo-cli"};
     // The help is written out whole: Russian, in the user's words.
     app.formatter_fn(
@@ -276,12 +284,12 @@ int Run(int argc, char** argv) {
     std::string chartDataFile;
     app.add_option("--chart-data", chartDataFile);
     app.add_flag("-q,--quiet", quiet);
-    CheckSettings checks;
+    CommandOptions options;
     std::string null = "fair";
-    app.add_option("--runs", checks.Runs)->check(CLI::Range(1, CheckSettings::MaxRuns));
-    app.add_option("--seed", checks.Seed);
+    app.add_option("--runs", options.Checks.Runs)->check(CLI::Range(1, CheckSettings::MaxRuns));
+    app.add_option("--seed", options.Checks.Seed);
     app.add_option("--null", null)->check(CLI::IsMember({"fair", "shuffled"}));
-    TicketsOptions tickets;
+    TicketsOptions& tickets = options.Tickets;
     app.add_option("--game", tickets.GameFile);
     app.add_option("--tickets", tickets.TicketsFile);
     app.add_option("--second", tickets.SecondDrawsFile);
@@ -298,7 +306,7 @@ int Run(int argc, char** argv) {
     bool checksTickets = false;
     for (const std::string& name : commandNames) {
         checksTickets = checksTickets || name == "tickets";
-        if (name != "tickets" && !FindCliCommand(name)) {
+        if (!FindCommand(name)) {
             std::cerr << "Неизвестная команда: " << name << "\nСправка: tarvelo-cli --help\n";
             return ExitUsage;
         }
@@ -308,12 +316,11 @@ int Run(int argc, char** argv) {
     tickets.GameFile = AbsolutePath(tickets.GameFile);
     tickets.TicketsFile = AbsolutePath(tickets.TicketsFile);
     tickets.SecondDrawsFile = AbsolutePath(tickets.SecondDrawsFile);
-    tickets.Seed = checks.Seed;
+    tickets.Seed = options.Checks.Seed;
     if (checksTickets && !CheckTicketsFiles(tickets, "tickets"))
         return ExitUsage;
 
-    checks.Shuffled = null == "shuffled";
-    SetCliCheckSettings(checks);
+    options.Checks.Shuffled = null == "shuffled";
 
     // Each output file's folder is opened now, before the load changes folder; one that is the
     // draws file itself would replace it.
@@ -352,10 +359,7 @@ int Run(int argc, char** argv) {
             status = ExitMessage;
     for (const std::string& name : commandNames) {
         window.messages.clear();
-        const bool done =
-            name == "tickets"
-                ? RunCommand([&] { CheckTicketsCommand(*state, window, tickets); }, showError)
-                : RunCommand(FindCliCommand(name)->run, *state, window, showError);
+        const bool done = RunCommandRow(*FindCommand(name), *state, window, options, showError);
         // What an ended command left in the pane is what the window would show.
         printer.Print(window);
         if (!done)

@@ -20,6 +20,9 @@ inline std::string TicketsErrorMessage(const std::string& file, int line, const 
     return "Файл билетов " + file + ", строка " + std::to_string(line) + ": " + what;
 }
 
+inline constexpr const char* TicketsDialogTitle = "Билеты";
+inline constexpr const char* SecondDrawsDialogTitle = "Тиражи второго поля";
+inline constexpr const char* GameDialogTitle = "Профиль игры";
 inline constexpr const char* NoTicketsMessage = "В файле билетов нет ни одного билета.";
 inline constexpr const char* NoDrawsToCheckMessage =
     "В файле тиражей нет ни одного тиража: проверять билеты не на чем.";

@@ -258,20 +258,30 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     return check;
 }
 
-void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& options) {
+void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& given) {
+    TicketsOptions options = given;
     const GameProfile game = LoadGame(options);
-    const TicketSet tickets = LoadSet(options, game);
     const DrawArchive& archive = state.Archive;
     if (state.FileLoaded == 0 || archive.DrawCount == 0) {
         window.ShowMessage(NoDrawsToCheckMessage);
         return;
     }
+    // Files not named beforehand are chosen now.
+    if (options.TicketsFile.empty()) {
+        const auto chosen = window.RunOpenDialog(TicketsDialogTitle);
+        if (!chosen)
+            return;
+        options.TicketsFile = *chosen;
+    }
+    if (game.HasSecond() && options.SecondDrawsFile.empty()) {
+        const auto chosen = window.RunOpenDialog(SecondDrawsDialogTitle);
+        if (!chosen)
+            return;
+        options.SecondDrawsFile = *chosen;
+    }
+    const TicketSet tickets = LoadSet(options, game);
     std::unique_ptr<DrawArchive> second;
     if (game.HasSecond()) {
-        if (options.SecondDrawsFile.empty()) {
-            window.ShowMessage(NoSecondHistoryMessage);
-            return;
-        }
         second = std::make_unique<DrawArchive>();
         ReadDrawsFile(*second, options.SecondDrawsFile);
     }
@@ -350,8 +360,15 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     window.GridSetCell(columns - 1, rows, FormatFixed2(check.TotalSpent));
 }
 
-void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& options) {
+void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) {
+    TicketsOptions options = given;
     const GameProfile game = LoadGame(options);
+    if (options.TicketsFile.empty()) {
+        const auto chosen = window.RunOpenDialog(TicketsDialogTitle);
+        if (!chosen)
+            return;
+        options.TicketsFile = *chosen;
+    }
     const TicketSet tickets = LoadSet(options, game);
     OddsSettings settings;
     settings.Seed = options.Seed;

@@ -50,10 +50,12 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
                           std::uint64_t seed = 1);
 
 // "Билеты" / "Проверить билеты…": the tickets against the loaded history; writes bilety.txt.
+// The tickets file and the second pool's history, when the options name none, are asked for
+// through the window's open dialog; the game must be chosen beforehand.
 void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& options);
 
 // "Билеты" / "Шансы билетов…": the exact chances of the set in one draw; writes shansy.txt into
-// the current directory. Needs no history.
+// the current directory. Needs no history; asks for the tickets file as the check does.
 void TicketsOddsCommand(AppState& state, Window& window, const TicketsOptions& options);
 
 // A probability as a plain decimal with at least ten significant digits.

@@ -50,7 +50,7 @@ class ChartsTest : public GuiTest {
         QAction* open = form1->findChild<QAction*>(QStringLiteral("ChartsAction"));
         ASSERT_NE(open, nullptr);
         open->trigger();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(charts.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
     }
 
     void Press(QPushButton* button) {
@@ -121,19 +121,21 @@ TEST_F(ChartsTest, FollowsTheLastCommandAndKeepsTheUsersChoiceUntilTheNext) {
     state.LastSearchChance = {
         {AnalysisKind::GlobalBacktest, RuleId::Minimum, 0}, {30, 35, 40, 45}, 50, 7, 2, 0.2, 4, 1};
     state.LastCommand = {AnalysisKind::Significance};
-    emit form1->CommandEnded();
+    emit form1->StateChanged();
     EXPECT_EQ(charts->Current(), K::SearchChance);
     state.LastReplay = {{5, 3, 1, 1}, {6, 3, 2, 1}};
     state.LastCommand = {AnalysisKind::WalkForward};
-    emit form1->CommandEnded();
+    emit form1->StateChanged();
     EXPECT_EQ(charts->Current(), K::Replay);
 
-    // An analysis that ends without a word is caught up with when the window comes to the front.
+    // A change that notes itself on the state but is not signalled is caught up with when the
+    // window comes to the front.
     Press(form1->Ui().Button7);
     state.LastReplay.clear();
     state.LastCommand = {AnalysisKind::Ranking, RuleId::Staleness};
+    NoteStateChange(state);
     QEvent activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(charts.get(), &activate);
+    QCoreApplication::sendEvent(charts, &activate);
     EXPECT_EQ(charts->Current(), K::Staleness);
     const std::vector<K> offered = charts->Offered();
     EXPECT_EQ(std::count(offered.begin(), offered.end(), K::Replay), 0);

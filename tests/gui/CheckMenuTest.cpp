@@ -90,7 +90,7 @@ TEST_F(CheckMenuTest, EscapeCancelsLeavingNothingBehindAndOtherCommandsWait) {
     EXPECT_FALSE(checks->WalkForward->isEnabled());
     EXPECT_TRUE(checks->Cancel->isEnabled());
     QTest::qWait(200);
-    QTest::keyClick(form1.get(), Qt::Key_Escape);
+    QTest::keyClick(form1, Qt::Key_Escape);
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_FALSE(finished.first().first().toBool());
 

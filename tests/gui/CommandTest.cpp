@@ -2,19 +2,20 @@
 
 #include "app/Gauge.h"
 
-#include "archive/ListingCommands.h"
+#include "app/CheckMenu.h"
 #include "archive/Messages.h"
-#include "backtest/BacktestCommands.h"
-#include "backtest/GlobalCommands.h"
-#include "forecast/Combination.h"
-#include "stats/StatsCommands.h"
+#include "commands/CommandTable.h"
 #include "textio/TextFile.h"
 #include "window/Command.h"
 #include "window/RecordingWindow.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace tarvelo::test {
@@ -84,36 +85,52 @@ TEST_F(CommandTest, MinimumShowsResultAndFillsTheGrid) {
         EXPECT_FALSE(form1->Cell(0, row).isEmpty()) << row;
 }
 
-struct Wiring {
-    const char* button;
-    Command command;
-};
+class WiringTest : public GuiTest, public ::testing::WithParamInterface<const CommandRow*> {};
 
-void PrintTo(const Wiring& c, std::ostream* out) {
-    *out << c.button;
-}
-
-class WiringTest : public GuiTest, public ::testing::WithParamInterface<Wiring> {};
-
-// Pressing the button does exactly what its command does on the model window: the same memo,
-// grid, gauges, messages and errors, from the same state and files.
-TEST_P(WiringTest, ButtonRunsItsCommand) {
-    const Wiring& wiring = GetParam();
+// The button or menu item of every command of the table does exactly what the command does on
+// the model window: the same memo, grid, gauges, messages and errors, from the same state and
+// files.
+TEST_P(WiringTest, ControlRunsItsCommand) {
+    const CommandRow& command = *GetParam();
+    // The checks' settings of this test only, few histories.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(dir.string()));
+    SaveCheckSettings({.Runs = 20, .Seed = 3});
     LoadThroughMenu(SmallDraws());
     form1->Ui().Edit1->setText("3");
+    // The checks want an analysis to test.
+    if (command.IsCheck())
+        Click(form1->Ui().Button4);
+    TakeMessages();
     const AppState before = form1->State();
 
-    Click(form1->findChild<QPushButton*>(wiring.button));
+    const QString control = QString::fromUtf8(command.Control);
+    if (auto* button = form1->findChild<QPushButton*>(control)) {
+        Click(button);
+    } else {
+        auto* item = form1->findChild<QAction*>(control);
+        ASSERT_NE(item, nullptr) << "no button or menu item " << command.Control;
+        auto* checks = form1->findChild<CheckMenu*>();
+        QSignalSpy finished(checks, &CheckMenu::Finished);
+        item->trigger();
+        if (checks->Running()) {
+            ASSERT_TRUE(finished.wait(60000));
+        }
+    }
     const QStringList guiMessages = TakeMessages();
     const QStringList guiErrors = TakeErrors();
     const QStringList guiMemo = form1->MemoLines();
+    EXPECT_GT(form1->State().Revision, before.Revision);
 
     AppState state = before;
     RecordingWindow model;
     model.edit1 = "3";
+    CommandOptions options;
+    options.Checks = LoadCheckSettings();
     QStringList modelErrors;
-    RunCommand(wiring.command, state, model,
-               [&](const std::string& text) { modelErrors.append(QString::fromStdString(text)); });
+    RunCommandRow(command, state, model, options, [&](const std::string& text) {
+        modelErrors.append(QString::fromStdString(text));
+    });
 
     EXPECT_EQ(guiMessages, ToQt(model.messages));
     EXPECT_EQ(guiErrors, modelErrors);
@@ -129,20 +146,27 @@ TEST_P(WiringTest, ButtonRunsItsCommand) {
             EXPECT_EQ(form1->GridColWidth(column), width) << "column " << column;
         }
     }
-    EXPECT_EQ(form1->Ui().Gauge1->Progress(), model.GaugeProgress(Gauge::Gauge1));
+    // A check shows its progress on Gauge1 as it goes; a command on the model window does not.
+    if (!command.IsCheck()) {
+        EXPECT_EQ(form1->Ui().Gauge1->Progress(), model.GaugeProgress(Gauge::Gauge1));
+    }
     EXPECT_EQ(form1->Ui().Gauge2->Progress(), model.GaugeProgress(Gauge::Gauge2));
     EXPECT_EQ(form1->State().NextDrawForecast.Count, state.NextDrawForecast.Count);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, WiringTest,
-    ::testing::Values(Wiring{"Button1", &Button1Click}, Wiring{"Button5", &Button5Click},
-                      Wiring{"Button2", &Button2Click}, Wiring{"Button7", &Button7Click},
-                      Wiring{"Button3", &Button3Click}, Wiring{"Button4", &Button4Click},
-                      Wiring{"Button8", &Button8Click}, Wiring{"Button9", &Button9Click},
-                      Wiring{"Button6", &Button6Click}, Wiring{"Button10", &Button10Click},
-                      Wiring{"Button11", &Button11Click}, Wiring{"Button13", &Button13Click}),
-    [](const auto& info) { return std::string(info.param.button); });
+std::vector<const CommandRow*> EveryCommand() {
+    std::vector<const CommandRow*> rows;
+    for (const CommandRow& row : Commands())
+        rows.push_back(&row);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandTable, WiringTest, ::testing::ValuesIn(EveryCommand()),
+                         [](const auto& info) {
+                             std::string name(info.param->Name);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 } // namespace
 } // namespace tarvelo::test

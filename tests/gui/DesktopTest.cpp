@@ -1,5 +1,6 @@
 #include "GuiFixture.h"
 
+#include "app/MessageBoxes.h"
 #include "app/Translations.h"
 #include "archive/Messages.h"
 
@@ -82,13 +83,13 @@ class SecondaryWindowTest : public GuiTest, public ::testing::WithParamInterface
     QWidget* Window() const {
         switch (GetParam().window) {
         case Secondary::Settings:
-            return form2.get();
+            return form2;
         case Secondary::About:
-            return form3.get();
+            return form3;
         case Secondary::Help:
             break;
         }
-        return form4.get();
+        return form4;
     }
     QWidget* Open() {
         Opener()->trigger();
@@ -149,7 +150,7 @@ class KeyboardTest : public GuiTest {};
 
 TEST_F(KeyboardTest, EnterPressesTheFocusedButtonOfTheMainWindow) {
     form1->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form1.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
     form1->Ui().Button5->setFocus();
     QTest::keyClick(form1->Ui().Button5, Qt::Key_Return);
     EXPECT_EQ(TakeMessages(), QStringList{QString::fromUtf8(MustOpenFileMessage)});
@@ -159,9 +160,9 @@ TEST_F(KeyboardTest, EnterPressesTheFocusedButtonOfTheMainWindow) {
 
 TEST_F(KeyboardTest, F10OpensTheMenuBar) {
     form1->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form1.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
     form1->Ui().Memo1->setFocus();
-    QTest::keyClick(form1.get(), Qt::Key_F10);
+    QTest::keyClick(form1, Qt::Key_F10);
     ASSERT_NE(form1->menuBar()->activeAction(), nullptr);
     EXPECT_EQ(form1->menuBar()->activeAction()->menu(), form1->Menus().N1);
     QTest::keyClick(form1->menuBar(), Qt::Key_Escape);

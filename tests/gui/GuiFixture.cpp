@@ -51,23 +51,24 @@ void GuiTest::Start() {
         dialogAnswer.reset();
         return answer;
     };
-    form1 = std::make_unique<TForm1>(boxes);
-    form3 = std::make_unique<TForm3>(*form1);
-    form4 = std::make_unique<TForm4>(*form1);
-    form2 = std::make_unique<TForm2>(*form1);
-    form1->Attach(*form2, *form3, *form4);
-    charts = std::make_unique<ChartsWindow>(*form1);
+    windows = std::make_unique<ProgramWindows>(boxes);
+    form1 = &windows->Form1;
+    form3 = &windows->Form3;
+    form4 = &windows->Form4;
+    form2 = &windows->Form2;
+    charts = &windows->Charts;
     form3->OpenLink = [this](const QUrl& url) { openedLinks.push_back(url); };
     form1->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1));
 }
 
 void GuiTest::Stop() {
-    charts.reset();
-    form2.reset();
-    form4.reset();
-    form3.reset();
-    form1.reset();
+    form1 = nullptr;
+    form3 = nullptr;
+    form4 = nullptr;
+    form2 = nullptr;
+    charts = nullptr;
+    windows.reset();
 }
 
 QStringList GuiTest::TakeMessages() {

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "app/About.h"
-#include "app/ChartsWindow.h"
-#include "app/Help.h"
-#include "app/Options.h"
-#include "app/Unit1_copy.h"
+#include "app/ProgramWindows.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>
@@ -41,11 +37,13 @@ class GuiTest : public InTempDir {
 
     static void Click(QWidget* widget);
 
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm3> form3;
-    std::unique_ptr<TForm4> form4;
-    std::unique_ptr<TForm2> form2;
-    std::unique_ptr<ChartsWindow> charts;
+    std::unique_ptr<ProgramWindows> windows;
+    // The windows of `windows`, while they exist.
+    TForm1* form1 = nullptr;
+    TForm3* form3 = nullptr;
+    TForm4* form4 = nullptr;
+    TForm2* form2 = nullptr;
+    ChartsWindow* charts = nullptr;
 
     QStringList messages;
     QStringList errors;

@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, ButtonsLieOverTheFramesAndTakeTheClicks) {
 
 TEST_F(MainWindowTest, TabWalksTheControlsInTheirOrder) {
     form1->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form1.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
     form1->Ui().Memo1->setFocus();
     const QStringList expected = {"Button1",     "Button2",  "Button3",  "Button4",
                                   "Button5",     "Edit1",    "Button6",  "Button7",

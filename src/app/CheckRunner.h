@@ -1,0 +1,58 @@
+#pragma once
+
+// Runs one check at a time away from the window's thread, in the manner of Qt's thread examples:
+// Start prepares the check on the window's thread and computes it on a worker, Progress reports
+// how far it got, Cancel asks it to stop, and Finished says that it ended. Only a check that ran
+// to its end presents its result (report, text pane, table) and changes the state.
+
+#include "significance/Check.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <thread>
+
+namespace tarvelo {
+
+class TForm1;
+
+class CheckRunner : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit CheckRunner(TForm1& form);
+    ~CheckRunner() override;
+
+    bool Running() const { return worker_.joinable(); }
+
+    // Prepares the check with `settings` (a refusal shows its message or error and nothing
+    // starts); returns whether it started.
+    bool Start(CheckPreparer prepare, const CheckSettings& settings);
+    void Cancel();
+
+  signals:
+    // 0..100, on the window's thread.
+    void Progress(int percent);
+    // The worker has stopped; what it computed is shown next.
+    void Stopped();
+    // The check has ended: presented, or cancelled or failed with nothing shown. On the window's
+    // thread, after the main window's StateChanged when the check presented.
+    void Finished(bool presented);
+
+  private:
+    void Poll();
+    void Finish();
+
+    TForm1& form_;
+    QTimer poll_;
+    std::unique_ptr<CheckJob> job_;
+    std::unique_ptr<CheckControl> control_;
+    std::thread worker_;
+    std::atomic<bool> done_{false};
+    std::exception_ptr failure_;
+};
+
+} // namespace tarvelo
