@@ -66,17 +66,16 @@ class ProfileReader {
                              int maxN) const {
         const toml::array* pair = node.as_array();
         if (!pair || pair->size() != 2)
-            Fail(&node, key, "нужны два целых числа: сколько чисел выпадает и наибольшее число, "
-                             "например [6, 45].");
+            Fail(&node, key,
+                 "нужны два целых числа: сколько чисел выпадает и наибольшее число, "
+                 "например [6, 45].");
         const std::int64_t k = Integer(*pair->get(0), key);
         const std::int64_t n = Integer(*pair->get(1), key);
         if (n < 1 || n > maxN)
-            Fail(&node, key,
-                 "наибольшее число должно быть от 1 до " + std::to_string(maxN) + ".");
+            Fail(&node, key, "наибольшее число должно быть от 1 до " + std::to_string(maxN) + ".");
         if (k < 1 || k > maxK || k > n)
             Fail(&node, key,
-                 "выпадает от 1 до " + std::to_string(std::min<std::int64_t>(maxK, n)) +
-                     " чисел.");
+                 "выпадает от 1 до " + std::to_string(std::min<std::int64_t>(maxK, n)) + " чисел.");
         return {static_cast<int>(k), static_cast<int>(n)};
     }
 
@@ -114,13 +113,12 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
     try {
         root = toml::parse(utf8, shownName);
     } catch (const toml::parse_error& error) {
-        throw CommandError(ProfileErrorMessage(shownName,
-                                               static_cast<int>(error.source().begin.line), "",
-                                               "это не TOML: " + std::string(error.description()) +
-                                                   "."));
+        throw CommandError(
+            ProfileErrorMessage(shownName, static_cast<int>(error.source().begin.line), "",
+                                "это не TOML: " + std::string(error.description()) + "."));
     }
-    reader.OnlyKeys(root, {"name", "price", "currency", "main", "pick", "second", "tickets_sold", "tier"},
-                    "");
+    reader.OnlyKeys(
+        root, {"name", "price", "currency", "main", "pick", "second", "tickets_sold", "tier"}, "");
 
     GameProfile game;
     if (const toml::node* name = root.get("name")) {
@@ -185,8 +183,7 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
         const int most = std::min(game.K, game.Pick);
         if (m < 0 || m > most)
             reader.Fail(matches, "tier.main",
-                        "угадать можно от 0 до " + std::to_string(most) +
-                            " чисел основного поля.");
+                        "угадать можно от 0 до " + std::to_string(most) + " чисел основного поля.");
         tier.Main = static_cast<int>(m);
         if (const toml::node* second = table.get("second")) {
             if (!game.HasSecond())
@@ -208,8 +205,7 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
         tier.Amount = reader.Amount(prize ? *prize : *shared, prize ? "tier.prize" : "tier.shared");
         // An earlier tier that every ticket meeting this one meets too leaves it unreachable.
         for (const PrizeTier& earlier : game.Tiers)
-            if (earlier.Main == tier.Main &&
-                (earlier.Second < 0 || earlier.Second == tier.Second))
+            if (earlier.Main == tier.Main && (earlier.Second < 0 || earlier.Second == tier.Second))
                 reader.Fail(&node, "tier",
                             "этот приз не выпадет никогда: билет с " + tier.Caption() +
                                 " уже получает приз " + earlier.Caption() + " (строка " +

@@ -25,10 +25,10 @@ struct GameProfile {
     std::string Name;
     double Price = 0;
     std::string Currency = "руб."; // how the reports write amounts
-    int K = 0;    // main numbers drawn
-    int N = 0;    // highest main number
-    int Pick = 0; // main numbers marked on one ticket (K unless the profile says)
-    int K2 = 0;   // second-pool numbers drawn and marked; 0: no second pool
+    int K = 0;                     // main numbers drawn
+    int N = 0;                     // highest main number
+    int Pick = 0;                  // main numbers marked on one ticket (K unless the profile says)
+    int K2 = 0;                    // second-pool numbers drawn and marked; 0: no second pool
     int N2 = 0;
     double TicketsSold = 0; // 0: unknown
     std::vector<PrizeTier> Tiers;

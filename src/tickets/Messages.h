@@ -39,8 +39,7 @@ inline std::string GameMismatchMessage(int k, int n, int gameK, int gameN) {
 
 inline std::string SecondMismatchMessage(int k, int n, int gameK, int gameN) {
     return "Файл тиражей второго поля - " + std::to_string(k) + " из " + std::to_string(n) +
-           ", а второе поле игры - " + std::to_string(gameK) + " из " + std::to_string(gameN) +
-           ".";
+           ", а второе поле игры - " + std::to_string(gameK) + " из " + std::to_string(gameN) + ".";
 }
 
 inline std::string SecondDrawMissingMessage(int drawNo) {

@@ -237,8 +237,7 @@ std::vector<double> SingleBetLaw(const GameProfile& game) {
             counts[static_cast<size_t>(game.TierOf(m, j))] += main * second;
         }
     }
-    const Count total =
-        Count{c(game.N, game.Pick)} * (game.HasSecond() ? c(game.N2, game.K2) : 1);
+    const Count total = Count{c(game.N, game.Pick)} * (game.HasSecond() ? c(game.N2, game.K2) : 1);
     std::vector<double> law;
     for (Count part : counts)
         law.push_back(static_cast<double>(Ratio(part, total)));
@@ -281,8 +280,9 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
     const bool byDraws = settings.Method == OddsMethod::AllDraws ||
                          (settings.Method == OddsMethod::Auto && draws <= 1.5 * splits);
     const double work = (byDraws ? draws : splits) * perCase;
-    const bool exact = settings.Method == OddsMethod::Auto ? work <= settings.MaxExactWork
-                                                           : settings.Method != OddsMethod::Simulation;
+    const bool exact = settings.Method == OddsMethod::Auto
+                           ? work <= settings.MaxExactWork
+                           : settings.Method != OddsMethod::Simulation;
 
     SetOdds odds;
     odds.SecondDraws = second.Total;
@@ -331,9 +331,8 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
         for (std::uint64_t s = 0; s < settings.SimulatedDraws; ++s) {
             NumberMask draw;
             for (int i = 0; i < game.K; ++i) {
-                const size_t pick =
-                    static_cast<size_t>(i) +
-                    UniformBelow(generator, static_cast<std::uint64_t>(game.N - i));
+                const size_t pick = static_cast<size_t>(i) +
+                                    UniformBelow(generator, static_cast<std::uint64_t>(game.N - i));
                 std::swap(field[static_cast<size_t>(i)], field[pick]);
                 draw.Add(field[static_cast<size_t>(i)]);
             }

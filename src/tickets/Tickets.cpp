@@ -74,13 +74,13 @@ class LineParser {
                 continue;
             }
             size_t end = i;
-            while (end < text.size() && text[end] != ' ' && text[end] != '\t' &&
-                   text[end] != ',' && text[end] != ';')
+            while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != ',' &&
+                   text[end] != ';')
                 ++end;
             const std::string_view token = text.substr(i, end - i);
             const bool digits =
                 token.size() <= 3 && std::all_of(token.begin(), token.end(),
-                                                  [](char d) { return d >= '0' && d <= '9'; });
+                                                 [](char d) { return d >= '0' && d <= '9'; });
             if (!digits)
                 Fail("«" + std::string(token) + "» - не число.");
             const int number = *ParseInteger(token);
@@ -150,9 +150,9 @@ TicketSet ParseTickets(std::string_view text, const GameProfile& game,
                         " ставок.");
         ticket.FirstBet = set.Bets.size();
         const std::vector<NumberMask> mains = Combinations(ticket.Main, game.Pick);
-        const std::vector<NumberMask> seconds =
-            game.HasSecond() ? Combinations(ticket.Second, game.K2)
-                             : std::vector<NumberMask>{NumberMask{}};
+        const std::vector<NumberMask> seconds = game.HasSecond()
+                                                    ? Combinations(ticket.Second, game.K2)
+                                                    : std::vector<NumberMask>{NumberMask{}};
         for (const NumberMask& main : mains)
             for (const NumberMask& second : seconds)
                 set.Bets.push_back({main, second, set.Written.size()});

@@ -48,8 +48,9 @@ std::string GameLine(const GameProfile& game) {
 }
 
 std::string SetLine(const TicketSet& tickets) {
-    std::string text = "Билетов (строк): " + Dec(static_cast<std::int64_t>(tickets.Written.size())) +
-                       ", ставок: " + Dec(static_cast<std::int64_t>(tickets.Bets.size()));
+    std::string text =
+        "Билетов (строк): " + Dec(static_cast<std::int64_t>(tickets.Written.size())) +
+        ", ставок: " + Dec(static_cast<std::int64_t>(tickets.Bets.size()));
     if (tickets.Bets.size() != tickets.Written.size())
         text += " (системный билет считается всеми своими сочетаниями)";
     return text;
@@ -167,8 +168,7 @@ std::string FormatProbability(double p, int digits) {
 }
 
 TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
-                          const DrawArchive& main, const DrawArchive* second,
-                          std::uint64_t seed) {
+                          const DrawArchive& main, const DrawArchive* second, std::uint64_t seed) {
     if (main.K != game.K || main.N != game.N)
         throw CommandError(GameMismatchMessage(main.K, main.N, game.K, game.N));
     std::map<std::int32_t, int> secondRow;
@@ -205,8 +205,8 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
         }
         double wonHere = 0;
         for (const Bet& bet : tickets.Bets) {
-            const size_t t = static_cast<size_t>(
-                game.TierOf(drawn.Common(bet.Main), drawn2.Common(bet.Second)));
+            const size_t t =
+                static_cast<size_t>(game.TierOf(drawn.Common(bet.Main), drawn2.Common(bet.Second)));
             if (t < tiers) {
                 ++check.Wins[bet.Written][t];
                 check.Won[bet.Written] += values[t];
@@ -216,7 +216,8 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
         check.WonByDraw.push_back(wonHere);
     }
     for (size_t w = 0; w < tickets.Written.size(); ++w) {
-        check.Spent[w] = game.Price * static_cast<double>(tickets.Written[w].BetCount) * main.DrawCount;
+        check.Spent[w] =
+            game.Price * static_cast<double>(tickets.Written[w].BetCount) * main.DrawCount;
         check.TotalWon += check.Won[w];
         check.TotalSpent += check.Spent[w];
     }
@@ -304,11 +305,13 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
                 wins += (wins.empty() ? "" : ", ") + game.Tiers[t].Caption() + " - " +
                         Dec(check.Wins[w][t]);
         report += (wins.empty() ? std::string("выигрышей нет") : "выигрыши: " + wins) +
-                  "; выигрыш " + Money(game, check.Won[w]) + ", затраты " + Money(game, check.Spent[w]) +
-                  ", возврат " + Percent(check.Won[w], check.Spent[w]) + "\r\n";
+                  "; выигрыш " + Money(game, check.Won[w]) + ", затраты " +
+                  Money(game, check.Spent[w]) + ", возврат " +
+                  Percent(check.Won[w], check.Spent[w]) + "\r\n";
     }
-    report += "Итого: выигрыш " + Money(game, check.TotalWon) + ", затраты " + Money(game, check.TotalSpent) +
-              ", возврат " + Percent(check.TotalWon, check.TotalSpent) + "\r\n\r\n";
+    report += "Итого: выигрыш " + Money(game, check.TotalWon) + ", затраты " +
+              Money(game, check.TotalSpent) + ", возврат " +
+              Percent(check.TotalWon, check.TotalSpent) + "\r\n\r\n";
     report += "Что дал бы случай тем же билетам за " + Dec(archive.DrawCount) + " тиражей:\r\n";
     report += "ожидаемый выигрыш - " + Money(game, check.Expected) + " (возврат " +
               Percent(check.Expected, check.TotalSpent) +
@@ -316,9 +319,8 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     report += "в 95% случайных исходов выигрыш - от " + Money(game, check.BandLow) + " до " +
               Money(game, check.BandHigh) + ";\r\n";
     report += "выиграть случайно не меньше, чем выиграно: " + FormatP(check.P) + ".\r\n";
-    report += "Закон выигрыша за один тираж - " + MethodLine(check.PerDraw) +
-              "; полоса и p - по " + Dec(check.Histories) +
-              " смоделированным историям (начальное число " +
+    report += "Закон выигрыша за один тираж - " + MethodLine(check.PerDraw) + "; полоса и p - по " +
+              Dec(check.Histories) + " смоделированным историям (начальное число " +
               Dec(static_cast<std::int64_t>(options.Seed)) + ").\r\n";
     report += SharedLine(game);
     if (check.P <= SignificanceLevel)
@@ -406,8 +408,9 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) 
     }
     report += "Любой выигрыш; " + withError(odds.Any, odds.AnyError) + "; " + chance(odds.Any) +
               "; " + FormatProbability(winners, 6) + "; " + Fixed4(perDraw) + "\r\n\r\n";
-    report += "Ожидаемый выигрыш за тираж - " + Fixed4(perDraw) + " " + game.Currency + " при затратах " + Money(game, spent) +
-              ": " + FormatProbability(spent > 0 ? perDraw / spent : 0, 4) +
+    report += "Ожидаемый выигрыш за тираж - " + Fixed4(perDraw) + " " + game.Currency +
+              " при затратах " + Money(game, spent) + ": " +
+              FormatProbability(spent > 0 ? perDraw / spent : 0, 4) +
               " на единицу затрат (возврат " + Percent(perDraw, spent) + ").\r\n";
     report += SharedLine(game);
     report += "\r\nСтолько же случайных ставок (" +

@@ -36,7 +36,7 @@ struct TicketsCheck {
     double Expected = 0; // exact
     double BandLow = 0;  // 2.5 % and 97.5 % points of the simulated totals
     double BandHigh = 0;
-    double P = 1;        // the share of simulated totals at least the observed one
+    double P = 1; // the share of simulated totals at least the observed one
     int Histories = 0;
     SetOdds PerDraw; // the method of the one-draw law behind the band
 };

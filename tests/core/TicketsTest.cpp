@@ -156,8 +156,7 @@ TEST(TicketsOddsTest, SetOfBetsMatchesBruteForceOverEveryDrawByEveryMethod) {
     settings.SimulatedDraws = 200000;
     const SetOdds simulated = ComputeOdds(game, set.Bets, settings);
     for (size_t t = 0; t <= game.Tiers.size(); ++t)
-        EXPECT_LE(std::abs(simulated.Best[t] - brute.best[t]),
-                  5 * simulated.BestError[t] + 1e-9)
+        EXPECT_LE(std::abs(simulated.Best[t] - brute.best[t]), 5 * simulated.BestError[t] + 1e-9)
             << "tier " << t;
 }
 
@@ -341,8 +340,7 @@ TEST(TicketsFilesTest, RefusalsNameTheLineAndTheKey) {
          "строка 6, ключ «tier»"},
         {"price = 1\nmain = [6, 45]\nprise = 3\n[[tier]]\nmain = 6\nprize = 1\n",
          "строка 3, ключ «prise»"},
-        {"price = -1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\n",
-         "строка 1, ключ «price»"},
+        {"price = -1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\n", "строка 1, ключ «price»"},
         {"price = 1\nmain = [6, 45\n", "строка 2"},
     };
     for (const auto& c : profiles) {
@@ -480,8 +478,7 @@ TEST_F(TicketsCliTest, RunsBothCommandsFromAnotherFolderAndRefusesBadFilesWith64
     const std::string grid = ReadBytes("odds.tsv");
     EXPECT_EQ(grid.substr(0, grid.find('\n')),
               "Категория\tВероятность\tШанс 1 к\tБилетов в среднем\tВыигрыш в среднем");
-    EXPECT_NE(grid.find("\n2\t0.5000000000\t2.00\t0.666667\t40.0000\n"), std::string::npos)
-        << grid;
+    EXPECT_NE(grid.find("\n2\t0.5000000000\t2.00\t0.666667\t40.0000\n"), std::string::npos) << grid;
 
     WriteFile("bad.toml", "price = 10\nmain = [2, 4]\n");
     WriteFile("bad.txt", "1 2\n1 5\n");
