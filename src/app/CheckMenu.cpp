@@ -92,7 +92,9 @@ CheckMenu::CheckMenu(TForm1& form) : QObject(&form), Runner(new CheckRunner(form
     Menu->setObjectName(QStringLiteral("CheckMenu"));
     QMenuBar* bar = form.menuBar();
     Menu->setFont(bar->font());
-    if (auto* help = form.findChild<QMenu*>(QStringLiteral("N4")))
+    if (auto* tickets = form.findChild<QMenu*>(QStringLiteral("TicketsMenu")))
+        bar->insertMenu(tickets->menuAction(), Menu);
+    else if (auto* help = form.findChild<QMenu*>(QStringLiteral("N4")))
         bar->insertMenu(help->menuAction(), Menu);
     else
         bar->addMenu(Menu);

@@ -14,6 +14,8 @@
 #include "commands/CommandTable.h"
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
+#include "tickets/Messages.h"
+#include "tickets/TicketsCommands.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -30,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QTableView>
 #include <QTextBlock>
@@ -226,6 +229,15 @@ void TForm1::CreateMenu() {
     menus_.N7 = AddMenu("N7", QStringLiteral("Инструменты"));
     menus_.N8 = AddItem(menus_.N7, "N8", QStringLiteral("Опции"), &TForm1::N8Click);
 
+    // The checks' menu goes in before this one.
+    menus_.Tickets = AddMenu("TicketsMenu", QStringLiteral("Билеты"));
+    menus_.TicketsGame =
+        AddItem(menus_.Tickets, "TicketsGame", QStringLiteral("Игра…"), &TForm1::TicketsGameClick);
+    menus_.CheckTickets = AddItem(menus_.Tickets, "CheckTickets",
+                                  QStringLiteral("Проверить билеты…"), &TForm1::CheckTicketsClick);
+    menus_.TicketsOdds = AddItem(menus_.Tickets, "TicketsOdds", QStringLiteral("Шансы билетов…"),
+                                 &TForm1::TicketsOddsClick);
+
     menus_.N4 = AddMenu("N4", QStringLiteral("Помощь"));
     menus_.N5 = AddItem(menus_.N4, "N5", QStringLiteral("Помощь"), &TForm1::N5Click);
     menus_.N6 = AddItem(menus_.N4, "N6", QStringLiteral("О программе"), &TForm1::N6Click);
@@ -383,9 +395,37 @@ void TForm1::Run(Command command) {
     emit StateChanged();
 }
 
+// The game chosen last ("Билеты" / "Игра…"), kept between runs.
+static TicketsOptions LoadTicketsOptions() {
+    const QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
+    TicketsOptions options;
+    options.GameFile = store.value(QStringLiteral("Tickets/Game")).toString().toStdString();
+    return options;
+}
+
+void TForm1::TicketsGameClick() {
+    const auto chosen = RunOpenDialog(GameDialogTitle);
+    if (!chosen)
+        return;
+    if (!Guarded([&] { LoadGameProfile(*chosen); }))
+        return;
+    QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
+    store.setValue(QStringLiteral("Tickets/Game"), QString::fromStdString(*chosen));
+}
+
+void TForm1::CheckTicketsClick() {
+    Run(*FindCommandByControl("CheckTickets"));
+}
+
+void TForm1::TicketsOddsClick() {
+    Guarded([this] { TicketsOddsCommand(*state_, *this, LoadTicketsOptions()); });
+    emit StateChanged();
+}
+
 void TForm1::Run(const CommandRow& row) {
     CommandOptions options;
     options.Checks = LoadCheckSettings();
+    options.Tickets = LoadTicketsOptions();
     RunCommandRow(row, *state_, *this, options,
                   [this](const std::string& text) { ShowError(FromUtf8(text)); });
     emit StateChanged();

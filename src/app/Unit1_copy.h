@@ -84,15 +84,19 @@ struct MainControls {
 
 // The menu bar's menus and items.
 struct MainMenus {
-    QMenu* N1 = nullptr;   // "Файл"
-    QAction* N2 = nullptr; // "Открыть"
-    QAction* N9 = nullptr; // "Импорт…"
-    QAction* N3 = nullptr; // "Выход"
-    QMenu* N7 = nullptr;   // "Инструменты"
-    QAction* N8 = nullptr; // "Опции"
-    QMenu* N4 = nullptr;   // "Помощь"
-    QAction* N5 = nullptr; // "Помощь"
-    QAction* N6 = nullptr; // "О программе"
+    QMenu* N1 = nullptr;             // "Файл"
+    QAction* N2 = nullptr;           // "Открыть"
+    QAction* N9 = nullptr;           // "Импорт…"
+    QAction* N3 = nullptr;           // "Выход"
+    QMenu* N7 = nullptr;             // "Инструменты"
+    QAction* N8 = nullptr;           // "Опции"
+    QMenu* Tickets = nullptr;        // "Билеты"
+    QAction* TicketsGame = nullptr;  // "Игра…"
+    QAction* CheckTickets = nullptr; // "Проверить билеты…"
+    QAction* TicketsOdds = nullptr;  // "Шансы билетов…"
+    QMenu* N4 = nullptr;             // "Помощь"
+    QAction* N5 = nullptr;           // "Помощь"
+    QAction* N6 = nullptr;           // "О программе"
 };
 
 class TForm1 : public QMainWindow, public Window {
@@ -183,6 +187,9 @@ class TForm1 : public QMainWindow, public Window {
     void Button10Click();
     void Button11Click();
     void Button13Click();
+    void TicketsGameClick();
+    void CheckTicketsClick();
+    void TicketsOddsClick();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -75,8 +75,7 @@ class DrawLine {
 
 // Reads the header and at most MaxRows draws: a longer file is refused as too long, so nothing
 // past its 501st line can change the outcome and none of it is read.
-void ReadArchive(AppState& state, LineReader& reader) {
-    DrawArchive& archive = state.Archive;
+void ReadArchive(DrawArchive& archive, LineReader& reader) {
     std::string text;
     reader.Next(text);
     const DrawLine header(text, 1);
@@ -174,7 +173,7 @@ void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
     try {
         LineReader reader(InputFile(path, shownName), LineRule::Text, MaxDrawsLineBytes);
         RefuseReportFile(reader.File());
-        ReadArchive(state, reader);
+        ReadArchive(archive, reader);
 
         if (archive.DrawCount > MaxAcceptedDraws) {
             window.ShowMessage(TooManyDrawsMessage);
@@ -212,6 +211,14 @@ void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
         state.FileLoaded = 0;
         throw;
     }
+}
+
+void ReadDrawsFile(DrawArchive& archive, const std::string& path, const std::string& shownName) {
+    archive.DrawCount = 0;
+    LineReader reader(InputFile(path, shownName), LineRule::Text, MaxDrawsLineBytes);
+    ReadArchive(archive, reader);
+    if (archive.DrawCount > MaxAcceptedDraws)
+        throw CommandError(TooManyDrawsMessage);
 }
 
 void N2Click(AppState& state, Window& window) {

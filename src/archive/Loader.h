@@ -5,6 +5,7 @@
 namespace tarvelo {
 
 struct AppState;
+struct DrawArchive;
 class Window;
 
 // "Файл" / "Открыть": lets the user choose a draws file, makes its folder the current directory
@@ -19,6 +20,11 @@ void N2Click(AppState& state, Window& window);
 // need no new data, could replace tyraji.txt alone. Messages name the file as `shownName`
 // (`path` when empty).
 void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
+                   const std::string& shownName = {});
+
+// Reads a draws file into `archive` alone, with the loader's rules and refusals (a CommandError),
+// writing no report: the history of a game's second pool beside the main one.
+void ReadDrawsFile(DrawArchive& archive, const std::string& path,
                    const std::string& shownName = {});
 
 // What "Открыть" does once a file is chosen: makes the file's folder the current directory and

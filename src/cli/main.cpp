@@ -5,6 +5,7 @@
 #include "cli/ChartDataFile.h"
 #include "cli/CliWindow.h"
 #include "cli/ImportCommand.h"
+#include "cli/TicketsCommand.h"
 #include "commands/CommandTable.h"
 #include "textio/Messages.h"
 #include "textio/TextFile.h"
@@ -132,6 +133,10 @@ std::string HelpText() {
         {"", "дают тот же отчёт"},
         {"--null fair|shuffled", "что моделирует significance: честные тиражи (fair) или"},
         {"", "настоящие тиражи в случайном порядке (shuffled)"},
+        {"--game ФАЙЛ", "профиль игры (TOML) для команды tickets"},
+        {"--tickets ФАЙЛ", "билеты для команды tickets, по одному в строке"},
+        {"--second ФАЙЛ", "тиражи второго поля игры (файл тиражей K2 из N2 с теми же"},
+        {"", "номерами тиражей)"},
         {"--version", "показать версию программы"},
         {"-h, --help", "показать эту справку"},
     };
@@ -146,6 +151,10 @@ std::string HelpText() {
             "      три списка номеров: от самых редких, от самых частых, по давности выпадения.\n"
             "  tarvelo-cli --start 150 --grid таблица.tsv тиражи.txt backtest-minimum\n"
             "      анализ по минимуму с 150-го тиража; таблица окна — в таблица.tsv.\n"
+            "  tarvelo-cli --game игра.toml --tickets билеты.txt тиражи.txt tickets\n"
+            "      как сыграли бы билеты во всех тиражах файла (отчёт bilety.txt).\n"
+            "  tarvelo-cli odds --game игра.toml --tickets билеты.txt\n"
+            "      точные шансы билетов в одном тираже (tarvelo-cli odds --help).\n"
             "\n"
             "Код завершения: 0 — все команды выполнены до конца; 1 — команда остановилась на\n"
             "сообщении; 2 — команду прервала ошибка; 64 — ошибка в командной строке.\n";
@@ -251,6 +260,7 @@ struct OwnCommandLine {
 };
 constexpr OwnCommandLine OwnCommandLines[] = {
     {"import", RunImportCommand},
+    {"odds", RunOddsCommand},
 };
 
 int Run(int argc, char** argv) {
@@ -279,6 +289,10 @@ int Run(int argc, char** argv) {
     app.add_option("--runs", options.Checks.Runs)->check(CLI::Range(1, CheckSettings::MaxRuns));
     app.add_option("--seed", options.Checks.Seed);
     app.add_option("--null", null)->check(CLI::IsMember({"fair", "shuffled"}));
+    TicketsOptions& tickets = options.Tickets;
+    app.add_option("--game", tickets.GameFile);
+    app.add_option("--tickets", tickets.TicketsFile);
+    app.add_option("--second", tickets.SecondDrawsFile);
     app.add_option("DRAWS_FILE", drawsFile)->required();
     app.add_option("COMMAND", commandNames);
     try {
@@ -289,12 +303,22 @@ int Run(int argc, char** argv) {
         std::cerr << UsageErrorText(error) << "\nСправка: tarvelo-cli --help\n";
         return ExitUsage;
     }
+    bool checksTickets = false;
     for (const std::string& name : commandNames) {
+        checksTickets = checksTickets || name == "tickets";
         if (!FindCommand(name)) {
             std::cerr << "Неизвестная команда: " << name << "\nСправка: tarvelo-cli --help\n";
             return ExitUsage;
         }
     }
+
+    // The load changes the current directory.
+    tickets.GameFile = AbsolutePath(tickets.GameFile);
+    tickets.TicketsFile = AbsolutePath(tickets.TicketsFile);
+    tickets.SecondDrawsFile = AbsolutePath(tickets.SecondDrawsFile);
+    tickets.Seed = options.Checks.Seed;
+    if (checksTickets && !CheckTicketsFiles(tickets, "tickets"))
+        return ExitUsage;
 
     options.Checks.Shuffled = null == "shuffled";
 

@@ -20,6 +20,10 @@ void Plain(AppState& state, Window& window, const CommandOptions&) {
     Handler(state, window);
 }
 
+void CheckTickets(AppState& state, Window& window, const CommandOptions& options) {
+    CheckTicketsCommand(state, window, options.Tickets);
+}
+
 template <CheckPreparer Prepare>
 void Checked(AppState& state, Window& window, const CommandOptions& options) {
     RunCheck(Prepare, state, window, options.Checks);
@@ -49,6 +53,7 @@ constexpr std::array Table = {
     CommandRow{"randomness", "Проверка / Случайность истории", "CheckRandomness",
                Checked<PrepareRandomness>, PrepareRandomness},
     CommandRow{"summary", "Проверка / Сводка проверок", "CheckSummary", Plain<ShowCheckSummary>},
+    CommandRow{"tickets", "Билеты / Проверить билеты…", "CheckTickets", CheckTickets},
 };
 
 } // namespace

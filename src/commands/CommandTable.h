@@ -5,6 +5,7 @@
 // new command is one row here and one function in its layer.
 
 #include "significance/Check.h"
+#include "tickets/TicketsCommands.h"
 #include "window/Command.h"
 
 #include <functional>
@@ -22,6 +23,7 @@ class Window;
 // here: it is the window's Edit1, which every front end has.
 struct CommandOptions {
     CheckSettings Checks;
+    TicketsOptions Tickets;
 };
 
 using CommandFunction = void (*)(AppState& state, Window& window, const CommandOptions& options);

@@ -63,7 +63,7 @@ TEST_F(ChartsTest, CheckMenuOpensTheWindowOverTheMainWindowWithAPlaceholder) {
     QStringList titles;
     for (QAction* action : form1->menuBar()->actions())
         titles << action->text();
-    EXPECT_EQ(titles, (QStringList{"Файл", "Инструменты", "Проверка", "Помощь"}));
+    EXPECT_EQ(titles, (QStringList{"Файл", "Инструменты", "Проверка", "Билеты", "Помощь"}));
 
     OpenCharts();
     EXPECT_TRUE(charts->isVisible());

@@ -1,0 +1,83 @@
+// The chances of sets of tickets and the check of many tickets against 200 draws.
+#include "BenchSupport.h"
+
+#include "significance/Random.h"
+#include "tickets/Game.h"
+#include "tickets/Odds.h"
+#include "tickets/Tickets.h"
+#include "tickets/TicketsCommands.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <numeric>
+
+namespace {
+
+using namespace tarvelo;
+
+const char* const Lotto645 = "price = 100\nmain = [6, 45]\ntickets_sold = 1000000\n"
+                             "[[tier]]\nmain = 6\nshared = 10000000\n[[tier]]\nmain = 5\n"
+                             "prize = 15000\n[[tier]]\nmain = 4\nprize = 1500\n[[tier]]\n"
+                             "main = 3\nprize = 150\n";
+
+// `count` seeded random tickets of `marked` numbers of 1..n, one a line.
+std::string RandomTickets(int count, int marked, int n) {
+    std::mt19937_64 generator = RunGenerator(7, 0);
+    std::string text;
+    for (int t = 0; t < count; ++t) {
+        std::vector<int> field(static_cast<size_t>(n));
+        std::iota(field.begin(), field.end(), 1);
+        for (int i = 0; i < marked; ++i) {
+            std::swap(field[static_cast<size_t>(i)],
+                      field[static_cast<size_t>(i) +
+                            UniformBelow(generator, static_cast<std::uint64_t>(n - i))]);
+            text += std::to_string(field[static_cast<size_t>(i)]) + " ";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+void BM_Odds10Of645(benchmark::State& run) {
+    const GameProfile game = ParseGameProfile(Lotto645, "6-45");
+    const TicketSet set = ParseTickets(RandomTickets(10, 6, 45), game, "10");
+    OddsSettings settings;
+    settings.Method = static_cast<OddsMethod>(run.range(0));
+    for (auto _ : run)
+        benchmark::DoNotOptimize(ComputeOdds(game, set.Bets, settings).Any);
+}
+// Auto (the groups here), every draw.
+BENCHMARK(BM_Odds10Of645)
+    ->Arg(static_cast<int>(OddsMethod::Auto))
+    ->Arg(static_cast<int>(OddsMethod::AllDraws))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_KenoThreeOverlapping(benchmark::State& run) {
+    const GameProfile game =
+        ParseGameProfile("price = 10\nmain = [20, 80]\npick = 10\n[[tier]]\nmain = 10\n"
+                         "prize = 1000000\n[[tier]]\nmain = 9\nprize = 10000\n[[tier]]\n"
+                         "main = 8\nprize = 1000\n[[tier]]\nmain = 7\nprize = 100\n[[tier]]\n"
+                         "main = 6\nprize = 20\n[[tier]]\nmain = 5\nprize = 5\n[[tier]]\n"
+                         "main = 0\nprize = 5\n",
+                         "keno");
+    const TicketSet set = ParseTickets("1 2 3 4 5 6 7 8 9 10\n6 7 8 9 10 11 12 13 14 15\n"
+                                       "1 3 5 7 9 11 13 15 17 19\n",
+                                       game, "keno");
+    for (auto _ : run)
+        benchmark::DoNotOptimize(ComputeOdds(game, set.Bets).Any);
+}
+BENCHMARK(BM_KenoThreeOverlapping)->Unit(benchmark::kMillisecond);
+
+void BM_Check1000TicketsOver200Draws(benchmark::State& run) {
+    const auto state = std::make_unique<AppState>();
+    RecordingWindow window;
+    bench::LoadCopy(TARVELO_DRAWS_6_45, *state, window);
+    const GameProfile game = ParseGameProfile(Lotto645, "6-45");
+    const TicketSet set = ParseTickets(RandomTickets(1000, 6, 45), game, "1000");
+    for (auto _ : run)
+        benchmark::DoNotOptimize(CheckTickets(game, set, state->Archive, nullptr).P);
+}
+BENCHMARK(BM_Check1000TicketsOver200Draws)->Unit(benchmark::kMillisecond);
+
+} // namespace

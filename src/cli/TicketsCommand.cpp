@@ -1,0 +1,121 @@
+#include "cli/TicketsCommand.h"
+
+#include "archive/AppState.h"
+#include "cli/CliWindow.h"
+#include "textio/TextFile.h"
+#include "tickets/TicketsCommands.h"
+#include "window/Command.h"
+#include "window/CommandError.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace tarvelo {
+
+namespace {
+
+const char* const OddsHelp =
+    "tarvelo-cli odds — шансы набора билетов в одном тираже, без истории тиражей.\n"
+    "\n"
+    "Запуск: tarvelo-cli odds --game ИГРА --tickets БИЛЕТЫ [--grid ФАЙЛ] [--seed ЧИСЛО] [-q]\n"
+    "\n"
+    "Для каждой категории приза — вероятность, что лучший выигрыш набора именно она,\n"
+    "ожидаемое число выигрышных ставок и выигрыш за тираж; то же для стольких же случайных\n"
+    "ставок. Отчёт shansy.txt пишется в текущую папку, его текст печатается.\n"
+    "\n"
+    "Параметры:\n"
+    "  --game ФАЙЛ           профиль игры (TOML): поля, цена, призы\n"
+    "  --tickets ФАЙЛ        билеты, по одному в строке; числа второго поля после «|» или «+»\n"
+    "  --grid ФАЙЛ           записать таблицу в ФАЙЛ, столбцы через табуляцию\n"
+    "  --seed ЧИСЛО          начальное число моделирования, когда точный расчёт слишком долог (1)\n"
+    "  -q, --quiet           не печатать текст отчёта\n"
+    "  -h, --help            показать эту справку\n"
+    "\n"
+    "Код завершения: 0 — готово; 2 — расчёт прервала ошибка; 64 — ошибка в командной строке,\n"
+    "нет профиля или билетов или они отвергнуты.\n";
+
+} // namespace
+
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty())
+        return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
+bool CheckTicketsFiles(const TicketsOptions& options, const char* command) {
+    if (options.GameFile.empty() || options.TicketsFile.empty()) {
+        std::cerr << "Команде " << command << " нужны параметры --game и --tickets.\n"
+                  << "Справка: tarvelo-cli --help\n";
+        return false;
+    }
+    try {
+        const GameProfile game = LoadGameProfile(options.GameFile);
+        LoadTickets(options.TicketsFile, game);
+    } catch (const CommandError& error) {
+        std::cerr << error.what() << '\n';
+        return false;
+    }
+    return true;
+}
+
+int RunOddsCommand(int argc, char** argv) {
+    CLI::App app{"", "tarvelo-cli odds"};
+    app.formatter_fn([](const CLI::App*, const std::string&, CLI::AppFormatMode) {
+        return std::string(OddsHelp);
+    });
+    app.set_help_flag("-h,--help");
+    TicketsOptions options;
+    std::string gridFile;
+    bool quiet = false;
+    app.add_option("--game", options.GameFile);
+    app.add_option("--tickets", options.TicketsFile);
+    app.add_option("--grid", gridFile);
+    app.add_option("--seed", options.Seed);
+    app.add_flag("-q,--quiet", quiet);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& success) {
+        return app.exit(success);
+    } catch (const CLI::ParseError& error) {
+        std::cerr << "Ошибка в командной строке: " << error.what()
+                  << "\nСправка: tarvelo-cli odds --help\n";
+        return ExitUsage;
+    }
+    if (!CheckTicketsFiles(options, "odds"))
+        return ExitUsage;
+
+    auto state = std::make_unique<AppState>();
+    StderrMessageWindow window;
+    const bool done = RunCommand([&] { TicketsOddsCommand(*state, window, options); },
+                                 [](const std::string& text) { std::cerr << text << '\n'; });
+    if (!done)
+        return ExitError;
+    if (!quiet)
+        for (const std::string& line : window.memo)
+            std::cout << line << '\n';
+    if (!gridFile.empty()) {
+        std::string text;
+        for (int row = 0; row < window.rowCount; ++row) {
+            for (int column = 0; column < window.colCount; ++column)
+                text += (column > 0 ? "\t" : "") + window.Cell(column, row);
+            text += '\n';
+        }
+        const bool written = RunCommand(
+            [&] {
+                FileReplacement file(gridFile);
+                file.Stage(text);
+                file.Commit();
+            },
+            [](const std::string& error) { std::cerr << error << '\n'; });
+        if (!written)
+            return ExitError;
+    }
+    return window.messages.empty() ? ExitOk : ExitMessage;
+}
+
+} // namespace tarvelo

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace tarvelo {
+
+struct TicketsOptions;
+
+// `tarvelo-cli odds --game GAME --tickets TICKETS [--grid FILE] [--seed N]`: argv[0] is "odds".
+// Returns the exit status.
+int RunOddsCommand(int argc, char** argv);
+
+// Reads the profile and the tickets named in `options` before any command runs, so that a
+// missing or refused one is a usage error (status 64): prints why and returns false.
+bool CheckTicketsFiles(const TicketsOptions& options, const char* command);
+
+// A path that stays right after the load has changed the current directory.
+std::string AbsolutePath(const std::string& path);
+
+} // namespace tarvelo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+// Every text of this layer that the user sees outside its reports, in one place.
+
+namespace tarvelo {
+
+inline std::string ProfileErrorMessage(const std::string& file, int line, const std::string& key,
+                                       const std::string& what) {
+    std::string text = "Профиль игры " + file;
+    if (line > 0)
+        text += ", строка " + std::to_string(line);
+    if (!key.empty())
+        text += ", ключ «" + key + "»";
+    return text + ": " + what;
+}
+
+inline std::string TicketsErrorMessage(const std::string& file, int line, const std::string& what) {
+    return "Файл билетов " + file + ", строка " + std::to_string(line) + ": " + what;
+}
+
+inline constexpr const char* TicketsDialogTitle = "Билеты";
+inline constexpr const char* SecondDrawsDialogTitle = "Тиражи второго поля";
+inline constexpr const char* GameDialogTitle = "Профиль игры";
+inline constexpr const char* NoTicketsMessage = "В файле билетов нет ни одного билета.";
+inline constexpr const char* NoDrawsToCheckMessage =
+    "В файле тиражей нет ни одного тиража: проверять билеты не на чем.";
+inline constexpr const char* NoGameMessage = "Не выбран профиль игры.";
+inline constexpr const char* NoTicketsFileMessage = "Не выбран файл билетов.";
+inline constexpr const char* NoSecondHistoryMessage =
+    "В игре есть второе поле: для проверки нужен файл тиражей второго поля с теми же номерами "
+    "тиражей.";
+
+inline std::string GameMismatchMessage(int k, int n, int gameK, int gameN) {
+    return "Файл тиражей - лотерея " + std::to_string(k) + " из " + std::to_string(n) +
+           ", а профиль игры - " + std::to_string(gameK) + " из " + std::to_string(gameN) + ".";
+}
+
+inline std::string SecondMismatchMessage(int k, int n, int gameK, int gameN) {
+    return "Файл тиражей второго поля - " + std::to_string(k) + " из " + std::to_string(n) +
+           ", а второе поле игры - " + std::to_string(gameK) + " из " + std::to_string(gameN) + ".";
+}
+
+inline std::string SecondDrawMissingMessage(int drawNo) {
+    return "В файле тиражей второго поля нет тиража " + std::to_string(drawNo) + ".";
+}
+
+} // namespace tarvelo

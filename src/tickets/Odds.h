@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace tarvelo {
+
+struct GameProfile;
+struct Bet;
+
+// How the chances of a set of bets were found.
+enum class OddsMethod {
+    Auto,      // the fastest exact method, or Simulation when both are too long
+    AllDraws,  // every draw of the main pool scored
+    Groups,    // the numbers grouped by which bets hold them, every split of a draw over the groups
+    Simulation // seeded random draws of the main pool
+};
+
+struct OddsSettings {
+    // The most bet scorings (draws or splits x bets x second-pool patterns) done exactly; a
+    // larger set is simulated.
+    double MaxExactWork = 1.5e9;
+    std::uint64_t SimulatedDraws = 1000000;
+    std::uint64_t Seed = 1;
+    OddsMethod Method = OddsMethod::Auto;
+    // Also the law of the set's winnings in one draw (ReturnLaw).
+    bool WithReturnLaw = false;
+};
+
+// The chances of a set of bets in one draw. Every vector has one entry per tier of the profile
+// and a last one for "no prize".
+struct SetOdds {
+    OddsMethod Method = OddsMethod::AllDraws;
+    std::uint64_t Cases = 0;       // draws, splits or simulated draws of the main pool
+    int Groups = 0;                // groups of numbers (Groups)
+    std::uint64_t SecondDraws = 1; // draws of the second pool, every one taken exactly
+    std::vector<double> Best;      // the probability that the set's best prize is this tier
+    std::vector<double> BestError; // the standard error of Best (Simulation; 0 otherwise)
+    std::vector<double> Winners;   // the expected number of winning bets of this tier
+    double Any = 0;                // the probability of at least one prize
+    double AnyError = 0;
+    // (winnings in roubles, probability), in increasing order of the winnings; shared prizes at
+    // their expected share.
+    std::vector<std::pair<double, double>> ReturnLaw;
+};
+
+// The law of one bet: the probability of each tier, and of no prize last. Exact.
+std::vector<double> SingleBetLaw(const GameProfile& game);
+
+// The expected share of a shared prize for one winning ticket when the other winners of the
+// draw are Poisson with mean `lambda`: (1 - e^-lambda) / lambda.
+double ExpectedShare(double lambda);
+
+// What one winning bet of each tier brings: a fixed prize, or a shared amount at its expected
+// share, with lambda = tickets_sold x the tier's probability (the whole amount when the profile
+// does not say how many tickets are sold).
+std::vector<double> TierValues(const GameProfile& game, const std::vector<double>& single);
+
+SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
+                    const OddsSettings& settings = {});
+
+// The same for `count` bets each chosen at random from every possible bet, independently of
+// each other (repeats allowed, as quick picks). Exact: given the draw, each such bet wins a tier
+// with the single-bet probability whatever the draw was, so the bets are independent.
+struct RandomOdds {
+    std::vector<double> Best;
+    double Any = 0;
+};
+RandomOdds RandomBetsOdds(const std::vector<double>& single, std::uint64_t count);
+
+} // namespace tarvelo

@@ -1,0 +1,454 @@
+#include "tickets/TicketsCommands.h"
+
+#include "archive/AppState.h"
+#include "archive/Integer.h"
+#include "archive/Loader.h"
+#include "archive/ReportFiles.h"
+#include "backtest/NumberFormat.h"
+#include "significance/Check.h"
+#include "significance/Random.h"
+#include "stats/Report.h"
+#include "tickets/Messages.h"
+#include "window/CommandError.h"
+#include "window/Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace tarvelo {
+
+namespace {
+
+std::string Money(const GameProfile& game, double amount) {
+    return FormatFixed2(amount) + " " + game.Currency;
+}
+
+// Amounts per draw can be a fraction of the smallest coin.
+std::string Fixed4(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
+std::string Percent(double part, double whole) {
+    return whole > 0 ? FormatFixed2(100 * part / whole) + "%" : "-";
+}
+
+std::string GameLine(const GameProfile& game) {
+    std::string text = game.Name.empty() ? std::string("игра без названия") : "«" + game.Name + "»";
+    text += ", " + Dec(game.K) + " из " + Dec(game.N);
+    if (game.HasSecond())
+        text += " + " + Dec(game.K2) + " из " + Dec(game.N2);
+    if (game.Pick != game.K)
+        text += ", на билете " + Dec(game.Pick) + " чисел";
+    return text + ", цена ставки " + Money(game, game.Price);
+}
+
+std::string SetLine(const TicketSet& tickets) {
+    std::string text =
+        "Билетов (строк): " + Dec(static_cast<std::int64_t>(tickets.Written.size())) +
+        ", ставок: " + Dec(static_cast<std::int64_t>(tickets.Bets.size()));
+    if (tickets.Bets.size() != tickets.Written.size())
+        text += " (системный билет считается всеми своими сочетаниями)";
+    return text;
+}
+
+std::string MethodLine(const SetOdds& odds) {
+    std::string text;
+    switch (odds.Method) {
+    case OddsMethod::Auto:
+    case OddsMethod::AllDraws:
+        text = "точно: перебраны все " + Dec(static_cast<std::int64_t>(odds.Cases)) +
+               " тиражей основного поля";
+        break;
+    case OddsMethod::Groups:
+        text = "точно: числа поля разбиты на " + Dec(odds.Groups) +
+               " групп по тому, в каких ставках они стоят, и перебраны все " +
+               Dec(static_cast<std::int64_t>(odds.Cases)) +
+               " способов разложить по ним выпавшие числа";
+        break;
+    case OddsMethod::Simulation:
+        text = "оценка моделированием: " + Dec(static_cast<std::int64_t>(odds.Cases)) +
+               " случайных тиражей основного поля (точный перебор слишком долог); в скобках - "
+               "стандартная ошибка";
+        break;
+    }
+    if (odds.SecondDraws > 1)
+        text += "; второе поле - точно, все его " +
+                Dec(static_cast<std::int64_t>(odds.SecondDraws)) + " тиражей";
+    return text;
+}
+
+std::string SharedLine(const GameProfile& game) {
+    const bool anyShared = std::any_of(game.Tiers.begin(), game.Tiers.end(),
+                                       [](const PrizeTier& t) { return t.Shared; });
+    if (!anyShared)
+        return {};
+    if (game.TicketsSold <= 0)
+        return "Делимые призы взяты целиком, как будто других победителей нет: в профиле не "
+               "указано число проданных билетов (tickets_sold). Это верхняя оценка.\r\n";
+    return "Делимые призы взяты по ожидаемой доле одного билета (1 - exp(-L)) / L, где L - "
+           "ожидаемое число других победителей категории при " +
+           FormatFixed2(game.TicketsSold) +
+           " проданных билетах, выбранных наугад. Это оценка: настоящие игроки выбирают числа "
+           "не наугад.\r\n";
+}
+
+// A sampler of the one-draw winnings in constant time per draw (Walker's alias method): the
+// histories draw millions of them.
+class ReturnSampler {
+  public:
+    explicit ReturnSampler(const std::vector<std::pair<double, double>>& law) {
+        const size_t n = law.size();
+        double sum = 0;
+        for (const auto& entry : law)
+            sum += entry.second;
+        std::vector<double> scaled;
+        for (const auto& [value, p] : law) {
+            values_.push_back(value);
+            scaled.push_back(p / sum * static_cast<double>(n));
+        }
+        threshold_.assign(n, 1);
+        alias_.resize(n);
+        std::vector<size_t> small;
+        std::vector<size_t> large;
+        for (size_t i = 0; i < n; ++i)
+            (scaled[i] < 1 ? small : large).push_back(i);
+        while (!small.empty() && !large.empty()) {
+            const size_t s = small.back();
+            const size_t l = large.back();
+            small.pop_back();
+            threshold_[s] = scaled[s];
+            alias_[s] = l;
+            scaled[l] -= 1 - scaled[s];
+            if (scaled[l] < 1) {
+                large.pop_back();
+                small.push_back(l);
+            }
+        }
+    }
+    double Draw(std::mt19937_64& generator) const {
+        // Fewer than 2^32 values: the high half of one output picks a column evenly enough.
+        const size_t i = static_cast<size_t>(((generator() >> 32) * values_.size()) >> 32);
+        const double u = static_cast<double>(generator() >> 11) * 0x1.0p-53;
+        return values_[u < threshold_[i] ? i : alias_[i]];
+    }
+
+  private:
+    std::vector<double> values_;
+    std::vector<double> threshold_;
+    std::vector<size_t> alias_;
+};
+
+GameProfile LoadGame(const TicketsOptions& options) {
+    if (options.GameFile.empty())
+        throw CommandError(NoGameMessage);
+    return LoadGameProfile(options.GameFile);
+}
+
+TicketSet LoadSet(const TicketsOptions& options, const GameProfile& game) {
+    if (options.TicketsFile.empty())
+        throw CommandError(NoTicketsFileMessage);
+    return LoadTickets(options.TicketsFile, game);
+}
+
+} // namespace
+
+std::string FormatProbability(double p, int digits) {
+    if (!(p > 0))
+        return "0";
+    int decimals = digits - 1 - static_cast<int>(std::floor(std::log10(p)));
+    decimals = std::clamp(decimals, 0, 40);
+    char text[80];
+    std::snprintf(text, sizeof text, "%.*f", decimals, p);
+    return text;
+}
+
+TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
+                          const DrawArchive& main, const DrawArchive* second, std::uint64_t seed) {
+    if (main.K != game.K || main.N != game.N)
+        throw CommandError(GameMismatchMessage(main.K, main.N, game.K, game.N));
+    std::map<std::int32_t, int> secondRow;
+    if (game.HasSecond()) {
+        if (!second)
+            throw CommandError(NoSecondHistoryMessage);
+        if (second->K != game.K2 || second->N != game.N2)
+            throw CommandError(SecondMismatchMessage(second->K, second->N, game.K2, game.N2));
+        for (int r = 1; r <= second->DrawCount; ++r)
+            secondRow[second->Rows[static_cast<size_t>(r)].DrawNo] = r;
+    }
+
+    const std::vector<double> single = SingleBetLaw(game);
+    const std::vector<double> values = TierValues(game, single);
+    const size_t tiers = game.Tiers.size();
+    TicketsCheck check;
+    check.Draws = main.DrawCount;
+    check.Wins.assign(tickets.Written.size(), std::vector<int>(tiers, 0));
+    check.Won.assign(tickets.Written.size(), 0);
+    check.Spent.assign(tickets.Written.size(), 0);
+    for (int r = 1; r <= main.DrawCount; ++r) {
+        const tyr& row = main.Rows[static_cast<size_t>(r)];
+        NumberMask drawn;
+        for (int c = 1; c <= main.K; ++c)
+            drawn.Add(row.Numbers[static_cast<size_t>(c)]);
+        NumberMask drawn2;
+        if (game.HasSecond()) {
+            const auto found = secondRow.find(row.DrawNo);
+            if (found == secondRow.end())
+                throw CommandError(SecondDrawMissingMessage(row.DrawNo));
+            const tyr& row2 = second->Rows[static_cast<size_t>(found->second)];
+            for (int c = 1; c <= second->K; ++c)
+                drawn2.Add(row2.Numbers[static_cast<size_t>(c)]);
+        }
+        double wonHere = 0;
+        for (const Bet& bet : tickets.Bets) {
+            const size_t t =
+                static_cast<size_t>(game.TierOf(drawn.Common(bet.Main), drawn2.Common(bet.Second)));
+            if (t < tiers) {
+                ++check.Wins[bet.Written][t];
+                check.Won[bet.Written] += values[t];
+                wonHere += values[t];
+            }
+        }
+        check.WonByDraw.push_back(wonHere);
+    }
+    for (size_t w = 0; w < tickets.Written.size(); ++w) {
+        check.Spent[w] =
+            game.Price * static_cast<double>(tickets.Written[w].BetCount) * main.DrawCount;
+        check.TotalWon += check.Won[w];
+        check.TotalSpent += check.Spent[w];
+    }
+
+    // Chance: the exact mean; the band and the p-value from histories of one-draw winnings
+    // drawn from the set's one-draw law.
+    double perBet = 0;
+    for (size_t t = 0; t < tiers; ++t)
+        perBet += single[t] * values[t];
+    check.Expected = perBet * static_cast<double>(tickets.Bets.size()) * main.DrawCount;
+    OddsSettings settings;
+    settings.WithReturnLaw = true;
+    settings.Seed = seed;
+    const double perDraw = static_cast<double>(tickets.Bets.size());
+    settings.MaxExactWork = 2e8;
+    settings.SimulatedDraws =
+        static_cast<std::uint64_t>(std::clamp(5e6 / perDraw, 5000.0, 1000000.0));
+    check.PerDraw = ComputeOdds(game, tickets.Bets, settings);
+    check.Histories = ChanceHistories;
+    if (main.DrawCount > 0 && !check.PerDraw.ReturnLaw.empty()) {
+        const ReturnSampler sampler(check.PerDraw.ReturnLaw);
+        std::mt19937_64 generator = RunGenerator(seed, 1);
+        std::vector<double> totals;
+        int atLeast = 0;
+        // Sums of the same values in another order may differ in the last bit.
+        const double observed = check.TotalWon * (1 - 1e-12);
+        for (int h = 0; h < ChanceHistories; ++h) {
+            double total = 0;
+            for (int d = 0; d < main.DrawCount; ++d)
+                total += sampler.Draw(generator);
+            totals.push_back(total);
+            atLeast += total >= observed ? 1 : 0;
+        }
+        std::sort(totals.begin(), totals.end());
+        check.BandLow = totals[static_cast<size_t>(0.025 * ChanceHistories)];
+        check.BandHigh = totals[static_cast<size_t>(0.975 * ChanceHistories) - 1];
+        check.P = (1.0 + atLeast) / (1.0 + ChanceHistories);
+    }
+    return check;
+}
+
+void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& given) {
+    TicketsOptions options = given;
+    const GameProfile game = LoadGame(options);
+    const DrawArchive& archive = state.Archive;
+    if (state.FileLoaded == 0 || archive.DrawCount == 0) {
+        window.ShowMessage(NoDrawsToCheckMessage);
+        return;
+    }
+    // Files not named beforehand are chosen now.
+    if (options.TicketsFile.empty()) {
+        const auto chosen = window.RunOpenDialog(TicketsDialogTitle);
+        if (!chosen)
+            return;
+        options.TicketsFile = *chosen;
+    }
+    if (game.HasSecond() && options.SecondDrawsFile.empty()) {
+        const auto chosen = window.RunOpenDialog(SecondDrawsDialogTitle);
+        if (!chosen)
+            return;
+        options.SecondDrawsFile = *chosen;
+    }
+    const TicketSet tickets = LoadSet(options, game);
+    std::unique_ptr<DrawArchive> second;
+    if (game.HasSecond()) {
+        second = std::make_unique<DrawArchive>();
+        ReadDrawsFile(*second, options.SecondDrawsFile);
+    }
+    const TicketsCheck check = CheckTickets(game, tickets, archive, second.get(), options.Seed);
+    const size_t tiers = game.Tiers.size();
+
+    std::string report = "Проверка билетов: " + GameLine(game) + "\r\n";
+    report += "Тиражи с " + Dec(archive.Rows[1].DrawNo) + " по " +
+              Dec(archive.Rows[static_cast<size_t>(archive.DrawCount)].DrawNo) + " (" +
+              Dec(archive.DrawCount) + ")";
+    if (second)
+        report += ", второе поле - из файла " + options.SecondDrawsFile;
+    report += "\r\n" + SetLine(tickets) + "\r\n\r\n";
+    for (size_t w = 0; w < tickets.Written.size(); ++w) {
+        const WrittenTicket& ticket = tickets.Written[w];
+        report += "Строка " + Dec(ticket.Line) + ": " + TicketText(ticket) + "\r\n  ";
+        std::string wins;
+        for (size_t t = 0; t < tiers; ++t)
+            if (check.Wins[w][t] > 0)
+                wins += (wins.empty() ? "" : ", ") + game.Tiers[t].Caption() + " - " +
+                        Dec(check.Wins[w][t]);
+        report += (wins.empty() ? std::string("выигрышей нет") : "выигрыши: " + wins) +
+                  "; выигрыш " + Money(game, check.Won[w]) + ", затраты " +
+                  Money(game, check.Spent[w]) + ", возврат " +
+                  Percent(check.Won[w], check.Spent[w]) + "\r\n";
+    }
+    report += "Итого: выигрыш " + Money(game, check.TotalWon) + ", затраты " +
+              Money(game, check.TotalSpent) + ", возврат " +
+              Percent(check.TotalWon, check.TotalSpent) + "\r\n\r\n";
+    report += "Что дал бы случай тем же билетам за " + Dec(archive.DrawCount) + " тиражей:\r\n";
+    report += "ожидаемый выигрыш - " + Money(game, check.Expected) + " (возврат " +
+              Percent(check.Expected, check.TotalSpent) +
+              "; он одинаков для любых билетов той же игры и цены);\r\n";
+    report += "в 95% случайных исходов выигрыш - от " + Money(game, check.BandLow) + " до " +
+              Money(game, check.BandHigh) + ";\r\n";
+    report += "выиграть случайно не меньше, чем выиграно: " + FormatP(check.P) + ".\r\n";
+    report += "Закон выигрыша за один тираж - " + MethodLine(check.PerDraw) + "; полоса и p - по " +
+              Dec(check.Histories) + " смоделированным историям (начальное число " +
+              Dec(static_cast<std::int64_t>(options.Seed)) + ").\r\n";
+    report += SharedLine(game);
+    if (check.P <= SignificanceLevel)
+        report += "Вывод: выигрыш больше, чем обычно даёт случай. Это удача прошлых тиражей, а не "
+                  "свойство билетов: на следующие тиражи она не переносится.\r\n";
+    else
+        report += "Вывод: выигрыш в пределах того, что даёт случай.\r\n";
+    WriteReport(window, TicketsReport, report);
+
+    const int columns = static_cast<int>(tiers) + 3;
+    const int rows = static_cast<int>(tickets.Written.size()) + 1;
+    window.GridSetRowCount(rows + 1);
+    window.GridSetColCount(columns);
+    window.GridSetCell(0, 0, "Билет");
+    window.GridSetColWidth(0, 50);
+    for (size_t t = 0; t < tiers; ++t) {
+        window.GridSetCell(static_cast<int>(t) + 1, 0, game.Tiers[t].Caption());
+        window.GridSetColWidth(static_cast<int>(t) + 1, 45);
+    }
+    window.GridSetCell(columns - 2, 0, "Выигрыш");
+    window.GridSetCell(columns - 1, 0, "Затраты");
+    window.GridSetColWidth(columns - 2, 80);
+    window.GridSetColWidth(columns - 1, 80);
+    std::vector<int> totals(tiers, 0);
+    for (size_t w = 0; w < tickets.Written.size(); ++w) {
+        const int row = static_cast<int>(w) + 1;
+        window.GridSetCell(0, row, Dec(tickets.Written[w].Line));
+        for (size_t t = 0; t < tiers; ++t) {
+            window.GridSetCell(static_cast<int>(t) + 1, row, Dec(check.Wins[w][t]));
+            totals[t] += check.Wins[w][t];
+        }
+        window.GridSetCell(columns - 2, row, FormatFixed2(check.Won[w]));
+        window.GridSetCell(columns - 1, row, FormatFixed2(check.Spent[w]));
+    }
+    window.GridSetCell(0, rows, "Итого");
+    for (size_t t = 0; t < tiers; ++t)
+        window.GridSetCell(static_cast<int>(t) + 1, rows, Dec(totals[t]));
+    window.GridSetCell(columns - 2, rows, FormatFixed2(check.TotalWon));
+    window.GridSetCell(columns - 1, rows, FormatFixed2(check.TotalSpent));
+}
+
+void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) {
+    TicketsOptions options = given;
+    const GameProfile game = LoadGame(options);
+    if (options.TicketsFile.empty()) {
+        const auto chosen = window.RunOpenDialog(TicketsDialogTitle);
+        if (!chosen)
+            return;
+        options.TicketsFile = *chosen;
+    }
+    const TicketSet tickets = LoadSet(options, game);
+    OddsSettings settings;
+    settings.Seed = options.Seed;
+    const SetOdds odds = ComputeOdds(game, tickets.Bets, settings);
+    const std::vector<double> single = SingleBetLaw(game);
+    const std::vector<double> values = TierValues(game, single);
+    const RandomOdds random = RandomBetsOdds(single, tickets.Bets.size());
+    const size_t tiers = game.Tiers.size();
+    const bool simulated = odds.Method == OddsMethod::Simulation;
+    const auto withError = [&](double p, double error) {
+        std::string text = FormatProbability(p);
+        if (simulated)
+            text += " (" + FormatProbability(error, 2) + ")";
+        return text;
+    };
+
+    double perDraw = 0;
+    for (size_t t = 0; t < tiers; ++t)
+        perDraw += odds.Winners[t] * values[t];
+    const double spent = game.Price * static_cast<double>(tickets.Bets.size());
+
+    std::string report = "Шансы билетов в одном тираже: " + GameLine(game) + "\r\n";
+    report += SetLine(tickets) + "\r\n";
+    report += "Расчёт " + MethodLine(odds) + ".\r\n\r\n";
+    report += "Категория; вероятность, что лучший выигрыш набора - эта категория; шанс 1 к; "
+              "выигрышных ставок в среднем; выигрыш в среднем\r\n";
+    const auto chance = [](double p) { return p > 0 ? FormatFixed2(1 / p) : std::string("-"); };
+    double winners = 0;
+    for (size_t t = 0; t < tiers; ++t) {
+        report += game.Tiers[t].Caption() + (game.Tiers[t].Shared ? " (делимый)" : "") + "; " +
+                  withError(odds.Best[t], odds.BestError[t]) + "; " + chance(odds.Best[t]) + "; " +
+                  FormatProbability(odds.Winners[t], 6) + "; " +
+                  Fixed4(odds.Winners[t] * values[t]) + "\r\n";
+        winners += odds.Winners[t];
+    }
+    report += "Любой выигрыш; " + withError(odds.Any, odds.AnyError) + "; " + chance(odds.Any) +
+              "; " + FormatProbability(winners, 6) + "; " + Fixed4(perDraw) + "\r\n\r\n";
+    report += "Ожидаемый выигрыш за тираж - " + Fixed4(perDraw) + " " + game.Currency +
+              " при затратах " + Money(game, spent) + ": " +
+              FormatProbability(spent > 0 ? perDraw / spent : 0, 4) +
+              " на единицу затрат (возврат " + Percent(perDraw, spent) + ").\r\n";
+    report += SharedLine(game);
+    report += "\r\nСтолько же случайных ставок (" +
+              Dec(static_cast<std::int64_t>(tickets.Bets.size())) +
+              ", каждая выбрана наугад из всех возможных, независимо от других, повторы "
+              "возможны; точно):\r\n";
+    for (size_t t = 0; t < tiers; ++t)
+        report += game.Tiers[t].Caption() + "; " + FormatProbability(random.Best[t]) + "\r\n";
+    report += "Любой выигрыш; " + FormatProbability(random.Any) + "\r\n";
+    report += "Ожидаемое число выигрышных ставок каждой категории и ожидаемый выигрыш у них те "
+              "же: никакая расстановка чисел их не меняет. Расстановка меняет только то, как "
+              "выигрыши ложатся по тиражам: билеты с общими числами выигрывают реже, но чаще "
+              "несколько сразу.\r\n";
+    WriteReport(window, OddsReport, report);
+
+    window.GridSetRowCount(static_cast<int>(tiers) + 2);
+    window.GridSetColCount(5);
+    const char* titles[] = {"Категория", "Вероятность", "Шанс 1 к", "Билетов в среднем",
+                            "Выигрыш в среднем"};
+    const int widths[] = {70, 130, 100, 110, 110};
+    for (int c = 0; c < 5; ++c) {
+        window.GridSetCell(c, 0, titles[c]);
+        window.GridSetColWidth(c, widths[c]);
+    }
+    for (size_t t = 0; t < tiers; ++t) {
+        const int row = static_cast<int>(t) + 1;
+        window.GridSetCell(0, row, game.Tiers[t].Caption());
+        window.GridSetCell(1, row, FormatProbability(odds.Best[t]));
+        window.GridSetCell(2, row, chance(odds.Best[t]));
+        window.GridSetCell(3, row, FormatProbability(odds.Winners[t], 6));
+        window.GridSetCell(4, row, Fixed4(odds.Winners[t] * values[t]));
+    }
+    const int last = static_cast<int>(tiers) + 1;
+    window.GridSetCell(0, last, "Любой выигрыш");
+    window.GridSetCell(1, last, FormatProbability(odds.Any));
+    window.GridSetCell(2, last, chance(odds.Any));
+    window.GridSetCell(3, last, FormatProbability(winners, 6));
+    window.GridSetCell(4, last, Fixed4(perDraw));
+}
+
+} // namespace tarvelo

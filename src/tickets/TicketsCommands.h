@@ -1,0 +1,64 @@
+#pragma once
+
+#include "tickets/Game.h"
+#include "tickets/Odds.h"
+#include "tickets/Tickets.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarvelo {
+
+struct AppState;
+struct DrawArchive;
+class Window;
+
+// What the tickets commands work on: files chosen in a menu or named on a command line.
+struct TicketsOptions {
+    std::string GameFile;
+    std::string TicketsFile;
+    std::string SecondDrawsFile; // the second pool's history; empty when the game has none
+    std::uint64_t Seed = 1;      // of every simulation the commands run
+};
+
+// How a set of tickets did over a history.
+struct TicketsCheck {
+    int Draws = 0;
+    std::vector<std::vector<int>> Wins; // [written ticket][tier]: winning bets over the draws
+    std::vector<double> Won;            // per written ticket, shared prizes at expected share
+    std::vector<double> Spent;          // per written ticket
+    std::vector<double> WonByDraw;      // the whole set's winnings in each draw, oldest first
+    double TotalWon = 0;
+    double TotalSpent = 0;
+
+    // What chance gives for the same tickets over as many draws.
+    double Expected = 0; // exact
+    double BandLow = 0;  // 2.5 % and 97.5 % points of the simulated totals
+    double BandHigh = 0;
+    double P = 1; // the share of simulated totals at least the observed one
+    int Histories = 0;
+    SetOdds PerDraw; // the method of the one-draw law behind the band
+};
+
+inline constexpr int ChanceHistories = 10000;
+
+// Scores every bet against every draw of `main` (and of `second`, matched by draw number,
+// where the game has a second pool). Throws CommandError for a history that is not the game's.
+TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
+                          const DrawArchive& main, const DrawArchive* second,
+                          std::uint64_t seed = 1);
+
+// "Билеты" / "Проверить билеты…": the tickets against the loaded history; writes bilety.txt.
+// The tickets file and the second pool's history, when the options name none, are asked for
+// through the window's open dialog; the game must be chosen beforehand.
+void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& options);
+
+// "Билеты" / "Шансы билетов…": the exact chances of the set in one draw; writes shansy.txt into
+// the current directory. Needs no history; asks for the tickets file as the check does.
+void TicketsOddsCommand(AppState& state, Window& window, const TicketsOptions& options);
+
+// A probability as a plain decimal with at least ten significant digits.
+std::string FormatProbability(double p, int digits = 10);
+
+} // namespace tarvelo

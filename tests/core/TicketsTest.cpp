@@ -1,0 +1,504 @@
+#include "support/TestSupport.h"
+
+#include "archive/Loader.h"
+#include "tickets/Game.h"
+#include "tickets/Odds.h"
+#include "tickets/Tickets.h"
+#include "tickets/TicketsCommands.h"
+#include "window/CommandError.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <numeric>
+
+namespace tarvelo {
+namespace {
+
+using test::InTempDir;
+
+// 5 of 20 with a 1 of 4 second pool: small enough to score every pair of draws by hand.
+const char* const SmallGame = R"(name = "Малая"
+price = 10
+main = [5, 20]
+second = [1, 4]
+tickets_sold = 5000
+[[tier]]
+main = 5
+second = 1
+shared = 100000
+[[tier]]
+main = 5
+prize = 5000
+[[tier]]
+main = 4
+second = 1
+prize = 500
+[[tier]]
+main = 4
+prize = 100
+[[tier]]
+main = 3
+prize = 20
+[[tier]]
+main = 0
+second = 1
+prize = 10
+)";
+
+GameProfile Game(const std::string& text) {
+    return ParseGameProfile(text, "игра.toml");
+}
+
+TicketSet Tickets(const std::string& text, const GameProfile& game) {
+    return ParseTickets(text, game, "билеты.txt");
+}
+
+// Every k-subset of 1..n.
+std::vector<std::vector<int>> AllDraws(int k, int n) {
+    std::vector<std::vector<int>> draws;
+    std::vector<int> draw;
+    const auto walk = [&](auto&& self, int from) -> void {
+        if (static_cast<int>(draw.size()) == k) {
+            draws.push_back(draw);
+            return;
+        }
+        for (int x = from; x <= n; ++x) {
+            draw.push_back(x);
+            self(self, x + 1);
+            draw.pop_back();
+        }
+    };
+    walk(walk, 1);
+    return draws;
+}
+
+int Common(const std::vector<int>& a, const std::vector<int>& b) {
+    int count = 0;
+    for (int x : a)
+        count += std::count(b.begin(), b.end(), x) > 0 ? 1 : 0;
+    return count;
+}
+
+// The first tier the counts meet, read from the profile text's order; tiers.size() for none.
+struct Brute {
+    std::vector<double> best;
+    std::vector<double> winners;
+    double any = 0;
+};
+
+Brute BruteForce(const GameProfile& game, const std::vector<std::vector<int>>& mains,
+                 const std::vector<std::vector<int>>& seconds) {
+    const size_t tiers = game.Tiers.size();
+    Brute brute{std::vector<double>(tiers + 1, 0), std::vector<double>(tiers + 1, 0), 0};
+    const auto mainDraws = AllDraws(game.K, game.N);
+    const auto secondDraws =
+        game.HasSecond() ? AllDraws(game.K2, game.N2) : std::vector<std::vector<int>>{{}};
+    const double total = static_cast<double>(mainDraws.size() * secondDraws.size());
+    for (const auto& d : mainDraws)
+        for (const auto& e : secondDraws) {
+            size_t best = tiers;
+            for (size_t b = 0; b < mains.size(); ++b) {
+                const int m = Common(mains[b], d);
+                const int j = game.HasSecond() ? Common(seconds[b], e) : 0;
+                size_t t = 0;
+                while (t < tiers && !(game.Tiers[t].Main == m &&
+                                      (game.Tiers[t].Second < 0 || game.Tiers[t].Second == j)))
+                    ++t;
+                brute.winners[t] += 1;
+                best = std::min(best, t);
+            }
+            brute.best[best] += 1;
+        }
+    for (size_t t = 0; t <= tiers; ++t) {
+        brute.best[t] /= total;
+        brute.winners[t] /= total;
+    }
+    brute.any = 1 - brute.best[tiers];
+    return brute;
+}
+
+TEST(TicketsOddsTest, SetOfBetsMatchesBruteForceOverEveryDrawByEveryMethod) {
+    const GameProfile game = Game(SmallGame);
+    // Overlapping mains, a shared and a distinct second-pool number, a system bet of 6 numbers.
+    const TicketSet set = Tickets("1 2 3 4 5 | 1\n3 4 5 6 7 + 1\n10,11,12,13,14,15 | 3\n", game);
+    std::vector<std::vector<int>> mains;
+    std::vector<std::vector<int>> seconds;
+    for (int i = 0; i < 2; ++i) {
+        mains.push_back(set.Written[static_cast<size_t>(i)].Main);
+        seconds.push_back(set.Written[static_cast<size_t>(i)].Second);
+    }
+    for (const auto& five : AllDraws(5, 6)) { // the system bet, by hand
+        std::vector<int> bet;
+        for (int i : five)
+            bet.push_back(9 + i);
+        mains.push_back(bet);
+        seconds.push_back({3});
+    }
+    ASSERT_EQ(set.Bets.size(), mains.size());
+    const Brute brute = BruteForce(game, mains, seconds);
+
+    for (OddsMethod method : {OddsMethod::AllDraws, OddsMethod::Groups, OddsMethod::Auto}) {
+        OddsSettings settings;
+        settings.Method = method;
+        const SetOdds odds = ComputeOdds(game, set.Bets, settings);
+        for (size_t t = 0; t <= game.Tiers.size(); ++t) {
+            EXPECT_NEAR(odds.Best[t], brute.best[t], 1e-12) << "tier " << t;
+            EXPECT_NEAR(odds.Winners[t], brute.winners[t], 1e-12) << "tier " << t;
+        }
+        EXPECT_NEAR(odds.Any, brute.any, 1e-12);
+    }
+    // The simulation stays within five of its stated standard errors.
+    OddsSettings settings;
+    settings.Method = OddsMethod::Simulation;
+    settings.SimulatedDraws = 200000;
+    const SetOdds simulated = ComputeOdds(game, set.Bets, settings);
+    for (size_t t = 0; t <= game.Tiers.size(); ++t)
+        EXPECT_LE(std::abs(simulated.Best[t] - brute.best[t]), 5 * simulated.BestError[t] + 1e-9)
+            << "tier " << t;
+}
+
+// Single-bet odds worked out by hand from the hypergeometric law.
+TEST(TicketsOddsTest, SingleBetMatchesPublishedOdds) {
+    const GameProfile lotto = Game("price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\n");
+    EXPECT_NEAR(1 / SingleBetLaw(lotto)[0], 8145060, 1e-6);
+
+    const GameProfile powerball = Game(R"(price = 2
+main = [5, 69]
+second = [1, 26]
+[[tier]]
+main = 5
+second = 1
+shared = 1
+[[tier]]
+main = 5
+prize = 1000000
+[[tier]]
+main = 4
+second = 1
+prize = 50000
+[[tier]]
+main = 4
+prize = 100
+[[tier]]
+main = 3
+second = 1
+prize = 100
+[[tier]]
+main = 3
+prize = 7
+[[tier]]
+main = 2
+second = 1
+prize = 7
+[[tier]]
+main = 1
+second = 1
+prize = 4
+[[tier]]
+main = 0
+second = 1
+prize = 4
+)");
+    const std::vector<double> published = {292201338, 11688053.52, 913129.18, 36525.17, 14494.11,
+                                           579.76,    701.33,      91.98,     38.32};
+    const std::vector<double> law = SingleBetLaw(powerball);
+    for (size_t t = 0; t < published.size(); ++t)
+        EXPECT_NEAR(1 / law[t], published[t], 0.006 + published[t] * 1e-9) << "tier " << t;
+    EXPECT_NEAR(1 / (1 - law.back()), 24.87, 0.005);
+
+    // 5 of 36 + 1 of 4: C(36,5) x 4 = 1,507,968 tickets.
+    const GameProfile g536 = Game(R"(price = 80
+main = [5, 36]
+second = [1, 4]
+[[tier]]
+main = 5
+second = 1
+prize = 1
+[[tier]]
+main = 5
+prize = 1
+[[tier]]
+main = 4
+second = 1
+prize = 1
+[[tier]]
+main = 4
+prize = 1
+[[tier]]
+main = 3
+second = 1
+prize = 1
+[[tier]]
+main = 3
+prize = 1
+[[tier]]
+main = 2
+second = 1
+prize = 1
+[[tier]]
+main = 2
+prize = 1
+)");
+    const std::vector<double> counts = {1, 3, 155, 465, 4650, 13950, 44950, 134850};
+    const std::vector<double> law536 = SingleBetLaw(g536);
+    for (size_t t = 0; t < counts.size(); ++t)
+        EXPECT_NEAR(law536[t], counts[t] / 1507968, 1e-15) << "tier " << t;
+}
+
+TEST(TicketsOddsTest, UnionOfSetMatchesInclusionExclusion) {
+    // 6 of 45 paying 5 or 6 matches. A and B share five numbers: 40 draws hold the five shared
+    // and any sixth, 5 hold four of them with both odd numbers, so P(A and B) = 45 / C(45,6);
+    // C is apart from both.
+    const GameProfile game =
+        Game("price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\n[[tier]]\nmain = 5\n"
+             "prize = 1\n");
+    const double draws = 8145060;
+    const double one = (1 + 6 * 39) / draws;
+    const TicketSet two = Tickets("1 2 3 4 5 6\n1 2 3 4 5 7\n", game);
+    EXPECT_NEAR(ComputeOdds(game, two.Bets).Any, 2 * one - 45 / draws, 1e-15);
+    const TicketSet three = Tickets("1 2 3 4 5 6\n1 2 3 4 5 7\n30 31 32 33 34 35\n", game);
+    EXPECT_NEAR(ComputeOdds(game, three.Bets).Any, 3 * one - 45 / draws, 1e-15);
+}
+
+TEST(TicketsOddsTest, SystemBetEqualsItsExpansion) {
+    const GameProfile game = Game(SmallGame);
+    const TicketSet system = Tickets("1 2 3 4 5 6 7 | 1 2\n", game);
+    std::string lines;
+    for (const auto& five : AllDraws(5, 7))
+        for (int s : {1, 2}) {
+            for (int x : five)
+                lines += std::to_string(x) + " ";
+            lines += "| " + std::to_string(s) + "\n";
+        }
+    const TicketSet expanded = Tickets(lines, game);
+    ASSERT_EQ(system.Bets.size(), 42u);
+    ASSERT_EQ(system.Written[0].BetCount, 42u);
+    const SetOdds a = ComputeOdds(game, system.Bets);
+    const SetOdds b = ComputeOdds(game, expanded.Bets);
+    EXPECT_EQ(a.Best, b.Best);
+    EXPECT_EQ(a.Winners, b.Winners);
+}
+
+TEST(TicketsOddsTest, ExpectedWinnersDoNotDependOnArrangementButAnyPrizeDoes) {
+    const GameProfile game = Game(SmallGame);
+    const TicketSet apart = Tickets("1 2 3 4 5 | 1\n6 7 8 9 10 | 2\n11 12 13 14 15 | 3\n", game);
+    const TicketSet together = Tickets("1 2 3 4 5 | 1\n1 2 3 4 6 | 1\n1 2 3 4 7 | 1\n", game);
+    const SetOdds a = ComputeOdds(game, apart.Bets);
+    const SetOdds b = ComputeOdds(game, together.Bets);
+    const std::vector<double> single = SingleBetLaw(game);
+    for (size_t t = 0; t < game.Tiers.size(); ++t) {
+        EXPECT_NEAR(a.Winners[t], 3 * single[t], 1e-14);
+        EXPECT_NEAR(b.Winners[t], 3 * single[t], 1e-14);
+    }
+    EXPECT_GT(a.Any, b.Any + 0.01);
+    // Random independent bets: 1 - (1 - p)^3 for any prize.
+    const RandomOdds random = RandomBetsOdds(single, 3);
+    EXPECT_NEAR(random.Any, 1 - std::pow(single.back(), 3), 1e-14);
+    EXPECT_NEAR(std::accumulate(random.Best.begin(), random.Best.end(), 0.0), 1, 1e-14);
+}
+
+TEST(TicketsOddsTest, SharedPrizeShareIsTheMeanOfOneOverOnePlusPoisson) {
+    for (double lambda : {0.0, 1e-9, 0.3, 1.0, 7.5}) {
+        // E[1 / (1 + X)] for X Poisson(lambda), summed term by term.
+        double mean = 0;
+        double term = std::exp(-lambda);
+        for (int x = 0; x < 200; ++x) {
+            mean += term / (x + 1);
+            term *= lambda / (x + 1);
+        }
+        EXPECT_NEAR(ExpectedShare(lambda), mean, 1e-12) << lambda;
+    }
+    const GameProfile game = Game(SmallGame);
+    const std::vector<double> single = SingleBetLaw(game);
+    const double lambda = 5000 * single[0];
+    EXPECT_NEAR(TierValues(game, single)[0], 100000 * (1 - std::exp(-lambda)) / lambda, 1e-6);
+}
+
+TEST(TicketsFilesTest, RefusalsNameTheLineAndTheKey) {
+    const struct {
+        const char* text;
+        const char* says;
+    } profiles[] = {
+        {"price = 1\nmain = [6, 45]\n", "ключ «tier»"},
+        {"price = 1\nmain = [6, 90]\n[[tier]]\nmain = 6\nprize = 1\n", "строка 2, ключ «main»"},
+        {"price = 1\nmain = [21, 80]\n[[tier]]\nmain = 6\nprize = 1\n", "строка 2, ключ «main»"},
+        {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 7\nprize = 1\n",
+         "строка 4, ключ «tier.main»"},
+        {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nsecond = 1\nprize = 1\n",
+         "строка 5, ключ «tier.second»"},
+        {"price = 1\nmain = [5, 36]\nsecond = [1, 4]\n[[tier]]\nmain = 5\nsecond = 2\n"
+         "prize = 1\n",
+         "строка 6, ключ «tier.second»"},
+        {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\n", "строка 3, ключ «tier»"},
+        {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\nshared = 2\n",
+         "строка 3, ключ «tier»"},
+        {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 5\nprize = 1\n[[tier]]\nmain = 5\n"
+         "prize = 2\n",
+         "строка 6, ключ «tier»"},
+        {"price = 1\nmain = [6, 45]\nprise = 3\n[[tier]]\nmain = 6\nprize = 1\n",
+         "строка 3, ключ «prise»"},
+        {"price = -1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\n", "строка 1, ключ «price»"},
+        {"price = 1\nmain = [6, 45\n", "строка 2"},
+    };
+    for (const auto& c : profiles) {
+        try {
+            Game(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const CommandError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos)
+                << error.what() << "\nfor: " << c.text;
+        }
+    }
+
+    const GameProfile game = Game(SmallGame);
+    const struct {
+        const char* text;
+        const char* says;
+    } tickets[] = {
+        {"# мои\n1 2 3 4 5 | 1\n1 2 3 3 5 | 1\n", "строка 3: число 3 повторяется"},
+        {"1 2 3 4 21 | 1\n", "строка 1: число 21 вне основного поля"},
+        {"1 2 3 4 5 | 5\n", "строка 1: число 5 вне второго поля"},
+        {"\n1 2 3 4 | 1\n", "строка 2: в основном поле 4 числа"},
+        {"1 2 3 4 5\n", "строка 1: нет чисел второго поля"},
+        {"1 2 3 4 5 | 1 | 2\n", "строка 1: второе поле отделяется одним знаком"},
+        {"1 2 x 4 5 | 1\n", "строка 1: «x» - не число"},
+        {"# пусто\n", "нет ни одного билета"},
+        {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 | 1 2 3 4\n"
+         "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 | 1 2 3 4\n",
+         "строка 2: билеты с этой строкой составляют больше"},
+    };
+    for (const auto& c : tickets) {
+        try {
+            Tickets(c.text, game);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const CommandError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos)
+                << error.what() << "\nfor: " << c.text;
+        }
+    }
+}
+
+class TicketsCheckTest : public InTempDir {};
+
+TEST_F(TicketsCheckTest, CountsEveryTierAndWritesTheReportAndTable) {
+    const std::string gameFile = WriteFile("game.toml", SmallGame);
+    const std::string ticketsFile =
+        WriteFile("tickets.txt", "1 2 3 4 5 | 1\n# системный\n1 2 3 4 5 6 | 2\n");
+    const std::string secondFile =
+        WriteFile("second.txt", test::DrawsFile(1, 4, 7, {{2}, {1}, {1}}));
+    // Draw 7: 5 of 5 with second 2; draw 8: 4 of 5 with second 1; draw 9: nothing.
+    Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {10, 11, 12, 13, 14}}));
+    ASSERT_EQ(state->FileLoaded, 1);
+    window = RecordingWindow();
+    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, secondFile, 1});
+    ASSERT_TRUE(window.messages.empty()) << window.messages[0];
+
+    // Line 1: 5 (draw 7), 4+1 (draw 8), 0+1 (draw 9). Line 3, six bets with second 2: draw 7
+    // one 5+1 and five 4+1; draw 8 two 4 (the bets holding 1..4) and four 3; draw 9 nothing.
+    const std::vector<std::vector<std::string>> expected = {
+        {"Билет", "5+1", "5", "4+1", "4", "3", "0+1", "Выигрыш", "Затраты"},
+        {"1", "0", "1", "1", "0", "0", "1", "5510.00", "30.00"},
+        {"3", "1", "0", "5", "2", "4", "0", "", "180.00"},
+        {"Итого", "1", "1", "6", "2", "4", "1", "", "210.00"},
+    };
+    ASSERT_EQ(window.rowCount, 4);
+    for (size_t r = 0; r < expected.size(); ++r)
+        for (size_t c = 0; c < expected[r].size(); ++c)
+            if (!expected[r][c].empty()) {
+                EXPECT_EQ(window.Cell(static_cast<int>(c), static_cast<int>(r)), expected[r][c])
+                    << r << "," << c;
+            }
+    const std::string bytes = ReadBytes("bilety.txt");
+    EXPECT_NE(bytes.find(test::Cp1251("Итого: выигрыш")), std::string::npos);
+    EXPECT_EQ(bytes.find('\n'), bytes.find("\r\n") + 1);
+    EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
+}
+
+TEST_F(TicketsCheckTest, ChanceBandHoldsTheExactMeanAndRefusesAForeignHistory) {
+    const GameProfile game =
+        Game("price = 10\nmain = [5, 20]\n[[tier]]\nmain = 3\nprize = 20\n[[tier]]\nmain = 2\n"
+             "prize = 5\n");
+    const TicketSet set = Tickets("1 2 3 4 5\n3 4 5 6 7\n", game);
+    std::vector<std::vector<int>> draws;
+    for (int d = 0; d < 60; ++d)
+        draws.push_back({1 + d % 16, 2 + d % 16, 3 + d % 16, 4 + d % 16, 5 + d % 16});
+    const DrawArchive archive = test::MakeArchive(5, 20, 1, draws);
+    const TicketsCheck check = CheckTickets(game, set, archive, nullptr);
+    // Per bet: P(3) = C(5,3)C(15,2)/C(20,5) = 1050/15504, P(2) = C(5,2)C(15,3)/15504 = 4550/15504.
+    EXPECT_NEAR(check.Expected, 2 * 60 * (20 * 1050 + 5 * 4550) / 15504.0, 1e-9);
+    EXPECT_LT(check.BandLow, check.Expected);
+    EXPECT_GT(check.BandHigh, check.Expected);
+    EXPECT_GT(check.P, 0);
+    EXPECT_LE(check.P, 1);
+    EXPECT_EQ(check.PerDraw.Method, OddsMethod::Groups);
+
+    const DrawArchive other = test::MakeArchive(6, 45, 1, {{1, 2, 3, 4, 5, 6}});
+    EXPECT_THROW(CheckTickets(game, set, other, nullptr), CommandError);
+}
+
+} // namespace
+} // namespace tarvelo
+
+namespace tarvelo::test {
+namespace {
+
+class TicketsCliTest : public InTempDir {
+  protected:
+    CliResult Run(const std::string& arguments) { return RunCli(arguments, dir / "stderr"); }
+};
+
+TEST_F(TicketsCliTest, RunsBothCommandsFromAnotherFolderAndRefusesBadFilesWith64) {
+    const char* game = "price = 10\nmain = [2, 4]\n[[tier]]\nmain = 2\nprize = 60\n[[tier]]\n"
+                       "main = 1\nprize = 5\n";
+    WriteFile("game.toml", game);
+    WriteFile("tickets.txt", "1 2\n1,2,3 # системный\n");
+    std::filesystem::create_directory("data");
+    WriteFile("data/draws.txt", DrawsFile(2, 4, 1, {{1, 2}, {3, 4}}));
+
+    // The paths are relative to where tarvelo-cli started, though the load changes folder.
+    const CliResult check =
+        Run("--game game.toml --tickets tickets.txt --grid grid.tsv data/draws.txt tickets");
+    ASSERT_EQ(check.status, 0) << check.err;
+    // Draw 1: "1 2" wins 2; of 12, 13, 23 one wins 2 and two win 1. Draw 2: "1 2" nothing,
+    // 13 and 23 win 1 each.
+    EXPECT_EQ(ReadBytes("grid.tsv"), "Билет\t2\t1\tВыигрыш\tЗатраты\n"
+                                     "1\t1\t0\t60.00\t20.00\n"
+                                     "2\t1\t4\t80.00\t60.00\n"
+                                     "Итого\t2\t4\t140.00\t80.00\n");
+    EXPECT_TRUE(std::filesystem::exists("data/bilety.txt"));
+
+    // Every pair of 1..4 is 1 in 6; the four bets 12, 12, 13, 23 hold three distinct pairs, so
+    // the set's best is the top tier in 3 draws of 6, while 4 x 1/6 bets win it on average.
+    const CliResult odds = Run("odds --game game.toml --tickets tickets.txt --grid odds.tsv -q");
+    ASSERT_EQ(odds.status, 0) << odds.err;
+    EXPECT_EQ(odds.out, "");
+    const std::string grid = ReadBytes("odds.tsv");
+    EXPECT_EQ(grid.substr(0, grid.find('\n')),
+              "Категория\tВероятность\tШанс 1 к\tБилетов в среднем\tВыигрыш в среднем");
+    EXPECT_NE(grid.find("\n2\t0.5000000000\t2.00\t0.666667\t40.0000\n"), std::string::npos) << grid;
+
+    WriteFile("bad.toml", "price = 10\nmain = [2, 4]\n");
+    WriteFile("bad.txt", "1 2\n1 5\n");
+    const struct {
+        std::string arguments;
+        std::string says;
+    } refusals[] = {
+        {"odds --game missing.toml --tickets tickets.txt", "missing.toml"},
+        {"odds --game bad.toml --tickets tickets.txt", "ключ «tier»"},
+        {"odds --game game.toml --tickets bad.txt", "строка 2"},
+        {"odds --tickets tickets.txt", "--game"},
+        {"--game game.toml --tickets bad.txt data/draws.txt tickets", "строка 2"},
+        {"--game game.toml data/draws.txt tickets", "--tickets"},
+    };
+    for (const auto& r : refusals) {
+        const CliResult result = Run(r.arguments);
+        EXPECT_EQ(result.status, 64) << r.arguments;
+        EXPECT_NE(result.err.find(r.says), std::string::npos) << r.arguments << ": " << result.err;
+    }
+}
+
+} // namespace
+} // namespace tarvelo::test
