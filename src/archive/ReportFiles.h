@@ -13,12 +13,13 @@ inline constexpr std::string_view CombinationReport = "comb.txt";
 inline constexpr std::string_view SignificanceReport = "znachim.txt";
 inline constexpr std::string_view WalkForwardReport = "progon.txt";
 inline constexpr std::string_view RandomnessReport = "sluchai.txt";
+inline constexpr std::string_view WheelReport = "kolesa.txt";
 
 // Every file a command writes beside the draws file. A command that writes a new report adds its
 // name here: the loader refuses a draws file that is one of them, since the next command would
 // replace it.
 inline constexpr std::array ReportFiles{ListingReport,     CoverageReport,     ResultReport,
                                         CombinationReport, SignificanceReport, WalkForwardReport,
-                                        RandomnessReport};
+                                        RandomnessReport,  WheelReport};
 
 } // namespace tarvelo

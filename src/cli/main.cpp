@@ -7,6 +7,7 @@
 #include "cli/CliWindow.h"
 #include "cli/CommandTable.h"
 #include "cli/ImportCommand.h"
+#include "cli/WheelCommand.h"
 #include "textio/Messages.h"
 #include "textio/TextFile.h"
 #include "window/Command.h"
@@ -247,6 +248,8 @@ std::string UsageErrorText(const CLI::ParseError& error) {
 int Run(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "import")
         return RunImportCommand(argc - 1, argv + 1);
+    if (argc > 1 && std::string_view(argv[1]) == "wheel")
+        return RunWheelCommand(argc - 1, argv + 1);
     CLI::App app{"", "tarvelo-cli"};
     // The help is written out whole: Russian, in the user's words.
     app.formatter_fn(
