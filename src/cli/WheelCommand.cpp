@@ -84,12 +84,19 @@ std::string ParseErrorText(const CLI::ParseError& error) {
     const std::string what = error.what();
     const std::string subject = what.substr(0, what.find(':'));
     if (dynamic_cast<const CLI::RequiredError*>(&error))
-        return "Не указан обязательный параметр: " + subject + ".";
+        return "Не указан обязательный параметр: " + what.substr(0, what.find(' ')) + ".";
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error))
         return "У параметра " + subject + " нет значения.";
     if (dynamic_cast<const CLI::ConversionError*>(&error) ||
-        dynamic_cast<const CLI::ValidationError*>(&error))
-        return "Недопустимое значение параметра: " + what + ".";
+        dynamic_cast<const CLI::ValidationError*>(&error)) {
+        // The parser names the option somewhere in its text: "... --numbers = x".
+        const size_t dashes = what.find("--");
+        const std::string option =
+            dashes == std::string::npos ? subject
+                                        : what.substr(dashes, what.find_first_of(" :=", dashes) -
+                                                                  dashes);
+        return "Недопустимое значение параметра " + option + ".";
+    }
     if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
         const size_t colon = what.find(": ");
         return "Неизвестный параметр: " +

@@ -77,35 +77,23 @@ struct SetTable {
     NumberMask all = 0;
 };
 
+template <typename F> void Subsets(NumberMask mask, int n, int r, NumberMask chosen, F& f) {
+    if (r == 0) {
+        f(chosen);
+        return;
+    }
+    while (n >= r) {
+        const NumberMask low = mask & (~mask + 1);
+        mask ^= low;
+        --n;
+        Subsets(mask, n, r - 1, chosen | low, f);
+    }
+}
+
 // Calls f(subset) for every r-subset of the bits of `mask`.
 template <typename F> void ForEachSubset(NumberMask mask, int r, F&& f) {
-    std::array<int, 64> bits{};
-    int n = 0;
-    for (; mask != 0; mask &= mask - 1)
-        bits[static_cast<size_t>(n++)] = std::countr_zero(mask);
-    if (r < 0 || r > n)
-        return;
-    if (r == 0) {
-        f(NumberMask{0});
-        return;
-    }
-    std::array<int, 64> index{};
-    for (int i = 0; i < r; ++i)
-        index[static_cast<size_t>(i)] = i;
-    for (;;) {
-        NumberMask subset = 0;
-        for (int i = 0; i < r; ++i)
-            subset |= NumberMask{1} << bits[static_cast<size_t>(index[static_cast<size_t>(i)])];
-        f(subset);
-        int i = r - 1;
-        while (i >= 0 && index[static_cast<size_t>(i)] == n - r + i)
-            --i;
-        if (i < 0)
-            return;
-        ++index[static_cast<size_t>(i)];
-        for (int j = i + 1; j < r; ++j)
-            index[static_cast<size_t>(j)] = index[static_cast<size_t>(j - 1)] + 1;
-    }
+    if (r >= 0)
+        Subsets(mask, std::popcount(mask), r, 0, f);
 }
 
 NumberMask Bit(int position) { return NumberMask{1} << position; }
@@ -279,6 +267,31 @@ class Walker {
         return delta;
     }
 
+    // A covering's swap: the sets inside the ticket through `out` are lost where the ticket
+    // alone covers them, those inside it through `in` instead gained where nothing covers them.
+    std::int64_t CoveringLoss(const Move& move) {
+        std::int64_t loss = 0;
+        const NumberMask out = Bit(move.out);
+        ForEachSubset(tickets_[move.ticket] & ~out, p_.T - 1, [&](NumberMask a) {
+            const std::uint32_t set = t_.Rank(a | out);
+            if (count_[set] == 1)
+                loss += weight_[set];
+        });
+        work_ += perMove_ / 2;
+        return loss;
+    }
+    std::int64_t CoveringGain(const Move& move) {
+        std::int64_t gain = 0;
+        const NumberMask in = Bit(move.in);
+        ForEachSubset(tickets_[move.ticket] & ~Bit(move.out), p_.T - 1, [&](NumberMask a) {
+            const std::uint32_t set = t_.Rank(a | in);
+            if (count_[set] == 0)
+                gain += weight_[set];
+        });
+        work_ += perMove_ / 2;
+        return gain;
+    }
+
     void Apply(const Move& move) {
         NumberMask& ticket = tickets_[move.ticket];
         ForSwapped(ticket, move.out, move.in, [&](std::uint32_t lost, std::uint32_t gained) {
@@ -320,7 +333,7 @@ class Walker {
             Apply({j, PickBit(outs), PickBit(ins)});
             return;
         }
-        if (moves_.size() > movesPerStep_) {
+        if (p_.M != p_.T && moves_.size() > movesPerStep_) {
             for (size_t i = 0; i < movesPerStep_; ++i)
                 std::swap(moves_[i], moves_[i + rng_.Below(moves_.size() - i)]);
             moves_.resize(movesPerStep_);
@@ -328,8 +341,24 @@ class Walker {
         std::int64_t bestDelta = INT64_MIN;
         size_t best = 0;
         std::uint64_t ties = 0;
+        // For a covering what a swap loses depends on the ticket and the number taken out
+        // only, and the moves come grouped by both.
+        std::int64_t loss = 0;
+        std::uint32_t lossTicket = UINT32_MAX;
+        int lossOut = -1;
         for (size_t i = 0; i < moves_.size(); ++i) {
-            const std::int64_t delta = Delta(moves_[i]);
+            const Move& move = moves_[i];
+            std::int64_t delta = 0;
+            if (p_.M == p_.T) {
+                if (move.ticket != lossTicket || move.out != lossOut) {
+                    lossTicket = move.ticket;
+                    lossOut = move.out;
+                    loss = CoveringLoss(move);
+                }
+                delta = CoveringGain(move) - loss;
+            } else {
+                delta = Delta(move);
+            }
             if (delta > bestDelta) {
                 bestDelta = delta;
                 best = i;
