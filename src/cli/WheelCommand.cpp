@@ -92,9 +92,9 @@ std::string ParseErrorText(const CLI::ParseError& error) {
         // The parser names the option somewhere in its text: "... --numbers = x".
         const size_t dashes = what.find("--");
         const std::string option =
-            dashes == std::string::npos ? subject
-                                        : what.substr(dashes, what.find_first_of(" :=", dashes) -
-                                                                  dashes);
+            dashes == std::string::npos
+                ? subject
+                : what.substr(dashes, what.find_first_of(" :=", dashes) - dashes);
         return "Недопустимое значение параметра " + option + ".";
     }
     if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
@@ -108,7 +108,9 @@ std::string ParseErrorText(const CLI::ParseError& error) {
 // The chances of every prize tier and the expected return of the wheel's tickets beside as
 // many random tickets. They need a game profile and the exact odds of a set of tickets, which
 // this command does not have yet: until then the report goes without them.
-std::vector<std::string> OddsLines(const WheelBuild&) { return {}; }
+std::vector<std::string> OddsLines(const WheelBuild&) {
+    return {};
+}
 
 } // namespace
 

@@ -24,8 +24,7 @@ inline constexpr const char* WheelPoolTooLargeMessage =
     "(наборов по %d из %d: %s).";
 inline constexpr const char* WheelFullTooLargeMessage =
     "Полное колесо слишком велико: комбинаций %s, допускается не больше %d.";
-inline constexpr const char* WheelTicketCountMessage =
-    "Билет %d: номеров %d, а должно быть %d.";
+inline constexpr const char* WheelTicketCountMessage = "Билет %d: номеров %d, а должно быть %d.";
 inline constexpr const char* WheelTicketKeysMessage = "Билет %d не содержит ключевой номер %d.";
 inline constexpr const char* WheelEmptyMessage = "В колесе нет ни одного билета.";
 

@@ -96,7 +96,9 @@ template <typename F> void ForEachSubset(NumberMask mask, int r, F&& f) {
         Subsets(mask, std::popcount(mask), r, 0, f);
 }
 
-NumberMask Bit(int position) { return NumberMask{1} << position; }
+NumberMask Bit(int position) {
+    return NumberMask{1} << position;
+}
 
 // One walker of the search: its tickets, how many tickets meet each M-set, the uncovered sets
 // and their weights. Works on its own; the coordinator only copies wheels between walkers.
@@ -105,8 +107,9 @@ class Walker {
     Walker(const SetTable& table, std::uint64_t seed)
         : t_(table), p_(table.p), rng_(seed), count_(table.masks.size(), 0),
           weight_(table.masks.size(), 1), where_(table.masks.size(), NotUncovered) {
-        const std::uint64_t perMove = 2 * Binomial(p_.K - 1, p_.T - 1) *
-                                      std::max<std::uint64_t>(Binomial(p_.V - p_.K - 1, p_.M - p_.T), 1);
+        const std::uint64_t perMove =
+            2 * Binomial(p_.K - 1, p_.T - 1) *
+            std::max<std::uint64_t>(Binomial(p_.V - p_.K - 1, p_.M - p_.T), 1);
         // Steps stay about equally dear whatever the problem: past this many set visits the
         // moves of a step are sampled.
         perMove_ = std::max<std::uint64_t>(perMove, 1);
@@ -128,7 +131,8 @@ class Walker {
             for (int candidate = 0; candidate < 16; ++candidate) {
                 NumberMask ticket = t_.masks[uncovered_[rng_.Below(uncovered_.size())]];
                 for (int added = 0; added < spare;) {
-                    const int position = static_cast<int>(rng_.Below(static_cast<std::uint64_t>(p_.V)));
+                    const int position =
+                        static_cast<int>(rng_.Below(static_cast<std::uint64_t>(p_.V)));
                     if ((ticket & Bit(position)) == 0) {
                         ticket |= Bit(position);
                         ++added;
@@ -314,7 +318,8 @@ class Walker {
             for (NumberMask outs = ticket & ~target; outs != 0; outs &= outs - 1)
                 for (NumberMask ins = target & ~ticket; ins != 0; ins &= ins - 1) {
                     const Move move{j, std::countr_zero(outs), std::countr_zero(ins)};
-                    if (tabu_[j * static_cast<size_t>(p_.V) + static_cast<size_t>(move.in)] > steps_)
+                    if (tabu_[j * static_cast<size_t>(p_.V) + static_cast<size_t>(move.in)] >
+                        steps_)
                         tabuMoves.push_back(move);
                     else
                         moves_.push_back(move);
@@ -411,12 +416,14 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
                          SearchControl* control, const std::vector<NumberMask>& start) {
     using Clock = std::chrono::steady_clock;
     const auto began = Clock::now();
-    const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - began).count(); };
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(Clock::now() - began).count();
+    };
     SearchResult result;
     const SetTable table(problem);
-    const int threads =
-        settings.Threads > 0 ? settings.Threads
-                             : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int threads = settings.Threads > 0
+                            ? settings.Threads
+                            : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     std::vector<Walker> walkers;
     walkers.reserve(static_cast<size_t>(threads));
     for (int i = 0; i < threads; ++i)

@@ -63,7 +63,9 @@ NumberMask NextCombination(NumberMask x, int bits) {
     return next;
 }
 
-NumberMask FirstCombination(int r) { return r >= 64 ? ~NumberMask{0} : (NumberMask{1} << r) - 1; }
+NumberMask FirstCombination(int r) {
+    return r >= 64 ? ~NumberMask{0} : (NumberMask{1} << r) - 1;
+}
 
 } // namespace
 
@@ -132,13 +134,14 @@ PlanOutcome PlanWheel(const WheelRequest& request) {
         }
     }
     if (v > MaxWheelPool || Binomial(v, m) > MaxConditionSets) {
-        outcome.Error = Format(WheelPoolTooLargeMessage, m, v,
-                               WideText(WideBinomial(v, m)).c_str());
+        outcome.Error =
+            Format(WheelPoolTooLargeMessage, m, v, WideText(WideBinomial(v, m)).c_str());
         return outcome;
     }
     if (request.Kind == WheelKind::Full && Binomial(v, wheeledK) > MaxFullTickets) {
-        outcome.Error = Format(WheelFullTooLargeMessage, WideText(WideBinomial(v, wheeledK)).c_str(),
-                               static_cast<int>(MaxFullTickets));
+        outcome.Error =
+            Format(WheelFullTooLargeMessage, WideText(WideBinomial(v, wheeledK)).c_str(),
+                   static_cast<int>(MaxFullTickets));
         return outcome;
     }
     plan.Problem = {v, wheeledK, t, m};

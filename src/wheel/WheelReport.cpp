@@ -99,8 +99,7 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
         build.Tickets.clear();
         build.Method = WheelMethod::None;
     }
-    build.Seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    build.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return build;
 }
 
@@ -111,8 +110,9 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build,
     const WheelRequest& request = plan.Request;
     std::vector<std::string> lines;
     const bool full = request.Kind == WheelKind::Full;
-    std::string title = full ? "Полное колесо" : "Колесо «" + std::to_string(p.T) + " при " +
-                                                     std::to_string(p.M) + "»";
+    std::string title =
+        full ? "Полное колесо"
+             : "Колесо «" + std::to_string(p.T) + " при " + std::to_string(p.M) + "»";
     lines.push_back(title + ": номеров в билете " + std::to_string(request.K) + ".");
     lines.push_back("Колесуемые номера (" + std::to_string(p.V) + "): " + Numbers(plan.Wheeled) +
                     ".");
@@ -124,9 +124,9 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build,
                         std::to_string(p.K) + " из них, один билет угадает их все.");
     } else {
         lines.push_back("Гарантия: если среди выпавших номеров не меньше " + std::to_string(p.M) +
-                        " колесуемых, хотя бы один билет угадает не меньше " +
-                        std::to_string(p.T) + " из них" +
-                        (plan.Keys.empty() ? "" : " и все выпавшие ключевые номера") + ".");
+                        " колесуемых, хотя бы один билет угадает не меньше " + std::to_string(p.T) +
+                        " из них" + (plan.Keys.empty() ? "" : " и все выпавшие ключевые номера") +
+                        ".");
     }
     lines.push_back("");
     if (!build.Found()) {
@@ -178,10 +178,10 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build,
         const int drawn = plan.DrawnCount();
         const ExactChance chance = AtLeastInPool(request.N, drawn, p.V, p.M);
         lines.push_back("Вероятность условия (не меньше " + std::to_string(p.M) +
-                        " выпавших номеров среди " + std::to_string(p.V) +
-                        " колесуемых) в игре " + std::to_string(drawn) + " из " +
-                        std::to_string(request.N) + ": " + chance.Numerator + "/" +
-                        chance.Denominator + " = " + Decimal(chance.Value, "%.10g") + ".");
+                        " выпавших номеров среди " + std::to_string(p.V) + " колесуемых) в игре " +
+                        std::to_string(drawn) + " из " + std::to_string(request.N) + ": " +
+                        chance.Numerator + "/" + chance.Denominator + " = " +
+                        Decimal(chance.Value, "%.10g") + ".");
     } else {
         lines.push_back("Вероятность условия не вычислена: не задано поле игры (наибольший "
                         "номер).");

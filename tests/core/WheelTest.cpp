@@ -43,11 +43,12 @@ bool BruteForceHolds(const std::vector<int>& wheeled, int t, int m,
         if (!holds)
             return;
         if (static_cast<int>(chosen.size()) == m) {
-            holds = std::any_of(tickets.begin(), tickets.end(), [&](const std::vector<int>& ticket) {
-                std::set<int> in(ticket.begin(), ticket.end());
-                return std::count_if(chosen.begin(), chosen.end(),
-                                     [&](int n) { return in.count(n) > 0; }) >= t;
-            });
+            holds =
+                std::any_of(tickets.begin(), tickets.end(), [&](const std::vector<int>& ticket) {
+                    std::set<int> in(ticket.begin(), ticket.end());
+                    return std::count_if(chosen.begin(), chosen.end(),
+                                         [&](int n) { return in.count(n) > 0; }) >= t;
+                });
             return;
         }
         for (size_t i = from; i < wheeled.size(); ++i) {
@@ -213,16 +214,42 @@ TEST(WheelPlanTest, RefusesWhatCannotBeMet) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {Range(1, 12), {}, 6, 5, 4, 45,
+        {Range(1, 12),
+         {},
+         6,
+         5,
+         4,
+         45,
          "Гарантия не может быть больше условия: задано «5 при 4», нужно t не больше m."},
-        {Range(1, 12), {}, 6, 3, 7, 45,
+        {Range(1, 12),
+         {},
+         6,
+         3,
+         7,
+         45,
          "Условие не может быть больше билета: m = 7, а в билете разыгрывается номеров: 6."},
-        {Range(1, 12), {1, 2}, 6, 3, 5, 45,
+        {Range(1, 12),
+         {1, 2},
+         6,
+         3,
+         5,
+         45,
          "Условие не может быть больше билета: m = 5, а в билете разыгрывается номеров: 4."},
-        {Range(1, 5), {}, 6, 3, 4, 45, "В пуле номеров меньше, чем в билете: в пуле 5, в билете 6."},
+        {Range(1, 5),
+         {},
+         6,
+         3,
+         4,
+         45,
+         "В пуле номеров меньше, чем в билете: в пуле 5, в билете 6."},
         {Range(40, 46), {}, 6, 3, 4, 45, "Номер 46 вне поля 1..45."},
         {{1, 2, 3, 4, 5, 6, 0}, {}, 6, 3, 4, 0, "Номер 0 вне поля 1..80."},
-        {Range(1, 12), {1, 2, 3, 4, 5, 6, 7}, 6, 3, 4, 45,
+        {Range(1, 12),
+         {1, 2, 3, 4, 5, 6, 7},
+         6,
+         3,
+         4,
+         45,
          "Ключевых номеров больше, чем номеров в билете: ключевых 7, в билете 6."},
         {{1, 2, 3, 4, 5, 6, 3}, {}, 6, 3, 4, 45, "Номер 3 указан дважды."},
         {Range(1, 12), {}, 6, 0, 4, 45, "Гарантия должна быть не меньше одного совпадения."},
@@ -367,7 +394,7 @@ TEST_F(WheelCliTest, UsageErrorsAndRefusalsExit64WritingNothing) {
          "15-20».\n"},
         {"--pool 1-12 --numbers 6 t.txt", "Укажите гарантию: --guarantee T --if M (или --full).\n"},
         {"--pool 1-12 --numbers 6 --guarantee 3 --if 4", "Не указан обязательный параметр: "
-                                                          "TICKETS_FILE.\n"},
+                                                         "TICKETS_FILE.\n"},
     };
     for (const Case& c : cases) {
         const CliResult result = Run("wheel " + c.arguments);
