@@ -61,9 +61,18 @@ struct SetTable {
             set = ripple == 0 ? 0 : ripple | (((set ^ ripple) >> 2) / smallest);
         }
         all = p.V >= 64 ? ~NumberMask{0} : (NumberMask{1} << p.V) - 1;
+        // Small pools look the rank up by the mask itself (4 MB at 20 numbers): the search
+        // spends most of its time ranking sets.
+        if (p.V <= DirectRankPool) {
+            direct.assign(size_t{1} << p.V, 0);
+            for (size_t r = 0; r < masks.size(); ++r)
+                direct[masks[r]] = static_cast<std::uint32_t>(r);
+        }
     }
 
     std::uint32_t Rank(NumberMask set) const {
+        if (!direct.empty())
+            return direct[set];
         std::uint64_t rank = 0;
         size_t i = 1;
         for (; set != 0; set &= set - 1)
@@ -73,7 +82,9 @@ struct SetTable {
 
     CoverProblem p;
     std::array<std::array<std::uint64_t, MaxTicketNumbers + 1>, MaxWheelPool + 1> binom{};
+    static constexpr int DirectRankPool = 20;
     std::vector<NumberMask> masks;
+    std::vector<std::uint32_t> direct;
     NumberMask all = 0;
 };
 
@@ -100,13 +111,20 @@ NumberMask Bit(int position) {
     return NumberMask{1} << position;
 }
 
-// One walker of the search: its tickets, how many tickets meet each M-set, the uncovered sets
-// and their weights. Works on its own; the coordinator only copies wheels between walkers.
+// One walker of the search: its tickets, how many tickets meet each M-set and the uncovered
+// sets. Works on its own; the coordinator only copies wheels between walkers.
+//
+// A step takes a random uncovered set and, among the swaps of one number that make a ticket meet
+// it, makes the one that leaves the fewest sets uncovered (ties at random), a number just taken
+// out of a ticket staying out of it for a few steps. Weighting the sets that stay uncovered, as
+// weighted local search does, was tried and did worse here: it reached 97 tickets for 4-sets of
+// 14 numbers where the plain count reaches the best known 80, and missed the Steiner system of
+// 3-sets of 17 numbers by tickets of 5 that the plain count finds.
 class Walker {
   public:
     Walker(const SetTable& table, std::uint64_t seed)
         : t_(table), p_(table.p), rng_(seed), count_(table.masks.size(), 0),
-          weight_(table.masks.size(), 1), where_(table.masks.size(), NotUncovered) {
+          where_(table.masks.size(), NotUncovered) {
         const std::uint64_t perMove =
             2 * Binomial(p_.K - 1, p_.T - 1) *
             std::max<std::uint64_t>(Binomial(p_.V - p_.K - 1, p_.M - p_.T), 1);
@@ -165,7 +183,6 @@ class Walker {
         ForCovered(tickets_[chosen], [&](std::uint32_t set) { Lose(set); });
         tickets_[chosen] = tickets_.back();
         tickets_.pop_back();
-        std::fill(weight_.begin(), weight_.end(), 1);
         tabu_.assign(tickets_.size() * static_cast<size_t>(p_.V), 0);
     }
 
@@ -206,7 +223,6 @@ class Walker {
     void Reset() {
         tickets_.clear();
         std::fill(count_.begin(), count_.end(), 0);
-        std::fill(weight_.begin(), weight_.end(), 1);
         uncovered_.resize(count_.size());
         for (std::uint32_t s = 0; s < count_.size(); ++s) {
             uncovered_[s] = s;
@@ -263,9 +279,9 @@ class Walker {
         ForSwapped(tickets_[move.ticket], move.out, move.in,
                    [&](std::uint32_t lost, std::uint32_t gained) {
                        if (count_[lost] == 1)
-                           delta -= weight_[lost];
+                           delta -= 1;
                        if (count_[gained] == 0)
-                           delta += weight_[gained];
+                           delta += 1;
                    });
         work_ += perMove_;
         return delta;
@@ -279,7 +295,7 @@ class Walker {
         ForEachSubset(tickets_[move.ticket] & ~out, p_.T - 1, [&](NumberMask a) {
             const std::uint32_t set = t_.Rank(a | out);
             if (count_[set] == 1)
-                loss += weight_[set];
+                ++loss;
         });
         work_ += perMove_ / 2;
         return loss;
@@ -290,7 +306,7 @@ class Walker {
         ForEachSubset(tickets_[move.ticket] & ~Bit(move.out), p_.T - 1, [&](NumberMask a) {
             const std::uint32_t set = t_.Rank(a | in);
             if (count_[set] == 0)
-                gain += weight_[set];
+                ++gain;
         });
         work_ += perMove_ / 2;
         return gain;
@@ -373,12 +389,6 @@ class Walker {
             }
         }
         Apply(moves_[best]);
-        if (bestDelta <= 0) {
-            // A local minimum of the weighted count: the sets still uncovered weigh more.
-            for (std::uint32_t set : uncovered_)
-                ++weight_[set];
-            work_ += uncovered_.size();
-        }
     }
 
     int PickBit(NumberMask mask) {
@@ -393,7 +403,6 @@ class Walker {
     Rng rng_;
     std::vector<NumberMask> tickets_;
     std::vector<std::uint32_t> count_;
-    std::vector<std::uint32_t> weight_;
     std::vector<std::uint32_t> uncovered_;
     std::vector<std::uint32_t> where_;
     std::vector<std::uint64_t> tabu_;
