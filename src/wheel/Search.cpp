@@ -323,8 +323,67 @@ class Walker {
             steps_ + 4 + rng_.Below(8);
     }
 
+    // A covering's step, all swaps of one ticket at once: what a swap loses depends on the ticket
+    // and the number taken out, what it gains on the number taken out and the set's one number
+    // outside the ticket, so one pass over the ticket's T-sets and (T-1)-sets prices every swap.
+    // False when no ticket is one swap from meeting the set.
+    bool CoveringStep(NumberMask target) {
+        std::int64_t bestDelta = INT64_MIN;
+        Move bestMove{};
+        std::uint64_t ties = 0;
+        std::array<std::int64_t, MaxWheelPool> delta{};
+        // Tabu swaps only when there is nothing else.
+        for (int pass = 0; pass < 2 && ties == 0; ++pass) {
+            for (std::uint32_t j = 0; j < tickets_.size(); ++j) {
+                const NumberMask ticket = tickets_[j];
+                if (std::popcount(ticket & target) != p_.T - 1)
+                    continue;
+                const int in = std::countr_zero(target & ~ticket);
+                const bool tabu =
+                    tabu_[j * static_cast<size_t>(p_.V) + static_cast<size_t>(in)] > steps_;
+                if (tabu != (pass == 1))
+                    continue;
+                const NumberMask outs = ticket & ~target;
+                for (NumberMask o = outs; o != 0; o &= o - 1)
+                    delta[static_cast<size_t>(std::countr_zero(o))] = 0;
+                ForEachSubset(ticket, p_.T, [&](NumberMask set) {
+                    if (count_[t_.Rank(set)] == 1)
+                        for (NumberMask o = set & outs; o != 0; o &= o - 1)
+                            --delta[static_cast<size_t>(std::countr_zero(o))];
+                });
+                ForEachSubset(ticket, p_.T - 1, [&](NumberMask rest) {
+                    if (count_[t_.Rank(rest | Bit(in))] == 0)
+                        for (NumberMask o = outs & ~rest; o != 0; o &= o - 1)
+                            ++delta[static_cast<size_t>(std::countr_zero(o))];
+                });
+                work_ += perMove_;
+                for (NumberMask o = outs; o != 0; o &= o - 1) {
+                    const int out = std::countr_zero(o);
+                    const std::int64_t d = delta[static_cast<size_t>(out)];
+                    if (d > bestDelta) {
+                        bestDelta = d;
+                        bestMove = {j, out, in};
+                        ties = 1;
+                    } else if (d == bestDelta && rng_.Below(++ties) == 0) {
+                        bestMove = {j, out, in};
+                    }
+                }
+            }
+        }
+        work_ += tickets_.size() + 1;
+        if (ties == 0)
+            return false;
+        Apply(bestMove);
+        return true;
+    }
+
     void Step() {
         const NumberMask target = t_.masks[uncovered_[rng_.Below(uncovered_.size())]];
+        if (p_.M == p_.T) {
+            if (!CoveringStep(target))
+                MoveTowards(target);
+            return;
+        }
         moves_.clear();
         std::vector<Move> tabuMoves;
         for (std::uint32_t j = 0; j < tickets_.size(); ++j) {
@@ -345,13 +404,7 @@ class Walker {
         if (moves_.empty())
             moves_ = tabuMoves;
         if (moves_.empty()) {
-            // No ticket is one swap from meeting the set: move a random ticket towards it.
-            const auto j = static_cast<std::uint32_t>(rng_.Below(tickets_.size()));
-            const NumberMask outs = tickets_[j] & ~target;
-            const NumberMask ins = target & ~tickets_[j];
-            if (outs == 0 || ins == 0)
-                return;
-            Apply({j, PickBit(outs), PickBit(ins)});
+            MoveTowards(target);
             return;
         }
         if (p_.M != p_.T && moves_.size() > movesPerStep_) {
@@ -389,6 +442,15 @@ class Walker {
             }
         }
         Apply(moves_[best]);
+    }
+
+    // No ticket is one swap from meeting the set: a random ticket takes one of its numbers.
+    void MoveTowards(NumberMask target) {
+        const auto j = static_cast<std::uint32_t>(rng_.Below(tickets_.size()));
+        const NumberMask outs = tickets_[j] & ~target;
+        const NumberMask ins = target & ~tickets_[j];
+        if (outs != 0 && ins != 0)
+            Apply({j, PickBit(outs), PickBit(ins)});
     }
 
     int PickBit(NumberMask mask) {
