@@ -495,6 +495,7 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
     const int threads = settings.Threads > 0
                             ? settings.Threads
                             : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    result.Threads = threads;
     std::vector<Walker> walkers;
     walkers.reserve(static_cast<size_t>(threads));
     for (int i = 0; i < threads; ++i)

@@ -35,6 +35,7 @@ struct SearchSettings {
 struct SearchResult {
     std::vector<NumberMask> Tickets; // empty when no complete wheel was found
     bool Cancelled = false;
+    int Threads = 0;
     std::uint64_t Rounds = 0;
     std::uint64_t Steps = 0;
     double Seconds = 0;

@@ -163,7 +163,8 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build,
             break;
         case WheelMethod::Search:
             lines.push_back("Способ: жадное начало и локальный поиск, зерно " +
-                            std::to_string(build.Settings.Seed) + ", раундов " +
+                            std::to_string(build.Settings.Seed) + ", потоков " +
+                            std::to_string(build.Search.Threads) + ", раундов " +
                             std::to_string(build.Search.Rounds) + ".");
             break;
         case WheelMethod::None:
@@ -191,7 +192,7 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build,
                     "ожидание, как их ни составляй.");
     lines.push_back("Столько же билетов, разбросанных по всему полю, чаще дают хоть какой-то "
                     "выигрыш; колесо даёт только гарантию на случай, когда выполнено условие, "
-                    "с вероятностью выше.");
+                    "а его вероятность указана выше.");
     if (!oddsLines.empty()) {
         lines.push_back("");
         lines.insert(lines.end(), oddsLines.begin(), oddsLines.end());
