@@ -16,12 +16,14 @@ inline constexpr std::string_view RandomnessReport = "sluchai.txt";
 inline constexpr std::string_view SummaryReport = "svodka.txt";
 inline constexpr std::string_view TicketsReport = "bilety.txt";
 inline constexpr std::string_view OddsReport = "shansy.txt";
+inline constexpr std::string_view WheelReport = "kolesa.txt";
 
 // Every file a command writes beside the draws file. A command that writes a new report adds its
 // name here: the loader refuses a draws file that is one of them, since the next command would
 // replace it.
-inline constexpr std::array ReportFiles{
-    ListingReport,     CoverageReport,   ResultReport,  CombinationReport, SignificanceReport,
-    WalkForwardReport, RandomnessReport, SummaryReport, TicketsReport,     OddsReport};
+inline constexpr std::array ReportFiles{ListingReport,     CoverageReport,     ResultReport,
+                                        CombinationReport, SignificanceReport, WalkForwardReport,
+                                        RandomnessReport,  SummaryReport,      TicketsReport,
+                                        OddsReport,        WheelReport};
 
 } // namespace tarvelo

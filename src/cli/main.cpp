@@ -6,6 +6,7 @@
 #include "cli/CliWindow.h"
 #include "cli/ImportCommand.h"
 #include "cli/TicketsCommand.h"
+#include "cli/WheelCommand.h"
 #include "commands/CommandTable.h"
 #include "textio/Messages.h"
 #include "textio/TextFile.h"
@@ -261,6 +262,7 @@ struct OwnCommandLine {
 constexpr OwnCommandLine OwnCommandLines[] = {
     {"import", RunImportCommand},
     {"odds", RunOddsCommand},
+    {"wheel", RunWheelCommand},
 };
 
 int Run(int argc, char** argv) {

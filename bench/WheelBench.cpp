@@ -1,0 +1,46 @@
+// The exhaustive proof of a wheel: 300 tickets on a 20-number pool, every set of the condition
+// visited.
+#include "wheel/Search.h"
+#include "wheel/Wheel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+using namespace tarvelo;
+
+// A wheel that holds, so that the proof visits every set: random tickets first, then a "3 if 4"
+// wheel from the search, whose tickets the proof reaches last.
+std::vector<NumberMask> HoldingWheel(const CoverProblem& p, size_t size) {
+    SearchSettings settings;
+    settings.Seconds = 2;
+    settings.Threads = 1;
+    const std::vector<NumberMask> found = SearchCover(p, settings).Tickets;
+    std::vector<NumberMask> tickets;
+    std::mt19937_64 random(1);
+    while (tickets.size() + found.size() < size) {
+        NumberMask ticket = 0;
+        while (std::popcount(ticket) < p.K)
+            ticket |= NumberMask{1} << (random() % static_cast<unsigned>(p.V));
+        tickets.push_back(ticket);
+    }
+    tickets.insert(tickets.end(), found.begin(), found.end());
+    return tickets;
+}
+
+void BM_ProveWheel300On20(benchmark::State& state) {
+    const CoverProblem p{20, 6, 3, static_cast<int>(state.range(0))};
+    const std::vector<NumberMask> tickets = HoldingWheel(p, 300);
+    for (auto _ : state) {
+        const bool holds = ProveCover(p, tickets);
+        if (!holds)
+            state.SkipWithError("the wheel does not hold");
+        benchmark::DoNotOptimize(holds);
+    }
+    state.counters["sets"] = static_cast<double>(Binomial(p.V, p.M));
+}
+BENCHMARK(BM_ProveWheel300On20)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+// Every text of this layer that the user sees, in one place, so that its wording is found and
+// reviewed here.
+
+namespace tarvelo {
+
+inline constexpr const char* WheelGuaranteeAboveConditionMessage =
+    "Гарантия не может быть больше условия: задано «%d при %d», нужно t не больше m.";
+inline constexpr const char* WheelGuaranteeZeroMessage =
+    "Гарантия должна быть не меньше одного совпадения.";
+inline constexpr const char* WheelConditionAboveTicketMessage =
+    "Условие не может быть больше билета: m = %d, а в билете разыгрывается номеров: %d.";
+inline constexpr const char* WheelTicketSizeMessage =
+    "Номеров в билете должно быть от 1 до 20, задано: %d.";
+inline constexpr const char* WheelPoolSmallMessage =
+    "В пуле номеров меньше, чем в билете: в пуле %d, в билете %d.";
+inline constexpr const char* WheelNumberOutsideMessage = "Номер %d вне поля 1..%d.";
+inline constexpr const char* WheelNumberRepeatedMessage = "Номер %d указан дважды.";
+inline constexpr const char* WheelKeysAboveTicketMessage =
+    "Ключевых номеров больше, чем номеров в билете: ключевых %d, в билете %d.";
+inline constexpr const char* WheelPoolTooLargeMessage =
+    "Пул слишком велик: проверить гарантию по всем наборам за разумное время нельзя "
+    "(наборов по %d из %d: %s).";
+inline constexpr const char* WheelFullTooLargeMessage =
+    "Полное колесо слишком велико: комбинаций %s, допускается не больше %d.";
+inline constexpr const char* WheelTicketCountMessage = "Билет %d: номеров %d, а должно быть %d.";
+inline constexpr const char* WheelTicketKeysMessage = "Билет %d не содержит ключевой номер %d.";
+inline constexpr const char* WheelEmptyMessage = "В колесе нет ни одного билета.";
+
+} // namespace tarvelo

@@ -1,0 +1,584 @@
+#include "wheel/Search.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace tarvelo {
+
+namespace {
+
+// xoshiro256**, seeded through splitmix64: small, fast and the same on every platform.
+class Rng {
+  public:
+    explicit Rng(std::uint64_t seed) {
+        for (auto& word : state_) {
+            seed += 0x9E3779B97F4A7C15ULL;
+            std::uint64_t z = seed;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+            word = z ^ (z >> 31);
+        }
+    }
+    std::uint64_t Next() {
+        const std::uint64_t result = std::rotl(state_[1] * 5, 7) * 9;
+        const std::uint64_t t = state_[1] << 17;
+        state_[2] ^= state_[0];
+        state_[3] ^= state_[1];
+        state_[1] ^= state_[2];
+        state_[0] ^= state_[3];
+        state_[2] ^= t;
+        state_[3] = std::rotl(state_[3], 45);
+        return result;
+    }
+    // Uniform in [0, n), n > 0 (Lemire's multiply, the slight bias is of no matter here).
+    std::uint64_t Below(std::uint64_t n) {
+        __extension__ using Wide = unsigned __int128;
+        return static_cast<std::uint64_t>((static_cast<Wide>(Next()) * n) >> 64);
+    }
+
+  private:
+    std::array<std::uint64_t, 4> state_{};
+};
+
+// The M-sets of the pool by colex rank, and the rank of a set.
+struct SetTable {
+    explicit SetTable(const CoverProblem& problem) : p(problem) {
+        for (int n = 0; n <= MaxWheelPool; ++n)
+            for (int r = 0; r <= MaxTicketNumbers; ++r)
+                binom[static_cast<size_t>(n)][static_cast<size_t>(r)] = Binomial(n, r);
+        const std::uint64_t count = Binomial(p.V, p.M);
+        masks.reserve(count);
+        // Increasing masks with M bits come in colex order, the order Rank counts in.
+        NumberMask set = p.M >= 64 ? ~NumberMask{0} : (NumberMask{1} << p.M) - 1;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            masks.push_back(set);
+            const NumberMask smallest = set & (~set + 1);
+            const NumberMask ripple = set + smallest;
+            set = ripple == 0 ? 0 : ripple | (((set ^ ripple) >> 2) / smallest);
+        }
+        all = p.V >= 64 ? ~NumberMask{0} : (NumberMask{1} << p.V) - 1;
+        // Small pools look the rank up by the mask itself (4 MB at 20 numbers): the search
+        // spends most of its time ranking sets.
+        if (p.V <= DirectRankPool) {
+            direct.assign(size_t{1} << p.V, 0);
+            for (size_t r = 0; r < masks.size(); ++r)
+                direct[masks[r]] = static_cast<std::uint32_t>(r);
+        }
+    }
+
+    std::uint32_t Rank(NumberMask set) const {
+        if (!direct.empty())
+            return direct[set];
+        std::uint64_t rank = 0;
+        size_t i = 1;
+        for (; set != 0; set &= set - 1)
+            rank += binom[static_cast<size_t>(std::countr_zero(set))][i++];
+        return static_cast<std::uint32_t>(rank);
+    }
+
+    CoverProblem p;
+    std::array<std::array<std::uint64_t, MaxTicketNumbers + 1>, MaxWheelPool + 1> binom{};
+    static constexpr int DirectRankPool = 20;
+    std::vector<NumberMask> masks;
+    std::vector<std::uint32_t> direct;
+    NumberMask all = 0;
+};
+
+template <typename F> void Subsets(NumberMask mask, int n, int r, NumberMask chosen, F& f) {
+    if (r == 0) {
+        f(chosen);
+        return;
+    }
+    while (n >= r) {
+        const NumberMask low = mask & (~mask + 1);
+        mask ^= low;
+        --n;
+        Subsets(mask, n, r - 1, chosen | low, f);
+    }
+}
+
+// Calls f(subset) for every r-subset of the bits of `mask`.
+template <typename F> void ForEachSubset(NumberMask mask, int r, F&& f) {
+    if (r >= 0)
+        Subsets(mask, std::popcount(mask), r, 0, f);
+}
+
+NumberMask Bit(int position) {
+    return NumberMask{1} << position;
+}
+
+// One walker of the search: its tickets, how many tickets meet each M-set and the uncovered
+// sets. Works on its own; the coordinator only copies wheels between walkers.
+//
+// A step takes a random uncovered set and, among the swaps of one number that make a ticket meet
+// it, makes the one that leaves the fewest sets uncovered (ties at random), a number just taken
+// out of a ticket staying out of it for a few steps. Weighting the sets that stay uncovered, as
+// weighted local search does, was tried and did worse here: it reached 97 tickets for 4-sets of
+// 14 numbers where the plain count reaches the best known 80, and missed the Steiner system of
+// 3-sets of 17 numbers by tickets of 5 that the plain count finds.
+class Walker {
+  public:
+    Walker(const SetTable& table, std::uint64_t seed)
+        : t_(table), p_(table.p), rng_(seed), count_(table.masks.size(), 0),
+          where_(table.masks.size(), NotUncovered) {
+        const std::uint64_t perMove =
+            2 * Binomial(p_.K - 1, p_.T - 1) *
+            std::max<std::uint64_t>(Binomial(p_.V - p_.K - 1, p_.M - p_.T), 1);
+        // Steps stay about equally dear whatever the problem: past this many set visits the
+        // moves of a step are sampled.
+        perMove_ = std::max<std::uint64_t>(perMove, 1);
+        movesPerStep_ = static_cast<size_t>(std::max<std::uint64_t>(8, 6000 / perMove_));
+    }
+
+    void Load(const std::vector<NumberMask>& tickets) {
+        Reset();
+        for (NumberMask ticket : tickets)
+            Add(ticket);
+    }
+
+    void Greedy() {
+        Reset();
+        const int spare = p_.K - p_.M;
+        while (!uncovered_.empty()) {
+            NumberMask best = 0;
+            std::int64_t bestGain = -1;
+            for (int candidate = 0; candidate < 16; ++candidate) {
+                NumberMask ticket = t_.masks[uncovered_[rng_.Below(uncovered_.size())]];
+                for (int added = 0; added < spare;) {
+                    const int position =
+                        static_cast<int>(rng_.Below(static_cast<std::uint64_t>(p_.V)));
+                    if ((ticket & Bit(position)) == 0) {
+                        ticket |= Bit(position);
+                        ++added;
+                    }
+                }
+                std::int64_t gain = 0;
+                ForCovered(ticket, [&](std::uint32_t set) { gain += count_[set] == 0 ? 1 : 0; });
+                work_ += static_cast<std::uint64_t>(gain) + 1;
+                if (gain > bestGain) {
+                    bestGain = gain;
+                    best = ticket;
+                }
+            }
+            Add(best);
+        }
+    }
+
+    // Takes away the ticket that alone meets the fewest sets.
+    void RemoveOne() {
+        size_t chosen = 0;
+        std::uint64_t fewest = UINT64_MAX;
+        for (size_t j = 0; j < tickets_.size(); ++j) {
+            std::uint64_t alone = 0;
+            ForCovered(tickets_[j], [&](std::uint32_t set) { alone += count_[set] == 1 ? 1 : 0; });
+            if (alone < fewest) {
+                fewest = alone;
+                chosen = j;
+            }
+        }
+        ForCovered(tickets_[chosen], [&](std::uint32_t set) { Lose(set); });
+        tickets_[chosen] = tickets_.back();
+        tickets_.pop_back();
+        tabu_.assign(tickets_.size() * static_cast<size_t>(p_.V), 0);
+    }
+
+    // Runs until `work` set visits are spent or it holds a wheel of `target` tickets or fewer.
+    void Run(std::uint64_t work, std::uint64_t target, const SearchControl* control) {
+        const std::uint64_t end = work_ + work;
+        while (work_ < end && !done_) {
+            if (uncovered_.empty()) {
+                if (best_.empty() || tickets_.size() < best_.size())
+                    best_ = tickets_;
+                if (tickets_.size() <= std::max<std::uint64_t>(target, 1)) {
+                    done_ = true;
+                    return;
+                }
+                RemoveOne();
+                continue;
+            }
+            Step();
+            if ((++steps_ & 255) == 0 && control != nullptr && control->Cancelled())
+                return;
+        }
+    }
+
+    const std::vector<NumberMask>& Best() const { return best_; }
+    size_t Count() const { return tickets_.size(); }
+    bool Done() const { return done_; }
+    std::uint64_t Steps() const { return steps_; }
+
+  private:
+    static constexpr std::uint32_t NotUncovered = UINT32_MAX;
+
+    struct Move {
+        std::uint32_t ticket;
+        int out;
+        int in;
+    };
+
+    void Reset() {
+        tickets_.clear();
+        std::fill(count_.begin(), count_.end(), 0);
+        uncovered_.resize(count_.size());
+        for (std::uint32_t s = 0; s < count_.size(); ++s) {
+            uncovered_[s] = s;
+            where_[s] = s;
+        }
+        tabu_.clear();
+    }
+
+    // Every set the ticket meets in at least T numbers.
+    template <typename F> void ForCovered(NumberMask ticket, F&& f) const {
+        const NumberMask outside = t_.all & ~ticket;
+        for (int inside = p_.T; inside <= std::min(p_.K, p_.M); ++inside)
+            ForEachSubset(ticket, inside, [&](NumberMask a) {
+                ForEachSubset(outside, p_.M - inside, [&](NumberMask b) { f(t_.Rank(a | b)); });
+            });
+    }
+
+    void Gain(std::uint32_t set) {
+        if (count_[set]++ == 0) {
+            const std::uint32_t at = where_[set];
+            const std::uint32_t last = uncovered_.back();
+            uncovered_[at] = last;
+            where_[last] = at;
+            uncovered_.pop_back();
+            where_[set] = NotUncovered;
+        }
+    }
+    void Lose(std::uint32_t set) {
+        if (--count_[set] == 0) {
+            where_[set] = static_cast<std::uint32_t>(uncovered_.size());
+            uncovered_.push_back(set);
+        }
+    }
+
+    void Add(NumberMask ticket) {
+        tickets_.push_back(ticket);
+        ForCovered(ticket, [&](std::uint32_t set) { Gain(set); });
+        tabu_.assign(tickets_.size() * static_cast<size_t>(p_.V), 0);
+    }
+
+    // The sets a swap (out of the ticket, in) stops meeting and starts meeting: they share a
+    // (T-1)-subset of the ticket without `out` and an (M-T)-subset outside it without `in`.
+    template <typename F> void ForSwapped(NumberMask ticket, int out, int in, F&& f) const {
+        const NumberMask outside = t_.all & ~ticket & ~Bit(in);
+        ForEachSubset(ticket & ~Bit(out), p_.T - 1, [&](NumberMask a) {
+            ForEachSubset(outside, p_.M - p_.T, [&](NumberMask b) {
+                f(t_.Rank(a | b | Bit(out)), t_.Rank(a | b | Bit(in)));
+            });
+        });
+    }
+
+    std::int64_t Delta(const Move& move) {
+        std::int64_t delta = 0;
+        ForSwapped(tickets_[move.ticket], move.out, move.in,
+                   [&](std::uint32_t lost, std::uint32_t gained) {
+                       if (count_[lost] == 1)
+                           delta -= 1;
+                       if (count_[gained] == 0)
+                           delta += 1;
+                   });
+        work_ += perMove_;
+        return delta;
+    }
+
+    // A covering's swap: the sets inside the ticket through `out` are lost where the ticket
+    // alone covers them, those inside it through `in` instead gained where nothing covers them.
+    std::int64_t CoveringLoss(const Move& move) {
+        std::int64_t loss = 0;
+        const NumberMask out = Bit(move.out);
+        ForEachSubset(tickets_[move.ticket] & ~out, p_.T - 1, [&](NumberMask a) {
+            const std::uint32_t set = t_.Rank(a | out);
+            if (count_[set] == 1)
+                ++loss;
+        });
+        work_ += perMove_ / 2;
+        return loss;
+    }
+    std::int64_t CoveringGain(const Move& move) {
+        std::int64_t gain = 0;
+        const NumberMask in = Bit(move.in);
+        ForEachSubset(tickets_[move.ticket] & ~Bit(move.out), p_.T - 1, [&](NumberMask a) {
+            const std::uint32_t set = t_.Rank(a | in);
+            if (count_[set] == 0)
+                ++gain;
+        });
+        work_ += perMove_ / 2;
+        return gain;
+    }
+
+    void Apply(const Move& move) {
+        NumberMask& ticket = tickets_[move.ticket];
+        ForSwapped(ticket, move.out, move.in, [&](std::uint32_t lost, std::uint32_t gained) {
+            Lose(lost);
+            Gain(gained);
+        });
+        ticket = (ticket & ~Bit(move.out)) | Bit(move.in);
+        tabu_[move.ticket * static_cast<size_t>(p_.V) + static_cast<size_t>(move.out)] =
+            steps_ + 4 + rng_.Below(8);
+    }
+
+    // A covering's step, all swaps of one ticket at once: what a swap loses depends on the ticket
+    // and the number taken out, what it gains on the number taken out and the set's one number
+    // outside the ticket, so one pass over the ticket's T-sets and (T-1)-sets prices every swap.
+    // False when no ticket is one swap from meeting the set.
+    bool CoveringStep(NumberMask target) {
+        std::int64_t bestDelta = INT64_MIN;
+        Move bestMove{};
+        std::uint64_t ties = 0;
+        std::array<std::int64_t, MaxWheelPool> delta{};
+        // Tabu swaps only when there is nothing else.
+        for (int pass = 0; pass < 2 && ties == 0; ++pass) {
+            for (std::uint32_t j = 0; j < tickets_.size(); ++j) {
+                const NumberMask ticket = tickets_[j];
+                if (std::popcount(ticket & target) != p_.T - 1)
+                    continue;
+                const int in = std::countr_zero(target & ~ticket);
+                const bool tabu =
+                    tabu_[j * static_cast<size_t>(p_.V) + static_cast<size_t>(in)] > steps_;
+                if (tabu != (pass == 1))
+                    continue;
+                const NumberMask outs = ticket & ~target;
+                for (NumberMask o = outs; o != 0; o &= o - 1)
+                    delta[static_cast<size_t>(std::countr_zero(o))] = 0;
+                ForEachSubset(ticket, p_.T, [&](NumberMask set) {
+                    if (count_[t_.Rank(set)] == 1)
+                        for (NumberMask o = set & outs; o != 0; o &= o - 1)
+                            --delta[static_cast<size_t>(std::countr_zero(o))];
+                });
+                ForEachSubset(ticket, p_.T - 1, [&](NumberMask rest) {
+                    if (count_[t_.Rank(rest | Bit(in))] == 0)
+                        for (NumberMask o = outs & ~rest; o != 0; o &= o - 1)
+                            ++delta[static_cast<size_t>(std::countr_zero(o))];
+                });
+                work_ += perMove_;
+                for (NumberMask o = outs; o != 0; o &= o - 1) {
+                    const int out = std::countr_zero(o);
+                    const std::int64_t d = delta[static_cast<size_t>(out)];
+                    if (d > bestDelta) {
+                        bestDelta = d;
+                        bestMove = {j, out, in};
+                        ties = 1;
+                    } else if (d == bestDelta && rng_.Below(++ties) == 0) {
+                        bestMove = {j, out, in};
+                    }
+                }
+            }
+        }
+        work_ += tickets_.size() + 1;
+        if (ties == 0)
+            return false;
+        Apply(bestMove);
+        return true;
+    }
+
+    void Step() {
+        const NumberMask target = t_.masks[uncovered_[rng_.Below(uncovered_.size())]];
+        if (p_.M == p_.T) {
+            if (!CoveringStep(target))
+                MoveTowards(target);
+            return;
+        }
+        moves_.clear();
+        std::vector<Move> tabuMoves;
+        for (std::uint32_t j = 0; j < tickets_.size(); ++j) {
+            const NumberMask ticket = tickets_[j];
+            if (std::popcount(ticket & target) != p_.T - 1)
+                continue;
+            for (NumberMask outs = ticket & ~target; outs != 0; outs &= outs - 1)
+                for (NumberMask ins = target & ~ticket; ins != 0; ins &= ins - 1) {
+                    const Move move{j, std::countr_zero(outs), std::countr_zero(ins)};
+                    if (tabu_[j * static_cast<size_t>(p_.V) + static_cast<size_t>(move.in)] >
+                        steps_)
+                        tabuMoves.push_back(move);
+                    else
+                        moves_.push_back(move);
+                }
+        }
+        work_ += tickets_.size() + 1;
+        if (moves_.empty())
+            moves_ = tabuMoves;
+        if (moves_.empty()) {
+            MoveTowards(target);
+            return;
+        }
+        if (p_.M != p_.T && moves_.size() > movesPerStep_) {
+            for (size_t i = 0; i < movesPerStep_; ++i)
+                std::swap(moves_[i], moves_[i + rng_.Below(moves_.size() - i)]);
+            moves_.resize(movesPerStep_);
+        }
+        std::int64_t bestDelta = INT64_MIN;
+        size_t best = 0;
+        std::uint64_t ties = 0;
+        // For a covering what a swap loses depends on the ticket and the number taken out
+        // only, and the moves come grouped by both.
+        std::int64_t loss = 0;
+        std::uint32_t lossTicket = UINT32_MAX;
+        int lossOut = -1;
+        for (size_t i = 0; i < moves_.size(); ++i) {
+            const Move& move = moves_[i];
+            std::int64_t delta = 0;
+            if (p_.M == p_.T) {
+                if (move.ticket != lossTicket || move.out != lossOut) {
+                    lossTicket = move.ticket;
+                    lossOut = move.out;
+                    loss = CoveringLoss(move);
+                }
+                delta = CoveringGain(move) - loss;
+            } else {
+                delta = Delta(move);
+            }
+            if (delta > bestDelta) {
+                bestDelta = delta;
+                best = i;
+                ties = 1;
+            } else if (delta == bestDelta && rng_.Below(++ties) == 0) {
+                best = i;
+            }
+        }
+        Apply(moves_[best]);
+    }
+
+    // No ticket is one swap from meeting the set: a random ticket takes one of its numbers.
+    void MoveTowards(NumberMask target) {
+        const auto j = static_cast<std::uint32_t>(rng_.Below(tickets_.size()));
+        const NumberMask outs = tickets_[j] & ~target;
+        const NumberMask ins = target & ~tickets_[j];
+        if (outs != 0 && ins != 0)
+            Apply({j, PickBit(outs), PickBit(ins)});
+    }
+
+    int PickBit(NumberMask mask) {
+        const auto n = static_cast<std::uint64_t>(std::popcount(mask));
+        for (std::uint64_t skip = rng_.Below(n); skip > 0; --skip)
+            mask &= mask - 1;
+        return std::countr_zero(mask);
+    }
+
+    const SetTable& t_;
+    CoverProblem p_;
+    Rng rng_;
+    std::vector<NumberMask> tickets_;
+    std::vector<std::uint32_t> count_;
+    std::vector<std::uint32_t> uncovered_;
+    std::vector<std::uint32_t> where_;
+    std::vector<std::uint64_t> tabu_;
+    std::vector<Move> moves_;
+    std::vector<NumberMask> best_;
+    size_t movesPerStep_ = 0;
+    std::uint64_t perMove_ = 1;
+    std::uint64_t work_ = 0;
+    std::uint64_t steps_ = 0;
+    bool done_ = false;
+};
+
+std::uint64_t WalkerSeed(std::uint64_t seed, int index) {
+    return seed * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(index) * 0xD1B54A32D192ED03ULL;
+}
+
+} // namespace
+
+SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& settings,
+                         SearchControl* control, const std::vector<NumberMask>& start) {
+    using Clock = std::chrono::steady_clock;
+    const auto began = Clock::now();
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(Clock::now() - began).count();
+    };
+    SearchResult result;
+    const SetTable table(problem);
+    const int threads = settings.Threads > 0
+                            ? settings.Threads
+                            : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    result.Threads = threads;
+    std::vector<Walker> walkers;
+    walkers.reserve(static_cast<size_t>(threads));
+    for (int i = 0; i < threads; ++i)
+        walkers.emplace_back(table, WalkerSeed(settings.Seed, i));
+    const auto forEachWalker = [&](auto&& work) {
+        std::vector<std::thread> workers;
+        for (size_t i = 1; i < walkers.size(); ++i)
+            workers.emplace_back([&, i] { work(walkers[i]); });
+        work(walkers[0]);
+        for (std::thread& worker : workers)
+            worker.join();
+    };
+    forEachWalker([&](Walker& walker) {
+        if (start.empty())
+            walker.Greedy();
+        else
+            walker.Load(start);
+    });
+    // A round is a fixed amount of work, so that what a walker does in it never depends on the
+    // clock; the clock is read between rounds only.
+    const std::uint64_t work = std::max<std::uint64_t>(settings.WorkPerRound, 1);
+    std::vector<NumberMask> best;
+    for (;;) {
+        forEachWalker([&](Walker& walker) { walker.Run(work, settings.Target, control); });
+        ++result.Rounds;
+        for (const Walker& walker : walkers)
+            if (!walker.Best().empty() && (best.empty() || walker.Best().size() < best.size()))
+                best = walker.Best();
+        const double seconds = elapsed();
+        if (control != nullptr) {
+            control->BestSize.store(static_cast<int>(best.size()), std::memory_order_relaxed);
+            control->Percent.store(
+                std::min(100, static_cast<int>(100 * seconds / std::max(settings.Seconds, 1e-9))),
+                std::memory_order_relaxed);
+            if (control->Cancelled()) {
+                result.Cancelled = true;
+                break;
+            }
+        }
+        if (!best.empty() && best.size() <= std::max<std::uint64_t>(settings.Target, 1))
+            break;
+        if (std::all_of(walkers.begin(), walkers.end(), [](const Walker& w) { return w.Done(); }))
+            break;
+        if (seconds >= settings.Seconds)
+            break;
+        // A walker still working at a count already reached takes the smallest wheel and goes on
+        // one ticket below it.
+        for (Walker& walker : walkers)
+            if (!best.empty() && walker.Count() >= best.size()) {
+                walker.Load(best);
+                walker.RemoveOne();
+            }
+    }
+    for (const Walker& walker : walkers)
+        result.Steps += walker.Steps();
+    result.Tickets = std::move(best);
+    result.Seconds = elapsed();
+    return result;
+}
+
+std::vector<NumberMask> GroupedCover(const CoverProblem& p) {
+    if (p.K <= 0 || p.V <= p.K)
+        return {};
+    const int groups = (p.V + p.K - 1) / p.K;
+    // Pigeonhole: M numbers in `groups` groups put ceil(M / groups) into one of them.
+    if ((p.M + groups - 1) / groups < p.T)
+        return {};
+    std::vector<NumberMask> tickets;
+    for (int g = 0; g < groups; ++g) {
+        NumberMask ticket = 0;
+        for (int i = g * p.K; i < std::min(p.V, (g + 1) * p.K); ++i)
+            ticket |= Bit(i);
+        // The last group is filled up from the first numbers.
+        for (int i = 0; std::popcount(ticket) < p.K; ++i)
+            ticket |= Bit(i);
+        tickets.push_back(ticket);
+    }
+    return tickets;
+}
+
+std::vector<NumberMask> FullCover(const CoverProblem& p) {
+    const SetTable all({p.V, p.K, p.K, p.K});
+    return all.masks;
+}
+
+} // namespace tarvelo

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "wheel/Wheel.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace tarvelo {
+
+// Shared with a front end while a search runs on worker threads: it may ask to stop, and reads
+// how far the time budget is spent and the smallest wheel found so far.
+struct SearchControl {
+    std::atomic<bool> Cancel{false};
+    std::atomic<int> Percent{0};
+    std::atomic<int> BestSize{0};
+
+    bool Cancelled() const { return Cancel.load(std::memory_order_relaxed); }
+};
+
+struct SearchSettings {
+    double Seconds = 10;
+    std::uint64_t Seed = 1;
+    // Worker threads; 0: one per core.
+    int Threads = 0;
+    // The search stops once it holds a wheel of this many tickets or fewer (the lower bound,
+    // or the best known size when it is known); 0: only the time ends it.
+    std::uint64_t Target = 0;
+    // Work (in visits of a set) done between two looks at the clock, some milliseconds: the
+    // result depends only on the seed, the thread count and the number of such rounds, never on
+    // which thread ran faster.
+    std::uint64_t WorkPerRound = 2'000'000;
+};
+
+struct SearchResult {
+    std::vector<NumberMask> Tickets; // empty when no complete wheel was found
+    bool Cancelled = false;
+    int Threads = 0;
+    std::uint64_t Rounds = 0;
+    std::uint64_t Steps = 0;
+    double Seconds = 0;
+};
+
+// A greedy start (or `start` when given), then local search that drives the number of uncovered
+// M-sets to zero at a fixed ticket count and removes a ticket each time it gets there.
+SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& settings,
+                         SearchControl* control = nullptr,
+                         const std::vector<NumberMask>& start = {});
+
+// Wheels built without search where a simple argument gives them; empty when none applies.
+// Splitting the pool into at most (M - 1) / (T - 1) groups of at most K numbers: M drawn numbers
+// put at least T into one group, whose ticket holds them all.
+std::vector<NumberMask> GroupedCover(const CoverProblem& problem);
+
+// Every K-set of the pool.
+std::vector<NumberMask> FullCover(const CoverProblem& problem);
+
+} // namespace tarvelo

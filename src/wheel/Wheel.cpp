@@ -1,0 +1,300 @@
+#include "wheel/Wheel.h"
+
+#include "wheel/Messages.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <set>
+
+namespace tarvelo {
+
+namespace {
+
+__extension__ using Wide = unsigned __int128;
+
+template <typename... Args> std::string Format(const char* pattern, Args... args) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, pattern, args...);
+    return buffer;
+}
+
+Wide WideBinomial(int n, int r) {
+    if (r < 0 || r > n)
+        return 0;
+    r = std::min(r, n - r);
+    Wide result = 1;
+    for (int i = 0; i < r; ++i)
+        result = result * static_cast<Wide>(n - i) / static_cast<Wide>(i + 1);
+    return result;
+}
+
+std::string WideText(Wide value) {
+    if (value == 0)
+        return "0";
+    std::string text;
+    while (value > 0) {
+        text.push_back(static_cast<char>('0' + static_cast<int>(value % 10)));
+        value /= 10;
+    }
+    std::reverse(text.begin(), text.end());
+    return text;
+}
+
+Wide Gcd(Wide a, Wide b) {
+    while (b != 0) {
+        const Wide r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+// The next mask with the same number of bits (Gosper's hack); 0 past the last under `limit`.
+NumberMask NextCombination(NumberMask x, int bits) {
+    const NumberMask smallest = x & (~x + 1);
+    const NumberMask ripple = x + smallest;
+    if (ripple == 0)
+        return 0;
+    const NumberMask ones = ((x ^ ripple) >> 2) / smallest;
+    const NumberMask next = ripple | ones;
+    if (bits < 64 && (next >> bits) != 0)
+        return 0;
+    return next;
+}
+
+NumberMask FirstCombination(int r) {
+    return r >= 64 ? ~NumberMask{0} : (NumberMask{1} << r) - 1;
+}
+
+} // namespace
+
+std::uint64_t Binomial(int n, int r) {
+    const Wide value = WideBinomial(n, r);
+    return value > Wide{UINT64_MAX} ? UINT64_MAX : static_cast<std::uint64_t>(value);
+}
+
+PlanOutcome PlanWheel(const WheelRequest& request) {
+    PlanOutcome outcome;
+    const int k = request.K;
+    if (k < 1 || k > MaxTicketNumbers) {
+        outcome.Error = Format(WheelTicketSizeMessage, k);
+        return outcome;
+    }
+    const int limit = request.N > 0 ? request.N : MaxGameNumber;
+    std::set<int> seen;
+    for (const std::vector<int>* list : {&request.Pool, &request.Keys}) {
+        std::set<int> inList;
+        for (int number : *list) {
+            if (number < 1 || number > limit) {
+                outcome.Error = Format(WheelNumberOutsideMessage, number, limit);
+                return outcome;
+            }
+            if (!inList.insert(number).second) {
+                outcome.Error = Format(WheelNumberRepeatedMessage, number);
+                return outcome;
+            }
+            seen.insert(number);
+        }
+    }
+    const int keyCount = static_cast<int>(request.Keys.size());
+    if (keyCount > k) {
+        outcome.Error = Format(WheelKeysAboveTicketMessage, keyCount, k);
+        return outcome;
+    }
+    if (static_cast<int>(seen.size()) < k) {
+        outcome.Error = Format(WheelPoolSmallMessage, static_cast<int>(seen.size()), k);
+        return outcome;
+    }
+    WheelPlan plan;
+    plan.Request = request;
+    plan.Keys = request.Keys;
+    std::sort(plan.Keys.begin(), plan.Keys.end());
+    for (int number : seen)
+        if (!std::binary_search(plan.Keys.begin(), plan.Keys.end(), number))
+            plan.Wheeled.push_back(number);
+    const int v = static_cast<int>(plan.Wheeled.size());
+    const int wheeledK = k - keyCount;
+    int t = request.T;
+    int m = request.M;
+    if (request.Kind == WheelKind::Full) {
+        t = m = wheeledK;
+    } else {
+        if (t < 1) {
+            outcome.Error = WheelGuaranteeZeroMessage;
+            return outcome;
+        }
+        if (t > m) {
+            outcome.Error = Format(WheelGuaranteeAboveConditionMessage, t, m);
+            return outcome;
+        }
+        if (m > wheeledK) {
+            outcome.Error = Format(WheelConditionAboveTicketMessage, m, wheeledK);
+            return outcome;
+        }
+    }
+    if (v > MaxWheelPool || Binomial(v, m) > MaxConditionSets) {
+        outcome.Error =
+            Format(WheelPoolTooLargeMessage, m, v, WideText(WideBinomial(v, m)).c_str());
+        return outcome;
+    }
+    if (request.Kind == WheelKind::Full && Binomial(v, wheeledK) > MaxFullTickets) {
+        outcome.Error =
+            Format(WheelFullTooLargeMessage, WideText(WideBinomial(v, wheeledK)).c_str(),
+                   static_cast<int>(MaxFullTickets));
+        return outcome;
+    }
+    plan.Problem = {v, wheeledK, t, m};
+    outcome.Plan = std::move(plan);
+    return outcome;
+}
+
+std::vector<std::vector<int>> TicketsOf(const WheelPlan& plan,
+                                        const std::vector<NumberMask>& masks) {
+    std::vector<std::vector<int>> tickets;
+    tickets.reserve(masks.size());
+    for (NumberMask mask : masks) {
+        std::vector<int> ticket = plan.Keys;
+        for (NumberMask rest = mask; rest != 0; rest &= rest - 1)
+            ticket.push_back(plan.Wheeled[static_cast<size_t>(std::countr_zero(rest))]);
+        std::sort(ticket.begin(), ticket.end());
+        tickets.push_back(std::move(ticket));
+    }
+    return tickets;
+}
+
+bool ProveCover(const CoverProblem& p, const std::vector<NumberMask>& tickets,
+                std::vector<int>* uncovered) {
+    if (p.M == 0)
+        return !tickets.empty();
+    const size_t count = tickets.size();
+    size_t last = 0; // the ticket that met the previous set: neighbouring sets share it often
+    for (NumberMask set = FirstCombination(p.M); set != 0; set = NextCombination(set, p.V)) {
+        bool met = false;
+        if (count > 0) {
+            if (std::popcount(set & tickets[last]) >= p.T) {
+                met = true;
+            } else {
+                for (size_t i = 0; i < count; ++i)
+                    if (std::popcount(set & tickets[i]) >= p.T) {
+                        last = i;
+                        met = true;
+                        break;
+                    }
+            }
+        }
+        if (!met) {
+            if (uncovered != nullptr) {
+                uncovered->clear();
+                for (NumberMask rest = set; rest != 0; rest &= rest - 1)
+                    uncovered->push_back(std::countr_zero(rest));
+            }
+            return false;
+        }
+        if (p.M == p.V)
+            break;
+    }
+    return true;
+}
+
+WheelProof ProveWheel(const WheelPlan& plan, const std::vector<std::vector<int>>& tickets) {
+    WheelProof proof;
+    if (tickets.empty()) {
+        proof.Error = WheelEmptyMessage;
+        return proof;
+    }
+    const int k = plan.Request.K;
+    const int limit = plan.Request.N > 0 ? plan.Request.N : MaxGameNumber;
+    std::vector<NumberMask> masks;
+    masks.reserve(tickets.size());
+    for (size_t i = 0; i < tickets.size(); ++i) {
+        const std::vector<int>& ticket = tickets[i];
+        const int line = static_cast<int>(i + 1);
+        if (static_cast<int>(ticket.size()) != k) {
+            proof.Error = Format(WheelTicketCountMessage, line, static_cast<int>(ticket.size()), k);
+            return proof;
+        }
+        std::set<int> numbers;
+        NumberMask mask = 0;
+        for (int number : ticket) {
+            if (number < 1 || number > limit) {
+                proof.Error = Format(WheelNumberOutsideMessage, number, limit);
+                return proof;
+            }
+            if (!numbers.insert(number).second) {
+                proof.Error = Format(WheelNumberRepeatedMessage, number);
+                return proof;
+            }
+            const auto at = std::lower_bound(plan.Wheeled.begin(), plan.Wheeled.end(), number);
+            if (at != plan.Wheeled.end() && *at == number)
+                mask |= NumberMask{1} << (at - plan.Wheeled.begin());
+        }
+        for (int key : plan.Keys)
+            if (numbers.count(key) == 0) {
+                proof.Error = Format(WheelTicketKeysMessage, line, key);
+                return proof;
+            }
+        masks.push_back(mask);
+    }
+    std::vector<int> uncovered;
+    proof.Holds = ProveCover(plan.Problem, masks, &uncovered);
+    proof.SetsChecked = Binomial(plan.Problem.V, plan.Problem.M);
+    for (int position : uncovered)
+        proof.Uncovered.push_back(plan.Wheeled[static_cast<size_t>(position)]);
+    return proof;
+}
+
+std::uint64_t SchonheimBound(int v, int k, int t) {
+    // L(v, k, t) = ceil(v / k * L(v - 1, k - 1, t - 1)), L(., ., 0) = 1.
+    std::uint64_t bound = 1;
+    for (int i = t; i >= 1; --i) {
+        const auto vi = static_cast<std::uint64_t>(v - i + 1);
+        const auto ki = static_cast<std::uint64_t>(k - i + 1);
+        bound = (vi * bound + ki - 1) / ki;
+    }
+    return bound;
+}
+
+std::uint64_t SetsMetByTicket(const CoverProblem& p) {
+    Wide perTicket = 0;
+    for (int i = p.T; i <= std::min(p.K, p.M); ++i)
+        perTicket += WideBinomial(p.K, i) * WideBinomial(p.V - p.K, p.M - i);
+    return static_cast<std::uint64_t>(perTicket);
+}
+
+std::uint64_t CountingBound(const CoverProblem& p) {
+    const Wide perTicket = SetsMetByTicket(p);
+    const Wide sets = WideBinomial(p.V, p.M);
+    if (perTicket == 0)
+        return 0;
+    return static_cast<std::uint64_t>((sets + perTicket - 1) / perTicket);
+}
+
+LowerBound WheelLowerBound(const CoverProblem& p) {
+    LowerBound bound{std::max<std::uint64_t>(CountingBound(p), 1), false};
+    if (p.T == p.M && p.T > 0) {
+        const std::uint64_t schonheim = SchonheimBound(p.V, p.K, p.T);
+        if (schonheim >= bound.Value)
+            bound = {schonheim, true};
+    }
+    return bound;
+}
+
+ExactChance AtLeastInPool(int n, int drawn, int pool, int m) {
+    Wide favourable = 0;
+    for (int i = std::max(m, 0); i <= std::min(drawn, pool); ++i)
+        favourable += WideBinomial(pool, i) * WideBinomial(n - pool, drawn - i);
+    Wide all = WideBinomial(n, drawn);
+    ExactChance chance;
+    if (all == 0)
+        return chance;
+    const Wide divisor = favourable == 0 ? all : Gcd(favourable, all);
+    favourable /= divisor;
+    all /= divisor;
+    chance.Numerator = WideText(favourable);
+    chance.Denominator = WideText(all);
+    chance.Value = static_cast<double>(favourable) / static_cast<double>(all);
+    return chance;
+}
+
+} // namespace tarvelo

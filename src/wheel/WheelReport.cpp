@@ -1,0 +1,246 @@
+#include "wheel/WheelReport.h"
+
+#include "archive/ReportFiles.h"
+#include "textio/TextFile.h"
+#include "wheel/Records.h"
+#include "window/CommandError.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace tarvelo {
+
+namespace {
+
+std::string Numbers(const std::vector<int>& numbers) {
+    std::string text;
+    for (int number : numbers) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(number);
+    }
+    return text;
+}
+
+// "номер" after "по N".
+const char* NumberWord(int n) {
+    const int lastTwo = n % 100;
+    const int last = n % 10;
+    if (lastTwo >= 11 && lastTwo <= 14)
+        return "номеров";
+    if (last == 1)
+        return "номеру";
+    if (last >= 2 && last <= 4)
+        return "номера";
+    return "номеров";
+}
+
+// A decimal with a comma, as the other reports write them.
+std::string Decimal(double value, const char* pattern) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    for (char& c : text)
+        if (c == '.')
+            c = ',';
+    return text;
+}
+
+bool Accept(WheelBuild& build, const std::vector<NumberMask>& masks, WheelMethod method) {
+    if (masks.empty())
+        return false;
+    std::vector<std::vector<int>> tickets = TicketsOf(build.Plan, masks);
+    WheelProof proof = ProveWheel(build.Plan, tickets);
+    if (!proof.Holds)
+        return false;
+    build.Tickets = std::move(tickets);
+    build.Proof = std::move(proof);
+    build.Method = method;
+    return true;
+}
+
+} // namespace
+
+WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchControl* control) {
+    const auto began = std::chrono::steady_clock::now();
+    WheelBuild build;
+    build.Plan = plan;
+    const CoverProblem& p = plan.Problem;
+    build.Bound = WheelLowerBound(p);
+    build.BestKnown = BestKnownSize(p.V, p.K, p.T, p.M);
+    if (plan.Request.Kind == WheelKind::Full) {
+        Accept(build, FullCover(p), WheelMethod::Full);
+    } else {
+        std::vector<NumberMask> grouped = GroupedCover(p);
+        if (!grouped.empty())
+            Accept(build, grouped, WheelMethod::Grouped);
+        // The search stops at the bound, or at the best known size: going below it in seconds
+        // is not to be expected.
+        std::uint64_t target = build.Bound.Value;
+        if (build.BestKnown)
+            target = std::max<std::uint64_t>(target, static_cast<std::uint64_t>(*build.BestKnown));
+        if (settings.Target == 0)
+            settings.Target = target;
+        if (!build.Found() || build.Tickets.size() > settings.Target) {
+            build.Search = SearchCover(p, settings, control, grouped);
+            build.Cancelled = build.Search.Cancelled;
+            if (!build.Cancelled && !build.Search.Tickets.empty() &&
+                (!build.Found() || build.Search.Tickets.size() < build.Tickets.size())) {
+                WheelBuild searched = build;
+                if (Accept(searched, build.Search.Tickets, WheelMethod::Search))
+                    build = std::move(searched);
+            }
+        }
+    }
+    build.Settings = settings;
+    if (build.Cancelled) {
+        build.Tickets.clear();
+        build.Method = WheelMethod::None;
+    }
+    build.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    return build;
+}
+
+std::vector<std::string> WheelReportLines(const WheelBuild& build,
+                                          const std::vector<std::string>& oddsLines) {
+    const WheelPlan& plan = build.Plan;
+    const CoverProblem& p = plan.Problem;
+    const WheelRequest& request = plan.Request;
+    std::vector<std::string> lines;
+    const bool full = request.Kind == WheelKind::Full;
+    std::string title =
+        full ? "Полное колесо"
+             : "Колесо «" + std::to_string(p.T) + " при " + std::to_string(p.M) + "»";
+    lines.push_back(title + ": номеров в билете " + std::to_string(request.K) + ".");
+    lines.push_back("Колесуемые номера (" + std::to_string(p.V) + "): " + Numbers(plan.Wheeled) +
+                    ".");
+    if (!plan.Keys.empty())
+        lines.push_back("Ключевые номера, стоят в каждом билете: " + Numbers(plan.Keys) + ".");
+    if (full) {
+        lines.push_back("В колесе все комбинации колесуемых номеров: если среди выпавших не "
+                        "меньше " +
+                        std::to_string(p.K) + " из них, один билет угадает их все.");
+    } else {
+        lines.push_back("Гарантия: если среди выпавших номеров не меньше " + std::to_string(p.M) +
+                        " колесуемых, хотя бы один билет угадает не меньше " + std::to_string(p.T) +
+                        " из них" + (plan.Keys.empty() ? "" : " и все выпавшие ключевые номера") +
+                        ".");
+    }
+    lines.push_back("");
+    if (!build.Found()) {
+        lines.push_back(build.Cancelled ? "Поиск прерван: колесо не составлено."
+                                        : "За отведённое время колесо с этой гарантией не "
+                                          "найдено; ни один билет не записан.");
+    } else {
+        lines.push_back("Билетов: " + std::to_string(build.Tickets.size()) + ".");
+    }
+    if (build.Bound.Schonheim)
+        lines.push_back("Нижняя граница: " + std::to_string(build.Bound.Value) +
+                        " (граница Шёнхейма для покрытий).");
+    else
+        lines.push_back("Нижняя граница: " + std::to_string(build.Bound.Value) +
+                        " (граница подсчёта: наборов по " + std::to_string(p.M) + " " +
+                        NumberWord(p.M) + " " + std::to_string(Binomial(p.V, p.M)) +
+                        ", один билет закрывает не больше " + std::to_string(SetsMetByTicket(p)) +
+                        "; наименьшее колесо может быть больше).");
+    if (full)
+        lines.push_back("Меньше полного колеса с этой гарантией не бывает: каждая комбинация "
+                        "нужна.");
+    else if (build.BestKnown)
+        lines.push_back("Лучший известный размер: " + std::to_string(*build.BestKnown) +
+                        " (таблица рекордов покрытий; он не всегда доказанно наименьший).");
+    else
+        lines.push_back("Лучший известный размер: в таблице рекордов такого колеса нет.");
+    if (build.Found()) {
+        switch (build.Method) {
+        case WheelMethod::Full:
+            lines.push_back("Способ: все комбинации.");
+            break;
+        case WheelMethod::Grouped:
+            lines.push_back("Способ: разбиение пула на группы, по билету на группу.");
+            break;
+        case WheelMethod::Search:
+            lines.push_back("Способ: жадное начало и локальный поиск, зерно " +
+                            std::to_string(build.Settings.Seed) + ", потоков " +
+                            std::to_string(build.Search.Threads) + ", раундов " +
+                            std::to_string(build.Search.Rounds) + ".");
+            break;
+        case WheelMethod::None:
+            break;
+        }
+        lines.push_back("Проверка: перебраны все наборы по " + std::to_string(p.M) + " " +
+                        NumberWord(p.M) + " (" + std::to_string(build.Proof.SetsChecked) +
+                        "), гарантия выполняется.");
+    }
+    lines.push_back("");
+    if (request.N > 0) {
+        const int drawn = plan.DrawnCount();
+        const ExactChance chance = AtLeastInPool(request.N, drawn, p.V, p.M);
+        lines.push_back("Вероятность условия (не меньше " + std::to_string(p.M) +
+                        " выпавших номеров среди " + std::to_string(p.V) + " колесуемых) в игре " +
+                        std::to_string(drawn) + " из " + std::to_string(request.N) + ": " +
+                        chance.Numerator + "/" + chance.Denominator + " = " +
+                        Decimal(chance.Value, "%.10g") + ".");
+    } else {
+        lines.push_back("Вероятность условия не вычислена: не задано поле игры (наибольший "
+                        "номер).");
+    }
+    lines.push_back("");
+    lines.push_back("Колесо не повышает ожидаемый выигрыш: у каждого билета те же шансы и то же "
+                    "ожидание, как их ни составляй.");
+    lines.push_back("Столько же билетов, разбросанных по всему полю, чаще дают хоть какой-то "
+                    "выигрыш; колесо даёт только гарантию на случай, когда выполнено условие, "
+                    "а его вероятность указана выше.");
+    if (!oddsLines.empty()) {
+        lines.push_back("");
+        lines.insert(lines.end(), oddsLines.begin(), oddsLines.end());
+    }
+    if (build.Found()) {
+        lines.push_back("");
+        lines.push_back("Билеты:");
+        for (size_t i = 0; i < build.Tickets.size(); ++i) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%4zu: ", i + 1);
+            lines.push_back(number + Numbers(build.Tickets[i]));
+        }
+    }
+    return lines;
+}
+
+void WriteWheelReport(const std::vector<std::string>& lines) {
+    TextFileWriter writer{std::string(WheelReport)};
+    for (const std::string& line : lines)
+        writer.WriteLine(line);
+    writer.Close();
+}
+
+void WriteTicketsFile(const WheelBuild& build, const std::string& path) {
+    if (!build.Found() || !build.Proof.Holds)
+        throw CommandError("Колесо не прошло проверку гарантии и не записано.");
+    std::string bytes;
+    for (const std::vector<int>& ticket : build.Tickets)
+        bytes += Numbers(ticket) + "\r\n";
+    const std::filesystem::path target(path);
+    const std::filesystem::path folder = target.parent_path();
+    int dirFd = AT_FDCWD;
+    if (!folder.empty()) {
+        dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0)
+            throw CommandError("Нет папки " + folder.string() + ".");
+    }
+    try {
+        FileReplacement file(target.filename().string(), dirFd, path);
+        file.Stage(bytes);
+        file.Commit();
+    } catch (...) {
+        if (dirFd != AT_FDCWD)
+            ::close(dirFd);
+        throw;
+    }
+    if (dirFd != AT_FDCWD)
+        ::close(dirFd);
+}
+
+} // namespace tarvelo
