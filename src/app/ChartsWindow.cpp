@@ -172,10 +172,9 @@ void ChartsWindow::Place() {
     const QRect room = screen->availableGeometry();
     const QRect main = form1_.frameGeometry();
     // Before it is shown this window's frame is unknown: it will be framed as the main window is.
-    const QMargins frame(form1_.geometry().left() - main.left(),
-                         form1_.geometry().top() - main.top(),
-                         main.right() - form1_.geometry().right(),
-                         main.bottom() - form1_.geometry().bottom());
+    const QMargins frame(
+        form1_.geometry().left() - main.left(), form1_.geometry().top() - main.top(),
+        main.right() - form1_.geometry().right(), main.bottom() - form1_.geometry().bottom());
     const int frameWidth = frame.left() + frame.right();
     const int frameHeight = frame.top() + frame.bottom();
     const int right = room.right() - main.right();

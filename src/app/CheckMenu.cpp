@@ -1,6 +1,7 @@
 #include "app/CheckMenu.h"
 
 #include "app/CheckRunner.h"
+#include "app/Gauge.h"
 #include "app/Unit1_copy.h"
 #include "archive/AppState.h"
 #include "commands/CommandTable.h"

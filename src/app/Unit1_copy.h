@@ -42,8 +42,8 @@ class TGauge;
 // What the open dialog is asked to do.
 struct OpenDialogRequest {
     QString title;
-    QString initialDir; // empty: the platform's default folder
-    QString fileName;   // the file chosen last, full path; empty before the first choice
+    QString initialDir;  // empty: the platform's default folder
+    QString fileName;    // the file chosen last, full path; empty before the first choice
     QStringList filters; // the dialog's name filters, "Все файлы (*)" last
 };
 

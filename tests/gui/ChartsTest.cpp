@@ -429,9 +429,9 @@ TEST_F(ChartsTest, AnImportIsFollowedAtOnceAndSummedUpInTheTextPane) {
 
     EXPECT_EQ(charts->Current(), K::Frequencies);
     EXPECT_EQ(charts->Chart().Placeholder, "");
-    EXPECT_EQ(form1->MemoLines(), (QStringList{"Импорт: 649.csv", "Файл тиражей: 649.txt",
-                                               "Игра: 6 из 49", "Тиражей: 200",
-                                               "С №3484 по №3683"}));
+    EXPECT_EQ(form1->MemoLines(),
+              (QStringList{"Импорт: 649.csv", "Файл тиражей: 649.txt", "Игра: 6 из 49",
+                           "Тиражей: 200", "С №3484 по №3683"}));
     EXPECT_EQ(form1->LoadedFile().toStdString(), (dir / "649.txt").string());
 }
 

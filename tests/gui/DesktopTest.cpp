@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QItemSelectionModel>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -231,7 +231,8 @@ TEST_F(KeyboardTest, MenuItemsHaveTheirShortcuts) {
 
 TEST_F(KeyboardTest, CtrlACtrlCCopiesTheTableAsTabSeparatedText) {
     form1->GridSetRowCount(3);
-    const char* const cells[3][3] = {{"Номер", "Кол-во", "Доля"}, {"7", "12", "0.5"}, {"3", "", "1"}};
+    const char* const cells[3][3] = {
+        {"Номер", "Кол-во", "Доля"}, {"7", "12", "0.5"}, {"3", "", "1"}};
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
             form1->GridSetCell(column, row, cells[row][column]);
