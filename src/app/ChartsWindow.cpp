@@ -107,6 +107,9 @@ ChartsWindow::ChartsWindow(TForm1& form1) : form1_(form1) {
     CopyButton->setObjectName(QStringLiteral("CopyButton"));
     Status = new QLabel(this);
     Status->setObjectName(QStringLiteral("Status"));
+    // It takes the room left over and never widens the window.
+    Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     View = new ChartView(this);
     View->setObjectName(QStringLiteral("ChartView"));
     statusTimer_.setSingleShot(true);
@@ -116,8 +119,7 @@ ChartsWindow::ChartsWindow(TForm1& form1) : form1_(form1) {
     auto* bar = new QHBoxLayout;
     bar->addWidget(label);
     bar->addWidget(Chooser);
-    bar->addStretch(1);
-    bar->addWidget(Status);
+    bar->addWidget(Status, 1);
     bar->addWidget(SaveButton);
     bar->addWidget(CopyButton);
     auto* layout = new QVBoxLayout(this);

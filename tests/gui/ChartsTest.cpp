@@ -173,7 +173,10 @@ TEST_F(ChartsTest, FollowsTheChecksThatEndOnTheirWorkerThread) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), K::SearchChance), 1);
     charts->Choose(K::SearchChance);
     EXPECT_EQ(charts->Chart().Placeholder, "");
-    EXPECT_EQ(charts->Chart().Bars.Items.size(), 10u);
+    // Ten bins over the range, and one more where the observed value falls inside one: the bins
+    // are laid from it.
+    EXPECT_GE(charts->Chart().Bars.Items.size(), 10u);
+    EXPECT_LE(charts->Chart().Bars.Items.size(), 11u);
 }
 
 // One probe: a point of the chart given in its values, and what must (or must not) be there.
@@ -342,6 +345,8 @@ TEST_F(ChartsTest, SaveAsksThePngSizeAndSaysWhatItDid) {
     LoadThroughMenu(BiasedDraws());
     TakeMessages();
     Press(form1->Ui().Button3);
+    charts->resize(700, 480);
+    QCoreApplication::processEvents();
     QString suggested;
     charts->SaveDialog = [&](const QString& name) -> std::optional<QString> {
         suggested = name;
@@ -438,6 +443,8 @@ TEST_F(ChartsTest, AnImportIsFollowedAtOnceAndSummedUpInTheTextPane) {
 TEST_F(ChartsTest, CopyPutsThePictureAndTheSvgOnTheClipboard) {
     OpenCharts();
     LoadThroughMenu(SmallDraws());
+    charts->resize(700, 480); // wider than the smallest picture
+    QCoreApplication::processEvents();
     Press(charts->CopyButton);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);

@@ -5,11 +5,14 @@
 #include "significance/Significance.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 
 #include <filesystem>
@@ -126,9 +129,9 @@ TEST_F(CheckMenuTest, SignificanceItemNamesTheAnalysisItWillTest) {
     LoadThroughMenu(ReadBytes(DataFile("lotto-6-45.txt")));
     form1->Ui().Button6->click();
     EXPECT_EQ(checks->Significance->text(), item + ": глобальный анализ по минимуму");
-    // The combination is no back-test: the item still names the global one.
+    // The combination runs the three global back-tests; the check tests the last of them.
     form1->Ui().Button13->click();
-    EXPECT_EQ(checks->Significance->text(), item + ": глобальный анализ по минимуму");
+    EXPECT_EQ(checks->Significance->text(), item + ": глобальный анализ по давности");
     form1->Ui().Edit1->setText(QString::number(form1->State().Archive.Rows[150].DrawNo));
     form1->Ui().Button9->click();
     EXPECT_EQ(checks->Significance->text(),
