@@ -247,8 +247,11 @@ void PaintChart(QPainter& painter, const ChartData& chart, QSizeF size) {
 
     const double barWidth = std::max(1.0, chart.Bars.Width * xUnit);
     for (const ChartBar& bar : chart.Bars.Items) {
-        const QPointF top = layout.ToPixel(bar.X, bar.Y);
+        QPointF top = layout.ToPixel(bar.X, bar.Y);
         const QPointF base = layout.ToPixel(bar.X, 0);
+        // A sliver as high as a thin line: 0 is read as a value, not as a gap in the data.
+        if (chart.Bars.ZeroShown)
+            top.setY(std::min(top.y(), base.y() - std::max(2.0, f / 6)));
         painter.fillRect(QRectF(QPointF(top.x() - barWidth / 2, top.y()),
                                 QPointF(top.x() + barWidth / 2, base.y())),
                          bar.Marked ? chart_colours::MarkedBar : chart_colours::Bar);

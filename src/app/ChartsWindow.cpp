@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +21,10 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace tarvelo {
@@ -26,6 +33,42 @@ namespace {
 
 constexpr const char* PngFilter = "Рисунок PNG (*.png)";
 constexpr const char* SvgFilter = "Рисунок SVG (*.svg)";
+constexpr int StatusMilliseconds = 4000;
+constexpr int LargestPicture = 10000;
+
+// Within [low, high], low winning where the range is empty (a screen smaller than the window).
+int Within(int value, int low, int high) {
+    return std::max(low, std::min(value, high));
+}
+
+QSettings Store() {
+    return QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
+}
+
+// Width and height of the PNG picture, the size shown offered first.
+std::optional<QSize> AskPngSize(QWidget* parent, QSize shown) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Размер рисунка"));
+    auto* layout = new QFormLayout(&dialog);
+    auto* width = new QSpinBox(&dialog);
+    width->setRange(ChartsWindow::MinimumWidth / 2, LargestPicture);
+    width->setValue(shown.width());
+    width->setSuffix(QStringLiteral(" точек"));
+    auto* height = new QSpinBox(&dialog);
+    height->setRange(ChartsWindow::MinimumHeight / 2, LargestPicture);
+    height->setValue(shown.height());
+    height->setSuffix(QStringLiteral(" точек"));
+    layout->addRow(QStringLiteral("Ширина:"), width);
+    layout->addRow(QStringLiteral("Высота:"), height);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return QSize(width->value(), height->value());
+}
 
 } // namespace
 
@@ -62,13 +105,21 @@ ChartsWindow::ChartsWindow(TForm1& form1) : form1_(form1) {
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
     CopyButton = new QPushButton(QStringLiteral("Копировать"), this);
     CopyButton->setObjectName(QStringLiteral("CopyButton"));
+    Status = new QLabel(this);
+    Status->setObjectName(QStringLiteral("Status"));
+    // It takes the room left over and never widens the window.
+    Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     View = new ChartView(this);
     View->setObjectName(QStringLiteral("ChartView"));
+    statusTimer_.setSingleShot(true);
+    statusTimer_.setInterval(StatusMilliseconds);
+    connect(&statusTimer_, &QTimer::timeout, Status, &QLabel::clear);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(label);
     bar->addWidget(Chooser);
-    bar->addStretch(1);
+    bar->addWidget(Status, 1);
     bar->addWidget(SaveButton);
     bar->addWidget(CopyButton);
     auto* layout = new QVBoxLayout(this);
@@ -77,8 +128,11 @@ ChartsWindow::ChartsWindow(TForm1& form1) : form1_(form1) {
     layout->addWidget(View, 1);
 
     connect(Chooser, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!filling_ && index >= 0)
-            Show(static_cast<ChartKind>(Chooser->itemData(index).toInt()));
+        if (filling_ || index < 0)
+            return;
+        const int kind = Chooser->itemData(index).toInt();
+        Store().setValue(QStringLiteral("Charts/Chart"), kind);
+        Show(static_cast<ChartKind>(kind));
     });
     connect(SaveButton, &QPushButton::clicked, this, &ChartsWindow::SaveClick);
     connect(CopyButton, &QPushButton::clicked, this, &ChartsWindow::CopyToClipboard);
@@ -102,14 +156,62 @@ ChartsWindow::ChartsWindow(TForm1& form1) : form1_(form1) {
 }
 
 void ChartsWindow::ShowWindow() {
-    // The first time over the middle of the main window; later where the user left it.
+    // Placed once; within a session it then stays where the user leaves it.
     if (!placed_) {
-        QRect frame(QPoint(0, 0), size());
-        frame.moveCenter(form1_.frameGeometry().center());
-        move(frame.topLeft());
+        Place();
         placed_ = true;
     }
     form1_.ShowOver(this);
+}
+
+void ChartsWindow::Place() {
+    const QByteArray saved = Store().value(QStringLiteral("Charts/Geometry")).toByteArray();
+    if (!saved.isEmpty() && restoreGeometry(saved))
+        return;
+    const QScreen* screen = form1_.screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect main = form1_.frameGeometry();
+    // Before it is shown this window's frame is unknown: it will be framed as the main window is.
+    const QMargins frame(
+        form1_.geometry().left() - main.left(), form1_.geometry().top() - main.top(),
+        main.right() - form1_.geometry().right(), main.bottom() - form1_.geometry().bottom());
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    const int right = room.right() - main.right();
+    const int left = main.left() - room.left();
+    const int height = Within(this->height(), MinimumHeight, room.height() - frameHeight);
+    // Beside the main window on the side with more room, as wide as it allows; where neither side
+    // has room, against that side's screen edge, so that it covers as little as it can.
+    const bool onRight = right >= left;
+    const int width = Within(std::min(std::max(right, left) - frameWidth, this->width()),
+                             MinimumWidth, this->width());
+    resize(width, height);
+    int x = onRight ? main.right() + 1 : main.left() - width - frameWidth;
+    x = Within(x, room.left(), room.right() + 1 - width - frameWidth);
+    const int y = Within(main.top(), room.top(), room.bottom() + 1 - height - frameHeight);
+    move(x, y);
+}
+
+void ChartsWindow::SaveGeometry() const {
+    Store().setValue(QStringLiteral("Charts/Geometry"), saveGeometry());
+}
+
+void ChartsWindow::hideEvent(QHideEvent* event) {
+    SaveGeometry();
+    QWidget::hideEvent(event);
+}
+
+ChartsWindow::~ChartsWindow() {
+    // The program may end with the window up: its place is kept all the same.
+    if (isVisible())
+        SaveGeometry();
+}
+
+void ChartsWindow::Say(const QString& text) {
+    Status->setText(text);
+    statusTimer_.start();
 }
 
 bool ChartsWindow::event(QEvent* event) {
@@ -137,7 +239,14 @@ void ChartsWindow::Follow() {
         Chooser->addItem(QString::fromUtf8(ChartName(kind)), static_cast<int>(kind));
     filling_ = false;
     Chooser->setEnabled(!offered.empty());
-    Show(FittingChart(state));
+    // Nothing run since the file was opened: the chart the user chose last, where it is offered.
+    ChartKind kind = FittingChart(state);
+    if (state.LastCommand.Kind == AnalysisKind::None) {
+        const QVariant chosen = Store().value(QStringLiteral("Charts/Chart"));
+        if (chosen.isValid() && Chooser->findData(chosen.toInt()) >= 0)
+            kind = static_cast<ChartKind>(chosen.toInt());
+    }
+    Show(kind);
 }
 
 void ChartsWindow::Choose(ChartKind kind) {
@@ -181,8 +290,18 @@ QSize ChartsWindow::PictureSize() const {
     return View->size().expandedTo(QSize(MinimumWidth, MinimumHeight / 2));
 }
 
+QString ChartsWindow::SuggestedName() const {
+    QString name = QString::fromUtf8(ChartName(Current()));
+    const QString file = QFileInfo(form1_.LoadedFile()).completeBaseName();
+    if (!file.isEmpty())
+        name += QStringLiteral(" - ") + file;
+    // No character that a file system of the desktops refuses.
+    static const QRegularExpression Refused(QStringLiteral("[\\\\/:*?\"<>|]"));
+    return name.replace(Refused, QStringLiteral("_")) + QStringLiteral(".png");
+}
+
 void ChartsWindow::SaveClick() {
-    const QString suggested = QDir::current().filePath(QStringLiteral("grafik.png"));
+    const QString suggested = QDir::current().filePath(SuggestedName());
     std::optional<QString> path;
     if (SaveDialog) {
         path = SaveDialog(suggested);
@@ -200,13 +319,21 @@ void ChartsWindow::SaveClick() {
                                                                         : QStringLiteral(".png"));
         }
     }
-    if (path)
-        SaveTo(*path);
+    if (!path)
+        return;
+    std::optional<QSize> size;
+    if (QFileInfo(*path).suffix().toLower() == QLatin1String("png")) {
+        size = PngSizeDialog ? PngSizeDialog(PictureSize()) : AskPngSize(this, PictureSize());
+        if (!size)
+            return;
+    }
+    if (SaveTo(*path, size))
+        Say(QStringLiteral("Сохранено: ") + QFileInfo(*path).fileName());
 }
 
-bool ChartsWindow::SaveTo(const QString& path) {
+bool ChartsWindow::SaveTo(const QString& path, std::optional<QSize> size) {
     QString error;
-    if (SaveChart(View->Chart(), PictureSize(), path, &error))
+    if (SaveChart(View->Chart(), size.value_or(PictureSize()), path, &error))
         return true;
     form1_.ShowError(error);
     return false;
@@ -217,6 +344,7 @@ void ChartsWindow::CopyToClipboard() {
     data->setImageData(RenderChart(View->Chart(), PictureSize()));
     data->setData(QStringLiteral("image/svg+xml"), RenderChartSvg(View->Chart(), PictureSize()));
     QApplication::clipboard()->setMimeData(data);
+    Say(QStringLiteral("График скопирован в буфер обмена"));
 }
 
 } // namespace tarvelo

@@ -1,13 +1,17 @@
 #include "app/CheckMenu.h"
 
 #include "app/CheckRunner.h"
+#include "app/Gauge.h"
 #include "app/Unit1_copy.h"
+#include "archive/AppState.h"
 #include "commands/CommandTable.h"
+#include "significance/Significance.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -106,7 +110,8 @@ CheckMenu::CheckMenu(TForm1& form) : QObject(&form), Runner(new CheckRunner(form
         QAction* action = Menu->addAction(QString::fromUtf8(row.ItemText()));
         action->setObjectName(QString::fromUtf8(row.Control));
         const CheckPreparer prepare = row.Prepare;
-        connect(action, &QAction::triggered, this, [this, prepare] { Start(prepare); });
+        const QString name = action->text();
+        connect(action, &QAction::triggered, this, [this, prepare, name] { Start(prepare, name); });
     }
     // The menu's other commands (the summary) read only what the checks left: quick, on the
     // window's thread, like the buttons.
@@ -140,7 +145,26 @@ CheckMenu::CheckMenu(TForm1& form) : QObject(&form), Runner(new CheckRunner(form
     connect(Runner, &CheckRunner::Progress, this,
             [this](int percent) { form_.GaugeSetProgress(Gauge::Gauge1, percent); });
     connect(Runner, &CheckRunner::Stopped, this, [this] { SetOthersEnabled(true); });
+    connect(Runner, &CheckRunner::Cancelled, this,
+            [this] { form_.Ui().Gauge1->SetNote(QStringLiteral("Проверка отменена")); });
     connect(Runner, &CheckRunner::Finished, this, &CheckMenu::Finished);
+    connect(&form_, &TForm1::StateChanged, this, &CheckMenu::NameTestedAnalysis);
+    connect(Menu, &QMenu::aboutToShow, this, &CheckMenu::NameTestedAnalysis);
+}
+
+void CheckMenu::NameTestedAnalysis() {
+    const CommandRow* row = FindCommandByControl("CheckSignificance");
+    if (!Significance || !row)
+        return;
+    QString text = QString::fromUtf8(row->ItemText());
+    // Only the last back-test from a draw or global back-test is tested, whatever ran since.
+    const AppState& state = form_.State();
+    const AnalysisRecord& of = state.LastBacktest;
+    if (state.FileLoaded == 1 && state.Archive.DrawCount >= 1 &&
+        state.Archive.DrawCount <= MaxAcceptedDraws &&
+        (of.Kind == AnalysisKind::Backtest || of.Kind == AnalysisKind::GlobalBacktest))
+        text += QStringLiteral(": ") + QString::fromStdString(AnalysisName(state.Archive, of));
+    Significance->setText(text);
 }
 
 bool CheckMenu::Running() const {
@@ -168,11 +192,14 @@ void CheckMenu::RunHere(const CommandRow& row) {
     emit form_.StateChanged();
 }
 
-void CheckMenu::Start(CheckPreparer prepare) {
+void CheckMenu::Start(CheckPreparer prepare, const QString& name) {
     if (Running())
         return;
-    if (Runner->Start(prepare, LoadCheckSettings()))
+    if (Runner->Start(prepare, LoadCheckSettings())) {
+        // The item's words up to the analysis it names: "Значимость последнего анализа".
+        form_.SetGauge1Label(name.section(QStringLiteral(": "), 0, 0));
         SetOthersEnabled(false);
+    }
 }
 
 void CheckMenu::SetOthersEnabled(bool enabled) {
@@ -180,25 +207,40 @@ void CheckMenu::SetOthersEnabled(bool enabled) {
         disabled_.clear();
         // Every other command: the buttons and Edit1, the other menus and this menu's own items.
         // Items are disabled with their menus, so that no shortcut of theirs reaches them.
+        // "Помощь" and "Графики" only show what is there and stay usable.
+        QAction* help = form_.Menus().N4 ? form_.Menus().N4->menuAction() : nullptr;
         QList<QAction*> actions;
         for (QAction* top : form_.menuBar()->actions()) {
+            if (top == help)
+                continue;
             if (top != Menu->menuAction())
                 actions.append(top);
             if (top->menu())
                 actions += top->menu()->actions();
         }
         actions.removeAll(Cancel);
+        actions.removeAll(Menu->findChild<QAction*>(QStringLiteral("ChartsAction")));
         for (QAction* action : actions)
             if (action->isEnabled()) {
                 action->setEnabled(false);
                 disabled_.push_back(action);
             }
-        form_.centralWidget()->setEnabled(false);
+        // The buttons and Edit1; the text pane and the table stay for reading and scrolling.
+        disabledControls_.clear();
+        const MainControls& ui = form_.Ui();
+        for (QWidget* control : form_.centralWidget()->findChildren<QWidget*>())
+            if ((qobject_cast<QPushButton*>(control) || control == ui.Edit1) &&
+                control->isEnabled()) {
+                control->setEnabled(false);
+                disabledControls_.push_back(control);
+            }
         Cancel->setEnabled(true);
         return;
     }
     Cancel->setEnabled(false);
-    form_.centralWidget()->setEnabled(true);
+    for (QWidget* control : disabledControls_)
+        control->setEnabled(true);
+    disabledControls_.clear();
     for (QAction* action : disabled_)
         action->setEnabled(true);
     disabled_.clear();

@@ -2,8 +2,9 @@
 
 // The menu "Проверка": puts the last back-test, the forecasts and the history to the test
 // against chance. Its items are the checks of the command table. A check runs on a worker thread
-// (CheckRunner) while the window stays responsive: Gauge1 shows its progress, "Отменить
-// проверку" or Escape stops it, and every other command waits (is disabled) until it ends.
+// (CheckRunner) while the window stays responsive: Gauge1 shows what runs and how far it got,
+// "Отменить проверку" or Escape stops it, and every other command waits (is disabled) until it
+// ends; the text pane, the table, "Графики" and "Помощь" stay usable, as reading is no risk.
 
 #include "significance/Check.h"
 
@@ -73,12 +74,15 @@ class CheckMenu : public QObject {
     void Finished(bool presented);
 
   private:
-    void Start(CheckPreparer prepare);
+    void Start(CheckPreparer prepare, const QString& name);
     void RunHere(const CommandRow& row);
     void SetOthersEnabled(bool enabled);
+    // The significance item names the analysis it will test.
+    void NameTestedAnalysis();
 
     TForm1& form_;
     std::vector<QAction*> disabled_;
+    std::vector<QWidget*> disabledControls_;
 };
 
 } // namespace tarvelo

@@ -72,6 +72,7 @@ void CheckRunner::Finish() {
         form_.Guarded([&] { std::rethrow_exception(failure); });
     } else if (cancelled) {
         emit Progress(0);
+        emit Cancelled();
     } else {
         emit Progress(100);
         presented = form_.Guarded([&] { job->Present(form_.State(), form_); });

@@ -38,6 +38,8 @@ class CheckRunner : public QObject {
     void Progress(int percent);
     // The worker has stopped; what it computed is shown next.
     void Stopped();
+    // The check was cancelled: nothing is shown (after Progress(0), before Finished).
+    void Cancelled();
     // The check has ended: presented, or cancelled or failed with nothing shown. On the window's
     // thread, after the main window's StateChanged when the check presented.
     void Finished(bool presented);

@@ -13,9 +13,10 @@ TGauge::TGauge(QWidget* parent) : QWidget(parent) {
 
 void TGauge::SetProgress(int progress) {
     const int value = std::clamp(progress, 0, 100);
-    if (value == progress_)
+    if (value == progress_ && note_.isEmpty())
         return;
     progress_ = value;
+    note_.clear();
     // update() would wait for the event loop, which a running command does not return to.
     repaint();
 }
@@ -23,6 +24,27 @@ void TGauge::SetProgress(int progress) {
 void TGauge::AddProgress(int amount) {
     const long long sum = static_cast<long long>(progress_) + amount;
     SetProgress(static_cast<int>(std::clamp<long long>(sum, 0, 100)));
+}
+
+void TGauge::SetLabel(const QString& label) {
+    if (label == label_ && note_.isEmpty())
+        return;
+    label_ = label;
+    note_.clear();
+    repaint();
+}
+
+void TGauge::SetNote(const QString& note) {
+    note_ = note;
+    repaint();
+}
+
+QString TGauge::Text() const {
+    if (!note_.isEmpty())
+        return note_;
+    if (!label_.isEmpty())
+        return label_ + QStringLiteral(": %1 %").arg(progress_);
+    return QString::number(progress_) + QLatin1Char('%');
 }
 
 void TGauge::paintEvent(QPaintEvent*) {
@@ -38,7 +60,7 @@ void TGauge::paintEvent(QPaintEvent*) {
     painter.fillRect(bar, Qt::blue);
 
     // The text is black over the white part and white over the bar, so it reads on both.
-    const QString text = QString::number(progress_) + QLatin1Char('%');
+    const QString text = Text();
     painter.setFont(font());
     painter.setClipRect(inside);
     painter.drawText(inside, Qt::AlignCenter, text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 namespace tarvelo {
@@ -16,6 +17,14 @@ class TGauge : public QWidget {
     void SetProgress(int progress);
     void AddProgress(int amount);
 
+    // Words before the percentage ("Значимость: 45 %"); empty: the percentage alone ("45%").
+    void SetLabel(const QString& label);
+    // Words shown instead of the percentage until the next label or progress ("Проверка
+    // отменена"); empty: none.
+    void SetNote(const QString& note);
+    // What the gauge reads.
+    QString Text() const;
+
     // How many times the gauge has painted itself; lets tests see the immediate repaint.
     int PaintCount() const { return paintCount_; }
 
@@ -24,6 +33,8 @@ class TGauge : public QWidget {
 
   private:
     int progress_ = 0;
+    QString label_;
+    QString note_;
     int paintCount_ = 0;
 };
 

@@ -4,8 +4,11 @@
 #include "app/Unit1_copy.h"
 #include "textio/TextFile.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace tarvelo {
@@ -18,6 +21,10 @@ TForm4::TForm4(TForm1& form1) : SecondaryForm(form1) {
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(SansSerifFont(10));
     setFixedSize(393, 284);
+    InstalledHelp << QCoreApplication::applicationDirPath() +
+                         QStringLiteral("/../share/tarvelo/Help.txt");
+    InstalledHelp += QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                               QStringLiteral("tarvelo/Help.txt"));
     move(201, 126);
 
     Button1 = new QPushButton(QStringLiteral("Назад"), this);
@@ -39,8 +46,17 @@ TForm4::TForm4(TForm1& form1) : SecondaryForm(form1) {
 }
 
 void TForm4::LoadHelp() {
+    // The current directory's Help.txt comes first, as it always has; only where there is none
+    // (a program started from its menu entry) does the installed copy stand in.
+    std::string name = "Help.txt";
+    if (!QFileInfo::exists(QString::fromStdString(name)))
+        for (const QString& installed : InstalledHelp)
+            if (QFileInfo(installed).isFile()) {
+                name = installed.toStdString();
+                break;
+            }
     QStringList lines;
-    for (const std::string& line : LoadMemoLines("Help.txt"))
+    for (const std::string& line : LoadMemoLines(name))
         lines.append(QString::fromStdString(line));
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }

@@ -2,6 +2,8 @@
 
 #include "app/SecondaryForm.h"
 
+#include <QStringList>
+
 class QPlainTextEdit;
 class QPushButton;
 
@@ -14,9 +16,13 @@ class TForm4 : public SecondaryForm {
   public:
     explicit TForm4(TForm1& form1);
 
-    // Replaces the memo by the lines of Help.txt; throws CommandError, keeping the memo, when
-    // the file cannot be read.
+    // Replaces the memo by the lines of Help.txt, or of the installed copy when the current
+    // directory has none; throws CommandError, keeping the memo, when neither can be read.
     void LoadHelp();
+
+    // Where the installed copy may be, first found first: beside the program's prefix, then the
+    // system's data folders. Tests put their own in.
+    QStringList InstalledHelp;
 
     QPlainTextEdit* Memo1;
     QPushButton* Button1;

@@ -69,7 +69,8 @@ std::optional<T> Chosen(const QComboBox* box, std::span<const ImportChoice<T>> c
 ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm(form1) {
     setObjectName(QStringLiteral("ImportForm"));
     setWindowTitle(QStringLiteral("Импорт результатов"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A dialog, so that the window manager is told its transient parent (WM_TRANSIENT_FOR).
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_QuitOnClose, false);

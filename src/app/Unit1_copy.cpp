@@ -17,13 +17,17 @@
 #include "tickets/Messages.h"
 #include "tickets/TicketsCommands.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -45,6 +49,35 @@ namespace {
 
 constexpr int GridRowHeight = 15;
 constexpr int GridDefaultColWidth = 64;
+
+// The titles of the two open dialogs decide their name filters.
+constexpr const char* ImportDialogTitle = "Импорт результатов";
+
+QStringList FiltersFor(const std::string& title) {
+    const QString all = QStringLiteral("Все файлы (*)");
+    if (title == ImportDialogTitle)
+        return {QStringLiteral("Файлы результатов (*.csv *.txt *.tsv)"), all};
+    return {QStringLiteral("Файлы тиражей (*.txt)"), all};
+}
+
+// Ctrl+C on the table copies its selected cells rather than the one current cell.
+class GridCopy : public QObject {
+  public:
+    GridCopy(TForm1& form, QObject* parent) : QObject(parent), form_(form) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(form_.SelectedCellsText());
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    TForm1& form_;
+};
 
 QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
@@ -196,7 +229,9 @@ void TForm1::CreateGrid(QWidget* client) {
     header->setSectionsClickable(false);
     header->setFixedHeight(GridRowHeight);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A range of cells can be selected (Ctrl+A: all of them) and copied with Ctrl+C.
+    grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid->installEventFilter(new GridCopy(*this, grid));
     grid->setTabKeyNavigation(false);
     grid->setWordWrap(false);
     colWidths_ = {{0, 45}, {1, 89}, {2, 74}};
@@ -241,6 +276,12 @@ void TForm1::CreateMenu() {
     menus_.N4 = AddMenu("N4", QStringLiteral("Помощь"));
     menus_.N5 = AddItem(menus_.N4, "N5", QStringLiteral("Помощь"), &TForm1::N5Click);
     menus_.N6 = AddItem(menus_.N4, "N6", QStringLiteral("О программе"), &TForm1::N6Click);
+
+    // Shortcuts of the items; the captions stay as they are.
+    menus_.N2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    menus_.N9->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    menus_.N3->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    menus_.N5->setShortcut(QKeySequence(Qt::Key_F1));
 
     // F10 opens the menu bar, as on the other desktops.
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
@@ -296,11 +337,18 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::N2Click() {
+    const std::uint64_t before = state_->Revision;
     Run(&tarvelo::N2Click);
+    NoteLoadedFile(before, openDialogFileName_);
+}
+
+void TForm1::NoteLoadedFile(std::uint64_t revisionBefore, const QString& path) {
+    if (state_->Revision != revisionBefore)
+        loadedFile_ = state_->FileLoaded == 1 ? QFileInfo(path).absoluteFilePath() : QString();
 }
 
 void TForm1::N9Click() {
-    const auto chosen = RunOpenDialog("Импорт результатов");
+    const auto chosen = RunOpenDialog(ImportDialogTitle);
     if (!chosen)
         return;
     auto* form = new ImportForm(*this, *chosen);
@@ -308,8 +356,38 @@ void TForm1::N9Click() {
         delete form;
         return;
     }
+    // Runs after the window's own "OK": a draws file that was written and opened is named in the
+    // text pane, so that the user sees what the import loaded.
+    connect(form->OkButton, &QPushButton::clicked, this, [this, form, before = state_->Revision] {
+        if (state_->Revision == before || state_->FileLoaded != 1)
+            return;
+        ShowImported(form->SourceEdit->text(), form->TargetEdit->text());
+    });
     SetMainEnabled(false);
+    // Over the middle of the main window, where the eye is, not where the window manager puts it.
+    QRect frame(QPoint(0, 0), form->size());
+    frame.moveCenter(frameGeometry().center());
+    form->move(frame.topLeft());
     form->ShowWindow();
+}
+
+void TForm1::ShowImported(const QString& source, const QString& target) {
+    // A bare name went beside the source, as the import window wrote it.
+    const QString path = QFileInfo(target).isRelative()
+                             ? QDir(QFileInfo(source).absolutePath()).filePath(target)
+                             : target;
+    loadedFile_ = path;
+    const DrawArchive& a = state_->Archive;
+    const int count = a.DrawCount;
+    QStringList lines{QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
+                      QStringLiteral("Файл тиражей: ") + QFileInfo(path).fileName(),
+                      QStringLiteral("Игра: %1 из %2").arg(a.K).arg(a.N),
+                      QStringLiteral("Тиражей: %1").arg(count)};
+    if (count > 0)
+        lines << QStringLiteral("С №%1 по №%2")
+                     .arg(a.Rows[1].DrawNo)
+                     .arg(a.Rows[static_cast<size_t>(count)].DrawNo);
+    SetMemoLines(lines);
 }
 
 void TForm1::N3Click() {
@@ -390,6 +468,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // ---- the general error handler
 
 void TForm1::Run(Command command) {
+    SetGauge1Label({});
     RunCommand(command, *state_, *this,
                [this](const std::string& text) { ShowError(FromUtf8(text)); });
     emit StateChanged();
@@ -423,6 +502,7 @@ void TForm1::TicketsOddsClick() {
 }
 
 void TForm1::Run(const CommandRow& row) {
+    SetGauge1Label({});
     CommandOptions options;
     options.Checks = LoadCheckSettings();
     options.Tickets = LoadTicketsOptions();
@@ -525,6 +605,43 @@ int TForm1::GridColWidth(int column) const {
     return ui_.StringGrid1->horizontalHeader()->sectionSize(column);
 }
 
+void TForm1::SetGauge1Label(const QString& label) {
+    ui_.Gauge1->SetLabel(label);
+}
+
+QString TForm1::SelectedCellsText() const {
+    const QItemSelectionModel* selection = ui_.StringGrid1->selectionModel();
+    const QModelIndexList indexes = selection ? selection->selectedIndexes() : QModelIndexList();
+    if (indexes.isEmpty())
+        return {};
+    int top = indexes.constFirst().row(), bottom = top;
+    int left = indexes.constFirst().column(), right = left;
+    for (const QModelIndex& index : indexes) {
+        top = std::min(top, index.row());
+        bottom = std::max(bottom, index.row());
+        left = std::min(left, index.column());
+        right = std::max(right, index.column());
+    }
+    // The view's row r is the table's row r + 1; a selection from the first row takes the
+    // column titles (row 0) with it.
+    QStringList lines;
+    if (top == 0) {
+        QStringList titles;
+        for (int column = left; column <= right; ++column)
+            titles << grid_->Cell(column, 0);
+        lines << titles.join(QLatin1Char('\t'));
+    }
+    for (int row = top; row <= bottom; ++row) {
+        QStringList cells;
+        for (int column = left; column <= right; ++column)
+            cells << (selection->isSelected(grid_->index(row, column))
+                          ? grid_->data(grid_->index(row, column), Qt::DisplayRole).toString()
+                          : QString());
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
 TGauge* TForm1::GaugeOf(Gauge gauge) const {
     return gauge == Gauge::Gauge1 ? ui_.Gauge1 : ui_.Gauge2;
 }
@@ -574,7 +691,8 @@ void TForm1::ExecOver(QDialog& box) {
 }
 
 std::optional<std::string> TForm1::RunOpenDialog(const std::string& title) {
-    const OpenDialogRequest request{FromUtf8(title), initialDir_, openDialogFileName_};
+    const OpenDialogRequest request{FromUtf8(title), initialDir_, openDialogFileName_,
+                                    FiltersFor(title)};
     std::optional<QString> chosen;
     if (boxes_.openDialog) {
         chosen = boxes_.openDialog(request);
@@ -582,6 +700,7 @@ std::optional<std::string> TForm1::RunOpenDialog(const std::string& title) {
         QFileDialog dialog(this, request.title);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setNameFilters(request.filters);
         // The setting names the starting folder; before there is one, the folder of the file
         // chosen last, and before that the platform's default.
         if (!request.initialDir.isEmpty())

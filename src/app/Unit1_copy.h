@@ -12,7 +12,9 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,8 +42,9 @@ class TGauge;
 // What the open dialog is asked to do.
 struct OpenDialogRequest {
     QString title;
-    QString initialDir; // empty: the platform's default folder
-    QString fileName;   // the file chosen last, full path; empty before the first choice
+    QString initialDir;  // empty: the platform's default folder
+    QString fileName;    // the file chosen last, full path; empty before the first choice
+    QStringList filters; // the dialog's name filters, "Все файлы (*)" last
 };
 
 // The modal boxes and the open dialog of the main window. An empty member means the real Qt
@@ -154,12 +157,22 @@ class TForm1 : public QMainWindow, public Window {
     const QString& InitialDir() const { return initialDir_; }
     void SetInitialDir(const QString& folder) { initialDir_ = folder; }
 
+    // The draws file loaded last (through "Открыть" or an import), full path; empty when none is.
+    const QString& LoadedFile() const { return loadedFile_; }
+
+    // Gauge1 says what runs ("Значимость: 45 %") or what ended it; empty: the plain percentage.
+    // The next command run from the window gives the gauge back its plain face.
+    void SetGauge1Label(const QString& label);
+
+    // The selected cells of StringGrid1 as tab-separated lines, as Ctrl+C copies them.
+    QString SelectedCellsText() const;
+
     // What Memo1 holds, line by line, as the commands see it.
     QStringList MemoLines() const;
     // StringGrid1's cell text, row 0 being the header row.
     QString Cell(int column, int row) const;
     int GridRowCount() const;
-    int GridColCount() const;
+    int GridColCount() const override;
     int GridColWidth(int column) const;
 
   signals:
@@ -212,6 +225,8 @@ class TForm1 : public QMainWindow, public Window {
     // Runs a modal box over this window, centred on the screen.
     void ExecOver(QDialog& box);
     void Run(Command command);
+    void NoteLoadedFile(std::uint64_t revisionBefore, const QString& path);
+    void ShowImported(const QString& source, const QString& target);
     void Run(const CommandRow& row);
     void SetMemoLines(const QStringList& lines);
     void ApplyColWidths();
@@ -227,6 +242,7 @@ class TForm1 : public QMainWindow, public Window {
     // The open dialog OpenDialog1: its starting folder and the file chosen last.
     QString initialDir_;
     QString openDialogFileName_;
+    QString loadedFile_;
 
     TForm2* form2_ = nullptr;
     TForm3* form3_ = nullptr;

@@ -10,6 +10,7 @@
 #include "window/CommandError.h"
 #include "window/Window.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -178,7 +179,8 @@ void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
         if (archive.DrawCount > MaxAcceptedDraws) {
             window.ShowMessage(TooManyDrawsMessage);
             window.MemoClear();
-            for (int column = 0; column <= 2; ++column)
+            // A check's table may have more columns than the three of the other commands.
+            for (int column = 0; column < std::max(3, window.GridColCount()); ++column)
                 for (int row = 0; row <= MaxAcceptedDraws; ++row)
                     window.GridSetCell(column, row, "");
             state.FileLoaded = 0;

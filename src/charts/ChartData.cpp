@@ -82,6 +82,7 @@ void NumberBars(ChartData& chart, const std::vector<double>& values, double low,
         band.High.push_back(high);
     }
     band.Steps = true;
+    chart.Bars.ZeroShown = true;
     ChartLine expected{"", LineRole::Expected, {}};
     for (std::int32_t x = 1; x <= n; ++x)
         expected.Points.push_back({static_cast<double>(x), mean});
@@ -151,6 +152,12 @@ ChartData StalenessChart(const AppState& state) {
     }
     const std::int32_t low = Quantile(law, 0.025);
     const std::int32_t high = Quantile(law, 0.975);
+    // A gap of 0 is likelier than 2.5 %, so the band starts at 0 and covers more than 95 %:
+    // what falls outside by chance is the law's own weight there.
+    double outsideShare = 0;
+    for (std::int32_t g = 0; g <= d; ++g)
+        if (g < low || g > high)
+            outsideShare += law[static_cast<size_t>(g)];
 
     ChartData chart;
     chart.Kind = ChartKind::Staleness;
@@ -160,14 +167,15 @@ ChartData StalenessChart(const AppState& state) {
     chart.Bars.MarkedLegend = "Вне полосы";
     NumberBars(chart, gaps, low, high, mean);
     chart.YAxis.Title = "Тиражей назад";
-    chart.Bands.back().Legend = "Случай: 95 % геометрического закона";
-    chart.Lines.back().Legend = "Ожидаемое " + FormatFixed2(mean);
+    chart.Bands.back().Legend =
+        "Случай: " + Dec(std::lround(100 * (1 - outsideShare))) + " % геометрического закона";
+    chart.Lines.back().Legend = "Ожидаемое по геометрическому закону = " + FormatFixed2(mean);
     const std::int32_t outside = OutsideCount(chart);
     chart.Note = "Полоса: от " + Dec(low) + " до " + CountOf(high, DrawsGenitive) + "; вне её " +
                  Dec(outside) + " из " + CountOf(a.N, NumbersGenitive) +
-                 ". У честной лотереи случайно выходит за полосу не более 5 % номеров "
-                 "(около " +
-                 Dec(std::lround(a.N * 0.05)) + ").";
+                 ". У честной лотереи случайно выходит за полосу около " +
+                 Dec(std::lround(100 * outsideShare)) + " % номеров (около " +
+                 Dec(std::lround(a.N * outsideShare)) + "). 0 — номер выпал в последнем тираже.";
     return chart;
 }
 
@@ -319,10 +327,21 @@ ChartData SearchChart(const AppState& state) {
     const auto bins = static_cast<std::int32_t>(
         std::clamp(std::lround(std::sqrt(static_cast<double>(sorted.size()))), long{10}, long{40}));
     const double width = high > low ? (high - low) / bins : 1.0;
-    std::vector<double> counts(static_cast<size_t>(bins), 0);
-    for (const double v : sorted)
-        counts[static_cast<size_t>(
-            std::clamp(static_cast<std::int32_t>((v - low) / width), 0, bins - 1))] += 1;
+    // The bins are laid from the observed value both ways, so that none straddles it: the marked
+    // bars then hold exactly the histories that count towards p, ties included.
+    const auto below = static_cast<std::int32_t>(std::ceil((observed - low) / width));
+    const auto atOrAbove =
+        std::max<std::int32_t>(1, static_cast<std::int32_t>(std::ceil((high - observed) / width)));
+    const std::int32_t total = below + atOrAbove;
+    const double origin = observed - below * width;
+    std::vector<double> counts(static_cast<size_t>(total), 0);
+    for (const double v : sorted) {
+        const std::int32_t b =
+            v >= observed
+                ? below + std::min(atOrAbove - 1, static_cast<std::int32_t>((v - observed) / width))
+                : std::max(0, below - 1 - static_cast<std::int32_t>((observed - v) / width));
+        counts[static_cast<size_t>(b)] += 1;
+    }
 
     ChartData chart;
     chart.Kind = ChartKind::SearchChance;
@@ -331,17 +350,16 @@ ChartData SearchChart(const AppState& state) {
     chart.Bars.Legend = "Выбранная эффективность случайных историй";
     chart.Bars.MarkedLegend = "Не хуже наблюдаемой";
     chart.Bars.Width = width * 0.9;
-    for (std::int32_t b = 0; b < bins; ++b) {
-        const double centre = low + (b + 0.5) * width;
+    for (std::int32_t b = 0; b < total; ++b)
         chart.Bars.Items.push_back(
-            {centre, counts[static_cast<size_t>(b)], low + (b + 1) * width > observed});
-    }
+            {origin + (b + 0.5) * width, counts[static_cast<size_t>(b)], b >= below});
     const double p95 = SortedQuantile(sorted, 0.95);
     chart.Marks.push_back(
         {"Наблюдаемая: " + Percent(observed), observed, 0, true, LineRole::Measured});
     chart.Marks.push_back(
         {"95 % случайных не выше " + Percent(p95), p95, 0, true, LineRole::Expected});
-    chart.XAxis = {"Выбранная эффективность, %", low - width, low + (bins + 1) * width, false};
+    chart.XAxis = {"Выбранная эффективность, %", origin - width, origin + (total + 1) * width,
+                   false};
     chart.YAxis = {"Историй", 0, std::max(1.0, Largest(0, {&counts}) * Headroom), true};
     chart.Note = FormatP(search.AdjustedP) + ": доля из " +
                  CountOf(search.Runs, search.Shuffled ? ShuffledHistories : FairHistories) +

@@ -45,6 +45,7 @@ struct ChartBars {
     std::string Legend;
     std::string MarkedLegend; // legend of the marked bars; empty when none can be marked
     double Width = 0.7;       // in X units
+    bool ZeroShown = false;   // a bar of 0 is a value, drawn as a sliver, not an empty place
     std::vector<ChartBar> Items;
 };
 

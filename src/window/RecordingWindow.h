@@ -33,6 +33,7 @@ class RecordingWindow : public Window {
     void GridSetRowCount(int count) override { rowCount = count; }
     void GridSetColCount(int count) override { colCount = count; }
     void GridSetColWidth(int column, int pixels) override { colWidths[column] = pixels; }
+    int GridColCount() const override { return colCount; }
     void GaugeSetProgress(Gauge gauge, int progress) override;
     void GaugeAddProgress(Gauge gauge, int amount) override;
     std::string Edit1Text() const override { return edit1; }

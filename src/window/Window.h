@@ -29,6 +29,7 @@ class Window {
     virtual void GridSetRowCount(int count) = 0;
     virtual void GridSetColCount(int count) = 0;
     virtual void GridSetColWidth(int column, int pixels) = 0;
+    virtual int GridColCount() const = 0;
 
     // Gauge1, Gauge2: held within 0..100 and repainted at once, even while a command runs.
     virtual void GaugeSetProgress(Gauge gauge, int progress) = 0;

@@ -87,6 +87,11 @@ TEST_F(ChartDataTest, StalenessAgainstTheGeometricLaw) {
     // The mean of the law cut at D: the sum of (5/7)^g for g = 1..30.
     const double q = 5.0 / 7;
     EXPECT_NEAR(chart.Lines.at(0).Points.at(0).Y, q * (1 - std::pow(q, 30)) / (1 - q), 1e-12);
+    // Numbers of the last draw (gap 0) are values, not missing data.
+    EXPECT_TRUE(chart.Bars.ZeroShown);
+    // The band starts at 0, so only gaps above 10 fall outside: (5/7)^11 = 2.47 % of 7 numbers.
+    EXPECT_EQ(chart.Bands.at(0).Legend, "Случай: 98 % геометрического закона");
+    EXPECT_NE(chart.Note.find("около 2 % номеров (около 0)"), std::string::npos) << chart.Note;
 }
 
 TEST_F(ChartDataTest, EfficiencyBySizeIsWhatTheBacktestComputed) {
@@ -240,6 +245,63 @@ TEST_F(ChartDataTest, SearchChanceIsAHistogramOfTheSimulatedChoices) {
         EXPECT_EQ(bar.Marked, bar.X + half > 40) << bar.X;
     EXPECT_GE(chart.XAxis.Max, 40);
     EXPECT_LE(chart.XAxis.Min, 25);
+}
+
+// The marked bars must hold exactly the histories that count towards p (ties included), so no
+// bar may straddle the observed value.
+TEST_F(ChartDataTest, SearchChanceMarksExactlyTheHistoriesNotBelowTheObserved) {
+    Load(BiasedDraws());
+    // 215 of 1000 histories just below the observed 12.59 and the rest from it up to 30: with
+    // bins laid from the lowest value, the bin of 12.59 also held the 215.
+    std::vector<double> clustered;
+    for (int i = 0; i < 215; ++i)
+        clustered.push_back(12.2 + i * 0.001);
+    for (int i = 0; i < 785; ++i)
+        clustered.push_back(12.59 + i * (30 - 12.59) / 784);
+    std::vector<double> spread;
+    for (int i = 0; i < 400; ++i)
+        spread.push_back(25 + (i % 40) * 0.5);
+    const struct {
+        const char* name;
+        const std::vector<double>& simulated;
+        double observed;
+    } cases[] = {
+        {"cluster below the observed", clustered, 12.59},
+        {"observed equal to many", spread, 30},
+        {"observed inside a run", spread, 31.3},
+        {"observed below all", spread, 10},
+        {"observed above all", spread, 50},
+        {"observed the lowest", spread, 25},
+        {"observed the highest", spread, 44.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchChanceRecord& search = state->LastSearchChance;
+        search = {};
+        search.Of = {AnalysisKind::GlobalBacktest, RuleId::Maximum};
+        search.Simulated = c.simulated;
+        search.Observed = c.observed;
+        search.Runs = static_cast<std::int32_t>(c.simulated.size());
+        search.AdjustedP = 0.5;
+        const ChartData chart = BuildChart(*state, ChartKind::SearchChance);
+        ASSERT_EQ(chart.Placeholder, "");
+        const auto notBelow = std::count_if(c.simulated.begin(), c.simulated.end(),
+                                            [&](double v) { return v >= c.observed; });
+        double marked = 0, unmarked = 0;
+        ASSERT_GE(chart.Bars.Items.size(), 2u);
+        const double half = (chart.Bars.Items[1].X - chart.Bars.Items[0].X) / 2;
+        for (const ChartBar& bar : chart.Bars.Items) {
+            (bar.Marked ? marked : unmarked) += bar.Y;
+            if (bar.Marked)
+                EXPECT_GE(bar.X - half, c.observed - 1e-9) << bar.X;
+            else
+                EXPECT_LE(bar.X + half, c.observed + 1e-9) << bar.X;
+        }
+        EXPECT_EQ(marked, static_cast<double>(notBelow));
+        EXPECT_EQ(unmarked, static_cast<double>(c.simulated.size() - notBelow));
+        EXPECT_LE(chart.XAxis.Min, std::min(c.observed, c.simulated.front()));
+        EXPECT_GE(chart.XAxis.Max, std::max(c.observed, c.simulated.back()));
+    }
 }
 
 TEST_F(ChartDataTest, ReplayAddsUpHitsAgainstTheLawOfTheirSizes) {

@@ -163,6 +163,18 @@ TEST_F(LoaderTest, AcceptsTwoHundredDrawsAndRefusesTwoHundredAndOne) {
               (std::vector<std::string>{MustOpenFileMessage, MustOpenFileMessage}));
 }
 
+TEST_F(LoaderTest, RefusalClearsEveryColumnOfACheckTable) {
+    // A check's table, four columns wide ("Честный прогон"), is on show when a file is refused.
+    window.GridSetColCount(4);
+    for (int column = 0; column <= 3; ++column)
+        for (int row = 0; row <= 200; ++row)
+            window.GridSetCell(column, row, "x");
+    window.dialogAnswer = WriteFile("big.txt", ReadBytes(DataFile("lotto-6-45-201.txt")));
+    N2Click(*state, window);
+    EXPECT_EQ(window.messages, std::vector<std::string>{TooManyDrawsMessage});
+    EXPECT_TRUE(window.cells.empty());
+}
+
 TEST_F(LoaderTest, NeverStoresMoreThanFiveHundredRows) {
     std::vector<std::vector<int>> draws(700, std::vector<int>{1, 2});
     Load(DrawsFile(2, 2, 1, draws));

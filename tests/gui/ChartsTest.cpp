@@ -3,8 +3,11 @@
 #include "app/ChartPainter.h"
 #include "app/ChartsWindow.h"
 #include "app/CheckMenu.h"
+#include "app/ImportForm.h"
+#include "textio/TextFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -170,7 +173,10 @@ TEST_F(ChartsTest, FollowsTheChecksThatEndOnTheirWorkerThread) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), K::SearchChance), 1);
     charts->Choose(K::SearchChance);
     EXPECT_EQ(charts->Chart().Placeholder, "");
-    EXPECT_EQ(charts->Chart().Bars.Items.size(), 10u);
+    // Ten bins over the range, and one more where the observed value falls inside one: the bins
+    // are laid from it.
+    EXPECT_GE(charts->Chart().Bars.Items.size(), 10u);
+    EXPECT_LE(charts->Chart().Bars.Items.size(), 11u);
 }
 
 // One probe: a point of the chart given in its values, and what must (or must not) be there.
@@ -300,7 +306,7 @@ TEST_F(ChartsTest, SavedPngAndSvgOpenAgainAndShowTheChart) {
     EXPECT_EQ(png.size(), charts->View->size());
 
     charts->SaveDialog = [](const QString& suggested) -> std::optional<QString> {
-        EXPECT_TRUE(suggested.endsWith("grafik.png"));
+        EXPECT_TRUE(suggested.endsWith("Частоты номеров - draws.png")) << suggested.toStdString();
         return QStringLiteral("chart.SVG");
     };
     Press(charts->SaveButton);
@@ -322,7 +328,7 @@ TEST_F(ChartsTest, SavedPngAndSvgOpenAgainAndShowTheChart) {
     // Cancelled: nothing written.
     charts->SaveDialog = [](const QString&) { return std::optional<QString>(); };
     Press(charts->SaveButton);
-    EXPECT_FALSE(std::filesystem::exists("grafik.png"));
+    EXPECT_FALSE(std::filesystem::exists("Частоты номеров - draws.png"));
 
     // Neither format, or a folder that is not there: the error box, no file.
     EXPECT_FALSE(charts->SaveTo("chart.txt"));
@@ -334,9 +340,111 @@ TEST_F(ChartsTest, SavedPngAndSvgOpenAgainAndShowTheChart) {
     EXPECT_FALSE(std::filesystem::exists("chart.txt"));
 }
 
+TEST_F(ChartsTest, SaveAsksThePngSizeAndSaysWhatItDid) {
+    OpenCharts();
+    LoadThroughMenu(BiasedDraws());
+    TakeMessages();
+    Press(form1->Ui().Button3);
+    charts->resize(700, 480);
+    QCoreApplication::processEvents();
+    QString suggested;
+    charts->SaveDialog = [&](const QString& name) -> std::optional<QString> {
+        suggested = name;
+        return QStringLiteral("big.png");
+    };
+    charts->PngSizeDialog = [&](QSize shown) -> std::optional<QSize> {
+        EXPECT_EQ(shown, charts->View->size());
+        return QSize(1500, 900);
+    };
+    Press(charts->SaveButton);
+    EXPECT_TRUE(suggested.endsWith("/Давность номеров - draws.png")) << suggested.toStdString();
+    EXPECT_EQ(QImage("big.png").size(), QSize(1500, 900));
+    EXPECT_EQ(charts->Status->text(), "Сохранено: big.png");
+
+    // No size chosen: nothing written.
+    charts->SaveDialog = [](const QString&) { return QStringLiteral("small.png"); };
+    charts->PngSizeDialog = [](QSize) { return std::optional<QSize>(); };
+    Press(charts->SaveButton);
+    EXPECT_FALSE(std::filesystem::exists("small.png"));
+
+    Press(charts->CopyButton);
+    EXPECT_EQ(charts->Status->text(), "График скопирован в буфер обмена");
+}
+
+TEST_F(ChartsTest, KeepsItsPlaceSizeAndChosenChartForTheNextStart) {
+    LoadThroughMenu(SmallDraws());
+    OpenCharts();
+    charts->Choose(K::Staleness);
+    charts->setGeometry(QRect(QPoint(30, 40), QSize(640, 450)));
+    QCoreApplication::processEvents();
+    const QRect kept = charts->geometry();
+    charts->close();
+
+    Start();
+    LoadThroughMenu(SmallDraws());
+    OpenCharts();
+    EXPECT_EQ(charts->geometry(), kept);
+    EXPECT_EQ(charts->Current(), K::Staleness);
+    // A command that has a chart of its own still shows it.
+    Press(form1->Ui().Button2);
+    EXPECT_EQ(charts->Current(), K::Frequencies);
+}
+
+TEST_F(ChartsTest, ARefusedFileEmptiesACheckTableAndShowsThePlaceholder) {
+    SaveCheckSettings({.Runs = 20, .Seed = 1});
+    auto* checks = form1->findChild<CheckMenu*>();
+    ASSERT_NE(checks, nullptr);
+    OpenCharts();
+    LoadThroughMenu(ReadBytes(DataFile("lotto-6-45.txt")));
+    QSignalSpy finished(checks, &CheckMenu::Finished);
+    checks->WalkForward->trigger();
+    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_EQ(form1->GridColCount(), 4);
+    ASSERT_NE(form1->Cell(3, 1), "");
+
+    LoadThroughMenu(ReadBytes(DataFile("lotto-6-45-201.txt")));
+    EXPECT_EQ(TakeMessages().size(), 1);
+    for (int column = 0; column < form1->GridColCount(); ++column)
+        for (int row = 0; row <= 200; ++row)
+            ASSERT_EQ(form1->Cell(column, row), "") << column << "," << row;
+    EXPECT_NE(charts->Chart().Placeholder, "");
+    const QImage shown = charts->View->grab().toImage();
+    int text = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            text += shown.pixelColor(x, y) == chart_colours::Placeholder;
+    EXPECT_GT(text, 50);
+}
+
+TEST_F(ChartsTest, AnImportIsFollowedAtOnceAndSummedUpInTheTextPane) {
+    OpenCharts();
+    const std::string source =
+        WriteFile("649.csv", ReadFileBytes(DataFile("import/01-ca-bclc-649.csv")));
+    AnswerDialog(QString::fromStdString(source));
+    form1->Menus().N9->trigger();
+    ImportForm* form = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<ImportForm*>(widget); found && found->isVisible())
+            form = found;
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->OkButton->isEnabled());
+    Click(form->OkButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TakeMessages();
+
+    EXPECT_EQ(charts->Current(), K::Frequencies);
+    EXPECT_EQ(charts->Chart().Placeholder, "");
+    EXPECT_EQ(form1->MemoLines(),
+              (QStringList{"Импорт: 649.csv", "Файл тиражей: 649.txt", "Игра: 6 из 49",
+                           "Тиражей: 200", "С №3484 по №3683"}));
+    EXPECT_EQ(form1->LoadedFile().toStdString(), (dir / "649.txt").string());
+}
+
 TEST_F(ChartsTest, CopyPutsThePictureAndTheSvgOnTheClipboard) {
     OpenCharts();
     LoadThroughMenu(SmallDraws());
+    charts->resize(700, 480); // wider than the smallest picture
+    QCoreApplication::processEvents();
     Press(charts->CopyButton);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);

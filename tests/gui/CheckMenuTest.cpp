@@ -6,11 +6,14 @@
 #include "significance/Significance.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 
 #include <filesystem>
@@ -88,13 +91,23 @@ TEST_F(CheckMenuTest, EscapeCancelsLeavingNothingBehindAndOtherCommandsWait) {
     ASSERT_TRUE(checks->Running());
     // While it runs, every other command waits.
     EXPECT_FALSE(form1->Ui().Button1->isEnabled());
+    EXPECT_FALSE(form1->Ui().Edit1->isEnabled());
     EXPECT_FALSE(form1->Menus().N2->isEnabled());
     EXPECT_FALSE(checks->WalkForward->isEnabled());
     EXPECT_TRUE(checks->Cancel->isEnabled());
+    // What only shows what is there stays usable, and the gauge says what runs.
+    EXPECT_TRUE(form1->Ui().Memo1->isEnabled());
+    EXPECT_TRUE(form1->Ui().StringGrid1->isEnabled());
+    EXPECT_TRUE(form1->findChild<QAction*>(QStringLiteral("ChartsAction"))->isEnabled());
+    EXPECT_TRUE(form1->Menus().N5->isEnabled() && form1->Menus().N4->isEnabled());
     QTest::qWait(200);
+    EXPECT_TRUE(form1->Ui().Gauge1->Text().startsWith("Значимость последнего анализа: "))
+        << form1->Ui().Gauge1->Text().toStdString();
+    EXPECT_TRUE(form1->Ui().Gauge1->Text().endsWith(" %"));
     QTest::keyClick(form1, Qt::Key_Escape);
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_EQ(form1->Ui().Gauge1->Text(), "Проверка отменена");
 
     EXPECT_FALSE(fs::exists("znachim.txt"));
     EXPECT_EQ(form1->MemoLines().join('\n'), report);
@@ -105,7 +118,30 @@ TEST_F(CheckMenuTest, EscapeCancelsLeavingNothingBehindAndOtherCommandsWait) {
     EXPECT_TRUE(form1->Ui().Button1->isEnabled());
     EXPECT_TRUE(form1->Menus().N2->isEnabled());
     EXPECT_TRUE(checks->WalkForward->isEnabled());
+    EXPECT_TRUE(form1->Ui().Edit1->isEnabled());
     EXPECT_FALSE(checks->Cancel->isEnabled());
+    // The next command gives the gauge back its plain face.
+    form1->Ui().Button1->click();
+    EXPECT_EQ(form1->Ui().Gauge1->Text(), "0%");
+}
+
+TEST_F(CheckMenuTest, SignificanceItemNamesTheAnalysisItWillTest) {
+    const QString item = QStringLiteral("Значимость последнего анализа");
+    EXPECT_EQ(checks->Significance->text(), item);
+    LoadThroughMenu(ReadBytes(DataFile("lotto-6-45.txt")));
+    form1->Ui().Button6->click();
+    EXPECT_EQ(checks->Significance->text(), item + ": глобальный анализ по минимуму");
+    // The combination runs the three global back-tests; the check tests the last of them.
+    form1->Ui().Button13->click();
+    EXPECT_EQ(checks->Significance->text(), item + ": глобальный анализ по давности");
+    form1->Ui().Edit1->setText(QString::number(form1->State().Archive.Rows[150].DrawNo));
+    form1->Ui().Button9->click();
+    EXPECT_EQ(checks->Significance->text(),
+              item + ": анализ по давности от тиража №" +
+                  QString::number(form1->State().Archive.Rows[150].DrawNo));
+    // A new file forgets the analyses.
+    LoadThroughMenu(ReadBytes(DataFile("lotto-6-45.txt")));
+    EXPECT_EQ(checks->Significance->text(), item);
 }
 
 TEST_F(CheckMenuTest, SettingsDialogEditsWhatQSettingsKeeps) {

@@ -44,6 +44,7 @@ TEST_F(CommandTest, OpenRunsTheDialogInTheSettingFolderAndLoadsByFullPath) {
     EXPECT_EQ(dialogRequests[0].title, "Открытие файла");
     EXPECT_EQ(dialogRequests[0].initialDir.toStdString(), (dir / "start").string());
     EXPECT_TRUE(dialogRequests[0].fileName.isEmpty());
+    EXPECT_EQ(dialogRequests[0].filters, (QStringList{"Файлы тиражей (*.txt)", "Все файлы (*)"}));
     EXPECT_EQ(form1->State().FileLoaded, 0);
     EXPECT_EQ(fs::current_path(), fs::canonical(dir));
 

@@ -1,12 +1,16 @@
 #include "GuiFixture.h"
 
+#include "app/ImportForm.h"
 #include "app/MessageBoxes.h"
 #include "app/Translations.h"
 #include "archive/Messages.h"
+#include "textio/TextFile.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -15,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -146,6 +151,50 @@ INSTANTIATE_TEST_SUITE_P(Windows, SecondaryWindowTest,
                                            SecondaryCase{"Help", Secondary::Help}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class WindowPlacementTest : public GuiTest {};
+
+TEST_F(WindowPlacementTest, ImportStaysAboveTheMainWindowOverItsMiddle) {
+    const std::string source =
+        WriteFile("649.csv", ReadFileBytes(DataFile("import/01-ca-bclc-649.csv")));
+    WaitForFrame(form1);
+    AnswerDialog(QString::fromStdString(source));
+    form1->Menus().N9->trigger();
+    ImportForm* form = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<ImportForm*>(widget); found && found->isVisible())
+            form = found;
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(dialogRequests.back().filters,
+              (QStringList{"Файлы результатов (*.csv *.txt *.tsv)", "Все файлы (*)"}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_NE(form->windowHandle(), nullptr);
+    EXPECT_EQ(form->windowHandle()->transientParent(), form1->windowHandle());
+    if (OnX11()) {
+        const QString property = TransientForProperty(form);
+        EXPECT_TRUE(property.endsWith(QStringLiteral("0x") + QString::number(form1->winId(), 16)))
+            << property.toStdString();
+    }
+    WaitForFrame(form);
+    const QPoint offset = form->frameGeometry().center() - form1->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
+    Click(form->CancelButton);
+    EXPECT_TRUE(form1->isEnabled());
+}
+
+TEST_F(WindowPlacementTest, ChartsOpenOnTheScreenLeavingTheMainWindowsMiddleInSight) {
+    if (!OnX11())
+        GTEST_SKIP() << "the offscreen screen is narrower than the main window and the charts";
+    WaitForFrame(form1);
+    form1->findChild<QAction*>(QStringLiteral("ChartsAction"))->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
+    WaitForFrame(charts);
+    const QRect frame = charts->frameGeometry();
+    EXPECT_TRUE(form1->screen()->availableGeometry().contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_FALSE(frame.contains(form1->frameGeometry().center()));
+    charts->close();
+}
+
 class KeyboardTest : public GuiTest {};
 
 TEST_F(KeyboardTest, EnterPressesTheFocusedButtonOfTheMainWindow) {
@@ -156,6 +205,51 @@ TEST_F(KeyboardTest, EnterPressesTheFocusedButtonOfTheMainWindow) {
     EXPECT_EQ(TakeMessages(), QStringList{QString::fromUtf8(MustOpenFileMessage)});
     QTest::keyClick(form1->Ui().Button5, Qt::Key_Enter);
     EXPECT_EQ(TakeMessages().size(), 1);
+}
+
+TEST_F(KeyboardTest, MenuItemsHaveTheirShortcuts) {
+    WriteFile("Help.txt", Cp1251("Справка"));
+    const struct {
+        QAction* item;
+        QKeySequence keys;
+    } items[] = {{form1->Menus().N2, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                 {form1->Menus().N9, QKeySequence(Qt::CTRL | Qt::Key_I)},
+                 {form1->Menus().N3, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+                 {form1->Menus().N5, QKeySequence(Qt::Key_F1)}};
+    for (const auto& [item, keys] : items)
+        EXPECT_EQ(item->shortcut(), keys) << item->text().toStdString();
+    form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
+    QTest::keyClick(form1, Qt::Key_F1);
+    EXPECT_TRUE(form4->isVisible());
+    Click(form4->Button1);
+    AnswerDialog(std::nullopt);
+    QTest::keyClick(form1, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(dialogRequests.size(), 1u);
+    EXPECT_EQ(dialogRequests[0].title, "Открытие файла");
+}
+
+TEST_F(KeyboardTest, CtrlACtrlCCopiesTheTableAsTabSeparatedText) {
+    form1->GridSetRowCount(3);
+    const char* const cells[3][3] = {
+        {"Номер", "Кол-во", "Доля"}, {"7", "12", "0.5"}, {"3", "", "1"}};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            form1->GridSetCell(column, row, cells[row][column]);
+    QTableView* grid = form1->Ui().StringGrid1;
+    form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Номер\tКол-во\tДоля\n7\t12\t0.5\n3\t\t1\n");
+    // A range inside the table, without the titles.
+    grid->clearSelection();
+    grid->selectionModel()->select(
+        QItemSelection(grid->model()->index(1, 1), grid->model()->index(1, 2)),
+        QItemSelectionModel::Select);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "\t1\n");
 }
 
 TEST_F(KeyboardTest, F10OpensTheMenuBar) {

@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QTest>
 
 #include <filesystem>
@@ -19,6 +20,9 @@ void GuiTest::SetUp() {
         }
     });
     watchdog_.start();
+    // What the windows keep with QSettings stays in this test's folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(dir.string()));
     WriteFile("op.set", "\r\n");
     Start();
 }

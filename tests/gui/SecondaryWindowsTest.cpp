@@ -159,6 +159,7 @@ TEST_F(HelpTest, MissingHelpTxtGivesAnErrorAndTheWindowStaysUsable) {
     // Help.txt is read from the current directory, which a draws file from elsewhere changes.
     WriteFile("Help.txt", Cp1251("Справка"));
     LoadThroughMenu(SmallDraws(), "elsewhere");
+    form4->InstalledHelp.clear(); // nor an installed copy on this machine
     form1->Menus().N5->trigger();
     EXPECT_EQ(TakeErrors().size(), 1);
     EXPECT_FALSE(form4->isVisible());
@@ -166,6 +167,22 @@ TEST_F(HelpTest, MissingHelpTxtGivesAnErrorAndTheWindowStaysUsable) {
 
     Click(form1->Ui().Button1); // the listing of the loaded draws
     EXPECT_EQ(form1->MemoLines().at(0), "Лотерея типа 3 из 9");
+}
+
+TEST_F(HelpTest, WithoutHelpTxtHereTheInstalledCopyIsShown) {
+    std::filesystem::create_directories(dir / "share" / "tarvelo");
+    const std::string installed = WriteFile("share/tarvelo/Help.txt", Cp1251("Установленная"));
+    form4->InstalledHelp = {QString::fromStdString((dir / "nowhere" / "Help.txt").string()),
+                            QString::fromStdString(installed)};
+    form1->Menus().N5->trigger();
+    EXPECT_TRUE(form4->isVisible());
+    EXPECT_EQ(form4->Memo1->toPlainText(), "Установленная");
+    Click(form4->Button1);
+    // The current directory's own still comes first.
+    WriteFile("Help.txt", Cp1251("Своя"));
+    form1->Menus().N5->trigger();
+    EXPECT_EQ(form4->Memo1->toPlainText(), "Своя");
+    Click(form4->Button1);
 }
 
 TEST_F(HelpTest, DisabledMainWindowTakesNoInput) {
