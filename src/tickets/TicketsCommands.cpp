@@ -157,7 +157,7 @@ TicketSet LoadSet(const TicketsOptions& options, const GameProfile& game) {
 
 } // namespace
 
-std::string FormatProbability(double p, int digits) {
+std::string FormatDecimal(double p, int digits) {
     if (!(p > 0))
         return "0";
     int decimals = digits - 1 - static_cast<int>(std::floor(std::log10(p)));
@@ -381,9 +381,9 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) 
     const size_t tiers = game.Tiers.size();
     const bool simulated = odds.Method == OddsMethod::Simulation;
     const auto withError = [&](double p, double error) {
-        std::string text = FormatProbability(p);
+        std::string text = FormatDecimal(p);
         if (simulated)
-            text += " (" + FormatProbability(error, 2) + ")";
+            text += " (" + FormatDecimal(error, 2) + ")";
         return text;
     };
 
@@ -402,15 +402,15 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) 
     for (size_t t = 0; t < tiers; ++t) {
         report += game.Tiers[t].Caption() + (game.Tiers[t].Shared ? " (делимый)" : "") + "; " +
                   withError(odds.Best[t], odds.BestError[t]) + "; " + chance(odds.Best[t]) + "; " +
-                  FormatProbability(odds.Winners[t], 6) + "; " +
+                  FormatDecimal(odds.Winners[t], 6) + "; " +
                   Fixed4(odds.Winners[t] * values[t]) + "\r\n";
         winners += odds.Winners[t];
     }
     report += "Любой выигрыш; " + withError(odds.Any, odds.AnyError) + "; " + chance(odds.Any) +
-              "; " + FormatProbability(winners, 6) + "; " + Fixed4(perDraw) + "\r\n\r\n";
+              "; " + FormatDecimal(winners, 6) + "; " + Fixed4(perDraw) + "\r\n\r\n";
     report += "Ожидаемый выигрыш за тираж - " + Fixed4(perDraw) + " " + game.Currency +
               " при затратах " + Money(game, spent) + ": " +
-              FormatProbability(spent > 0 ? perDraw / spent : 0, 4) +
+              FormatDecimal(spent > 0 ? perDraw / spent : 0, 4) +
               " на единицу затрат (возврат " + Percent(perDraw, spent) + ").\r\n";
     report += SharedLine(game);
     report += "\r\nСтолько же случайных ставок (" +
@@ -418,8 +418,8 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) 
               ", каждая выбрана наугад из всех возможных, независимо от других, повторы "
               "возможны; точно):\r\n";
     for (size_t t = 0; t < tiers; ++t)
-        report += game.Tiers[t].Caption() + "; " + FormatProbability(random.Best[t]) + "\r\n";
-    report += "Любой выигрыш; " + FormatProbability(random.Any) + "\r\n";
+        report += game.Tiers[t].Caption() + "; " + FormatDecimal(random.Best[t]) + "\r\n";
+    report += "Любой выигрыш; " + FormatDecimal(random.Any) + "\r\n";
     report += "Ожидаемое число выигрышных ставок каждой категории и ожидаемый выигрыш у них те "
               "же: никакая расстановка чисел их не меняет. Расстановка меняет только то, как "
               "выигрыши ложатся по тиражам: билеты с общими числами выигрывают реже, но чаще "
@@ -438,16 +438,16 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) 
     for (size_t t = 0; t < tiers; ++t) {
         const int row = static_cast<int>(t) + 1;
         window.GridSetCell(0, row, game.Tiers[t].Caption());
-        window.GridSetCell(1, row, FormatProbability(odds.Best[t]));
+        window.GridSetCell(1, row, FormatDecimal(odds.Best[t]));
         window.GridSetCell(2, row, chance(odds.Best[t]));
-        window.GridSetCell(3, row, FormatProbability(odds.Winners[t], 6));
+        window.GridSetCell(3, row, FormatDecimal(odds.Winners[t], 6));
         window.GridSetCell(4, row, Fixed4(odds.Winners[t] * values[t]));
     }
     const int last = static_cast<int>(tiers) + 1;
     window.GridSetCell(0, last, "Любой выигрыш");
-    window.GridSetCell(1, last, FormatProbability(odds.Any));
+    window.GridSetCell(1, last, FormatDecimal(odds.Any));
     window.GridSetCell(2, last, chance(odds.Any));
-    window.GridSetCell(3, last, FormatProbability(winners, 6));
+    window.GridSetCell(3, last, FormatDecimal(winners, 6));
     window.GridSetCell(4, last, Fixed4(perDraw));
 }
 

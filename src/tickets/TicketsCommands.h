@@ -59,6 +59,6 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
 void TicketsOddsCommand(AppState& state, Window& window, const TicketsOptions& options);
 
 // A probability as a plain decimal with at least ten significant digits.
-std::string FormatProbability(double p, int digits = 10);
+std::string FormatDecimal(double p, int digits = 10);
 
 } // namespace tarvelo
