@@ -402,16 +402,16 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) 
     for (size_t t = 0; t < tiers; ++t) {
         report += game.Tiers[t].Caption() + (game.Tiers[t].Shared ? " (делимый)" : "") + "; " +
                   withError(odds.Best[t], odds.BestError[t]) + "; " + chance(odds.Best[t]) + "; " +
-                  FormatDecimal(odds.Winners[t], 6) + "; " +
-                  Fixed4(odds.Winners[t] * values[t]) + "\r\n";
+                  FormatDecimal(odds.Winners[t], 6) + "; " + Fixed4(odds.Winners[t] * values[t]) +
+                  "\r\n";
         winners += odds.Winners[t];
     }
     report += "Любой выигрыш; " + withError(odds.Any, odds.AnyError) + "; " + chance(odds.Any) +
               "; " + FormatDecimal(winners, 6) + "; " + Fixed4(perDraw) + "\r\n\r\n";
     report += "Ожидаемый выигрыш за тираж - " + Fixed4(perDraw) + " " + game.Currency +
               " при затратах " + Money(game, spent) + ": " +
-              FormatDecimal(spent > 0 ? perDraw / spent : 0, 4) +
-              " на единицу затрат (возврат " + Percent(perDraw, spent) + ").\r\n";
+              FormatDecimal(spent > 0 ? perDraw / spent : 0, 4) + " на единицу затрат (возврат " +
+              Percent(perDraw, spent) + ").\r\n";
     report += SharedLine(game);
     report += "\r\nСтолько же случайных ставок (" +
               Dec(static_cast<std::int64_t>(tickets.Bets.size())) +
