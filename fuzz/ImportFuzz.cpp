@@ -2,6 +2,8 @@
 // plans it (the order found, then given), and every plan that succeeds written and read back by
 // the loader, which must find the very draws the plan took. Run from the "fuzz" preset (see
 // README); seeds: fuzz/import-corpus and tests/data/import.
+#include "FuzzFolder.h"
+
 #include "archive/AppState.h"
 #include "archive/Loader.h"
 #include "import/Import.h"
@@ -19,8 +21,6 @@
 namespace {
 
 using namespace tarvelo;
-
-char Folder[] = "/tmp/tarvelo-import-fuzz-XXXXXX";
 
 void ReadBack(const ImportPlan& plan) {
     // A plan that succeeds takes at least one draw of a game the draws file holds.
@@ -47,13 +47,7 @@ void ReadBack(const ImportPlan& plan) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The loader writes its reports beside the draws file: a folder of this run's own.
-    if (::mkdtemp(Folder) == nullptr || ::chdir(Folder) != 0)
-        std::abort();
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
-    });
+    fuzz::WorkInOwnFolder();
     return 0;
 }
 

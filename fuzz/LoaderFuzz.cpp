@@ -1,6 +1,8 @@
 // libFuzzer target: any bytes as a draws file, opened as "Открыть" does, then every command of
 // the command table, the checks included, on what was loaded. Run from the "fuzz" preset (see
 // README).
+#include "FuzzFolder.h"
+
 #include "archive/AppState.h"
 #include "archive/Loader.h"
 #include "commands/CommandTable.h"
@@ -8,30 +10,14 @@
 #include "window/RecordingWindow.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
-
-namespace {
 
 using namespace tarvelo;
 
-char Folder[] = "/tmp/tarvelo-fuzz-XXXXXX";
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The loader writes its reports beside the draws file: keep them out of the user's folders,
-    // in a folder of this run's own that goes when the run ends.
-    if (::mkdtemp(Folder) == nullptr || ::chdir(Folder) != 0)
-        std::abort();
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
-    });
+    fuzz::WorkInOwnFolder();
     return 0;
 }
 
