@@ -124,7 +124,7 @@ inline constexpr const char* HeaderAgainNote = "повтор заголовка"
 inline constexpr const char* NoNumbersNote = "нет основных чисел";
 inline constexpr const char* NotATableRowNote = "не строка таблицы";
 
-// The main-number specification.
+// A refused main-number choice (--numbers, or the dialog's numbers field).
 inline std::string PicksSpecMessage(const std::string& spec, const std::string& item,
                                     const std::string& why) {
     return "Основные числа " + spec + ": " + item + " — " + why + ".";

@@ -422,10 +422,7 @@ TEST_F(ChartsTest, AnImportIsFollowedAtOnceAndSummedUpInTheTextPane) {
         WriteFile("649.csv", ReadFileBytes(DataFile("import/01-ca-bclc-649.csv")));
     AnswerDialog(QString::fromStdString(source));
     form1->Menus().N9->trigger();
-    ImportForm* form = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<ImportForm*>(widget); found && found->isVisible())
-            form = found;
+    ImportForm* form = VisibleImportForm();
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->OkButton->isEnabled());
     Click(form->OkButton);

@@ -159,10 +159,7 @@ TEST_F(WindowPlacementTest, ImportStaysAboveTheMainWindowOverItsMiddle) {
     WaitForFrame(form1);
     AnswerDialog(QString::fromStdString(source));
     form1->Menus().N9->trigger();
-    ImportForm* form = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<ImportForm*>(widget); found && found->isVisible())
-            form = found;
+    ImportForm* form = VisibleImportForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(dialogRequests.back().filters,
               (QStringList{"Файлы результатов (*.csv *.txt *.tsv)", "Все файлы (*)"}));

@@ -102,6 +102,13 @@ void GuiTest::Click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton);
 }
 
+ImportForm* GuiTest::VisibleImportForm() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<ImportForm*>(widget); form && form->isVisible())
+            return form;
+    return nullptr;
+}
+
 std::string SmallDraws() {
     return DrawsFile(
         3, 9, 1,

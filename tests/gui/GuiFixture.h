@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ImportForm.h"
 #include "app/ProgramWindows.h"
 #include "support/TestSupport.h"
 
@@ -36,6 +37,8 @@ class GuiTest : public InTempDir {
     void LoadThroughMenu(const std::string& bytes, const std::string& folder = ".");
 
     static void Click(QWidget* widget);
+    // The import window that is up, if any.
+    static ImportForm* VisibleImportForm();
 
     std::unique_ptr<ProgramWindows> windows;
     // The windows of `windows`, while they exist.

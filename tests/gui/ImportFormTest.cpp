@@ -21,11 +21,10 @@ class ImportFormTest : public GuiTest {
         AnswerDialog(QString::fromStdString(source));
         form1->Menus().N9->trigger();
         EXPECT_FALSE(form1->isEnabled());
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* form = qobject_cast<ImportForm*>(widget); form && form->isVisible())
-                return form;
-        ADD_FAILURE() << "no import window";
-        return nullptr;
+        ImportForm* form = VisibleImportForm();
+        if (!form)
+            ADD_FAILURE() << "no import window";
+        return form;
     }
 
     static void SetNumbers(ImportForm* form, const QString& spec) {
