@@ -70,7 +70,9 @@ std::vector<LegendEntry> LegendOf(const ChartData& chart) {
             {LegendEntry::Box, chart_colours::MarkedBar, false, Text(chart.Bars.MarkedLegend)});
     for (const ChartBand& band : chart.Bands)
         if (!band.Legend.empty())
-            entries.push_back({LegendEntry::Box, chart_colours::Band, false, Text(band.Legend)});
+            entries.push_back({LegendEntry::Box,
+                               band.Wide ? chart_colours::WideBand : chart_colours::Band, false,
+                               Text(band.Legend)});
     for (const ChartLine& line : chart.Lines) {
         const bool expected = line.Role == LineRole::Expected;
         if (!line.Legend.empty())
@@ -241,7 +243,7 @@ void PaintChart(QPainter& painter, const ChartData& chart, QSizeF size) {
         }
         std::reverse(lower.begin(), lower.end());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(chart_colours::Band);
+        painter.setBrush(band.Wide ? chart_colours::WideBand : chart_colours::Band);
         painter.drawPolygon(upper + lower);
     }
 

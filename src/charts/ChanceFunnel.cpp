@@ -15,12 +15,14 @@ namespace {
 
 constexpr std::uint64_t FunnelSeed = 20260101;
 
-std::vector<ChanceBand> Simulate(std::int32_t n, std::int32_t k, std::int32_t maxDraws) {
-    std::vector<ChanceBand> funnel(static_cast<size_t>(maxDraws) + 1);
+ChanceFunnel Simulate(std::int32_t n, std::int32_t k, std::int32_t maxDraws) {
+    ChanceFunnel funnel;
+    funnel.Pointwise.resize(static_cast<size_t>(std::max(maxDraws, 0)) + 1);
+    funnel.Simultaneous = funnel.Pointwise;
     if (maxDraws < 1 || n < 1 || k < 1 || k > n || n > MaxN)
         return funnel;
-    // best[T - 1][run]
-    std::vector<std::vector<double>> best(static_cast<size_t>(maxDraws),
+    // best[T][run]; slot 0 stays empty
+    std::vector<std::vector<double>> best(static_cast<size_t>(maxDraws) + 1,
                                           std::vector<double>(FunnelRuns));
     std::mt19937_64 generator(FunnelSeed);
     std::array<std::int32_t, MaxN> ranks{};
@@ -49,22 +51,55 @@ std::vector<ChanceBand> Simulate(std::int32_t n, std::int32_t k, std::int32_t ma
                 sums[static_cast<size_t>(m)] += hits * scale[static_cast<size_t>(m)];
                 top = std::max(top, sums[static_cast<size_t>(m)]);
             }
-            best[static_cast<size_t>(t - 1)][static_cast<size_t>(run)] = top / t;
+            best[static_cast<size_t>(t)][static_cast<size_t>(run)] = top / t;
         }
     }
+    funnel.Simultaneous = SimultaneousBand(best, 2);
     for (std::int32_t t = 1; t <= maxDraws; ++t) {
-        std::vector<double>& values = best[static_cast<size_t>(t - 1)];
+        std::vector<double>& values = best[static_cast<size_t>(t)];
         std::sort(values.begin(), values.end());
-        funnel[static_cast<size_t>(t)] = {SortedQuantile(values, 0.025),
-                                          SortedQuantile(values, 0.975)};
+        funnel.Pointwise[static_cast<size_t>(t)] = {SortedQuantile(values, 0.025),
+                                                    SortedQuantile(values, 0.975)};
     }
     return funnel;
 }
 
 } // namespace
 
-std::vector<ChanceBand> BestOfSizesFunnel(std::int32_t n, std::int32_t k, std::int32_t maxDraws) {
-    static BandMemo funnels;
+std::vector<ChanceBand> SimultaneousBand(const std::vector<std::vector<double>>& paths,
+                                         size_t first) {
+    std::vector<ChanceBand> band(paths.size());
+    if (first >= paths.size() || paths[first].empty())
+        return band;
+    const size_t runs = paths[first].size();
+    // extreme[run]: the smallest count, over the slots, of paths at least as far out as it
+    std::vector<size_t> extreme(runs, runs);
+    std::vector<std::vector<double>> sorted(paths.size());
+    for (size_t slot = first; slot < paths.size(); ++slot) {
+        sorted[slot] = paths[slot];
+        std::sort(sorted[slot].begin(), sorted[slot].end());
+        const std::vector<double>& values = sorted[slot];
+        for (size_t run = 0; run < runs; ++run) {
+            const double v = paths[slot][run];
+            const auto atMost = static_cast<size_t>(
+                std::upper_bound(values.begin(), values.end(), v) - values.begin());
+            const auto atLeast = static_cast<size_t>(
+                values.end() - std::lower_bound(values.begin(), values.end(), v));
+            extreme[run] = std::min({extreme[run], atMost, atLeast});
+        }
+    }
+    // The largest j with at most 5 % of the paths below it: counts sorted, the path just past
+    // the allowance decides.
+    std::sort(extreme.begin(), extreme.end());
+    const auto allowed = static_cast<size_t>(std::floor(0.05 * static_cast<double>(runs)));
+    const size_t j = std::clamp<size_t>(extreme[std::min(allowed, runs - 1)], 1, runs);
+    for (size_t slot = first; slot < paths.size(); ++slot)
+        band[slot] = {sorted[slot][j - 1], sorted[slot][runs - j]};
+    return band;
+}
+
+ChanceFunnel BestOfSizesFunnel(std::int32_t n, std::int32_t k, std::int32_t maxDraws) {
+    static BandMemo<ChanceFunnel> funnels;
     return funnels.Get(n, k, maxDraws, [&] { return Simulate(n, k, maxDraws); });
 }
 

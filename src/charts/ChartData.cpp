@@ -16,7 +16,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <numeric>
+#include <random>
 
 namespace tarvelo {
 
@@ -182,7 +185,7 @@ ChartData StalenessChart(const AppState& state) {
 // The 95 % band of E(M) for M = 1..N over T draws. It depends only on N, K and T and costs a
 // few hundred milliseconds for 200 draws of 20 from 80, so each one is kept once computed.
 std::vector<ChanceBand> SizeBands(std::int32_t n, std::int32_t k, std::int32_t draws) {
-    static BandMemo sizeBands;
+    static BandMemo<> sizeBands;
     return sizeBands.Get(n, k, draws, [&] {
         std::vector<ChanceBand> bands;
         for (std::int32_t m = 1; m <= n; ++m)
@@ -273,22 +276,34 @@ ChartData StartChart(const AppState& state, const ChartProgress& progress) {
         return Placeholder(ChartKind::EfficiencyByStart, NoStartDrawLine);
     const std::int32_t d = a.DrawCount;
     // Start row s leaves D - s + 1 test draws: from D - 1 at row 2 down to 2.
-    const std::vector<ChanceBand> funnel = BestOfSizesFunnel(a.N, a.K, d - 1);
+    const ChanceFunnel funnel = BestOfSizesFunnel(a.N, a.K, d - 1);
 
     ChartData chart;
     chart.Kind = ChartKind::EfficiencyByStart;
     chart.Title = "Лучшая эффективность по начальному тиражу: глобальный анализ " +
                   std::string(RuleWords(state.LastBacktest.Rule));
-    ChartBand band{"Случай: 95 % лучшего из " + Dec(a.N) + " размеров", {}, {}, {}, false};
+    ChartBand wide{"Случай: 95 % сразу для всех начал", {}, {}, {}, false, true};
+    ChartBand band{"Случай: 95 % лучшего из " + Dec(a.N) + " размеров, для каждого начала отдельно",
+                   {},
+                   {},
+                   {},
+                   false};
     ChartLine measured{"Лучшая эффективность начала", LineRole::Measured, {}};
     double top = 0;
     for (std::int32_t i = 1; i <= result->Count; ++i) {
         const StartResult& start = result->ByStart[static_cast<size_t>(i)];
         const std::int32_t draws = d - i; // start row i + 1
-        const ChanceBand& chance = funnel[static_cast<size_t>(draws)];
+        const ChanceBand& chance = funnel.Pointwise[static_cast<size_t>(draws)];
         band.X.push_back(start.StartDrawNo);
         band.Low.push_back(chance.Low);
         band.High.push_back(chance.High);
+        if (draws >= 2) {
+            const ChanceBand& all = funnel.Simultaneous[static_cast<size_t>(draws)];
+            wide.X.push_back(start.StartDrawNo);
+            wide.Low.push_back(all.Low);
+            wide.High.push_back(all.High);
+            top = std::max(top, all.High);
+        }
         measured.Points.push_back({static_cast<double>(start.StartDrawNo), start.Efficiency});
         top = std::max({top, chance.High, start.Efficiency});
     }
@@ -299,13 +314,18 @@ ChartData StartChart(const AppState& state, const ChartProgress& progress) {
     chart.YAxis = {"Эффективность, %", 0, std::max(1.0, top * Headroom), false};
     chart.Lines.push_back(std::move(measured));
     chart.Lines.push_back(TheoreticalLine(a, band.X));
+    if (!wide.X.empty())
+        chart.Bands.push_back(std::move(wide));
     chart.Bands.push_back(std::move(band));
     chart.Marks.push_back(
         {"Выбрано: тираж №" + Dec(best.StartDrawNo) + ", " + Percent(best.Efficiency) + " при " +
              CountOf(best.ForecastSize, NumbersPrepositional),
          static_cast<double>(best.StartDrawNo), best.Efficiency, false, LineRole::Measured});
     chart.Note = "Чем позднее начало, тем меньше тиражей проверки и тем шире воронка случая: "
-                 "поздние начала выглядят отличными и у честной лотереи.";
+                 "поздние начала выглядят отличными и у честной лотереи. Узкая полоса держит 95 % "
+                 "для каждого начала отдельно, и где-нибудь над ней кривая честной лотереи "
+                 "бывает часто; широкая держит 95 % сразу для всех начал (по " +
+                 Dec(FunnelRuns) + " смоделированным историям).";
     return chart;
 }
 
@@ -382,12 +402,45 @@ ChartData SearchChart(const AppState& state) {
 // Cumulative hits against cumulative expected hits, drawn as their difference: over 200 draws
 // the totals run into thousands while chance moves them by a few dozen, so side by side the
 // two lines and the band would be one thick line.
+// Paths of chance for the replay's own forecast sizes: each draw's hits drawn from the law of
+// hits of a forecast of that size, seeded; the band that holds for the whole path at once.
+std::vector<ChanceBand> ReplayPathsBand(const DrawArchive& a,
+                                        const std::vector<ReplayScoreRow>& rows) {
+    constexpr std::uint64_t ReplayBandSeed = 20260102;
+    std::map<std::int32_t, std::vector<double>> cumulative; // by size: P(hits <= h)
+    for (const ReplayScoreRow& row : rows) {
+        const std::int32_t size = std::clamp(row.Size, 0, a.N);
+        if (cumulative.contains(size))
+            continue;
+        std::vector<double> law = HitsLaw(a.N, a.K, size);
+        std::partial_sum(law.begin(), law.end(), law.begin());
+        cumulative.emplace(size, std::move(law));
+    }
+    std::vector<std::vector<double>> paths(rows.size(), std::vector<double>(FunnelRuns));
+    std::mt19937_64 generator(ReplayBandSeed);
+    for (std::int32_t run = 0; run < FunnelRuns; ++run) {
+        double total = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const std::vector<double>& below = cumulative.at(std::clamp(rows[i].Size, 0, a.N));
+            // 53 random bits as a double in [0, 1): the same on every machine.
+            const double u = static_cast<double>(generator() >> 11) * 0x1.0p-53;
+            const auto hits = std::min<std::ptrdiff_t>(
+                std::upper_bound(below.begin(), below.end(), u) - below.begin(),
+                static_cast<std::ptrdiff_t>(below.size()) - 1);
+            total += static_cast<double>(hits) - rows[i].Expected;
+            paths[i][static_cast<size_t>(run)] = total;
+        }
+    }
+    return SimultaneousBand(paths, 0);
+}
+
 ChartData ReplayChart(const AppState& state) {
     const DrawArchive& a = state.Archive;
     ChartData chart;
     chart.Kind = ChartKind::Replay;
     chart.Title = "Честная проверка прогноза-комбинации: попадания сверх ожидаемых, нарастающим "
                   "итогом";
+    ChartBand wide{"Случай: 95 % сразу для всех тиражей", {}, {}, {}, false, true};
     ChartBand band{"Случай: 95 % для каждого тиража отдельно", {}, {}, {}, false};
     ChartLine hits{"Попадания прогноза минус ожидаемые", LineRole::Measured, {}};
     ChartLine expected{"Ожидаемые у случая", LineRole::Expected, {}};
@@ -409,11 +462,20 @@ ChartData ReplayChart(const AppState& state) {
         low = std::min({low, band.Low.back(), hits.Points.back().Y});
         high = std::max({high, band.High.back(), hits.Points.back().Y});
     }
+    const std::vector<ChanceBand> all = ReplayPathsBand(a, state.LastReplay);
+    for (size_t i = 0; i < state.LastReplay.size(); ++i) {
+        wide.X.push_back(band.X[i]);
+        wide.Low.push_back(all[i].Low);
+        wide.High.push_back(all[i].High);
+        low = std::min(low, all[i].Low);
+        high = std::max(high, all[i].High);
+    }
     const double first = state.LastReplay.front().DrawNo;
     const double last = state.LastReplay.back().DrawNo;
     const double room = std::max(0.5, (high - low) * (Headroom - 1));
     chart.XAxis = {"Тираж", first - 0.5, last + 0.5, true};
     chart.YAxis = {"Попаданий сверх ожидаемых", low - room, high + room, false};
+    chart.Bands.push_back(std::move(wide));
     chart.Bands.push_back(std::move(band));
     chart.Lines.push_back(std::move(hits));
     chart.Lines.push_back(std::move(expected));
@@ -422,8 +484,10 @@ ChartData ReplayChart(const AppState& state) {
                  CountOf(static_cast<std::int64_t>(state.LastReplay.size()), DrawsNominative) +
                  " при ожидаемых " + FormatFixed2(totalExpected) +
                  ". Каждый прогноз построен только по тиражам до того, на котором он проверен. "
-                 "Полоса держит 95 % для каждого тиража отдельно: где-нибудь за неё путь честной "
-                 "лотереи выходит гораздо чаще, чем в 5 % историй.";
+                 "Узкая полоса держит 95 % для каждого тиража отдельно: где-нибудь за неё путь "
+                 "честной лотереи выходит гораздо чаще, чем в 5 % историй; широкая держит 95 % "
+                 "сразу для всех тиражей (по " +
+                 Dec(FunnelRuns) + " смоделированным путям с теми же размерами прогнозов).";
     return chart;
 }
 

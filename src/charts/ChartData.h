@@ -54,6 +54,7 @@ struct ChartBand {
     std::string Legend;
     std::vector<double> X, Low, High;
     bool Steps = false; // true: each X covers X +- 1/2 flat; false: straight edges from X to X
+    bool Wide = false;  // holds for every X at once: drawn lighter, beneath the pointwise bands
 };
 
 enum class LineRole : std::int32_t {

@@ -60,9 +60,10 @@ class SignificanceJob : public CheckJob {
         // on fair histories it falls below 5 % far more often than one time in twenty.
         report += "Справка, а не проверка: размер и начало выбраны поиском по этим же тиражам, "
                   "а эта справка поиска не учитывает и вывода не даёт.\r\n";
-        report += "Для заранее назначенных " + Dec(r.ObservedSize) + " номеров на " +
-                  Dec(nominal.Draws) + " тиражах случай даёт от " + FormatFixed2(nominal.BandLow) +
-                  "% до " + FormatFixed2(nominal.BandHigh) +
+        report += "Для заранее назначенного прогноза из " +
+                  CountOf(r.ObservedSize, NumbersGenitive) + " на " +
+                  CountOf(nominal.Draws, DrawsPrepositional) + " случай даёт от " +
+                  FormatFixed2(nominal.BandLow) + "% до " + FormatFixed2(nominal.BandHigh) +
                   "% в 95% случаев, не меньше найденной - с вероятностью " +
                   FormatProbability(nominal.P) + "\r\n";
         report += "Случайных историй - " + Dec(r.Runs) + ", зерно - " +

@@ -6,11 +6,13 @@
 #include "backtest/Selection.h"
 #include "forecast/Combination.h"
 #include "significance/ChanceLaw.h"
+#include "significance/Random.h"
 #include "stats/Ranking.h"
 #include "stats/Report.h"
 #include "window/Window.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace tarvelo {
 
@@ -52,47 +54,74 @@ std::int32_t HitsIn(const std::vector<std::int32_t>& forecast, const tyr& draw, 
         forecast.begin(), forecast.end(), [&](std::int32_t x) { return drawn.Contains(x); }));
 }
 
+std::int32_t ScoredRows(const DrawArchive& archive) {
+    return std::max(0, archive.DrawCount - FirstScoredRow + 1);
+}
+
+// Scores row FirstScoredRow + index of `archive`; `prefix` is a copy of it that the forecasts
+// may cut (it may be the archive itself, whose rows past the cut are left as they are).
+ReplayScoreRow ScoreRow(const DrawArchive& archive, DrawArchive& prefix, std::int32_t index) {
+    const std::int32_t r = FirstScoredRow + index;
+    const tyr draw = archive.Rows[static_cast<size_t>(r)];
+    const ForecastsBefore forecasts = ForecastFromPrefix(prefix, r);
+    ReplayScoreRow row;
+    row.DrawNo = draw.DrawNo;
+    row.Size = static_cast<std::int32_t>(forecasts.Combination.size());
+    row.Hits = HitsIn(forecasts.Combination, draw, archive.K);
+    row.Expected = static_cast<double>(row.Size) * archive.K / archive.N;
+    for (size_t i = 0; i < 3; ++i) {
+        row.RuleSizes[i] = static_cast<std::int32_t>(forecasts.ByRule[i].size());
+        row.RuleHits[i] = HitsIn(forecasts.ByRule[i], draw, archive.K);
+    }
+    return row;
+}
+
+std::vector<ReplayScoreRow> ScoreAll(const DrawArchive& archive, unsigned threads,
+                                     CheckControl& control) {
+    const std::int32_t count = ScoredRows(archive);
+    std::vector<ReplayScoreRow> rows(static_cast<size_t>(count));
+    std::vector<std::unique_ptr<DrawArchive>> scratch;
+    for (unsigned w = 0; w < SpreadWorkers(count, threads); ++w)
+        scratch.push_back(std::make_unique<DrawArchive>(archive));
+    RunSpread(count, threads, control, [&](std::int32_t index, unsigned worker) {
+        rows[static_cast<size_t>(index)] = ScoreRow(archive, *scratch[worker], index);
+    });
+    if (control.Cancelled())
+        rows.clear();
+    return rows;
+}
+
 class WalkForwardJob : public CheckJob {
   public:
-    WalkForwardJob(const DrawArchive& archive, unsigned threads)
-        : archive_(std::make_unique<DrawArchive>(archive)), threads_(threads) {}
+    WalkForwardJob(const DrawArchive& archive, const CheckSettings& settings)
+        : archive_(std::make_unique<DrawArchive>(archive)), settings_(settings) {}
 
     void Compute(CheckControl& control) override {
-        rows_ = WalkForward(*archive_, threads_, control);
+        const DrawArchive& archive = *archive_;
+        control.Total = ScoredRows(archive) + std::clamp(settings_.Runs, 1, ReplayRunsCap);
+        rows_ = ScoreAll(archive, settings_.Threads, control);
+        if (rows_.empty())
+            return;
+        chance_ = MeasureReplayChance(archive, FarthestTwoSided(archive.N, archive.K, rows_),
+                                      settings_, control);
     }
 
     void Present(AppState& state, Window& window) const override {
         const DrawArchive& archive = *archive_;
-        std::vector<std::int32_t> sizes;
-        std::array<std::vector<std::int32_t>, 3> ruleSizes;
-        std::int64_t hits = 0;
-        std::array<std::int64_t, 3> ruleHits{};
-        for (const ReplayScoreRow& row : rows_) {
-            sizes.push_back(row.Size);
-            hits += row.Hits;
-            for (size_t i = 0; i < 3; ++i) {
-                ruleSizes[i].push_back(row.RuleSizes[i]);
-                ruleHits[i] += row.RuleHits[i];
-            }
-        }
-        const auto seriesOf = [&](const std::vector<std::int32_t>& of, std::int64_t got) {
-            return SeriesTotalOf(archive.N, archive.K, of, got);
-        };
-        const std::array<SeriesTotal, 4> totals = {
-            seriesOf(sizes, hits), seriesOf(ruleSizes[0], ruleHits[0]),
-            seriesOf(ruleSizes[1], ruleHits[1]), seriesOf(ruleSizes[2], ruleHits[2])};
+        std::int64_t totalSize = 0;
+        for (const ReplayScoreRow& row : rows_)
+            totalSize += row.Size;
+        const std::array<SeriesTotal, 4> totals = SeriesTotals(archive.N, archive.K, rows_);
         const SeriesTotal& combination = totals[0];
         std::string report = "Честный прогон прогнозов: тиражи №" + Dec(rows_.front().DrawNo) +
                              " - №" + Dec(rows_.back().DrawNo) + " (" +
                              Dec(static_cast<std::int64_t>(rows_.size())) +
                              "), каждый прогноз составлен только по тиражам до него\r\n";
-        // The verdict can speak of either direction, so it rests on the two-sided p-values:
-        // four forecasts, two tails each, within one level.
         double smallestTwoSided = 1;
         size_t extreme = 0;
         for (size_t i = 0; i < 4; ++i) {
             const SeriesTotal& total = totals[i];
-            // Each forecast alone, before the correction: written as chances, not as p.
+            // Each forecast alone: written as chances, not as p (see the line after these).
             report += std::string(SeriesTitles[i]) + ": попаданий - " + Dec(total.Hits) +
                       ", случайно ожидается - " + FormatFixed2(total.Expected) +
                       ", столько или больше - с вероятностью " + FormatProbability(total.P) +
@@ -102,10 +131,17 @@ class WalkForwardJob : public CheckJob {
                 extreme = i;
             }
         }
-        const double overall = std::min(1.0, 4 * smallestTwoSided);
-        report += "Самый далёкий от ожидаемого из четырёх прогнозов, в любую сторону, с поправкой "
-                  "на их число: " +
-                  FormatP(overall) + "\r\n";
+        report += "Справка, а не проверка: эти вероятности верны для размеров, назначенных "
+                  "заранее, а размер каждого прогноза подобран по тиражам до него. Вывод ниже "
+                  "сравнивает этот прогон с честными лотереями, прогнанными точно так же.\r\n";
+        report += "Честных историй - " + Dec(chance_.Runs) + ", зерно - " +
+                  Dec(static_cast<std::int64_t>(chance_.Seed)) + "\r\n";
+        report += "Историй, где самый далёкий от ожидаемого из четырёх прогнозов (в любую "
+                  "сторону) не ближе к ожидаемому, чем здесь - " +
+                  Dec(chance_.AtLeastAsFar) + " из " + Dec(chance_.Runs) + "\r\n";
+        const double overall = chance_.P;
+        report += "С учётом подбора размеров и числа прогнозов: " + FormatP(overall) + "\r\n";
+        // The verdict can speak of either direction, as the ranking above does.
         const bool worse =
             overall <= SignificanceLevel && totals[extreme].Lower < totals[extreme].P;
         if (worse)
@@ -128,9 +164,6 @@ class WalkForwardJob : public CheckJob {
             window.GridSetCell(2, i, Dec(row.Hits));
             window.GridSetCell(3, i, FormatFixed2(row.Expected));
         }
-        std::int64_t totalSize = 0;
-        for (const std::int32_t size : sizes)
-            totalSize += size;
         window.GridSetCell(0, count + 1, "Итого");
         window.GridSetCell(1, count + 1, Dec(totalSize));
         window.GridSetCell(2, count + 1, Dec(combination.Hits));
@@ -145,8 +178,9 @@ class WalkForwardJob : public CheckJob {
 
   private:
     std::unique_ptr<DrawArchive> archive_;
-    unsigned threads_;
+    CheckSettings settings_;
     std::vector<ReplayScoreRow> rows_;
+    ReplayChance chance_;
 };
 
 } // namespace
@@ -172,31 +206,68 @@ SeriesTotal SeriesTotalOf(std::int32_t n, std::int32_t k, std::span<const std::i
     return total;
 }
 
+std::array<SeriesTotal, 4> SeriesTotals(std::int32_t n, std::int32_t k,
+                                        std::span<const ReplayScoreRow> rows) {
+    std::array<std::vector<std::int32_t>, 4> sizes;
+    std::array<std::int64_t, 4> hits{};
+    for (const ReplayScoreRow& row : rows) {
+        sizes[0].push_back(row.Size);
+        hits[0] += row.Hits;
+        for (size_t i = 0; i < 3; ++i) {
+            sizes[i + 1].push_back(row.RuleSizes[i]);
+            hits[i + 1] += row.RuleHits[i];
+        }
+    }
+    std::array<SeriesTotal, 4> totals;
+    for (size_t i = 0; i < 4; ++i)
+        totals[i] = SeriesTotalOf(n, k, sizes[i], hits[i]);
+    return totals;
+}
+
+double FarthestTwoSided(std::int32_t n, std::int32_t k, std::span<const ReplayScoreRow> rows) {
+    double smallest = 1;
+    for (const SeriesTotal& total : SeriesTotals(n, k, rows))
+        smallest = std::min(smallest, total.TwoSided);
+    return smallest;
+}
+
 std::vector<ReplayScoreRow> WalkForward(const DrawArchive& archive, unsigned threads,
                                         CheckControl& control) {
-    const std::int32_t count = std::max(0, archive.DrawCount - FirstScoredRow + 1);
-    control.Total = count;
-    std::vector<ReplayScoreRow> rows(static_cast<size_t>(count));
+    control.Total = ScoredRows(archive);
+    return ScoreAll(archive, threads, control);
+}
+
+ReplayChance MeasureReplayChance(const DrawArchive& archive, double observed,
+                                 const CheckSettings& settings, CheckControl& control) {
+    ReplayChance chance;
+    const std::int32_t runs = std::clamp(settings.Runs, 1, ReplayRunsCap);
+    const std::int32_t count = ScoredRows(archive);
+    std::vector<double> farthest(static_cast<size_t>(runs));
     std::vector<std::unique_ptr<DrawArchive>> scratch;
-    for (unsigned w = 0; w < SpreadWorkers(count, threads); ++w)
+    for (unsigned w = 0; w < SpreadWorkers(runs, settings.Threads); ++w)
         scratch.push_back(std::make_unique<DrawArchive>(archive));
-    RunSpread(count, threads, control, [&](std::int32_t index, unsigned worker) {
-        const std::int32_t r = FirstScoredRow + index;
-        const ForecastsBefore forecasts = ForecastFromPrefix(*scratch[worker], r);
-        const tyr& draw = archive.Rows[static_cast<size_t>(r)];
-        ReplayScoreRow& row = rows[static_cast<size_t>(index)];
-        row.DrawNo = draw.DrawNo;
-        row.Size = static_cast<std::int32_t>(forecasts.Combination.size());
-        row.Hits = HitsIn(forecasts.Combination, draw, archive.K);
-        row.Expected = static_cast<double>(row.Size) * archive.K / archive.N;
-        for (size_t i = 0; i < 3; ++i) {
-            row.RuleSizes[i] = static_cast<std::int32_t>(forecasts.ByRule[i].size());
-            row.RuleHits[i] = HitsIn(forecasts.ByRule[i], draw, archive.K);
-        }
+    RunSpread(runs, settings.Threads, control, [&](std::int32_t run, unsigned worker) {
+        DrawArchive& history = *scratch[worker];
+        history.DrawCount = archive.DrawCount;
+        std::mt19937_64 generator = RunGenerator(settings.Seed, static_cast<std::uint64_t>(run));
+        FillFairDraws(history, generator);
+        std::vector<ReplayScoreRow> rows(static_cast<size_t>(count));
+        for (std::int32_t index = 0; index < count; ++index)
+            rows[static_cast<size_t>(index)] = ScoreRow(history, history, index);
+        farthest[static_cast<size_t>(run)] = FarthestTwoSided(archive.N, archive.K, rows);
     });
     if (control.Cancelled())
-        rows.clear();
-    return rows;
+        return chance;
+    chance.Runs = runs;
+    chance.Seed = settings.Seed;
+    // Two laws equal as fractions may differ in their last bits after summing in another order,
+    // so a value within a hair of the observed one counts as a tie, and a tie counts against
+    // the real history: the p can only err upwards.
+    const double tie = observed * (1 + 1e-9);
+    chance.AtLeastAsFar = static_cast<std::int32_t>(
+        std::count_if(farthest.begin(), farthest.end(), [&](double f) { return f <= tie; }));
+    chance.P = static_cast<double>(chance.AtLeastAsFar + 1) / (runs + 1);
+    return chance;
 }
 
 std::unique_ptr<CheckJob> PrepareWalkForward(const AppState& state, Window& window,
@@ -208,7 +279,7 @@ std::unique_ptr<CheckJob> PrepareWalkForward(const AppState& state, Window& wind
         window.ShowMessage(TooFewDrawsToReplayMessage);
         return nullptr;
     }
-    return std::make_unique<WalkForwardJob>(archive, settings.Threads);
+    return std::make_unique<WalkForwardJob>(archive, settings);
 }
 
 } // namespace tarvelo

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <random>
 
 namespace tarvelo::test {
 namespace {
@@ -147,12 +148,14 @@ TEST_F(ChartDataTest, GlobalBacktestChartsShowItsStartsAndItsChoice) {
         EXPECT_EQ(FormatFixed2(point.Y), grid[std::to_string(static_cast<int>(point.X))]);
     EXPECT_EQ(std::to_string(static_cast<int>(byStart.Marks.at(0).X)), bestStart);
     // The funnel of chance widens as the starts leave fewer test draws.
-    const ChartBand& funnel = byStart.Bands.at(0);
+    ASSERT_EQ(byStart.Bands.size(), 2u);
+    EXPECT_TRUE(byStart.Bands[0].Wide); // painted first, beneath
+    const ChartBand& funnel = byStart.Bands.at(1);
     EXPECT_GT(funnel.High.back() - funnel.Low.back(), 4 * (funnel.High[0] - funnel.Low[0]));
     for (size_t i = 0; i < funnel.X.size(); ++i)
         EXPECT_LE(funnel.Low[i], funnel.High[i]);
     // Wiring only: start 2 has 199 test draws, the last start (199) has 2.
-    const std::vector<ChanceBand> law = BestOfSizesFunnel(36, 5, 199);
+    const std::vector<ChanceBand> law = BestOfSizesFunnel(36, 5, 199).Pointwise;
     EXPECT_EQ(funnel.X.front(), 2);
     EXPECT_EQ(funnel.Low.front(), law[199].Low);
     EXPECT_EQ(funnel.High.front(), law[199].High);
@@ -195,7 +198,7 @@ std::map<double, double> ExactBestLaw(int n, int k, int draws) {
 }
 
 TEST(BestOfSizesFunnelTest, HoldsNinetyFivePercentOfTheExactLaw) {
-    const std::vector<ChanceBand> funnel = BestOfSizesFunnel(5, 2, 3);
+    const std::vector<ChanceBand> funnel = BestOfSizesFunnel(5, 2, 3).Pointwise;
     ASSERT_EQ(funnel.size(), 4u);
     for (int draws = 1; draws <= 3; ++draws) {
         const std::map<double, double> law = ExactBestLaw(5, 2, draws);
@@ -214,8 +217,54 @@ TEST(BestOfSizesFunnelTest, HoldsNinetyFivePercentOfTheExactLaw) {
         EXPECT_GE(atOrAboveHigh, 0.005) << draws;
     }
     // Seeded: the same funnel every time.
-    const std::vector<ChanceBand> again = BestOfSizesFunnel(5, 2, 3);
+    const std::vector<ChanceBand> again = BestOfSizesFunnel(5, 2, 3).Pointwise;
     EXPECT_EQ(again[3].High, funnel[3].High);
+}
+
+// Share of the paths (path[slot], slots from `first`) that stay within the band at every slot.
+double WhollyInside(const std::vector<std::vector<double>>& paths,
+                    const std::vector<ChanceBand>& band, size_t first) {
+    int inside = 0;
+    for (const std::vector<double>& path : paths) {
+        bool in = true;
+        for (size_t slot = first; slot < path.size(); ++slot)
+            in = in && path[slot] >= band[slot].Low - 1e-9 && path[slot] <= band[slot].High + 1e-9;
+        inside += in;
+    }
+    return static_cast<double>(inside) / static_cast<double>(paths.size());
+}
+
+// Fair histories made here, not by the program: the best mean efficiency over the sizes after
+// each count of draws, one path a history.
+TEST(BestOfSizesFunnelTest, TheSimultaneousBandHoldsWholePathsThePointwiseOneDoesNot) {
+    constexpr int N = 36, K = 5, MaxDraws = 199, Histories = 600;
+    std::mt19937 engine(4242);
+    std::vector<std::vector<double>> paths;
+    for (int h = 0; h < Histories; ++h) {
+        std::vector<double> path(MaxDraws + 1), sums(N + 1);
+        std::vector<int> ranks(N);
+        std::iota(ranks.begin(), ranks.end(), 1);
+        for (int t = 1; t <= MaxDraws; ++t) {
+            std::shuffle(ranks.begin(), ranks.end(), engine);
+            std::vector<int> drawn(N + 1);
+            for (int i = 0; i < K; ++i)
+                drawn[static_cast<size_t>(ranks[static_cast<size_t>(i)])] = 1;
+            double best = 0;
+            int hits = 0;
+            for (int m = 1; m <= N; ++m) {
+                hits += drawn[static_cast<size_t>(m)];
+                sums[static_cast<size_t>(m)] += 100.0 * hits / m;
+                best = std::max(best, sums[static_cast<size_t>(m)] / t);
+            }
+            path[static_cast<size_t>(t)] = best;
+        }
+        paths.push_back(path);
+    }
+    const ChanceFunnel funnel = BestOfSizesFunnel(N, K, MaxDraws);
+    // 95 % of 600 is 570 with a standard error of about 5.3.
+    EXPECT_GE(WhollyInside(paths, funnel.Simultaneous, 2), 0.92);
+    EXPECT_LE(WhollyInside(paths, funnel.Simultaneous, 2), 0.985);
+    EXPECT_LT(WhollyInside(paths, funnel.Pointwise, 2), 0.9);
 }
 
 TEST_F(ChartDataTest, SearchChanceIsAHistogramOfTheSimulatedChoices) {
@@ -329,9 +378,47 @@ TEST_F(ChartDataTest, ReplayAddsUpHitsAgainstTheLawOfTheirSizes) {
         EXPECT_EQ(hits.Points[i].X, rows[i].DrawNo);
         EXPECT_DOUBLE_EQ(hits.Points[i].Y, h - e);
         EXPECT_EQ(expected.Points[i].Y, 0);
-        EXPECT_DOUBLE_EQ(chart.Bands[0].Low[i], low[i] - e) << i;
-        EXPECT_DOUBLE_EQ(chart.Bands[0].High[i], high[i] - e) << i;
+        EXPECT_DOUBLE_EQ(chart.Bands[1].Low[i], low[i] - e) << i;
+        EXPECT_DOUBLE_EQ(chart.Bands[1].High[i], high[i] - e) << i;
     }
+    EXPECT_TRUE(chart.Bands[0].Wide);
+}
+
+// Paths of hits over expected made here by dealing the numbers: the wide band holds about 95 %
+// of them whole, the pointwise one far fewer.
+TEST_F(ChartDataTest, ReplaysSimultaneousBandHoldsWholePaths) {
+    Load(BiasedDraws()); // 2 of 7
+    std::vector<ReplayScoreRow> rows;
+    for (int i = 0; i < 80; ++i) {
+        const int size = 1 + i % 6;
+        rows.push_back({4 + i, size, 0, size * 2.0 / 7});
+    }
+    state->LastReplay = rows;
+    state->LastCommand = {AnalysisKind::WalkForward};
+    const ChartData chart = BuildChart(*state, ChartKind::Replay);
+    ASSERT_EQ(chart.Bands.size(), 2u);
+    std::vector<ChanceBand> wide, pointwise;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        wide.push_back({chart.Bands[0].Low[i], chart.Bands[0].High[i]});
+        pointwise.push_back({chart.Bands[1].Low[i], chart.Bands[1].High[i]});
+    }
+    std::mt19937 engine(99);
+    std::vector<std::vector<double>> paths;
+    for (int h = 0; h < 600; ++h) {
+        std::vector<double> path;
+        double total = 0;
+        for (const ReplayScoreRow& row : rows) {
+            std::vector<int> numbers = {1, 2, 3, 4, 5, 6, 7};
+            std::shuffle(numbers.begin(), numbers.end(), engine);
+            // The forecast is numbers 1..size; the draw is the first two after the shuffle.
+            total += (numbers[0] <= row.Size) + (numbers[1] <= row.Size) - row.Expected;
+            path.push_back(total);
+        }
+        paths.push_back(path);
+    }
+    EXPECT_GE(WhollyInside(paths, wide, 0), 0.92);
+    EXPECT_LE(WhollyInside(paths, wide, 0), 0.985);
+    EXPECT_LT(WhollyInside(paths, pointwise, 0), 0.85);
 }
 
 TEST_F(ChartDataTest, TheChartsOnOfferAndTheOneThatFitsFollowTheCommands) {

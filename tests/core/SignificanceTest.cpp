@@ -548,25 +548,9 @@ double PAfter(const std::string& report, const std::string& title) {
     return at == std::string::npos ? 0 : std::stod(text.substr(at + 4));
 }
 
-// The chance written after `marker` on the report's line that starts with `title`.
-double ChanceAfter(const std::string& report, const std::string& title, const std::string& marker) {
-    const size_t line = report.find("\n" + Cp1251(title));
-    if (line == std::string::npos) {
-        ADD_FAILURE() << "no line " << title;
-        return -1;
-    }
-    const std::string text = report.substr(line, report.find('\r', line) - line);
-    const size_t at = text.find(Cp1251(marker));
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "no " << marker << " in " << title;
-        return -1;
-    }
-    return std::stod(text.substr(at + Cp1251(marker).size()));
-}
-
 TEST_F(CheckCommandTest, WalkForwardAndRandomnessReportsAndTables) {
     Load(ReadBytes(DataFile("lotto-6-45.txt")));
-    RunCheck(PrepareWalkForward, *state, window, {});
+    RunCheck(PrepareWalkForward, *state, window, {.Runs = 10});
     const std::string replay = ReadBytes("progon.txt");
     EXPECT_TRUE(replay.starts_with(Cp1251("Честный прогон прогнозов: тиражи №4 - №200 (197)")));
     EXPECT_TRUE(replay.ends_with(".\r\n"));
@@ -588,23 +572,22 @@ TEST_F(CheckCommandTest, WalkForwardAndRandomnessReportsAndTables) {
     EXPECT_EQ(state->LastCommand.Kind, AnalysisKind::Randomness);
     EXPECT_EQ(state->LastReplay.size(), 197u); // kept for the charts
 
-    // The factor four: on this 20 of 80 history the combination hits well below chance, so the
-    // correction shows.
+    // On this 20 of 80 history the combination hits well below chance. The verdict ranks the
+    // replay among fair histories replayed the same way: p = (count + 1) / (histories + 1).
     Load(ReadBytes(DataFile("lotto-20-80.txt")));
-    RunCheck(PrepareWalkForward, *state, window, {});
+    RunCheck(PrepareWalkForward, *state, window, {.Runs = 60, .Seed = 3});
     const std::string lowReplay = ReadBytes("progon.txt");
-    // The two-sided p of the most extreme of the four series (twice its smaller tail), times
-    // four for having looked at four (chances printed to two significant digits, hence the
-    // slack).
-    double smallest = 1;
-    for (const char* series : {"Комбинационный прогноз", "Глобальный анализ по минимуму",
-                               "Глобальный анализ по максимуму", "Глобальный анализ по давности"})
-        smallest =
-            std::min(smallest, 2 * std::min(ChanceAfter(lowReplay, series, "вероятностью "),
-                                            ChanceAfter(lowReplay, series, "или меньше - ")));
-    const double overall = PAfter(lowReplay, "Самый далёкий от ожидаемого из четырёх прогнозов");
-    ASSERT_LT(4 * smallest, 0.9) << "this file no longer tells the factor: " << smallest;
-    EXPECT_NEAR(overall, 4 * smallest, 0.12 * overall) << smallest;
+    EXPECT_NE(lowReplay.find(Cp1251("\r\nЧестных историй - 60, зерно - 3\r\n")), std::string::npos);
+    const std::string counted = Cp1251("не ближе к ожидаемому, чем здесь - ");
+    const size_t at = lowReplay.find(counted);
+    ASSERT_NE(at, std::string::npos);
+    const int farther = std::stoi(lowReplay.substr(at + counted.size()));
+    EXPECT_NE(lowReplay.find(" " + std::to_string(farther) + Cp1251(" из 60\r\n")),
+              std::string::npos);
+    const double overall = PAfter(lowReplay, "С учётом подбора размеров");
+    EXPECT_NEAR(overall, (farther + 1) / 61.0, 0.00051);
+    EXPECT_EQ(state->ChecksRun.back().P, (farther + 1) / 61.0);
+    EXPECT_NE(lowReplay.find(Cp1251("Вывод: ")), std::string::npos);
 }
 
 } // namespace
