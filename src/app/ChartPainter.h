@@ -23,7 +23,7 @@ namespace chart_colours {
 inline const QColor Background(255, 255, 255);
 inline const QColor Grid(232, 232, 232);
 inline const QColor Band(208, 230, 208);
-inline const QColor WideBand(234, 244, 234);
+inline const QColor WideBand(244, 238, 212);
 inline const QColor Bar(96, 140, 190);
 inline const QColor MarkedBar(222, 92, 38);
 inline const QColor Measured(20, 70, 150);
