@@ -33,10 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const auto ignore = [](const std::string&) {};
     if (!RunCommand(N2Click, *state, window, ignore) || state->FileLoaded == 0)
         return 0;
-    // Few histories on one thread: each input must run in milliseconds, and the checks' paths do
-    // not depend on how many histories they simulate.
+    // One history on one thread: each input must run in milliseconds (every history of the
+    // replay's check is a whole replay), and the checks' paths do not depend on how many
+    // histories they simulate.
     CommandOptions options;
-    options.Checks.Runs = 5;
+    options.Checks.Runs = 1;
     options.Checks.Threads = 1;
     options.Checks.Seed = size;
     for (const CommandRow& command : Commands())
