@@ -232,8 +232,9 @@ void ReadCsv(std::string_view text, char delimiter, RowSink& sink, size_t limit)
     // Only blanks are trimmed around a field: a tab may be the delimiter.
     csv_set_space_func(&parser, [](unsigned char c) { return c == ' ' ? 1 : 0; });
     // The parser grows a field's buffer by this much at a time; its default of 128 bytes makes
-    // a long field cost time in the square of its length.
-    csv_set_blk_size(&parser, size_t{8} << 20);
+    // a long field cost time in the square of its length. No field is longer than the text, so
+    // a small text gets a small block: the delimiter's detection reads the text several times.
+    csv_set_blk_size(&parser, std::clamp(text.size() + 1, size_t{128}, size_t{8} << 20));
     struct Context {
         RowSink& Sink;
         int Line;
