@@ -186,24 +186,69 @@ class Walker {
         tabu_.assign(tickets_.size() * static_cast<size_t>(p_.V), 0);
     }
 
+    // Random tickets, `count` of them: a fresh start below the smallest wheel so far.
+    void Random(size_t count) {
+        Reset();
+        for (size_t i = 0; i < count; ++i) {
+            NumberMask ticket = 0;
+            while (std::popcount(ticket) < p_.K)
+                ticket |= Bit(static_cast<int>(rng_.Below(static_cast<std::uint64_t>(p_.V))));
+            Add(ticket);
+        }
+        Stalled(true);
+    }
+
     // Runs until `work` set visits are spent or it holds a wheel of `target` tickets or fewer.
     void Run(std::uint64_t work, std::uint64_t target, const SearchControl* control) {
         const std::uint64_t end = work_ + work;
         while (work_ < end && !done_) {
             if (uncovered_.empty()) {
-                if (best_.empty() || tickets_.size() < best_.size())
+                const bool first = best_.empty();
+                if (first) {
+                    jump_ = tickets_.size() / JumpDivisor;
+                    stallLimit_ =
+                        std::max<std::uint64_t>(MinStall, StallPerTicket * tickets_.size());
+                }
+                if (first || tickets_.size() < best_.size()) {
                     best_ = tickets_;
+                    restartFailed_ = false;
+                }
                 if (tickets_.size() <= std::max<std::uint64_t>(target, 1)) {
                     done_ = true;
                     return;
                 }
-                RemoveOne();
+                // The first wheel (greedy, or the grouping) is the worst place to go down
+                // from: the walker starts afresh below it at once.
+                if (first)
+                    Random(best_.size() - 1 - jump_);
+                else
+                    RemoveOne();
+                Stalled(true);
+                continue;
+            }
+            if (Stalled(false) && !best_.empty() && best_.size() > 1) {
+                // Removing tickets one at a time from a wheel that holds leaves it too settled
+                // to go further: a random start some tickets below goes deeper. A start that
+                // reaches no wheel at all is followed by one closer to the smallest wheel.
+                if (restartFailed_)
+                    jump_ /= 2;
+                restartFailed_ = true;
+                Random(best_.size() - 1 - jump_);
                 continue;
             }
             Step();
             if ((++steps_ & 255) == 0 && control != nullptr && control->Cancelled())
                 return;
         }
+    }
+
+    // Takes the smallest wheel found by any walker and goes on one ticket below it.
+    void Adopt(const std::vector<NumberMask>& best) {
+        Load(best);
+        if (best_.empty() || best.size() < best_.size())
+            best_ = best;
+        RemoveOne();
+        Stalled(true);
     }
 
     const std::vector<NumberMask>& Best() const { return best_; }
@@ -460,8 +505,31 @@ class Walker {
         return std::countr_zero(mask);
     }
 
+    // True once the walker has gone `stallLimit_` steps at its ticket count without lowering the
+    // number of uncovered sets; `reset` starts the count again.
+    bool Stalled(bool reset) {
+        if (reset || uncovered_.size() < fewestUncovered_) {
+            fewestUncovered_ = reset ? SIZE_MAX : uncovered_.size();
+            improvedAt_ = steps_;
+            return false;
+        }
+        return stallLimit_ > 0 && steps_ - improvedAt_ > stallLimit_;
+    }
+
     const SetTable& t_;
     CoverProblem p_;
+    // The first restart starts a twentieth of the first wheel's tickets below it; a walker
+    // stalls after some steps per ticket of that wheel without progress. Both chosen on 4-sets
+    // of 15 and 16 numbers, where going down one ticket at a time from the greedy wheel stalled
+    // at 133 tickets (median of three seeds, 8 s) and these restarts reach 122.
+    static constexpr size_t JumpDivisor = 20;
+    static constexpr std::uint64_t MinStall = 30'000;
+    static constexpr std::uint64_t StallPerTicket = 450;
+    std::uint64_t stallLimit_ = 0;
+    size_t fewestUncovered_ = SIZE_MAX;
+    std::uint64_t improvedAt_ = 0;
+    size_t jump_ = 0;
+    bool restartFailed_ = false;
     Rng rng_;
     std::vector<NumberMask> tickets_;
     std::vector<std::uint32_t> count_;
@@ -544,10 +612,8 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
         // A walker still working at a count already reached takes the smallest wheel and goes on
         // one ticket below it.
         for (Walker& walker : walkers)
-            if (!best.empty() && walker.Count() >= best.size()) {
-                walker.Load(best);
-                walker.RemoveOne();
-            }
+            if (!best.empty() && walker.Count() >= best.size())
+                walker.Adopt(best);
     }
     for (const Walker& walker : walkers)
         result.Steps += walker.Steps();
