@@ -242,6 +242,15 @@ class Walker {
         }
     }
 
+    // Weighted local search for "t if m": every other walker weights the sets that stay
+    // uncovered. On 5-sets of 13 numbers with tickets of 5 it reached the record 48 where the
+    // plain count stays at 50, and did no worse on the other "t if m" rows tried; for coverings
+    // the plain count did better (see the class comment).
+    void SetWeighted(bool weighted) {
+        weighted_ = weighted && p_.M > p_.T;
+        weight_.assign(weighted_ ? t_.masks.size() : 0, 1);
+    }
+
     // Takes the smallest wheel found by any walker and goes on one ticket below it.
     void Adopt(const std::vector<NumberMask>& best) {
         Load(best);
@@ -324,9 +333,9 @@ class Walker {
         ForSwapped(tickets_[move.ticket], move.out, move.in,
                    [&](std::uint32_t lost, std::uint32_t gained) {
                        if (count_[lost] == 1)
-                           delta -= 1;
+                           delta -= weighted_ ? weight_[lost] : 1;
                        if (count_[gained] == 0)
-                           delta += 1;
+                           delta += weighted_ ? weight_[gained] : 1;
                    });
         work_ += perMove_;
         return delta;
@@ -423,7 +432,10 @@ class Walker {
     }
 
     void Step() {
-        const NumberMask target = t_.masks[uncovered_[rng_.Below(uncovered_.size())]];
+        const std::uint32_t targetRank = uncovered_[rng_.Below(uncovered_.size())];
+        const NumberMask target = t_.masks[targetRank];
+        if (weighted_)
+            weight_[targetRank] += 1;
         if (p_.M == p_.T) {
             if (!CoveringStep(target))
                 MoveTowards(target);
@@ -518,6 +530,10 @@ class Walker {
 
     const SetTable& t_;
     CoverProblem p_;
+    // Sets' weights, grown by one each time a step aims at the set while it is uncovered; the
+    // lottery steps count the weights of the sets a swap uncovers and covers.
+    std::vector<std::uint32_t> weight_;
+    bool weighted_ = false;
     // The first restart starts a twentieth of the first wheel's tickets below it; a walker
     // stalls after some steps per ticket of that wheel without progress. Both chosen on 4-sets
     // of 15 and 16 numbers, where going down one ticket at a time from the greedy wheel stalled
@@ -568,6 +584,8 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
     walkers.reserve(static_cast<size_t>(threads));
     for (int i = 0; i < threads; ++i)
         walkers.emplace_back(table, WalkerSeed(settings.Seed, i));
+    for (size_t i = 1; i < walkers.size(); i += 2)
+        walkers[i].SetWeighted(true);
     const auto forEachWalker = [&](auto&& work) {
         std::vector<std::thread> workers;
         for (size_t i = 1; i < walkers.size(); ++i)
