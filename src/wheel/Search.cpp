@@ -186,24 +186,78 @@ class Walker {
         tabu_.assign(tickets_.size() * static_cast<size_t>(p_.V), 0);
     }
 
+    // Random tickets, `count` of them: a fresh start below the smallest wheel so far.
+    void Random(size_t count) {
+        Reset();
+        for (size_t i = 0; i < count; ++i) {
+            NumberMask ticket = 0;
+            while (std::popcount(ticket) < p_.K)
+                ticket |= Bit(static_cast<int>(rng_.Below(static_cast<std::uint64_t>(p_.V))));
+            Add(ticket);
+        }
+        Stalled(true);
+    }
+
     // Runs until `work` set visits are spent or it holds a wheel of `target` tickets or fewer.
     void Run(std::uint64_t work, std::uint64_t target, const SearchControl* control) {
         const std::uint64_t end = work_ + work;
         while (work_ < end && !done_) {
             if (uncovered_.empty()) {
-                if (best_.empty() || tickets_.size() < best_.size())
+                const bool first = best_.empty();
+                if (first) {
+                    jump_ = tickets_.size() / JumpDivisor;
+                    stallLimit_ =
+                        std::max<std::uint64_t>(MinStall, StallPerTicket * tickets_.size());
+                }
+                if (first || tickets_.size() < best_.size()) {
                     best_ = tickets_;
+                    restartFailed_ = false;
+                }
                 if (tickets_.size() <= std::max<std::uint64_t>(target, 1)) {
                     done_ = true;
                     return;
                 }
-                RemoveOne();
+                // The first wheel (greedy, or the grouping) is the worst place to go down
+                // from: the walker starts afresh below it at once.
+                if (first)
+                    Random(best_.size() - 1 - jump_);
+                else
+                    RemoveOne();
+                Stalled(true);
+                continue;
+            }
+            if (Stalled(false) && !best_.empty() && best_.size() > 1) {
+                // Removing tickets one at a time from a wheel that holds leaves it too settled
+                // to go further: a random start some tickets below goes deeper. A start that
+                // reaches no wheel at all is followed by one closer to the smallest wheel.
+                if (restartFailed_)
+                    jump_ /= 2;
+                restartFailed_ = true;
+                Random(best_.size() - 1 - jump_);
                 continue;
             }
             Step();
             if ((++steps_ & 255) == 0 && control != nullptr && control->Cancelled())
                 return;
         }
+    }
+
+    // Weighted local search for "t if m": every other walker weights the sets that stay
+    // uncovered. On 5-sets of 13 numbers with tickets of 5 it reached the record 48 where the
+    // plain count stays at 50, and did no worse on the other "t if m" rows tried; for coverings
+    // the plain count did better (see the class comment).
+    void SetWeighted(bool weighted) {
+        weighted_ = weighted && p_.M > p_.T;
+        weight_.assign(weighted_ ? t_.masks.size() : 0, 1);
+    }
+
+    // Takes the smallest wheel found by any walker and goes on one ticket below it.
+    void Adopt(const std::vector<NumberMask>& best) {
+        Load(best);
+        if (best_.empty() || best.size() < best_.size())
+            best_ = best;
+        RemoveOne();
+        Stalled(true);
     }
 
     const std::vector<NumberMask>& Best() const { return best_; }
@@ -279,9 +333,9 @@ class Walker {
         ForSwapped(tickets_[move.ticket], move.out, move.in,
                    [&](std::uint32_t lost, std::uint32_t gained) {
                        if (count_[lost] == 1)
-                           delta -= 1;
+                           delta -= weighted_ ? weight_[lost] : 1;
                        if (count_[gained] == 0)
-                           delta += 1;
+                           delta += weighted_ ? weight_[gained] : 1;
                    });
         work_ += perMove_;
         return delta;
@@ -378,7 +432,10 @@ class Walker {
     }
 
     void Step() {
-        const NumberMask target = t_.masks[uncovered_[rng_.Below(uncovered_.size())]];
+        const std::uint32_t targetRank = uncovered_[rng_.Below(uncovered_.size())];
+        const NumberMask target = t_.masks[targetRank];
+        if (weighted_)
+            weight_[targetRank] += 1;
         if (p_.M == p_.T) {
             if (!CoveringStep(target))
                 MoveTowards(target);
@@ -460,8 +517,35 @@ class Walker {
         return std::countr_zero(mask);
     }
 
+    // True once the walker has gone `stallLimit_` steps at its ticket count without lowering the
+    // number of uncovered sets; `reset` starts the count again.
+    bool Stalled(bool reset) {
+        if (reset || uncovered_.size() < fewestUncovered_) {
+            fewestUncovered_ = reset ? SIZE_MAX : uncovered_.size();
+            improvedAt_ = steps_;
+            return false;
+        }
+        return stallLimit_ > 0 && steps_ - improvedAt_ > stallLimit_;
+    }
+
     const SetTable& t_;
     CoverProblem p_;
+    // Sets' weights, grown by one each time a step aims at the set while it is uncovered; the
+    // lottery steps count the weights of the sets a swap uncovers and covers.
+    std::vector<std::uint32_t> weight_;
+    bool weighted_ = false;
+    // The first restart starts a twentieth of the first wheel's tickets below it; a walker
+    // stalls after some steps per ticket of that wheel without progress. Both chosen on 4-sets
+    // of 15 and 16 numbers, where going down one ticket at a time from the greedy wheel stalled
+    // at 133 tickets (median of three seeds, 8 s) and these restarts reach 122.
+    static constexpr size_t JumpDivisor = 20;
+    static constexpr std::uint64_t MinStall = 30'000;
+    static constexpr std::uint64_t StallPerTicket = 450;
+    std::uint64_t stallLimit_ = 0;
+    size_t fewestUncovered_ = SIZE_MAX;
+    std::uint64_t improvedAt_ = 0;
+    size_t jump_ = 0;
+    bool restartFailed_ = false;
     Rng rng_;
     std::vector<NumberMask> tickets_;
     std::vector<std::uint32_t> count_;
@@ -500,6 +584,8 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
     walkers.reserve(static_cast<size_t>(threads));
     for (int i = 0; i < threads; ++i)
         walkers.emplace_back(table, WalkerSeed(settings.Seed, i));
+    for (size_t i = 1; i < walkers.size(); i += 2)
+        walkers[i].SetWeighted(true);
     const auto forEachWalker = [&](auto&& work) {
         std::vector<std::thread> workers;
         for (size_t i = 1; i < walkers.size(); ++i)
@@ -544,10 +630,8 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
         // A walker still working at a count already reached takes the smallest wheel and goes on
         // one ticket below it.
         for (Walker& walker : walkers)
-            if (!best.empty() && walker.Count() >= best.size()) {
-                walker.Load(best);
-                walker.RemoveOne();
-            }
+            if (!best.empty() && walker.Count() >= best.size())
+                walker.Adopt(best);
     }
     for (const Walker& walker : walkers)
         result.Steps += walker.Steps();

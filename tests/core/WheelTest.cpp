@@ -297,14 +297,22 @@ TEST(WheelSearchTest, ReachesKnownOptimaOnSmallCases) {
 }
 
 TEST(WheelSearchTest, SameSeedAndThreadsGiveTheSameWheel) {
-    const CoverProblem p{12, 6, 3, 3};
-    for (int threads : {1, 2}) {
-        const SearchResult first = SearchCover(p, Quick(15, threads, 7));
-        const SearchResult second = SearchCover(p, Quick(15, threads, 7));
-        EXPECT_EQ(first.Tickets.size(), 15u);
-        EXPECT_EQ(first.Tickets, second.Tickets) << threads << " threads";
-        EXPECT_EQ(first.Rounds, second.Rounds);
-    }
+    struct Case {
+        CoverProblem p;
+        std::uint64_t target;
+    };
+    // The second gets below its greedy wheel only through random restarts, whose draws must come
+    // from the walker's own generator.
+    const std::vector<Case> cases = {{{12, 6, 3, 3}, 15}, {{13, 6, 4, 4}, 70}};
+    for (const Case& c : cases)
+        for (int threads : {1, 2}) {
+            const SearchResult first = SearchCover(c.p, Quick(c.target, threads, 7));
+            const SearchResult second = SearchCover(c.p, Quick(c.target, threads, 7));
+            EXPECT_LE(first.Tickets.size(), c.target);
+            EXPECT_TRUE(ProveCover(c.p, first.Tickets));
+            EXPECT_EQ(first.Tickets, second.Tickets) << c.p.V << " " << threads << " threads";
+            EXPECT_EQ(first.Rounds, second.Rounds);
+        }
 }
 
 TEST(WheelSearchTest, CancelledSearchGivesNothing) {
