@@ -191,10 +191,10 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     check.Spent.assign(tickets.Written.size(), 0);
     for (int r = 1; r <= main.DrawCount; ++r) {
         const tyr& row = main.Rows[static_cast<size_t>(r)];
-        NumberMask drawn;
+        NumberBits drawn;
         for (int c = 1; c <= main.K; ++c)
             drawn.Add(row.Numbers[static_cast<size_t>(c)]);
-        NumberMask drawn2;
+        NumberBits drawn2;
         if (game.HasSecond()) {
             const auto found = secondRow.find(row.DrawNo);
             if (found == secondRow.end())

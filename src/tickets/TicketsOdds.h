@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-// This header names no type of the tickets file (Tickets.h), so that the wheel's layer, whose
-// number masks are another type of the same name, can include it.
-
 namespace tarvelo {
 
 struct TicketSet;
