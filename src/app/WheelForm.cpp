@@ -117,6 +117,8 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
     OddsButton->setToolTip(
         QStringLiteral("«Шансы билетов» главного окна для сохранённых билетов и выбранной игры"));
     CloseButton = button("CloseButton", QStringLiteral("Закрыть"));
+    StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
 
     auto* poolRow = new QHBoxLayout;
     poolRow->addWidget(PoolEdit, 1);
@@ -132,6 +134,9 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
     guarantee->addWidget(FullBox);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Пул номеров:"), poolRow);
+    // Spin boxes keep the width of their numbers, not of the window.
+    for (QSpinBox* box : {KSpin, SecondsSpin})
+        box->setMaximumWidth(TSpin->sizeHint().width() + 20);
     form->addRow(QStringLiteral("Номеров в билете:"), KSpin);
     form->addRow(QStringLiteral("Гарантия:"), guarantee);
     form->addRow(QStringLiteral("Ключевые номера:"), KeysEdit);
@@ -158,6 +163,7 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
     layout->addLayout(run);
     layout->addWidget(splitter, 1);
     layout->addLayout(fileRow);
+    layout->addWidget(StatusLabel);
     SetDefaultButton(BuildButton);
 
     connect(BuildButton, &QPushButton::clicked, this, &WheelForm::BuildClick);
@@ -275,6 +281,7 @@ void WheelForm::BuildClick() {
     result_.reset();
     savedFile_.clear();
     ReportText->setPlainText(QStringLiteral("Поиск колеса…"));
+    StatusLabel->clear();
     TicketsTable->clear();
     TicketsTable->setRowCount(0);
     TicketsTable->setColumnCount(0);
@@ -375,6 +382,9 @@ void WheelForm::SaveClick() {
         return;
     savedFile_ = path;
     FileEdit->setText(path);
+    StatusLabel->setText(QStringLiteral("Билеты сохранены: ") + path +
+                         (gameFile_.isEmpty() ? QString()
+                                              : QStringLiteral("; «Шансы билетов» их посчитает.")));
     Refresh();
 }
 
@@ -384,10 +394,12 @@ void WheelForm::OddsClick() {
     TicketsOptions options;
     options.GameFile = gameFile_.toStdString();
     options.TicketsFile = savedFile_.toStdString();
-    form1_.Guarded([&] { TicketsOddsCommand(form1_.State(), form1_, options); });
+    const bool done =
+        form1_.Guarded([&] { TicketsOddsCommand(form1_.State(), form1_, options); });
     emit form1_.StateChanged();
-    form1_.raise();
-    form1_.activateWindow();
+    // This window stays above the main one and may hide its text pane: say where the result is.
+    if (done)
+        StatusLabel->setText(QStringLiteral("Шансы билетов — в главном окне и в файле shansy.txt."));
 }
 
 void WheelForm::closeEvent(QCloseEvent* event) {

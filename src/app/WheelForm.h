@@ -55,6 +55,7 @@ class WheelForm : public SecondaryForm {
     QPushButton* SaveButton;
     QPushButton* OddsButton;
     QPushButton* CloseButton;
+    QLabel* StatusLabel;
 
     bool Running() const { return worker_.joinable(); }
     // The last wheel built, when one was.
