@@ -185,9 +185,7 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
     // The ticket size of the game: the chosen profile's, else the loaded draws'.
     Refresh();
     if (!gameFile_.isEmpty()) {
-        form1_.Guarded([this] {
-            KSpin->setValue(LoadGameProfile(gameFile_.toStdString()).Pick);
-        });
+        form1_.Guarded([this] { KSpin->setValue(LoadGameProfile(gameFile_.toStdString()).Pick); });
     } else if (form1_.State().FileLoaded == 1 && form1_.State().Archive.K > 0) {
         KSpin->setValue(form1_.State().Archive.K);
     }
@@ -209,8 +207,7 @@ void WheelForm::Refresh() {
     CombinationButton->setToolTip(QStringLiteral("Последний комбинационный прогноз: ") +
                                   PoolTip(combination));
     ForecastButton->setEnabled(!forecast.empty());
-    ForecastButton->setToolTip(QStringLiteral("Прогноз последнего анализа: ") +
-                               PoolTip(forecast));
+    ForecastButton->setToolTip(QStringLiteral("Прогноз последнего анализа: ") + PoolTip(forecast));
     gameFile_ = ChosenGameFile();
     if (!gameFile_.isEmpty()) {
         GameLabel->setText(QFileInfo(gameFile_).fileName() +
@@ -243,7 +240,8 @@ void WheelForm::BuildClick() {
     std::optional<GameProfile> game;
     const bool planned = form1_.Guarded([&] {
         WheelRequest request;
-        const std::optional<std::vector<int>> pool = ParseNumberList(PoolEdit->text().toStdString());
+        const std::optional<std::vector<int>> pool =
+            ParseNumberList(PoolEdit->text().toStdString());
         if (!pool || pool->empty())
             throw CommandError(WheelPoolUnreadableMessage);
         const std::optional<std::vector<int>> keys =
@@ -367,9 +365,9 @@ void WheelForm::SetRunning(bool running) {
 }
 
 void WheelForm::BrowseClick() {
-    const QString chosen = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Файл билетов"), FileEdit->text(),
-        QStringLiteral("Файлы билетов (*.txt);;Все файлы (*)"));
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Файл билетов"), FileEdit->text(),
+                                     QStringLiteral("Файлы билетов (*.txt);;Все файлы (*)"));
     if (!chosen.isEmpty())
         FileEdit->setText(chosen);
 }
@@ -382,9 +380,9 @@ void WheelForm::SaveClick() {
         return;
     savedFile_ = path;
     FileEdit->setText(path);
-    StatusLabel->setText(QStringLiteral("Билеты сохранены: ") + path +
-                         (gameFile_.isEmpty() ? QString()
-                                              : QStringLiteral("; «Шансы билетов» их посчитает.")));
+    StatusLabel->setText(
+        QStringLiteral("Билеты сохранены: ") + path +
+        (gameFile_.isEmpty() ? QString() : QStringLiteral("; «Шансы билетов» их посчитает.")));
     Refresh();
 }
 
@@ -394,12 +392,12 @@ void WheelForm::OddsClick() {
     TicketsOptions options;
     options.GameFile = gameFile_.toStdString();
     options.TicketsFile = savedFile_.toStdString();
-    const bool done =
-        form1_.Guarded([&] { TicketsOddsCommand(form1_.State(), form1_, options); });
+    const bool done = form1_.Guarded([&] { TicketsOddsCommand(form1_.State(), form1_, options); });
     emit form1_.StateChanged();
     // This window stays above the main one and may hide its text pane: say where the result is.
     if (done)
-        StatusLabel->setText(QStringLiteral("Шансы билетов — в главном окне и в файле shansy.txt."));
+        StatusLabel->setText(
+            QStringLiteral("Шансы билетов — в главном окне и в файле shansy.txt."));
 }
 
 void WheelForm::closeEvent(QCloseEvent* event) {

@@ -364,7 +364,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
 }
 
 TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets,
-                             std::uint64_t seed) {
+                               std::uint64_t seed) {
     TicketsOdds result;
     OddsSettings settings;
     settings.Seed = seed;
@@ -457,9 +457,9 @@ std::string TicketLine(const std::vector<int>& main, const std::vector<int>& sec
 }
 
 TicketsOdds ComputeTicketsOdds(const GameProfile& game,
-                             const std::vector<std::vector<int>>& tickets,
-                             const std::vector<int>& second, const std::string& shownName,
-                             std::uint64_t seed) {
+                               const std::vector<std::vector<int>>& tickets,
+                               const std::vector<int>& second, const std::string& shownName,
+                               std::uint64_t seed) {
     // Read as a tickets file is, so that every refusal and the expansion of system bets are the
     // file's own.
     std::string text;

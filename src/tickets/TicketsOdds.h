@@ -31,16 +31,16 @@ struct TicketsOdds {
 };
 
 TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets,
-                             std::uint64_t seed = 1);
+                               std::uint64_t seed = 1);
 
 // The same for tickets given by their main numbers (a ticket with more numbers than the game
 // marks is a system bet), each with `second` as its second-pool numbers when the game has a
 // second pool. Refuses tickets that are not the game's as a tickets file is refused, naming
 // `shownName`.
 TicketsOdds ComputeTicketsOdds(const GameProfile& game,
-                             const std::vector<std::vector<int>>& tickets,
-                             const std::vector<int>& second, const std::string& shownName,
-                             std::uint64_t seed = 1);
+                               const std::vector<std::vector<int>>& tickets,
+                               const std::vector<int>& second, const std::string& shownName,
+                               std::uint64_t seed = 1);
 
 // A tickets file's line: the main numbers, then " | " and the second pool's when there are any.
 std::string TicketLine(const std::vector<int>& main, const std::vector<int>& second);

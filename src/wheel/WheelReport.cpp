@@ -57,8 +57,9 @@ void AddOdds(std::vector<std::string>& lines, const WheelOdds& wheelOdds) {
     const TicketsOdds& odds = *wheelOdds.Odds;
     lines.push_back("Колесо не повышает ожидаемый выигрыш: у каждого билета те же шансы и то же "
                     "ожидание, как их ни составляй (за тираж: у билетов колеса " +
-                    Fixed4(odds.PerDraw) + " " + odds.Currency + ", у стольких же случайных ставок " +
-                    Fixed4(odds.RandomPerDraw) + " " + odds.Currency + ").");
+                    Fixed4(odds.PerDraw) + " " + odds.Currency +
+                    ", у стольких же случайных ставок " + Fixed4(odds.RandomPerDraw) + " " +
+                    odds.Currency + ").");
     const bool randomMore = odds.Random.Any > odds.Odds.Any;
     lines.push_back("Хоть какой-то выигрыш: у колеса " + FormatDecimal(odds.Odds.Any) +
                     ", у стольких же ставок наугад по всему полю " +

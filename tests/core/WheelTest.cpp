@@ -1,7 +1,7 @@
 #include "support/TestSupport.h"
+#include "tickets/Tickets.h"
 #include "wheel/Records.h"
 #include "wheel/Search.h"
-#include "tickets/Tickets.h"
 #include "wheel/WheelCommands.h"
 #include "wheel/WheelReport.h"
 
@@ -408,7 +408,6 @@ TEST_F(WheelCliTest, UsageErrorsAndRefusalsExit64WritingNothing) {
     }
     EXPECT_EQ(Run("wheel --help").status, 0);
 }
-
 
 // A game small enough to score every draw by hand: 3 of 9, a fixed prize for 3 and for 2.
 const char* const SmallGame = "name = \"3 из 9\"\n"
