@@ -10,6 +10,7 @@
 #include "app/ImportForm.h"
 #include "app/MessageBoxes.h"
 #include "app/Options.h"
+#include "app/WheelForm.h"
 #include "archive/Loader.h"
 #include "commands/CommandTable.h"
 #include "textio/SettingsFile.h"
@@ -272,6 +273,7 @@ void TForm1::CreateMenu() {
                                   QStringLiteral("Проверить билеты…"), &TForm1::CheckTicketsClick);
     menus_.TicketsOdds = AddItem(menus_.Tickets, "TicketsOdds", QStringLiteral("Шансы билетов…"),
                                  &TForm1::TicketsOddsClick);
+    menus_.Wheel = AddItem(menus_.Tickets, "Wheel", QStringLiteral("Колесо…"), &TForm1::WheelClick);
 
     menus_.N4 = AddMenu("N4", QStringLiteral("Помощь"));
     menus_.N5 = AddItem(menus_.N4, "N5", QStringLiteral("Помощь"), &TForm1::N5Click);
@@ -499,6 +501,10 @@ void TForm1::CheckTicketsClick() {
 void TForm1::TicketsOddsClick() {
     Guarded([this] { TicketsOddsCommand(*state_, *this, LoadTicketsOptions()); });
     emit StateChanged();
+}
+
+void TForm1::WheelClick() {
+    ShowWheelForm(*this);
 }
 
 void TForm1::Run(const CommandRow& row) {

@@ -97,6 +97,7 @@ struct MainMenus {
     QAction* TicketsGame = nullptr;  // "Игра…"
     QAction* CheckTickets = nullptr; // "Проверить билеты…"
     QAction* TicketsOdds = nullptr;  // "Шансы билетов…"
+    QAction* Wheel = nullptr;        // "Колесо…"
     QMenu* N4 = nullptr;             // "Помощь"
     QAction* N5 = nullptr;           // "Помощь"
     QAction* N6 = nullptr;           // "О программе"
@@ -203,6 +204,7 @@ class TForm1 : public QMainWindow, public Window {
     void TicketsGameClick();
     void CheckTicketsClick();
     void TicketsOddsClick();
+    void WheelClick();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

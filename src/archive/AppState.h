@@ -65,10 +65,11 @@ struct AppState {
 
     // Set by each analysis as it ends, cleared by every load.
     AnalysisRecord LastCommand;
-    AnalysisRecord LastBacktest;            // the last back-test from a draw or global back-test
-    SearchChanceRecord LastSearchChance;    // Runs 0 until a significance run has ended
-    std::vector<ReplayScoreRow> LastReplay; // empty until an honest replay has ended
-    std::vector<CheckOutcome> ChecksRun;    // every check that ended since the file was opened
+    AnalysisRecord LastBacktest;               // the last back-test from a draw or global back-test
+    SearchChanceRecord LastSearchChance;       // Runs 0 until a significance run has ended
+    std::vector<ReplayScoreRow> LastReplay;    // empty until an honest replay has ended
+    std::vector<CheckOutcome> ChecksRun;       // every check that ended since the file was opened
+    std::vector<std::int32_t> LastCombination; // the numbers of the last combination forecast
 
     // Counts the changes: a view of the state that saw this revision is up to date. Bumped only
     // through NoteStateChange.
@@ -89,6 +90,7 @@ inline void ForgetAnalyses(AppState& state) {
     state.LastSearchChance = {};
     state.LastReplay.clear();
     state.ChecksRun.clear();
+    state.LastCombination.clear();
 }
 
 } // namespace tarvelo

@@ -63,6 +63,7 @@ void Button13Click(AppState& state, Window& window) {
         Dec(static_cast<std::int64_t>(combination.size())) + ".\r\n";
     WriteReport(window, CombinationReport, header + NumberList(combination));
     state.LastCommand = {AnalysisKind::Combination};
+    state.LastCombination = combination;
 }
 
 } // namespace tarvelo

@@ -212,13 +212,13 @@ class Scorer {
 
 // Every K-subset of 1..N as a mask, in order.
 template <typename Visit>
-void EveryDraw(int k, int n, int from, NumberMask mask, int left, Visit& visit) {
+void EveryDraw(int k, int n, int from, NumberBits mask, int left, Visit& visit) {
     if (left == 0) {
         visit(mask);
         return;
     }
     for (int x = from; x <= n - left + 1; ++x) {
-        NumberMask next = mask;
+        NumberBits next = mask;
         next.Add(x);
         EveryDraw(k, n, x + 1, next, left - 1, visit);
     }
@@ -293,12 +293,12 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
         if (byDraws) {
             odds.Method = OddsMethod::AllDraws;
             odds.Cases = Choose()(game.N, game.K);
-            auto visit = [&](const NumberMask& draw) {
+            auto visit = [&](const NumberBits& draw) {
                 for (size_t b = 0; b < bets.size(); ++b)
                     matches[b] = static_cast<std::uint8_t>(draw.Common(bets[b].Main));
                 scorer.Score(matches.data(), 1, scorer.Best.data());
             };
-            EveryDraw(game.K, game.N, 1, NumberMask{}, game.K, visit);
+            EveryDraw(game.K, game.N, 1, NumberBits{}, game.K, visit);
         } else {
             odds.Method = OddsMethod::Groups;
             odds.Cases = static_cast<std::uint64_t>(splits);
@@ -329,7 +329,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
         std::vector<long double> sum(tiers + 1, 0);
         std::vector<long double> squares(tiers + 1, 0);
         for (std::uint64_t s = 0; s < settings.SimulatedDraws; ++s) {
-            NumberMask draw;
+            NumberBits draw;
             for (int i = 0; i < game.K; ++i) {
                 const size_t pick = static_cast<size_t>(i) +
                                     UniformBelow(generator, static_cast<std::uint64_t>(game.N - i));

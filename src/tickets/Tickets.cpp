@@ -34,14 +34,14 @@ double Binomial(int n, int k) {
 }
 
 // Every k-subset of `numbers`, in order, as masks.
-std::vector<NumberMask> Combinations(const std::vector<int>& numbers, int k) {
-    std::vector<NumberMask> masks;
+std::vector<NumberBits> Combinations(const std::vector<int>& numbers, int k) {
+    std::vector<NumberBits> masks;
     std::vector<int> index(static_cast<size_t>(k));
     for (int i = 0; i < k; ++i)
         index[static_cast<size_t>(i)] = i;
     const int n = static_cast<int>(numbers.size());
     while (true) {
-        NumberMask mask;
+        NumberBits mask;
         for (int i : index)
             mask.Add(numbers[static_cast<size_t>(i)]);
         masks.push_back(mask);
@@ -149,12 +149,12 @@ TicketSet ParseTickets(std::string_view text, const GameProfile& game,
             parser.Fail("билеты с этой строкой составляют больше " + std::to_string(MaxBets) +
                         " ставок.");
         ticket.FirstBet = set.Bets.size();
-        const std::vector<NumberMask> mains = Combinations(ticket.Main, game.Pick);
-        const std::vector<NumberMask> seconds = game.HasSecond()
+        const std::vector<NumberBits> mains = Combinations(ticket.Main, game.Pick);
+        const std::vector<NumberBits> seconds = game.HasSecond()
                                                     ? Combinations(ticket.Second, game.K2)
-                                                    : std::vector<NumberMask>{NumberMask{}};
-        for (const NumberMask& main : mains)
-            for (const NumberMask& second : seconds)
+                                                    : std::vector<NumberBits>{NumberBits{}};
+        for (const NumberBits& main : mains)
+            for (const NumberBits& second : seconds)
                 set.Bets.push_back({main, second, set.Written.size()});
         ticket.BetCount = set.Bets.size() - ticket.FirstBet;
         set.Written.push_back(std::move(ticket));

@@ -10,8 +10,9 @@ namespace tarvelo {
 
 struct GameProfile;
 
-// A set of the numbers 1..127, bit x for number x.
-struct NumberMask {
+// A set of the numbers 1..127, bit x for number x. (The wheel's NumberMask is a bit mask over the
+// positions of a pool: another thing, and the two layers meet in one translation unit.)
+struct NumberBits {
     std::uint64_t Low = 0;
     std::uint64_t High = 0;
 
@@ -24,7 +25,7 @@ struct NumberMask {
     bool Contains(int number) const {
         return number < 64 ? (Low >> number & 1) != 0 : (High >> (number - 64) & 1) != 0;
     }
-    int Common(const NumberMask& other) const {
+    int Common(const NumberBits& other) const {
         return std::popcount(Low & other.Low) + std::popcount(High & other.High);
     }
 };
@@ -40,8 +41,8 @@ struct WrittenTicket {
 
 // One ticket as played: a system bet stands for all its combinations, each a bet.
 struct Bet {
-    NumberMask Main;
-    NumberMask Second;
+    NumberBits Main;
+    NumberBits Second;
     size_t Written = 0; // the index of its line in TicketSet::Written
 };
 

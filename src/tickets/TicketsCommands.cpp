@@ -89,12 +89,12 @@ std::string SharedLine(const GameProfile& game) {
         return {};
     if (game.TicketsSold <= 0)
         return "Делимые призы взяты целиком, как будто других победителей нет: в профиле не "
-               "указано число проданных билетов (tickets_sold). Это верхняя оценка.\r\n";
+               "указано число проданных билетов (tickets_sold). Это верхняя оценка.";
     return "Делимые призы взяты по ожидаемой доле одного билета (1 - exp(-L)) / L, где L - "
            "ожидаемое число других победителей категории при " +
            FormatFixed2(game.TicketsSold) +
            " проданных билетах, выбранных наугад. Это оценка: настоящие игроки выбирают числа "
-           "не наугад.\r\n";
+           "не наугад.";
 }
 
 // A sampler of the one-draw winnings in constant time per draw (Walker's alias method): the
@@ -191,10 +191,10 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     check.Spent.assign(tickets.Written.size(), 0);
     for (int r = 1; r <= main.DrawCount; ++r) {
         const tyr& row = main.Rows[static_cast<size_t>(r)];
-        NumberMask drawn;
+        NumberBits drawn;
         for (int c = 1; c <= main.K; ++c)
             drawn.Add(row.Numbers[static_cast<size_t>(c)]);
-        NumberMask drawn2;
+        NumberBits drawn2;
         if (game.HasSecond()) {
             const auto found = secondRow.find(row.DrawNo);
             if (found == secondRow.end())
@@ -322,7 +322,8 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     report += "Закон выигрыша за один тираж - " + MethodLine(check.PerDraw) + "; полоса и p - по " +
               Dec(check.Histories) + " смоделированным историям (начальное число " +
               Dec(static_cast<std::int64_t>(options.Seed)) + ").\r\n";
-    report += SharedLine(game);
+    if (const std::string shared = SharedLine(game); !shared.empty())
+        report += shared + "\r\n";
     if (check.P <= SignificanceLevel)
         report += "Вывод: выигрыш больше, чем обычно даёт случай. Это удача прошлых тиражей, а не "
                   "свойство билетов: на следующие тиражи она не переносится.\r\n";
@@ -362,22 +363,16 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     window.GridSetCell(columns - 1, rows, FormatFixed2(check.TotalSpent));
 }
 
-void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) {
-    TicketsOptions options = given;
-    const GameProfile game = LoadGame(options);
-    if (options.TicketsFile.empty()) {
-        const auto chosen = window.RunOpenDialog(TicketsDialogTitle);
-        if (!chosen)
-            return;
-        options.TicketsFile = *chosen;
-    }
-    const TicketSet tickets = LoadSet(options, game);
+TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets,
+                               std::uint64_t seed) {
+    TicketsOdds result;
     OddsSettings settings;
-    settings.Seed = options.Seed;
-    const SetOdds odds = ComputeOdds(game, tickets.Bets, settings);
+    settings.Seed = seed;
+    const SetOdds& odds = result.Odds = ComputeOdds(game, tickets.Bets, settings);
     const std::vector<double> single = SingleBetLaw(game);
     const std::vector<double> values = TierValues(game, single);
-    const RandomOdds random = RandomBetsOdds(single, tickets.Bets.size());
+    result.Bets = tickets.Bets.size();
+    const RandomOdds& random = result.Random = RandomBetsOdds(single, tickets.Bets.size());
     const size_t tiers = game.Tiers.size();
     const bool simulated = odds.Method == OddsMethod::Simulation;
     const auto withError = [&](double p, double error) {
@@ -388,67 +383,114 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) 
     };
 
     double perDraw = 0;
-    for (size_t t = 0; t < tiers; ++t)
+    double perBet = 0;
+    for (size_t t = 0; t < tiers; ++t) {
         perDraw += odds.Winners[t] * values[t];
+        perBet += single[t] * values[t];
+    }
     const double spent = game.Price * static_cast<double>(tickets.Bets.size());
+    result.PerDraw = perDraw;
+    result.Spent = spent;
+    result.RandomPerDraw = perBet * static_cast<double>(tickets.Bets.size());
+    result.Game = GameLine(game);
+    result.Currency = game.Currency;
 
-    std::string report = "Шансы билетов в одном тираже: " + GameLine(game) + "\r\n";
-    report += SetLine(tickets) + "\r\n";
-    report += "Расчёт " + MethodLine(odds) + ".\r\n\r\n";
-    report += "Категория; вероятность, что лучший выигрыш набора - эта категория; шанс 1 к; "
-              "выигрышных ставок в среднем; выигрыш в среднем\r\n";
+    std::vector<std::string>& lines = result.Lines;
+    lines.push_back(SetLine(tickets));
+    lines.push_back("Расчёт " + MethodLine(odds) + ".");
+    lines.push_back("");
+    lines.push_back("Категория; вероятность, что лучший выигрыш набора - эта категория; шанс 1 к; "
+                    "выигрышных ставок в среднем; выигрыш в среднем");
     const auto chance = [](double p) { return p > 0 ? FormatFixed2(1 / p) : std::string("-"); };
     double winners = 0;
     for (size_t t = 0; t < tiers; ++t) {
-        report += game.Tiers[t].Caption() + (game.Tiers[t].Shared ? " (делимый)" : "") + "; " +
-                  withError(odds.Best[t], odds.BestError[t]) + "; " + chance(odds.Best[t]) + "; " +
-                  FormatDecimal(odds.Winners[t], 6) + "; " + Fixed4(odds.Winners[t] * values[t]) +
-                  "\r\n";
+        lines.push_back(game.Tiers[t].Caption() + (game.Tiers[t].Shared ? " (делимый)" : "") +
+                        "; " + withError(odds.Best[t], odds.BestError[t]) + "; " +
+                        chance(odds.Best[t]) + "; " + FormatDecimal(odds.Winners[t], 6) + "; " +
+                        Fixed4(odds.Winners[t] * values[t]));
         winners += odds.Winners[t];
     }
-    report += "Любой выигрыш; " + withError(odds.Any, odds.AnyError) + "; " + chance(odds.Any) +
-              "; " + FormatDecimal(winners, 6) + "; " + Fixed4(perDraw) + "\r\n\r\n";
-    report += "Ожидаемый выигрыш за тираж - " + Fixed4(perDraw) + " " + game.Currency +
-              " при затратах " + Money(game, spent) + ": " +
-              FormatDecimal(spent > 0 ? perDraw / spent : 0, 4) + " на единицу затрат (возврат " +
-              Percent(perDraw, spent) + ").\r\n";
-    report += SharedLine(game);
-    report += "\r\nСтолько же случайных ставок (" +
-              Dec(static_cast<std::int64_t>(tickets.Bets.size())) +
-              ", каждая выбрана наугад из всех возможных, независимо от других, повторы "
-              "возможны; точно):\r\n";
+    lines.push_back("Любой выигрыш; " + withError(odds.Any, odds.AnyError) + "; " +
+                    chance(odds.Any) + "; " + FormatDecimal(winners, 6) + "; " + Fixed4(perDraw));
+    lines.push_back("");
+    lines.push_back("Ожидаемый выигрыш за тираж - " + Fixed4(perDraw) + " " + game.Currency +
+                    " при затратах " + Money(game, spent) + ": " +
+                    FormatDecimal(spent > 0 ? perDraw / spent : 0, 4) +
+                    " на единицу затрат (возврат " + Percent(perDraw, spent) + ").");
+    if (const std::string shared = SharedLine(game); !shared.empty())
+        lines.push_back(shared);
+    lines.push_back("");
+    lines.push_back("Столько же случайных ставок (" +
+                    Dec(static_cast<std::int64_t>(tickets.Bets.size())) +
+                    ", каждая выбрана наугад из всех возможных, независимо от других, повторы "
+                    "возможны; точно):");
     for (size_t t = 0; t < tiers; ++t)
-        report += game.Tiers[t].Caption() + "; " + FormatDecimal(random.Best[t]) + "\r\n";
-    report += "Любой выигрыш; " + FormatDecimal(random.Any) + "\r\n";
-    report += "Ожидаемое число выигрышных ставок каждой категории и ожидаемый выигрыш у них те "
-              "же: никакая расстановка чисел их не меняет. Расстановка меняет только то, как "
-              "выигрыши ложатся по тиражам: билеты с общими числами выигрывают реже, но чаще "
-              "несколько сразу.\r\n";
+        lines.push_back(game.Tiers[t].Caption() + "; " + FormatDecimal(random.Best[t]));
+    lines.push_back("Любой выигрыш; " + FormatDecimal(random.Any));
+    lines.push_back("Ожидаемое число выигрышных ставок каждой категории и ожидаемый выигрыш у них "
+                    "те же: никакая расстановка чисел их не меняет. Расстановка меняет только то, "
+                    "как выигрыши ложатся по тиражам: билеты с общими числами выигрывают реже, но "
+                    "чаще несколько сразу.");
+
+    result.Table.push_back(
+        {"Категория", "Вероятность", "Шанс 1 к", "Билетов в среднем", "Выигрыш в среднем"});
+    result.Widths = {70, 130, 100, 110, 110};
+    for (size_t t = 0; t < tiers; ++t)
+        result.Table.push_back({game.Tiers[t].Caption(), FormatDecimal(odds.Best[t]),
+                                chance(odds.Best[t]), FormatDecimal(odds.Winners[t], 6),
+                                Fixed4(odds.Winners[t] * values[t])});
+    result.Table.push_back({"Любой выигрыш", FormatDecimal(odds.Any), chance(odds.Any),
+                            FormatDecimal(winners, 6), Fixed4(perDraw)});
+    return result;
+}
+
+std::string TicketLine(const std::vector<int>& main, const std::vector<int>& second) {
+    std::string line;
+    for (int number : main)
+        line += (line.empty() ? "" : " ") + std::to_string(number);
+    if (!second.empty()) {
+        line += " |";
+        for (int number : second)
+            line += " " + std::to_string(number);
+    }
+    return line;
+}
+
+TicketsOdds ComputeTicketsOdds(const GameProfile& game,
+                               const std::vector<std::vector<int>>& tickets,
+                               const std::vector<int>& second, const std::string& shownName,
+                               std::uint64_t seed) {
+    // Read as a tickets file is, so that every refusal and the expansion of system bets are the
+    // file's own.
+    std::string text;
+    for (const std::vector<int>& ticket : tickets)
+        text += TicketLine(ticket, game.HasSecond() ? second : std::vector<int>{}) + "\n";
+    return ComputeTicketsOdds(game, ParseTickets(text, game, shownName), seed);
+}
+
+void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) {
+    TicketsOptions options = given;
+    const GameProfile game = LoadGame(options);
+    if (options.TicketsFile.empty()) {
+        const auto chosen = window.RunOpenDialog(TicketsDialogTitle);
+        if (!chosen)
+            return;
+        options.TicketsFile = *chosen;
+    }
+    const TicketSet tickets = LoadSet(options, game);
+    const TicketsOdds odds = ComputeTicketsOdds(game, tickets, options.Seed);
+    std::string report = "Шансы билетов в одном тираже: " + odds.Game + "\r\n";
+    for (const std::string& line : odds.Lines)
+        report += line + "\r\n";
     WriteReport(window, OddsReport, report);
 
-    window.GridSetRowCount(static_cast<int>(tiers) + 2);
-    window.GridSetColCount(5);
-    const char* titles[] = {"Категория", "Вероятность", "Шанс 1 к", "Билетов в среднем",
-                            "Выигрыш в среднем"};
-    const int widths[] = {70, 130, 100, 110, 110};
-    for (int c = 0; c < 5; ++c) {
-        window.GridSetCell(c, 0, titles[c]);
-        window.GridSetColWidth(c, widths[c]);
-    }
-    for (size_t t = 0; t < tiers; ++t) {
-        const int row = static_cast<int>(t) + 1;
-        window.GridSetCell(0, row, game.Tiers[t].Caption());
-        window.GridSetCell(1, row, FormatDecimal(odds.Best[t]));
-        window.GridSetCell(2, row, chance(odds.Best[t]));
-        window.GridSetCell(3, row, FormatDecimal(odds.Winners[t], 6));
-        window.GridSetCell(4, row, Fixed4(odds.Winners[t] * values[t]));
-    }
-    const int last = static_cast<int>(tiers) + 1;
-    window.GridSetCell(0, last, "Любой выигрыш");
-    window.GridSetCell(1, last, FormatDecimal(odds.Any));
-    window.GridSetCell(2, last, chance(odds.Any));
-    window.GridSetCell(3, last, FormatDecimal(winners, 6));
-    window.GridSetCell(4, last, Fixed4(perDraw));
+    window.GridSetRowCount(static_cast<int>(odds.Table.size()));
+    window.GridSetColCount(static_cast<int>(odds.Widths.size()));
+    for (size_t c = 0; c < odds.Widths.size(); ++c)
+        window.GridSetColWidth(static_cast<int>(c), odds.Widths[c]);
+    for (size_t r = 0; r < odds.Table.size(); ++r)
+        for (size_t c = 0; c < odds.Table[r].size(); ++c)
+            window.GridSetCell(static_cast<int>(c), static_cast<int>(r), odds.Table[r][c]);
 }
 
 } // namespace tarvelo

@@ -3,6 +3,7 @@
 #include "tickets/Game.h"
 #include "tickets/Odds.h"
 #include "tickets/Tickets.h"
+#include "tickets/TicketsOdds.h"
 
 #include <cstdint>
 #include <string>
@@ -57,8 +58,5 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
 // "Билеты" / "Шансы билетов…": the exact chances of the set in one draw; writes shansy.txt into
 // the current directory. Needs no history; asks for the tickets file as the check does.
 void TicketsOddsCommand(AppState& state, Window& window, const TicketsOptions& options);
-
-// A probability as a plain decimal with at least ten significant digits.
-std::string FormatDecimal(double p, int digits = 10);
 
 } // namespace tarvelo

@@ -27,5 +27,16 @@ inline constexpr const char* WheelFullTooLargeMessage =
 inline constexpr const char* WheelTicketCountMessage = "Билет %d: номеров %d, а должно быть %d.";
 inline constexpr const char* WheelTicketKeysMessage = "Билет %d не содержит ключевой номер %d.";
 inline constexpr const char* WheelEmptyMessage = "В колесе нет ни одного билета.";
+inline constexpr const char* WheelNotProvenMessage =
+    "Колесо не прошло проверку гарантии и не записано.";
+inline constexpr const char* WheelTicketsAreReportMessage =
+    "Файл билетов не может быть отчётом kolesa.txt.";
+inline constexpr const char* WheelPoolUnreadableMessage =
+    "Не удаётся прочитать пул: ожидаются номера и диапазоны, например «1-12» или «3, 8, 15-20».";
+inline constexpr const char* WheelKeysUnreadableMessage =
+    "Не удаётся прочитать ключевые номера: ожидаются номера через пробел.";
+inline constexpr const char* WheelTicketBelowGameMessage =
+    "В билете этой игры номеров %d, а в колесе задано %d: меньше нельзя (больше можно - это "
+    "системная ставка).";
 
 } // namespace tarvelo

@@ -2,6 +2,7 @@
 
 #include "archive/ReportFiles.h"
 #include "textio/TextFile.h"
+#include "wheel/Messages.h"
 #include "wheel/Records.h"
 #include "window/CommandError.h"
 
@@ -38,14 +39,40 @@ const char* NumberWord(int n) {
     return "номеров";
 }
 
-// A decimal with a comma, as the other reports write them.
-std::string Decimal(double value, const char* pattern) {
+// Amounts per draw can be a fraction of the smallest coin, as the tickets' report writes them.
+std::string Fixed4(double value) {
     char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    for (char& c : text)
-        if (c == '.')
-            c = ',';
+    std::snprintf(text, sizeof text, "%.4f", value);
     return text;
+}
+
+// The chances of the tickets, then what they mean, with the numbers of random bets beside.
+void AddOdds(std::vector<std::string>& lines, const WheelOdds& wheelOdds) {
+    if (!wheelOdds.Odds) {
+        lines.push_back("Колесо не повышает ожидаемый выигрыш: у каждого билета те же шансы и то "
+                        "же ожидание, как их ни составляй.");
+        lines.push_back("Шансы билетов колеса не вычислены: " + wheelOdds.Error);
+        return;
+    }
+    const TicketsOdds& odds = *wheelOdds.Odds;
+    lines.push_back("Колесо не повышает ожидаемый выигрыш: у каждого билета те же шансы и то же "
+                    "ожидание, как их ни составляй (за тираж: у билетов колеса " +
+                    Fixed4(odds.PerDraw) + " " + odds.Currency +
+                    ", у стольких же случайных ставок " + Fixed4(odds.RandomPerDraw) + " " +
+                    odds.Currency + ").");
+    const bool randomMore = odds.Random.Any > odds.Odds.Any;
+    lines.push_back("Хоть какой-то выигрыш: у колеса " + FormatDecimal(odds.Odds.Any) +
+                    ", у стольких же ставок наугад по всему полю " +
+                    FormatDecimal(odds.Random.Any) +
+                    (randomMore ? ", то есть чаще, чем у колеса" : "") +
+                    ". Колесо даёт только гарантию на случай, когда выполнено условие, а его "
+                    "вероятность указана выше.");
+    lines.push_back("");
+    lines.push_back("Шансы билетов колеса в одном тираже: " + odds.Game);
+    if (!wheelOdds.Second.empty())
+        lines.push_back("Во втором поле у каждого билета: " + Numbers(wheelOdds.Second) +
+                        " (от этого выбора шансы одного билета не зависят).");
+    lines.insert(lines.end(), odds.Lines.begin(), odds.Lines.end());
 }
 
 bool Accept(WheelBuild& build, const std::vector<NumberMask>& masks, WheelMethod method) {
@@ -103,8 +130,7 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
     return build;
 }
 
-std::vector<std::string> WheelReportLines(const WheelBuild& build,
-                                          const std::vector<std::string>& oddsLines) {
+std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOdds* odds) {
     const WheelPlan& plan = build.Plan;
     const CoverProblem& p = plan.Problem;
     const WheelRequest& request = plan.Request;
@@ -182,20 +208,20 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build,
                         " выпавших номеров среди " + std::to_string(p.V) + " колесуемых) в игре " +
                         std::to_string(drawn) + " из " + std::to_string(request.N) + ": " +
                         chance.Numerator + "/" + chance.Denominator + " = " +
-                        Decimal(chance.Value, "%.10g") + ".");
+                        FormatDecimal(chance.Value) + ".");
     } else {
         lines.push_back("Вероятность условия не вычислена: не задано поле игры (наибольший "
                         "номер).");
     }
     lines.push_back("");
-    lines.push_back("Колесо не повышает ожидаемый выигрыш: у каждого билета те же шансы и то же "
-                    "ожидание, как их ни составляй.");
-    lines.push_back("Столько же билетов, разбросанных по всему полю, чаще дают хоть какой-то "
-                    "выигрыш; колесо даёт только гарантию на случай, когда выполнено условие, "
-                    "а его вероятность указана выше.");
-    if (!oddsLines.empty()) {
-        lines.push_back("");
-        lines.insert(lines.end(), oddsLines.begin(), oddsLines.end());
+    if (odds && build.Found()) {
+        AddOdds(lines, *odds);
+    } else {
+        lines.push_back("Колесо не повышает ожидаемый выигрыш: у каждого билета те же шансы и то "
+                        "же ожидание, как их ни составляй.");
+        lines.push_back("Столько же билетов, разбросанных по всему полю, чаще дают хоть какой-то "
+                        "выигрыш; колесо даёт только гарантию на случай, когда выполнено условие, "
+                        "а его вероятность указана выше.");
     }
     if (build.Found()) {
         lines.push_back("");
@@ -216,12 +242,13 @@ void WriteWheelReport(const std::vector<std::string>& lines) {
     writer.Close();
 }
 
-void WriteTicketsFile(const WheelBuild& build, const std::string& path) {
+void WriteTicketsFile(const WheelBuild& build, const std::string& path,
+                      const std::vector<int>& second) {
     if (!build.Found() || !build.Proof.Holds)
-        throw CommandError("Колесо не прошло проверку гарантии и не записано.");
+        throw CommandError(WheelNotProvenMessage);
     std::string bytes;
     for (const std::vector<int>& ticket : build.Tickets)
-        bytes += Numbers(ticket) + "\r\n";
+        bytes += TicketLine(ticket, second) + "\r\n";
     const std::filesystem::path target(path);
     const std::filesystem::path folder = target.parent_path();
     int dirFd = AT_FDCWD;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tickets/TicketsOdds.h"
 #include "wheel/Search.h"
 #include "wheel/Wheel.h"
 
@@ -34,16 +35,23 @@ struct WheelBuild {
 WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings,
                       SearchControl* control = nullptr);
 
-// The report (kolesa.txt) as UTF-8 lines. `oddsLines`: the chances of every prize tier and the
-// expected return of the tickets beside random tickets, when a game profile gives them.
-std::vector<std::string> WheelReportLines(const WheelBuild& build,
-                                          const std::vector<std::string>& oddsLines = {});
+// The chances of a wheel's tickets in the game of a profile, beside as many random bets.
+struct WheelOdds {
+    std::optional<TicketsOdds> Odds;
+    std::vector<int> Second; // the second-pool numbers written on every ticket; empty: none
+    std::string Error;       // why there are no chances, when there are none
+};
+
+// The report (kolesa.txt) as UTF-8 lines; `odds` when a game profile was chosen.
+std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOdds* odds = nullptr);
 
 // Writes the report lines to kolesa.txt (Windows-1251, CR LF) in the current directory.
 void WriteWheelReport(const std::vector<std::string>& lines);
 
-// Writes the tickets one a line, numbers separated by blanks. Refuses (CommandError) tickets
-// that were not proven.
-void WriteTicketsFile(const WheelBuild& build, const std::string& path);
+// Writes the tickets one a line, numbers separated by blanks, each followed by " | " and `second`
+// when that holds the numbers of a game's second pool. Refuses (CommandError) tickets that were
+// not proven.
+void WriteTicketsFile(const WheelBuild& build, const std::string& path,
+                      const std::vector<int>& second = {});
 
 } // namespace tarvelo

@@ -1,11 +1,14 @@
 #include "support/TestSupport.h"
+#include "tickets/Tickets.h"
 #include "wheel/Records.h"
 #include "wheel/Search.h"
+#include "wheel/WheelCommands.h"
 #include "wheel/WheelReport.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -412,6 +415,173 @@ TEST_F(WheelCliTest, UsageErrorsAndRefusalsExit64WritingNothing) {
         EXPECT_FALSE(std::filesystem::exists("kolesa.txt"));
     }
     EXPECT_EQ(Run("wheel --help").status, 0);
+}
+
+// A game small enough to score every draw by hand: 3 of 9, a fixed prize for 3 and for 2.
+const char* const SmallGame = "name = \"3 из 9\"\n"
+                              "price = 2\n"
+                              "main = [3, 9]\n"
+                              "[[tier]]\n"
+                              "main = 3\n"
+                              "prize = 50\n"
+                              "[[tier]]\n"
+                              "main = 2\n"
+                              "prize = 4\n";
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    });
+}
+
+TEST(WheelOddsTest, ChancesOfTheTicketsAgainstEveryDrawAndBesideRandomBets) {
+    const GameProfile game = ParseGameProfile(SmallGame, "small.toml");
+    WheelRequest request;
+    request.Pool = Range(1, 7);
+    request.K = 0; // the game's
+    request.T = 2;
+    request.M = 2;
+    ASSERT_EQ(FitRequestToGame(request, game), "");
+    EXPECT_EQ(request.K, 3);
+    const WheelResult result = ComputeWheel(*PlanWheel(request).Plan, Quick(7), game);
+    ASSERT_TRUE(result.Build.Found());
+    ASSERT_TRUE(result.Odds.Odds) << result.Odds.Error;
+    const TicketsOdds& odds = *result.Odds.Odds;
+
+    // Every draw of 3 from 9, each ticket's matches counted as sets.
+    int best3 = 0, best2 = 0, draws = 0;
+    double won = 0;
+    for (int a = 1; a <= 9; ++a)
+        for (int b = a + 1; b <= 9; ++b)
+            for (int c = b + 1; c <= 9; ++c) {
+                ++draws;
+                int best = 0;
+                for (const std::vector<int>& ticket : result.Build.Tickets) {
+                    const std::set<int> in(ticket.begin(), ticket.end());
+                    const int hits = static_cast<int>(in.count(a) + in.count(b) + in.count(c));
+                    best = std::max(best, hits);
+                    won += hits == 3 ? 50 : hits == 2 ? 4 : 0;
+                }
+                best3 += best == 3 ? 1 : 0;
+                best2 += best == 2 ? 1 : 0;
+            }
+    ASSERT_EQ(draws, 84);
+    EXPECT_NEAR(odds.Odds.Best[0], best3 / 84.0, 1e-12);
+    EXPECT_NEAR(odds.Odds.Best[1], best2 / 84.0, 1e-12);
+    EXPECT_NEAR(odds.Odds.Any, (best3 + best2) / 84.0, 1e-12);
+    EXPECT_NEAR(odds.PerDraw, won / 84.0, 1e-12);
+    // One bet wins 3 with 1/84 and 2 with 3 x 6 / 84: random bets return exactly as much.
+    const double tickets = static_cast<double>(result.Build.Tickets.size());
+    EXPECT_NEAR(odds.RandomPerDraw, tickets * (50 + 18 * 4) / 84.0, 1e-12);
+    EXPECT_NEAR(odds.PerDraw, odds.RandomPerDraw, 1e-12);
+
+    // The report prints those numbers, and the condition's chance as a plain decimal: at least
+    // 2 of the 3 drawn among 7 of 9 numbers is (C(7,2) C(2,1) + C(7,3)) / 84 = 77/84 = 11/12.
+    EXPECT_TRUE(Contains(result.Report, ": 11/12 = 0.9166666667."));
+    EXPECT_TRUE(Contains(result.Report, "Любой выигрыш; " + FormatDecimal((best3 + best2) / 84.0)));
+    EXPECT_TRUE(Contains(result.Report, "Колесо не повышает ожидаемый выигрыш"));
+    EXPECT_TRUE(Contains(result.Report, "Столько же случайных ставок (7,"));
+}
+
+TEST(WheelOddsTest, RefusesTicketsSmallerThanTheGamesAndPlaysLargerOnesAsSystemBets) {
+    const GameProfile game = ParseGameProfile(SmallGame, "small.toml");
+    WheelRequest smaller;
+    smaller.Pool = Range(1, 7);
+    smaller.K = 2;
+    EXPECT_EQ(FitRequestToGame(smaller, game),
+              "В билете этой игры номеров 3, а в колесе задано 2: меньше нельзя (больше можно - "
+              "это системная ставка).");
+
+    WheelRequest larger;
+    larger.Pool = Range(1, 8);
+    larger.K = 4;
+    larger.T = 3;
+    larger.M = 3;
+    ASSERT_EQ(FitRequestToGame(larger, game), "");
+    const WheelResult result = ComputeWheel(*PlanWheel(larger).Plan, Quick(0), game);
+    ASSERT_TRUE(result.Odds.Odds) << result.Odds.Error;
+    EXPECT_EQ(result.Odds.Odds->Bets, 4 * result.Build.Tickets.size()); // C(4, 3) each
+}
+
+TEST(WheelPoolTextTest, ReadsListsAndRangesAndWritesThemBack) {
+    struct Case {
+        std::string typed;
+        std::optional<std::vector<int>> numbers;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"1-4, 15 17", std::vector<int>{1, 2, 3, 4, 15, 17}, "1-4 15 17"},
+        {"3,8\t15-17 9", std::vector<int>{3, 8, 15, 16, 17, 9}, "3 8 9 15-17"},
+        {"5 4 5", std::vector<int>{5, 4, 5}, "4 5"},
+        {"", std::vector<int>{}, ""},
+        {"1-x", std::nullopt, ""},
+        {"9-3", std::nullopt, ""},
+        {"1--4", std::nullopt, ""},
+        {"1-5000", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::vector<int>> parsed = ParseNumberList(c.typed);
+        EXPECT_EQ(parsed, c.numbers) << c.typed;
+        if (parsed) {
+            EXPECT_EQ(NumberListText(*parsed), c.shown) << c.typed;
+        }
+    }
+}
+
+TEST_F(WheelCliTest, WithAGameItsTicketsAreAFileOfTheGameAndItsOddsThoseOfTheOddsCommand) {
+    // Two pools: the wheel covers the main one, every ticket carries the second pool's 1.
+    WriteFile("two.toml", "name = \"3 из 9 + 1 из 3\"\n"
+                          "price = 1\n"
+                          "main = [3, 9]\n"
+                          "second = [1, 3]\n"
+                          "[[tier]]\n"
+                          "main = 3\n"
+                          "second = 1\n"
+                          "prize = 100\n"
+                          "[[tier]]\n"
+                          "main = 2\n"
+                          "prize = 3\n");
+    const CliResult wheel =
+        Run("wheel --pool 1-7 --guarantee 2 --if 2 --game two.toml --seconds 20 t.txt");
+    ASSERT_EQ(wheel.status, 0) << wheel.err;
+    const GameProfile game = LoadGameProfile("two.toml");
+    const TicketSet tickets = LoadTickets("t.txt", game);
+    EXPECT_EQ(tickets.Bets.size(), 7u);
+    for (const WrittenTicket& ticket : tickets.Written) {
+        EXPECT_EQ(ticket.Main.size(), 3u);
+        EXPECT_EQ(ticket.Second, std::vector<int>{1});
+    }
+    EXPECT_NE(wheel.out.find("Во втором поле у каждого билета: 1 "), std::string::npos);
+
+    // What "odds" says of the written file, line for line, is in the wheel's report.
+    const CliResult odds = Run("odds --game two.toml --tickets t.txt");
+    ASSERT_EQ(odds.status, 0) << odds.err;
+    const std::string body = odds.out.substr(odds.out.find('\n') + 1);
+    EXPECT_NE(wheel.out.find(body), std::string::npos) << wheel.out << "\n----\n" << body;
+
+    struct Case {
+        std::string arguments;
+        std::string error;
+    };
+    const std::vector<Case> refusals = {
+        {"--pool 1-7 --numbers 2 --guarantee 2 --if 2 --game two.toml t2.txt",
+         "В билете этой игры номеров 3, а в колесе задано 2: меньше нельзя (больше можно - это "
+         "системная ставка).\n"},
+        {"--pool 1-7 --guarantee 2 --if 2 --game two.toml --n 9 t2.txt",
+         "С профилем игры поле и тираж берутся из него: --n и --drawn не нужны.\n"},
+        {"--pool 1-10 --guarantee 2 --if 2 --game two.toml t2.txt", "Номер 10 вне поля 1..9.\n"},
+        {"--pool 1-7 --guarantee 2 --if 2 --game missing.toml t2.txt", ""},
+    };
+    for (const Case& c : refusals) {
+        const CliResult result = Run("wheel " + c.arguments);
+        EXPECT_EQ(result.status, 64) << c.arguments;
+        if (!c.error.empty()) {
+            EXPECT_EQ(result.err, c.error) << c.arguments;
+        } else {
+            EXPECT_NE(result.err.find("missing.toml"), std::string::npos) << result.err;
+        }
+        EXPECT_FALSE(std::filesystem::exists("t2.txt"));
+    }
 }
 
 } // namespace

@@ -178,6 +178,28 @@ TEST_F(WindowPlacementTest, ImportStaysAboveTheMainWindowOverItsMiddle) {
     EXPECT_TRUE(form1->isEnabled());
 }
 
+TEST_F(WindowPlacementTest, WheelStaysAboveTheMainWindowWhichStaysUsable) {
+    WaitForFrame(form1);
+    form1->Menus().Wheel->trigger();
+    QWidget* form = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QStringLiteral("WheelForm"))
+            form = window;
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_NE(form->windowHandle(), nullptr);
+    EXPECT_EQ(form->windowHandle()->transientParent(), form1->windowHandle());
+    if (OnX11()) {
+        const QString property = TransientForProperty(form);
+        EXPECT_TRUE(property.endsWith(QStringLiteral("0x") + QString::number(form1->winId(), 16)))
+            << property.toStdString();
+    }
+    EXPECT_TRUE(form1->isEnabled());
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form1->isEnabled());
+}
+
 TEST_F(WindowPlacementTest, ChartsOpenOnTheScreenLeavingTheMainWindowsMiddleInSight) {
     if (!OnX11())
         GTEST_SKIP() << "the offscreen screen is narrower than the main window and the charts";

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/SecondaryForm.h"
+#include "wheel/WheelCommands.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <thread>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace tarvelo {
+
+// "Билеты" / "Колесо…": turns a pool of numbers (typed, or taken from the loaded draws' last
+// combination forecast or back-test forecast) into a proven wheel. The search runs on a worker
+// thread with progress and cancel; the report (kolesa.txt) and the tickets are shown, and the
+// tickets are saved as a tickets file of the chosen game, ready for "Шансы билетов". The main
+// window stays usable meanwhile, so that a forecast can be made and taken while the window is up.
+class WheelForm : public SecondaryForm {
+    Q_OBJECT
+
+  public:
+    explicit WheelForm(TForm1& form1);
+    ~WheelForm() override;
+
+    QLineEdit* PoolEdit;
+    QPushButton* CombinationButton;
+    QPushButton* ForecastButton;
+    QSpinBox* KSpin;
+    QSpinBox* TSpin;
+    QSpinBox* MSpin;
+    QCheckBox* FullBox;
+    QLineEdit* KeysEdit;
+    QSpinBox* SecondsSpin;
+    QLabel* GameLabel;
+    QPushButton* BuildButton;
+    QPushButton* CancelButton;
+    QProgressBar* Progress;
+    QPlainTextEdit* ReportText;
+    QTableWidget* TicketsTable;
+    QLineEdit* FileEdit;
+    QPushButton* BrowseButton;
+    QPushButton* SaveButton;
+    QPushButton* OddsButton;
+    QPushButton* CloseButton;
+    QLabel* StatusLabel;
+
+    bool Running() const { return worker_.joinable(); }
+    // The last wheel built, when one was.
+    const std::optional<WheelResult>& Result() const { return result_; }
+    // Where its tickets were saved; empty until they are.
+    const QString& SavedFile() const { return savedFile_; }
+
+  signals:
+    // A search has ended: a proven wheel is shown, or it was cancelled or found nothing.
+    void Finished(bool found);
+
+  public slots:
+    void BuildClick();
+    void CancelClick();
+    void SaveClick();
+    void BrowseClick();
+    void OddsClick();
+    void CombinationClick();
+    void ForecastClick();
+    // Follows the main window's state and the chosen game: what the pool buttons offer.
+    void Refresh();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void Poll();
+    void Finish();
+    void ShowResult();
+    void SetRunning(bool running);
+
+    QTimer poll_;
+    std::unique_ptr<SearchControl> control_;
+    std::thread worker_;
+    std::atomic<bool> done_{false};
+    std::exception_ptr failure_;
+    std::optional<WheelResult> pending_; // written by the worker, read after it has joined
+    std::optional<WheelResult> result_;
+    QString gameFile_;
+    QString savedFile_;
+};
+
+// Shows the one wheel window over the main window, creating it the first time.
+WheelForm* ShowWheelForm(TForm1& form1);
+
+} // namespace tarvelo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "tickets/Game.h"
+#include "wheel/Search.h"
+#include "wheel/WheelReport.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What both front ends do with a wheel, from the typed pool to the files: the batch command and
+// the desktop dialog only gather the request and show the outcome.
+
+namespace tarvelo {
+
+struct AppState;
+
+// Numbers and ranges ("1-12") separated by blanks or commas; nullopt when the text is not such a
+// list. Repeats are kept, for the plan to refuse by name.
+std::optional<std::vector<int>> ParseNumberList(std::string_view text);
+
+// The numbers as a list to type back: increasing, runs of three or more as ranges ("1-12 15 17").
+std::string NumberListText(std::vector<int> numbers);
+
+// Fits a request to the game of a profile: its field and draw, and the ticket size when the
+// request has none (K = 0). Returns a refusal in the user's words, empty when the game suits.
+std::string FitRequestToGame(WheelRequest& request, const GameProfile& game);
+
+// A built wheel with everything its report says.
+struct WheelResult {
+    WheelBuild Build;
+    std::optional<GameProfile> Game;
+    WheelOdds Odds; // with a game only
+    std::vector<std::string> Report;
+};
+
+// Builds and proves the wheel (the long part: the search reads `control`), then, with a game,
+// the exact chances of its tickets beside random bets, then the report's lines. Writes nothing,
+// so that it can run away from the window.
+WheelResult ComputeWheel(const WheelPlan& plan, const SearchSettings& settings,
+                         const std::optional<GameProfile>& game, SearchControl* control = nullptr);
+
+// Writes the tickets file (a tickets file of the game, second-pool numbers included) and
+// kolesa.txt into the current directory. Throws CommandError when there is no proven wheel or a
+// file cannot be written.
+void WriteWheelFiles(const WheelResult& result, const std::string& ticketsPath);
+
+// The pools the loaded draws offer: the numbers of the last combination forecast, and the
+// forecast for the next draw that the last back-test left; empty when there is none.
+std::vector<int> CombinationPool(const AppState& state);
+std::vector<int> BacktestPool(const AppState& state);
+
+} // namespace tarvelo
