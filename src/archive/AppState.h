@@ -69,6 +69,7 @@ struct AppState {
     SearchChanceRecord LastSearchChance;    // Runs 0 until a significance run has ended
     std::vector<ReplayScoreRow> LastReplay; // empty until an honest replay has ended
     std::vector<CheckOutcome> ChecksRun;    // every check that ended since the file was opened
+    TicketsMoneyRecord LastTickets;         // DrawNo empty until a check of tickets has ended
 
     // Counts the changes: a view of the state that saw this revision is up to date. Bumped only
     // through NoteStateChange.
@@ -89,6 +90,7 @@ inline void ForgetAnalyses(AppState& state) {
     state.LastSearchChance = {};
     state.LastReplay.clear();
     state.ChecksRun.clear();
+    state.LastTickets = {};
 }
 
 } // namespace tarvelo
