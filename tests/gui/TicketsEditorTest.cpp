@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QWindow>
@@ -71,7 +72,8 @@ TEST_F(TicketsEditorTest, ABadLineIsMarkedAsItIsTypedAndSaysWhyUnderTheCursor) {
     QTest::keyClick(tickets->Text, Qt::Key_Backspace);
     QTest::keyClicks(tickets->Text, "6");
     QTest::keyClick(tickets->Text, Qt::Key_Return);
-    QTest::keyClicks(tickets->Text, "1,4,7,9 # системный");
+    QTest::keyClicks(tickets->Text, "1,4,7,9");
+    tickets->Text->insertPlainText(QStringLiteral(" # системный")); // pasted: keys are ASCII
     EXPECT_TRUE(MarkedLines().empty());
     EXPECT_EQ(tickets->Message->text(), "");
     EXPECT_EQ(tickets->Count->text(), "Билетов: 3 (ставок 6)");
