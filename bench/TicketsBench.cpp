@@ -80,4 +80,20 @@ void BM_Check1000TicketsOver200Draws(benchmark::State& run) {
 }
 BENCHMARK(BM_Check1000TicketsOver200Draws)->Unit(benchmark::kMillisecond);
 
+// The band of the money chart after that check: the same 10,000 histories with every running
+// sum kept and its central 95 % taken at each of the 200 draws.
+void BM_MoneyChartBand1000TicketsOver200Draws(benchmark::State& run) {
+    const auto state = std::make_unique<AppState>();
+    RecordingWindow window;
+    bench::LoadCopy(TARVELO_DRAWS_6_45, *state, window);
+    const GameProfile game = ParseGameProfile(Lotto645, "6-45");
+    const TicketSet set = ParseTickets(RandomTickets(1000, 6, 45), game, "1000");
+    const TicketsCheck check = CheckTickets(game, set, state->Archive, nullptr);
+    for (auto _ : run)
+        benchmark::DoNotOptimize(SimulateSums(check.PerDraw.ReturnLaw, state->Archive.DrawCount,
+                                              ChanceHistories, 1, true)
+                                     .Low.back());
+}
+BENCHMARK(BM_MoneyChartBand1000TicketsOver200Draws)->Unit(benchmark::kMillisecond);
+
 } // namespace

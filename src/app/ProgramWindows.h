@@ -2,12 +2,14 @@
 
 // The program's windows, created in the one order the program and the GUI tests both use: the
 // main window first (it reads op.set from the start directory), then the secondary windows,
-// hidden, and the charts window, which follows the main window's StateChanged.
+// hidden, the charts window, which follows the main window's StateChanged, and the tickets
+// editor.
 
 #include "app/About.h"
 #include "app/ChartsWindow.h"
 #include "app/Help.h"
 #include "app/Options.h"
+#include "app/TicketsEditor.h"
 #include "app/Unit1_copy.h"
 
 namespace tarvelo {
@@ -22,6 +24,7 @@ class ProgramWindows {
     TForm4 Form4;
     TForm2 Form2;
     ChartsWindow Charts;
+    TicketsEditor Tickets;
 };
 
 } // namespace tarvelo

@@ -476,11 +476,13 @@ void TForm1::Run(Command command) {
     emit StateChanged();
 }
 
-// The game chosen last ("Билеты" / "Игра…"), kept between runs.
-static TicketsOptions LoadTicketsOptions() {
+// The game chosen last ("Билеты" / "Игра…") is kept between runs.
+TicketsOptions TForm1::TicketsChoice() const {
     const QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
     TicketsOptions options;
     options.GameFile = store.value(QStringLiteral("Tickets/Game")).toString().toStdString();
+    if (TicketsSource)
+        TicketsSource(options);
     return options;
 }
 
@@ -492,6 +494,7 @@ void TForm1::TicketsGameClick() {
         return;
     QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
     store.setValue(QStringLiteral("Tickets/Game"), QString::fromStdString(*chosen));
+    emit TicketsGameChosen();
 }
 
 void TForm1::CheckTicketsClick() {
@@ -499,7 +502,7 @@ void TForm1::CheckTicketsClick() {
 }
 
 void TForm1::TicketsOddsClick() {
-    Guarded([this] { TicketsOddsCommand(*state_, *this, LoadTicketsOptions()); });
+    Guarded([this] { TicketsOddsCommand(*state_, *this, TicketsChoice()); });
     emit StateChanged();
 }
 
@@ -511,7 +514,7 @@ void TForm1::Run(const CommandRow& row) {
     SetGauge1Label({});
     CommandOptions options;
     options.Checks = LoadCheckSettings();
-    options.Tickets = LoadTicketsOptions();
+    options.Tickets = TicketsChoice();
     RunCommandRow(row, *state_, *this, options,
                   [this](const std::string& text) { ShowError(FromUtf8(text)); });
     emit StateChanged();

@@ -33,6 +33,7 @@ class QTableView;
 namespace tarvelo {
 
 struct CommandRow;
+struct TicketsOptions;
 class GridModel;
 class TForm2;
 class TForm3;
@@ -165,6 +166,11 @@ class TForm1 : public QMainWindow, public Window {
     // The next command run from the window gives the gauge back its plain face.
     void SetGauge1Label(const QString& label);
 
+    // What the tickets commands work on: the game chosen last, then whatever TicketsSource adds
+    // (the tickets editor's tickets).
+    TicketsOptions TicketsChoice() const;
+    std::function<void(TicketsOptions&)> TicketsSource;
+
     // The selected cells of StringGrid1 as tab-separated lines, as Ctrl+C copies them.
     QString SelectedCellsText() const;
 
@@ -180,6 +186,8 @@ class TForm1 : public QMainWindow, public Window {
     // The state may have changed: a command run from a button or menu item, a check or an
     // import has ended, whether or not it succeeded. Views compare AppState::Revision.
     void StateChanged();
+    // "Игра…" has chosen a game profile.
+    void TicketsGameChosen();
 
   public slots:
     void FormCreate();

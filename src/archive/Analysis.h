@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarvelo {
@@ -19,6 +20,7 @@ enum class AnalysisKind : std::int32_t {
     Significance,
     WalkForward,
     Randomness,
+    Tickets, // a check of tickets against the history
 };
 
 // The three rankings, as the commands name them.
@@ -78,6 +80,23 @@ struct ReplayScoreRow {
     // The three global back-tests' forecasts of the same draw (minimum, maximum, staleness).
     std::array<std::int32_t, 3> RuleSizes{};
     std::array<std::int32_t, 3> RuleHits{};
+};
+
+// The last check of tickets against the history, as the chart of its money draws it: one entry
+// per draw checked, oldest first.
+struct TicketsMoneyRecord {
+    std::vector<std::int32_t> DrawNo;
+    std::vector<double> Won; // the set's winnings in the draw, shared prizes at expected share
+    double SpentPerDraw = 0;
+    double ExpectedPerDraw = 0; // chance's mean winnings in one draw, exact
+    // The set's law of winnings in one draw, (amount, probability), and the seeded histories
+    // drawn from it that gave the check's band: the chart's band comes from the same ones.
+    std::vector<std::pair<double, double>> Law;
+    std::int32_t Histories = 0;
+    std::uint64_t Seed = 0;
+    bool LawSimulated = false; // the law itself estimated from simulated draws
+    std::string GameName;
+    std::string Currency;
 };
 
 } // namespace tarvelo

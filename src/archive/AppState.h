@@ -70,6 +70,7 @@ struct AppState {
     std::vector<ReplayScoreRow> LastReplay;    // empty until an honest replay has ended
     std::vector<CheckOutcome> ChecksRun;       // every check that ended since the file was opened
     std::vector<std::int32_t> LastCombination; // the numbers of the last combination forecast
+    TicketsMoneyRecord LastTickets;            // DrawNo empty until a check of tickets has ended
 
     // Counts the changes: a view of the state that saw this revision is up to date. Bumped only
     // through NoteStateChange.
@@ -91,6 +92,7 @@ inline void ForgetAnalyses(AppState& state) {
     state.LastReplay.clear();
     state.ChecksRun.clear();
     state.LastCombination.clear();
+    state.LastTickets = {};
 }
 
 } // namespace tarvelo

@@ -21,4 +21,8 @@ bool HasAvx2() {
     return TARVELO_CPU_ACTIVE(AVX2, "avx2");
 }
 
+bool HasPopcnt() {
+    return TARVELO_CPU_ACTIVE(POPCNT, "popcnt");
+}
+
 } // namespace tarvelo

@@ -20,6 +20,7 @@ enum class ChartKind : std::int32_t {
     EfficiencyByStart, // the best efficiency of every start draw of a global back-test
     SearchChance,      // what chance gives after the search of a back-test
     Replay,            // the honest replay: cumulative hits against chance
+    TicketsMoney,      // a check of tickets: money won minus money spent over the draws
 };
 
 struct ChartPoint {

@@ -16,5 +16,7 @@ inline constexpr const char* NoSearchText =
     "Сначала проверьте значимость анализа (меню «Проверка»).";
 inline constexpr const char* NoReplayText =
     "Сначала выполните честную проверку прогноза (меню «Проверка»).";
+inline constexpr const char* NoTicketsText =
+    "Сначала проверьте билеты по тиражам (меню «Билеты» → «Проверить билеты…»).";
 
 } // namespace tarvelo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Every text of this layer that the user sees outside its reports, in one place.
@@ -18,6 +19,27 @@ inline std::string ProfileErrorMessage(const std::string& file, int line, const 
 
 inline std::string TicketsErrorMessage(const std::string& file, int line, const std::string& what) {
     return "Файл билетов " + file + ", строка " + std::to_string(line) + ": " + what;
+}
+
+// The count under the tickets editor: "Билетов: 12 (ставок 28)".
+inline std::string TicketsTallyText(int tickets, std::uint64_t bets, int refused) {
+    std::string text =
+        "Билетов: " + std::to_string(tickets) + " (ставок " + std::to_string(bets) + ")";
+    if (refused > 0)
+        text += "; строк с ошибками: " + std::to_string(refused);
+    return text;
+}
+
+// What the editor says of a line, "Строка 3: число 3 повторяется."
+inline std::string TicketLineMessage(int line, const std::string& reason) {
+    return "Строка " + std::to_string(line) + ": " + reason;
+}
+
+// How a refusal names the tickets typed in the editor, after the file's name when it has one.
+inline constexpr const char* TypedTicketsLabel = "(редактор билетов)";
+
+inline std::string NoTicketsFolderMessage(const std::string& folder) {
+    return "Нет папки " + folder + ".";
 }
 
 inline constexpr const char* TicketsDialogTitle = "Билеты";

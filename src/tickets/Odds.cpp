@@ -294,8 +294,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
             odds.Method = OddsMethod::AllDraws;
             odds.Cases = Choose()(game.N, game.K);
             auto visit = [&](const NumberBits& draw) {
-                for (size_t b = 0; b < bets.size(); ++b)
-                    matches[b] = static_cast<std::uint8_t>(draw.Common(bets[b].Main));
+                CountMatches(draw, bets.data(), bets.size(), false, matches.data());
                 scorer.Score(matches.data(), 1, scorer.Best.data());
             };
             EveryDraw(game.K, game.N, 1, NumberBits{}, game.K, visit);
@@ -336,8 +335,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
                 std::swap(field[static_cast<size_t>(i)], field[pick]);
                 draw.Add(field[static_cast<size_t>(i)]);
             }
-            for (size_t b = 0; b < bets.size(); ++b)
-                matches[b] = static_cast<std::uint8_t>(draw.Common(bets[b].Main));
+            CountMatches(draw, bets.data(), bets.size(), false, matches.data());
             std::fill(best.begin(), best.end(), 0);
             scorer.Score(matches.data(), 1, best.data());
             for (size_t t = 0; t <= tiers; ++t) {

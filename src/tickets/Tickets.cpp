@@ -1,12 +1,19 @@
 #include "tickets/Tickets.h"
 
 #include "archive/Integer.h"
+#include "backtest/CpuFeatures.h"
+#include "textio/TextCodec.h"
 #include "textio/TextFile.h"
+#include "textio/Utf8.h"
 #include "tickets/Game.h"
 #include "tickets/Messages.h"
 #include "window/CommandError.h"
 
 #include <algorithm>
+#include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
 
 namespace tarvelo {
 
@@ -56,98 +63,168 @@ std::vector<NumberBits> Combinations(const std::vector<int>& numbers, int k) {
     }
 }
 
-class LineParser {
-  public:
-    LineParser(const std::string& file, int line) : file_(file), line_(line) {}
-
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw CommandError(TicketsErrorMessage(file_, line_, what));
-    }
-
-    std::vector<int> Numbers(std::string_view text, int highest, const char* pool) const {
-        std::vector<int> numbers;
-        size_t i = 0;
-        while (i < text.size()) {
-            const char c = text[i];
-            if (c == ' ' || c == '\t' || c == ',' || c == ';') {
-                ++i;
-                continue;
-            }
-            size_t end = i;
-            while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != ',' &&
-                   text[end] != ';')
-                ++end;
-            const std::string_view token = text.substr(i, end - i);
-            const bool digits =
-                token.size() <= 3 && std::all_of(token.begin(), token.end(),
-                                                 [](char d) { return d >= '0' && d <= '9'; });
-            if (!digits)
-                Fail("«" + std::string(token) + "» - не число.");
-            const int number = *ParseInteger(token);
-            if (number < 1 || number > highest)
-                Fail("число " + std::to_string(number) + " вне " + pool + " (от 1 до " +
-                     std::to_string(highest) + ").");
-            if (std::find(numbers.begin(), numbers.end(), number) != numbers.end())
-                Fail("число " + std::to_string(number) + " повторяется.");
-            numbers.push_back(number);
-            i = end;
-        }
-        std::sort(numbers.begin(), numbers.end());
-        return numbers;
-    }
-
-    void Count(const std::vector<int>& numbers, int needed, int highest, const char* pool) const {
-        const int count = static_cast<int>(numbers.size());
-        if (count < needed)
-            Fail(std::string("в ") + pool + " " + std::to_string(count) + " " +
-                 Plural(count, "число", "числа", "чисел") + ", а нужно не меньше " +
-                 std::to_string(needed) + ".");
-        if (count > highest)
-            Fail(std::string("в ") + pool + " больше чисел, чем в поле.");
-    }
-
-  private:
-    const std::string& file_;
-    int line_;
+// Why a line is no ticket; caught where the line is checked.
+struct LineRefusal {
+    std::string Reason;
 };
 
+[[noreturn]] void Fail(const std::string& what) {
+    throw LineRefusal{what};
+}
+
+std::vector<int> Numbers(std::string_view text, int highest, const char* pool) {
+    std::vector<int> numbers;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == ',' || c == ';') {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != ',' &&
+               text[end] != ';')
+            ++end;
+        const std::string_view token = text.substr(i, end - i);
+        const bool digits =
+            token.size() <= 3 &&
+            std::all_of(token.begin(), token.end(), [](char d) { return d >= '0' && d <= '9'; });
+        if (!digits)
+            Fail("«" + std::string(token) + "» - не число.");
+        const int number = *ParseInteger(token);
+        if (number < 1 || number > highest)
+            Fail("число " + std::to_string(number) + " вне " + pool + " (от 1 до " +
+                 std::to_string(highest) + ").");
+        if (std::find(numbers.begin(), numbers.end(), number) != numbers.end())
+            Fail("число " + std::to_string(number) + " повторяется.");
+        numbers.push_back(number);
+        i = end;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+void Count(const std::vector<int>& numbers, int needed, int highest, const char* pool) {
+    const int count = static_cast<int>(numbers.size());
+    if (count < needed)
+        Fail(std::string("в ") + pool + " " + std::to_string(count) + " " +
+             Plural(count, "число", "числа", "чисел") + ", а нужно не меньше " +
+             std::to_string(needed) + ".");
+    if (count > highest)
+        Fail(std::string("в ") + pool + " больше чисел, чем в поле.");
+}
+
+// One line, `betsAbove` being the bets of the tickets above it.
+TicketLineCheck CheckLine(std::string_view line, bool first, const GameProfile& game,
+                          std::uint64_t betsAbove) {
+    TicketLineCheck check;
+    if (first && line.starts_with("\xEF\xBB\xBF"))
+        line.remove_prefix(3);
+    line = line.substr(0, line.find('#'));
+    if (line.find_first_not_of(" \t,;") == std::string_view::npos)
+        return check;
+    try {
+        const size_t split = line.find_first_of("|+");
+        if (split != std::string_view::npos &&
+            line.find_first_of("|+", split + 1) != std::string_view::npos)
+            Fail("второе поле отделяется одним знаком «|» или «+».");
+        if (split != std::string_view::npos && !game.HasSecond())
+            Fail("в игре нет второго поля, а после «" + std::string(1, line[split]) +
+                 "» есть числа.");
+        if (split == std::string_view::npos && game.HasSecond())
+            Fail("нет чисел второго поля: их пишут после «|» или «+».");
+        check.Main = Numbers(line.substr(0, split), game.N, "основного поля");
+        Count(check.Main, game.Pick, game.N, "основном поле");
+        if (game.HasSecond()) {
+            check.Second = Numbers(line.substr(split + 1), game.N2, "второго поля");
+            Count(check.Second, game.K2, game.N2, "втором поле");
+        }
+        // In doubles: a system bet of many numbers has more combinations than 64 bits hold.
+        const double bets =
+            Binomial(static_cast<int>(check.Main.size()), game.Pick) *
+            (game.HasSecond() ? Binomial(static_cast<int>(check.Second.size()), game.K2) : 1.0);
+        if (bets + static_cast<double>(betsAbove) > static_cast<double>(MaxBets))
+            Fail("билеты с этой строкой составляют больше " + std::to_string(MaxBets) + " ставок.");
+        check.Kind = TicketLineCheck::Verdict::Ticket;
+        check.Bets = static_cast<std::uint64_t>(std::llround(bets));
+    } catch (const LineRefusal& refusal) {
+        check.Kind = TicketLineCheck::Verdict::Refused;
+        check.Reason = refusal.Reason;
+        check.Main.clear();
+        check.Second.clear();
+    }
+    return check;
+}
+
+template <bool Second>
+[[gnu::always_inline]] inline void Matches(const NumberBits& drawn, const Bet* bets, size_t count,
+                                           std::uint8_t* out) {
+    for (size_t b = 0; b < count; ++b) {
+        const NumberBits& mask = Second ? bets[b].Second : bets[b].Main;
+        out[b] = static_cast<std::uint8_t>(__builtin_popcountll(drawn.Low & mask.Low) +
+                                           __builtin_popcountll(drawn.High & mask.High));
+    }
+}
+
+[[gnu::target("popcnt")]] void MatchesPopcnt(const NumberBits& drawn, const Bet* bets, size_t count,
+                                             bool second, std::uint8_t* out) {
+    if (second)
+        Matches<true>(drawn, bets, count, out);
+    else
+        Matches<false>(drawn, bets, count, out);
+}
+
+void MatchesPlain(const NumberBits& drawn, const Bet* bets, size_t count, bool second,
+                  std::uint8_t* out) {
+    if (second)
+        Matches<true>(drawn, bets, count, out);
+    else
+        Matches<false>(drawn, bets, count, out);
+}
+
 } // namespace
+
+void CountMatches(const NumberBits& drawn, const Bet* bets, size_t count, bool second,
+                  std::uint8_t* out) {
+    static const bool popcnt = HasPopcnt();
+    (popcnt ? MatchesPopcnt : MatchesPlain)(drawn, bets, count, second, out);
+}
+
+std::vector<TicketLineCheck> CheckTicketLines(std::string_view text, const GameProfile& game) {
+    std::vector<TicketLineCheck> lines;
+    std::uint64_t bets = 0;
+    for (const std::string& line : SplitLines(text, LineRule::Memo)) {
+        lines.push_back(CheckLine(line, lines.empty(), game, bets));
+        bets += lines.back().Bets;
+    }
+    return lines;
+}
+
+TicketLinesTally TallyTicketLines(const std::vector<TicketLineCheck>& lines) {
+    TicketLinesTally tally;
+    for (const TicketLineCheck& line : lines) {
+        tally.Tickets += line.Kind == TicketLineCheck::Verdict::Ticket ? 1 : 0;
+        tally.Refused += line.Kind == TicketLineCheck::Verdict::Refused ? 1 : 0;
+        tally.Bets += line.Bets;
+    }
+    return tally;
+}
 
 TicketSet ParseTickets(std::string_view text, const GameProfile& game,
                        const std::string& shownName) {
     TicketSet set;
     int lineNo = 0;
-    for (std::string_view line : SplitLines(text, LineRule::Memo)) {
+    for (const std::string& line : SplitLines(text, LineRule::Memo)) {
         ++lineNo;
-        if (lineNo == 1 && line.starts_with("\xEF\xBB\xBF"))
-            line.remove_prefix(3);
-        line = line.substr(0, line.find('#'));
-        if (line.find_first_not_of(" \t,;") == std::string_view::npos)
+        TicketLineCheck check = CheckLine(line, lineNo == 1, game, set.Bets.size());
+        if (check.Kind == TicketLineCheck::Verdict::Blank)
             continue;
-        const LineParser parser(shownName, lineNo);
-        const size_t split = line.find_first_of("|+");
-        if (split != std::string_view::npos &&
-            line.find_first_of("|+", split + 1) != std::string_view::npos)
-            parser.Fail("второе поле отделяется одним знаком «|» или «+».");
-        if (split != std::string_view::npos && !game.HasSecond())
-            parser.Fail("в игре нет второго поля, а после «" + std::string(1, line[split]) +
-                        "» есть числа.");
-        if (split == std::string_view::npos && game.HasSecond())
-            parser.Fail("нет чисел второго поля: их пишут после «|» или «+».");
+        if (check.Kind == TicketLineCheck::Verdict::Refused)
+            throw CommandError(TicketsErrorMessage(shownName, lineNo, check.Reason));
         WrittenTicket ticket;
         ticket.Line = lineNo;
-        ticket.Main = parser.Numbers(line.substr(0, split), game.N, "основного поля");
-        parser.Count(ticket.Main, game.Pick, game.N, "основном поле");
-        if (game.HasSecond()) {
-            ticket.Second = parser.Numbers(line.substr(split + 1), game.N2, "второго поля");
-            parser.Count(ticket.Second, game.K2, game.N2, "втором поле");
-        }
-        const double bets =
-            Binomial(static_cast<int>(ticket.Main.size()), game.Pick) *
-            (game.HasSecond() ? Binomial(static_cast<int>(ticket.Second.size()), game.K2) : 1.0);
-        if (bets + static_cast<double>(set.Bets.size()) > static_cast<double>(MaxBets))
-            parser.Fail("билеты с этой строкой составляют больше " + std::to_string(MaxBets) +
-                        " ставок.");
+        ticket.Main = std::move(check.Main);
+        ticket.Second = std::move(check.Second);
         ticket.FirstBet = set.Bets.size();
         const std::vector<NumberBits> mains = Combinations(ticket.Main, game.Pick);
         const std::vector<NumberBits> seconds = game.HasSecond()
@@ -166,6 +243,43 @@ TicketSet ParseTickets(std::string_view text, const GameProfile& game,
 
 TicketSet LoadTickets(const std::string& path, const GameProfile& game) {
     return ParseTickets(ReadFileBytes(path, MaxTicketsBytes), game, path);
+}
+
+std::string ReadTicketsText(const std::string& path) {
+    std::string bytes = ReadFileBytes(path, MaxTicketsBytes);
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.erase(0, 3);
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t length = DecodeUtf8(bytes, i).Length;
+        if (length == 0)
+            return Cp1251ToUtf8(bytes);
+        i += length;
+    }
+    return bytes;
+}
+
+void WriteTicketsText(const std::string& path, std::string_view utf8) {
+    std::string bytes;
+    for (const std::string& line : SplitLines(utf8, LineRule::Memo))
+        bytes += line + "\r\n";
+    // The file is replaced through a temporary file beside it, in its own folder.
+    const std::filesystem::path target(path);
+    const std::filesystem::path folder = target.parent_path();
+    int dirFd = AT_FDCWD;
+    if (!folder.empty()) {
+        dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0)
+            throw CommandError(NoTicketsFolderMessage(folder.string()));
+    }
+    try {
+        ReplaceFileWhole(target.filename().string(), bytes, dirFd, path);
+    } catch (...) {
+        if (dirFd != AT_FDCWD)
+            ::close(dirFd);
+        throw;
+    }
+    if (dirFd != AT_FDCWD)
+        ::close(dirFd);
 }
 
 std::string TicketText(const WrittenTicket& ticket) {

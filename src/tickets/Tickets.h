@@ -46,6 +46,11 @@ struct Bet {
     size_t Written = 0; // the index of its line in TicketSet::Written
 };
 
+// The numbers each bet has in common with `drawn`, its main numbers or its second-pool ones, into
+// out[0..bets.size()): the inner loop of every scoring of bets.
+void CountMatches(const NumberBits& drawn, const Bet* bets, size_t count, bool second,
+                  std::uint8_t* out);
+
 struct TicketSet {
     std::vector<WrittenTicket> Written;
     std::vector<Bet> Bets;
@@ -54,12 +59,41 @@ struct TicketSet {
 // The largest number of bets a tickets file may stand for, system bets expanded.
 inline constexpr size_t MaxBets = 100000;
 
+// What one line of a tickets text is, checked on its own as an editor shows it.
+struct TicketLineCheck {
+    enum class Verdict { Blank, Ticket, Refused };
+    Verdict Kind = Verdict::Blank; // Blank: nothing to play (empty, blanks or a comment)
+    std::string Reason;            // Refused: why, as the refusal of the whole file says it
+    std::vector<int> Main;         // Ticket: its numbers, sorted
+    std::vector<int> Second;
+    std::uint64_t Bets = 0; // Ticket: the bets it stands for
+};
+
+// Every line of `text` checked, line 1 first: the same lines and reasons as ParseTickets refuses,
+// but every line is checked, not only up to the first refused one. The limit of MaxBets counts
+// the tickets of the lines above; a refused line adds nothing to it.
+std::vector<TicketLineCheck> CheckTicketLines(std::string_view text, const GameProfile& game);
+
+// What the checked lines add up to.
+struct TicketLinesTally {
+    int Tickets = 0;        // lines that are tickets
+    std::uint64_t Bets = 0; // the bets they stand for
+    int Refused = 0;        // lines that are no ticket of the game
+};
+TicketLinesTally TallyTicketLines(const std::vector<TicketLineCheck>& lines);
+
 // One ticket a line: numbers separated by blanks or commas, the second pool's after "|" or "+";
 // "#" starts a comment. Refuses a line that is no ticket of the game with a CommandError naming
 // the file as `shownName` and the line.
 TicketSet ParseTickets(std::string_view text, const GameProfile& game,
                        const std::string& shownName);
 TicketSet LoadTickets(const std::string& path, const GameProfile& game);
+
+// A tickets file as text to edit: UTF-8 as it is, else taken for Windows-1251 (only comments can
+// hold letters); a leading byte order mark dropped. Throws CommandError as LoadTickets does.
+std::string ReadTicketsText(const std::string& path);
+// Writes edited tickets back: UTF-8, CR LF line ends, the file replaced whole.
+void WriteTicketsText(const std::string& path, std::string_view utf8);
 
 // The numbers of a ticket as the reports write them: "03 11 25 | 02".
 std::string TicketText(const WrittenTicket& ticket);

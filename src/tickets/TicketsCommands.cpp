@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace tarvelo {
 
@@ -35,16 +36,6 @@ std::string Fixed4(double value) {
 
 std::string Percent(double part, double whole) {
     return whole > 0 ? FormatFixed2(100 * part / whole) + "%" : "-";
-}
-
-std::string GameLine(const GameProfile& game) {
-    std::string text = game.Name.empty() ? std::string("игра без названия") : "«" + game.Name + "»";
-    text += ", " + Dec(game.K) + " из " + Dec(game.N);
-    if (game.HasSecond())
-        text += " + " + Dec(game.K2) + " из " + Dec(game.N2);
-    if (game.Pick != game.K)
-        text += ", на билете " + Dec(game.Pick) + " чисел";
-    return text + ", цена ставки " + Money(game, game.Price);
 }
 
 std::string SetLine(const TicketSet& tickets) {
@@ -97,52 +88,6 @@ std::string SharedLine(const GameProfile& game) {
            "не наугад.";
 }
 
-// A sampler of the one-draw winnings in constant time per draw (Walker's alias method): the
-// histories draw millions of them.
-class ReturnSampler {
-  public:
-    explicit ReturnSampler(const std::vector<std::pair<double, double>>& law) {
-        const size_t n = law.size();
-        double sum = 0;
-        for (const auto& entry : law)
-            sum += entry.second;
-        std::vector<double> scaled;
-        for (const auto& [value, p] : law) {
-            values_.push_back(value);
-            scaled.push_back(p / sum * static_cast<double>(n));
-        }
-        threshold_.assign(n, 1);
-        alias_.resize(n);
-        std::vector<size_t> small;
-        std::vector<size_t> large;
-        for (size_t i = 0; i < n; ++i)
-            (scaled[i] < 1 ? small : large).push_back(i);
-        while (!small.empty() && !large.empty()) {
-            const size_t s = small.back();
-            const size_t l = large.back();
-            small.pop_back();
-            threshold_[s] = scaled[s];
-            alias_[s] = l;
-            scaled[l] -= 1 - scaled[s];
-            if (scaled[l] < 1) {
-                large.pop_back();
-                small.push_back(l);
-            }
-        }
-    }
-    double Draw(std::mt19937_64& generator) const {
-        // Fewer than 2^32 values: the high half of one output picks a column evenly enough.
-        const size_t i = static_cast<size_t>(((generator() >> 32) * values_.size()) >> 32);
-        const double u = static_cast<double>(generator() >> 11) * 0x1.0p-53;
-        return values_[u < threshold_[i] ? i : alias_[i]];
-    }
-
-  private:
-    std::vector<double> values_;
-    std::vector<double> threshold_;
-    std::vector<size_t> alias_;
-};
-
 GameProfile LoadGame(const TicketsOptions& options) {
     if (options.GameFile.empty())
         throw CommandError(NoGameMessage);
@@ -150,12 +95,43 @@ GameProfile LoadGame(const TicketsOptions& options) {
 }
 
 TicketSet LoadSet(const TicketsOptions& options, const GameProfile& game) {
+    if (options.TypedTickets)
+        return ParseTickets(*options.TypedTickets, game, options.TypedTicketsName);
     if (options.TicketsFile.empty())
         throw CommandError(NoTicketsFileMessage);
     return LoadTickets(options.TicketsFile, game);
 }
 
+void RecordMoney(AppState& state, const GameProfile& game, const TicketSet& tickets,
+                 const TicketsCheck& check, std::uint64_t seed) {
+    TicketsMoneyRecord& money = state.LastTickets;
+    money = {};
+    const DrawArchive& archive = state.Archive;
+    for (int r = 1; r <= archive.DrawCount; ++r)
+        money.DrawNo.push_back(archive.Rows[static_cast<size_t>(r)].DrawNo);
+    money.Won = check.WonByDraw;
+    money.SpentPerDraw = game.Price * static_cast<double>(tickets.Bets.size());
+    money.ExpectedPerDraw = check.Draws > 0 ? check.Expected / check.Draws : 0;
+    money.Law = check.PerDraw.ReturnLaw;
+    money.Histories = check.Histories;
+    money.Seed = seed;
+    money.LawSimulated = check.PerDraw.Method == OddsMethod::Simulation;
+    money.GameName = game.Name;
+    money.Currency = game.Currency;
+    state.LastCommand = {AnalysisKind::Tickets};
+}
+
 } // namespace
+
+std::string GameLine(const GameProfile& game) {
+    std::string text = game.Name.empty() ? std::string("игра без названия") : "«" + game.Name + "»";
+    text += ", " + Dec(game.K) + " из " + Dec(game.N);
+    if (game.HasSecond())
+        text += " + " + Dec(game.K2) + " из " + Dec(game.N2);
+    if (game.Pick != game.K)
+        text += ", на билете " + Dec(game.Pick) + " чисел";
+    return text + ", цена ставки " + Money(game, game.Price);
+}
 
 std::string FormatDecimal(double p, int digits) {
     if (!(p > 0))
@@ -189,6 +165,15 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     check.Wins.assign(tickets.Written.size(), std::vector<int>(tiers, 0));
     check.Won.assign(tickets.Written.size(), 0);
     check.Spent.assign(tickets.Written.size(), 0);
+    // The tier of every pair of match counts, looked up rather than searched for each bet.
+    const size_t stride = static_cast<size_t>(game.K2) + 1;
+    std::vector<size_t> tierOf;
+    for (int m = 0; m <= game.Pick; ++m)
+        for (int j = 0; j <= game.K2; ++j)
+            tierOf.push_back(static_cast<size_t>(game.TierOf(m, j)));
+    const size_t bets = tickets.Bets.size();
+    std::vector<std::uint8_t> mainMatches(bets);
+    std::vector<std::uint8_t> secondMatches(bets, 0);
     for (int r = 1; r <= main.DrawCount; ++r) {
         const tyr& row = main.Rows[static_cast<size_t>(r)];
         NumberBits drawn;
@@ -204,12 +189,15 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
                 drawn2.Add(row2.Numbers[static_cast<size_t>(c)]);
         }
         double wonHere = 0;
-        for (const Bet& bet : tickets.Bets) {
-            const size_t t =
-                static_cast<size_t>(game.TierOf(drawn.Common(bet.Main), drawn2.Common(bet.Second)));
+        CountMatches(drawn, tickets.Bets.data(), bets, false, mainMatches.data());
+        if (game.HasSecond())
+            CountMatches(drawn2, tickets.Bets.data(), bets, true, secondMatches.data());
+        for (size_t b = 0; b < bets; ++b) {
+            const size_t t = tierOf[mainMatches[b] * stride + secondMatches[b]];
             if (t < tiers) {
-                ++check.Wins[bet.Written][t];
-                check.Won[bet.Written] += values[t];
+                const size_t w = tickets.Bets[b].Written;
+                ++check.Wins[w][t];
+                check.Won[w] += values[t];
                 wonHere += values[t];
             }
         }
@@ -238,23 +226,14 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     check.PerDraw = ComputeOdds(game, tickets.Bets, settings);
     check.Histories = ChanceHistories;
     if (main.DrawCount > 0 && !check.PerDraw.ReturnLaw.empty()) {
-        const ReturnSampler sampler(check.PerDraw.ReturnLaw);
-        std::mt19937_64 generator = RunGenerator(seed, 1);
-        std::vector<double> totals;
-        int atLeast = 0;
+        SimulatedSums sums =
+            SimulateSums(check.PerDraw.ReturnLaw, main.DrawCount, ChanceHistories, seed, false);
         // Sums of the same values in another order may differ in the last bit.
         const double observed = check.TotalWon * (1 - 1e-12);
-        for (int h = 0; h < ChanceHistories; ++h) {
-            double total = 0;
-            for (int d = 0; d < main.DrawCount; ++d)
-                total += sampler.Draw(generator);
-            totals.push_back(total);
-            atLeast += total >= observed ? 1 : 0;
-        }
-        std::sort(totals.begin(), totals.end());
-        check.BandLow = totals[static_cast<size_t>(0.025 * ChanceHistories)];
-        check.BandHigh = totals[static_cast<size_t>(0.975 * ChanceHistories) - 1];
-        check.P = (1.0 + atLeast) / (1.0 + ChanceHistories);
+        const auto atLeast = std::count_if(sums.Totals.begin(), sums.Totals.end(),
+                                           [&](double total) { return total >= observed; });
+        std::tie(check.BandLow, check.BandHigh) = CentralPoints(sums.Totals);
+        check.P = (1.0 + static_cast<double>(atLeast)) / (1.0 + ChanceHistories);
     }
     return check;
 }
@@ -268,7 +247,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         return;
     }
     // Files not named beforehand are chosen now.
-    if (options.TicketsFile.empty()) {
+    if (options.TicketsFile.empty() && !options.TypedTickets) {
         const auto chosen = window.RunOpenDialog(TicketsDialogTitle);
         if (!chosen)
             return;
@@ -288,6 +267,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     }
     const TicketsCheck check = CheckTickets(game, tickets, archive, second.get(), options.Seed);
     const size_t tiers = game.Tiers.size();
+    RecordMoney(state, game, tickets, check, options.Seed);
 
     std::string report = "Проверка билетов: " + GameLine(game) + "\r\n";
     report += "Тиражи с " + Dec(archive.Rows[1].DrawNo) + " по " +
@@ -471,7 +451,7 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game,
 void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) {
     TicketsOptions options = given;
     const GameProfile game = LoadGame(options);
-    if (options.TicketsFile.empty()) {
+    if (options.TicketsFile.empty() && !options.TypedTickets) {
         const auto chosen = window.RunOpenDialog(TicketsDialogTitle);
         if (!chosen)
             return;

@@ -6,6 +6,7 @@
 #include "tickets/TicketsOdds.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct TicketsOptions {
     std::string TicketsFile;
     std::string SecondDrawsFile; // the second pool's history; empty when the game has none
     std::uint64_t Seed = 1;      // of every simulation the commands run
+    // Tickets typed in the desktop program's editor: taken instead of a file when set, and named
+    // TypedTicketsName in a refusal.
+    std::optional<std::string> TypedTickets;
+    std::string TypedTicketsName;
 };
 
 // How a set of tickets did over a history.
@@ -50,7 +55,8 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
                           const DrawArchive& main, const DrawArchive* second,
                           std::uint64_t seed = 1);
 
-// "Билеты" / "Проверить билеты…": the tickets against the loaded history; writes bilety.txt.
+// "Билеты" / "Проверить билеты…": the tickets against the loaded history; writes bilety.txt and
+// leaves the money over the draws in AppState::LastTickets for its chart.
 // The tickets file and the second pool's history, when the options name none, are asked for
 // through the window's open dialog; the game must be chosen beforehand.
 void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& options);
@@ -58,5 +64,8 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
 // "Билеты" / "Шансы билетов…": the exact chances of the set in one draw; writes shansy.txt into
 // the current directory. Needs no history; asks for the tickets file as the check does.
 void TicketsOddsCommand(AppState& state, Window& window, const TicketsOptions& options);
+
+// The game as the reports name it: "«Гослото», 5 из 36 + 1 из 4, цена ставки 80.00 руб.".
+std::string GameLine(const GameProfile& game);
 
 } // namespace tarvelo

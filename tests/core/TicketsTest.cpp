@@ -1,7 +1,10 @@
 #include "support/TestSupport.h"
 
 #include "archive/Loader.h"
+#include "charts/ChartData.h"
+#include "charts/Messages.h"
 #include "tickets/Game.h"
+#include "tickets/Messages.h"
 #include "tickets/Odds.h"
 #include "tickets/Tickets.h"
 #include "tickets/TicketsCommands.h"
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <numeric>
 
 namespace tarvelo {
@@ -381,6 +385,63 @@ TEST(TicketsFilesTest, RefusalsNameTheLineAndTheKey) {
     }
 }
 
+TEST(TicketsFilesTest, EveryLineIsCheckedForTheReasonTheWholeFileWouldBeRefused) {
+    const GameProfile game = Game(SmallGame);
+    const std::string text = "\xEF\xBB\xBF"
+                             "1 2 3 4 5 | 1\r\n"             // 1: one bet
+                             "1 2 3 4 5 6 | 1 2\n"           // 2: a system bet, 6 x 2 bets
+                             "1 2 3 3 5 | 1\n"               // 3
+                             "  # только комментарий\n"      // 4
+                             "1 2 3 4 21 | 1\r"              // 5
+                             "\r\n"                          // 6
+                             "6,7,8,9,10+4 # комментарий\n"; // 7
+    const std::vector<TicketLineCheck> lines = CheckTicketLines(text, game);
+    using V = TicketLineCheck::Verdict;
+    const struct {
+        V kind;
+        const char* reason;
+        std::uint64_t bets;
+    } expected[] = {
+        {V::Ticket, "", 1},
+        {V::Ticket, "", 12},
+        {V::Refused, "число 3 повторяется.", 0},
+        {V::Blank, "", 0},
+        {V::Refused, "число 21 вне основного поля (от 1 до 20).", 0},
+        {V::Blank, "", 0},
+        {V::Ticket, "", 1},
+    };
+    ASSERT_EQ(lines.size(), std::size(expected));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].Kind, expected[i].kind) << "line " << i + 1;
+        EXPECT_EQ(lines[i].Reason, expected[i].reason) << "line " << i + 1;
+        EXPECT_EQ(lines[i].Bets, expected[i].bets) << "line " << i + 1;
+    }
+    EXPECT_EQ(lines[6].Main, (std::vector<int>{6, 7, 8, 9, 10}));
+    EXPECT_EQ(lines[6].Second, std::vector<int>{4});
+    const TicketLinesTally tally = TallyTicketLines(lines);
+    EXPECT_EQ(TicketsTallyText(tally.Tickets, tally.Bets, tally.Refused),
+              "Билетов: 3 (ставок 14); строк с ошибками: 2");
+
+    // The whole file is refused at the first line refused, in the same words.
+    try {
+        Tickets(text, game);
+        ADD_FAILURE() << "accepted";
+    } catch (const CommandError& error) {
+        EXPECT_EQ(error.what(), TicketsErrorMessage("билеты.txt", 3, lines[2].Reason));
+    }
+
+    // The limit on bets counts the tickets above a line, and a refused line adds none: the
+    // second 62,016-bet system bet crosses it, the single ticket after it does not.
+    const std::string big = "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 | 1 2 3 4\n";
+    const std::vector<TicketLineCheck> limited =
+        CheckTicketLines(big + big + "1 2 3 4 5 | 1\n", game);
+    ASSERT_EQ(limited.size(), 3u);
+    EXPECT_EQ(limited[0].Bets, 62016u);
+    EXPECT_EQ(limited[1].Kind, V::Refused);
+    EXPECT_NE(limited[1].Reason.find("больше 100000 ставок"), std::string::npos);
+    EXPECT_EQ(limited[2].Kind, V::Ticket);
+}
+
 class TicketsCheckTest : public InTempDir {};
 
 TEST_F(TicketsCheckTest, CountsEveryTierAndWritesTheReportAndTable) {
@@ -393,7 +454,7 @@ TEST_F(TicketsCheckTest, CountsEveryTierAndWritesTheReportAndTable) {
     Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {10, 11, 12, 13, 14}}));
     ASSERT_EQ(state->FileLoaded, 1);
     window = RecordingWindow();
-    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, secondFile, 1});
+    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, secondFile, 1, {}, {}});
     ASSERT_TRUE(window.messages.empty()) << window.messages[0];
 
     // Line 1: 5 (draw 7), 4+1 (draw 8), 0+1 (draw 9). Line 3, six bets with second 2: draw 7
@@ -439,6 +500,121 @@ TEST_F(TicketsCheckTest, ChanceBandHoldsTheExactMeanAndRefusesAForeignHistory) {
     EXPECT_THROW(CheckTickets(game, set, other, nullptr), CommandError);
 }
 
+TEST_F(TicketsCheckTest, TypedTicketsAreTakenWithoutAFileAndRefusedUnderTheirOwnName) {
+    TicketsOptions options{WriteFile("game.toml", SmallGame),
+                           "",
+                           WriteFile("second.txt", test::DrawsFile(1, 4, 7, {{2}, {1}, {1}})),
+                           1,
+                           {},
+                           {}};
+    Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {10, 11, 12, 13, 14}}));
+    window = RecordingWindow();
+    options.TypedTickets = "# набрано\n1 2 3 4 5 | 1\n";
+    options.TypedTicketsName = "(редактор билетов)";
+    CheckTicketsCommand(*state, window, options);
+    EXPECT_TRUE(window.dialogTitles.empty());
+    EXPECT_EQ(window.Cell(0, 1), "2");
+    EXPECT_EQ(window.Cell(7, 1), "5510.00");
+
+    options.TypedTickets = "1 2 3 4 5 | 1\n1 2 3 4 5 | 7\n";
+    for (const auto command : {CheckTicketsCommand, TicketsOddsCommand}) {
+        try {
+            command(*state, window, options);
+            ADD_FAILURE() << "accepted";
+        } catch (const CommandError& error) {
+            EXPECT_STREQ(error.what(), "Файл билетов (редактор билетов), строка 2: число 7 вне "
+                                       "второго поля (от 1 до 4).");
+        }
+    }
+    EXPECT_TRUE(window.dialogTitles.empty());
+}
+
+// The chart's band is checked against the exact law of the sum of the winnings up to each draw,
+// convolved here from the ten draws of a 2 of 5 game scored by hand.
+TEST_F(TicketsCheckTest, MoneyChartHoldsChancesPointwiseBandOfTheRunningSum) {
+    const std::string gameFile =
+        WriteFile("game.toml", "name = \"Малая\"\nprice = 10\nmain = [2, 5]\n[[tier]]\n"
+                               "main = 2\nprize = 30\n[[tier]]\nmain = 1\nprize = 5\n");
+    const std::string ticketsFile = WriteFile("tickets.txt", "1 2\n1 3\n");
+    const std::vector<std::vector<int>> history = {{1, 2}, {4, 5}, {2, 3}, {3, 5}, {1, 4}, {2, 4},
+                                                   {4, 5}, {1, 3}, {2, 5}, {3, 4}, {4, 5}, {1, 5}};
+    Load(test::DrawsFile(2, 5, 40, history));
+    window = RecordingWindow();
+    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, "", 1, {}, {}});
+    ASSERT_EQ(FittingChart(*state), ChartKind::TicketsMoney);
+    const ChartData chart = BuildChart(*state, ChartKind::TicketsMoney);
+    ASSERT_TRUE(chart.Placeholder.empty()) << chart.Placeholder;
+
+    const std::vector<std::vector<int>> tickets = {{1, 2}, {1, 3}};
+    const auto won = [&](const std::vector<int>& draw) {
+        int total = 0;
+        for (const std::vector<int>& ticket : tickets) {
+            const auto hits = std::count_if(ticket.begin(), ticket.end(), [&](int x) {
+                return std::find(draw.begin(), draw.end(), x) != draw.end();
+            });
+            total += hits == 2 ? 30 : hits == 1 ? 5 : 0;
+        }
+        return total;
+    };
+    std::map<int, double> oneDraw;
+    for (const std::vector<int>& draw : AllDraws(2, 5))
+        oneDraw[won(draw)] += 0.1;
+    double mean = 0;
+    for (const auto& [value, p] : oneDraw)
+        mean += value * p;
+
+    ASSERT_EQ(chart.Bands.size(), 1u);
+    const ChartBand& band = chart.Bands[0];
+    EXPECT_NE(band.Legend.find("для каждого тиража отдельно"), std::string::npos);
+    ASSERT_EQ(band.X.size(), history.size());
+    ASSERT_EQ(chart.Lines.size(), 2u);
+    const ChartLine& net = chart.Lines[0];
+    const ChartLine& expected = chart.Lines[1];
+    std::map<int, double> sum{{0, 1.0}};
+    double actual = 0;
+    // 95 % of 10,000 histories: the empirical points stray from the exact ones by about 0.0016.
+    const double tolerance = 0.0075;
+    for (size_t d = 0; d < history.size(); ++d) {
+        std::map<int, double> next;
+        for (const auto& [a, p] : sum)
+            for (const auto& [b, q] : oneDraw)
+                next[a + b] += p * q;
+        sum = std::move(next);
+        const double spent = 20.0 * static_cast<double>(d + 1);
+        actual += won(history[d]);
+        SCOPED_TRACE("draw " + std::to_string(d + 1));
+        EXPECT_EQ(band.X[d], 40 + static_cast<double>(d));
+        EXPECT_NEAR(net.Points[d].Y, actual - spent, 1e-9);
+        EXPECT_NEAR(expected.Points[d].Y, mean * static_cast<double>(d + 1) - spent, 1e-9);
+        // Each edge is a value the sum can take, at the 2.5 % or 97.5 % point of its exact law.
+        for (const auto& [edge, level] : {std::pair{band.Low[d], 0.025}, {band.High[d], 0.975}}) {
+            const long total = std::lround(edge + spent);
+            ASSERT_NEAR(edge + spent, static_cast<double>(total), 1e-6);
+            ASSERT_TRUE(sum.count(static_cast<int>(total))) << total;
+            double below = 0;
+            for (const auto& [value, p] : sum)
+                below += value < total ? p : 0;
+            EXPECT_LE(below, level + tolerance) << total;
+            EXPECT_GE(below + sum[static_cast<int>(total)], level - tolerance) << total;
+        }
+    }
+    ASSERT_EQ(chart.Marks.size(), 1u);
+    EXPECT_EQ(chart.Marks[0].Y, net.Points.back().Y);
+    // At the last draw the band is the report's, drawn from the same histories.
+    const GameProfile game = LoadGameProfile(gameFile);
+    const TicketsCheck check =
+        CheckTickets(game, LoadTickets(ticketsFile, game), state->Archive, nullptr, 1);
+    const double spent = 20.0 * static_cast<double>(history.size());
+    EXPECT_EQ(band.Low.back(), check.BandLow - spent);
+    EXPECT_EQ(band.High.back(), check.BandHigh - spent);
+
+    // A new file leaves no check of tickets behind.
+    Load(test::DrawsFile(2, 5, 1, {{1, 2}, {3, 4}, {1, 5}}));
+    const std::vector<ChartKind> offered = AvailableCharts(*state);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), ChartKind::TicketsMoney), 0);
+    EXPECT_EQ(BuildChart(*state, ChartKind::TicketsMoney).Placeholder, NoTicketsText);
+}
+
 } // namespace
 } // namespace tarvelo
 
@@ -460,7 +636,8 @@ TEST_F(TicketsCliTest, RunsBothCommandsFromAnotherFolderAndRefusesBadFilesWith64
 
     // The paths are relative to where tarvelo-cli started, though the load changes folder.
     const CliResult check =
-        Run("--game game.toml --tickets tickets.txt --grid grid.tsv data/draws.txt tickets");
+        Run("--game game.toml --tickets tickets.txt --grid grid.tsv --chart-data chart.tsv "
+            "data/draws.txt tickets");
     ASSERT_EQ(check.status, 0) << check.err;
     // Draw 1: "1 2" wins 2; of 12, 13, 23 one wins 2 and two win 1. Draw 2: "1 2" nothing,
     // 13 and 23 win 1 each.
@@ -469,6 +646,14 @@ TEST_F(TicketsCliTest, RunsBothCommandsFromAnotherFolderAndRefusesBadFilesWith64
                                      "2\t1\t4\t80.00\t60.00\n"
                                      "Итого\t2\t4\t140.00\t80.00\n");
     EXPECT_TRUE(std::filesystem::exists("data/bilety.txt"));
+    // The chart of the check is its money: 130 won less 40 spent in draw 1, then 10 less 40.
+    const std::string chart = ReadBytes("chart.tsv");
+    EXPECT_NE(chart.find("\nТираж\tВыигрыш минус затраты\tОжидаемое у случая\tСлучай: 95 % для "
+                         "каждого тиража отдельно (низ)\tСлучай: 95 % для каждого тиража "
+                         "отдельно (верх)\n1\t90\t"),
+              std::string::npos)
+        << chart;
+    EXPECT_NE(chart.find("\n2\t60\t"), std::string::npos) << chart;
 
     // Every pair of 1..4 is 1 in 6; the four bets 12, 12, 13, 23 hold three distinct pairs, so
     // the set's best is the top tier in 3 draws of 6, while 4 x 1/6 bets win it on average.

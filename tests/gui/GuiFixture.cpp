@@ -61,6 +61,7 @@ void GuiTest::Start() {
     form4 = &windows->Form4;
     form2 = &windows->Form2;
     charts = &windows->Charts;
+    tickets = &windows->Tickets;
     form3->OpenLink = [this](const QUrl& url) { openedLinks.push_back(url); };
     form1->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form1));
@@ -72,6 +73,7 @@ void GuiTest::Stop() {
     form4 = nullptr;
     form2 = nullptr;
     charts = nullptr;
+    tickets = nullptr;
     windows.reset();
 }
 

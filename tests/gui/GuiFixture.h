@@ -47,6 +47,7 @@ class GuiTest : public InTempDir {
     TForm4* form4 = nullptr;
     TForm2* form2 = nullptr;
     ChartsWindow* charts = nullptr;
+    TicketsEditor* tickets = nullptr;
 
     QStringList messages;
     QStringList errors;
