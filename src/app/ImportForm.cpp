@@ -87,6 +87,9 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     HeaderBox = Choices<bool>(this, "HeaderBox", HeaderChoices, true);
     // The order's table holds its own "Авто".
     OrderBox = Choices<DrawOrder>(this, "OrderBox", OrderChoices, false);
+    DatesBox = Choices<DateOrder>(this, "DatesBox", DateOrderChoices, false);
+    DatesBox->setToolTip(QStringLiteral("Что идёт в датах первым: год, день или месяц. «Авто» — "
+                                        "как решают данные; выбор нужен, когда они не решают."));
     NumbersEdit = new QLineEdit(this);
     NumbersEdit->setObjectName(QStringLiteral("NumbersEdit"));
     NumbersEdit->setToolTip(QStringLiteral(
@@ -127,6 +130,7 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     left->addRow(QStringLiteral("Разделитель:"), DelimiterBox);
     left->addRow(QStringLiteral("Заголовок:"), HeaderBox);
     left->addRow(QStringLiteral("Порядок:"), OrderBox);
+    left->addRow(QStringLiteral("Даты:"), DatesBox);
     auto* right = new QFormLayout;
     right->addRow(QStringLiteral("Основные числа:"), NumbersEdit);
     right->addRow(QStringLiteral("N (0 — авто):"), NSpin);
@@ -150,7 +154,7 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     layout->addLayout(targetRow);
     layout->addLayout(buttons);
 
-    for (QComboBox* box : {EncodingBox, DelimiterBox, HeaderBox, OrderBox})
+    for (QComboBox* box : {EncodingBox, DelimiterBox, HeaderBox, OrderBox, DatesBox})
         connect(box, &QComboBox::currentIndexChanged, this, &ImportForm::Replan);
     for (QSpinBox* spin : {NSpin, LastSpin})
         connect(spin, &QSpinBox::valueChanged, this, &ImportForm::Replan);
@@ -180,6 +184,8 @@ ImportSettings ImportForm::Settings() const {
     settings.Read.Delimiter = Chosen<char>(DelimiterBox, DelimiterChoices);
     settings.Read.Header = Chosen<bool>(HeaderBox, HeaderChoices);
     settings.Order = OrderChoices[static_cast<size_t>(std::max(0, OrderBox->currentIndex()))].Value;
+    settings.Dates =
+        DateOrderChoices[static_cast<size_t>(std::max(0, DatesBox->currentIndex()))].Value;
     settings.Numbers = NumbersEdit->text().toStdString();
     settings.N = NSpin->value();
     settings.Last = LastSpin->value();
@@ -207,6 +213,10 @@ void ImportForm::ShowPlan() {
                                  (plan_.OrderText.empty() || plan_.Order == DrawOrder::Auto
                                       ? QString()
                                       : QStringLiteral(": ") + Q(std::string(resolved->Label))));
+    DatesBox->setItemText(0, QStringLiteral("Авто") +
+                                 (plan_.Dates && plan_.DateColumn >= 0
+                                      ? QStringLiteral(": ") + Q(DateFormatName(*plan_.Dates))
+                                      : QString()));
     NumbersEdit->setPlaceholderText(Q(NumberPicksText(plan_.Picks)));
     NSpin->setSpecialValueText(QStringLiteral("авто") + (plan_.N > 0 && !plan_.NGiven
                                                              ? QStringLiteral(" (%1)").arg(plan_.N)

@@ -35,6 +35,7 @@ class ImportForm : public SecondaryForm {
     QComboBox* HeaderBox;
     QLineEdit* NumbersEdit;
     QComboBox* OrderBox;
+    QComboBox* DatesBox;
     QSpinBox* NSpin;
     QSpinBox* LastSpin;
     QLineEdit* UntilEdit;

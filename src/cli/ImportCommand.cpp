@@ -65,6 +65,7 @@ int RunImportCommand(int argc, char** argv) {
                "import was refused or failed; 64 usage error.");
     ImportJob job;
     std::string order = "auto";
+    std::string dateOrder = "auto";
     std::string encoding;
     std::string delimiter;
     std::string header;
@@ -80,6 +81,8 @@ int RunImportCommand(int argc, char** argv) {
     app.add_option("--until", job.Settings.Until, "take the draws up to this date");
     app.add_option("--order", order, ChoiceKeys<DrawOrder>(OrderChoices))
         ->check(CLI::IsMember(Keys<DrawOrder>(OrderChoices)));
+    app.add_option("--date-format", dateOrder, ChoiceKeys<DateOrder>(DateOrderChoices))
+        ->check(CLI::IsMember(Keys<DateOrder>(DateOrderChoices)));
     app.add_option("--encoding", encoding, ChoiceKeys<SourceEncoding>(EncodingChoices))
         ->check(CLI::IsMember(Keys<SourceEncoding>(EncodingChoices)));
     app.add_option("--delimiter", delimiter, ChoiceKeys<char>(DelimiterChoices))
@@ -95,6 +98,7 @@ int RunImportCommand(int argc, char** argv) {
     }
 
     job.Settings.Order = *ChoiceByKey<DrawOrder>(OrderChoices, order);
+    job.Settings.Dates = *ChoiceByKey<DateOrder>(DateOrderChoices, dateOrder);
     if (!encoding.empty())
         job.Settings.Read.Encoding = ChoiceByKey<SourceEncoding>(EncodingChoices, encoding);
     if (!delimiter.empty())
@@ -104,18 +108,22 @@ int RunImportCommand(int argc, char** argv) {
 
     auto state = std::make_unique<AppState>();
     CliImportWindow window;
-    const bool done = RunCommand([&] { RunImport(job, *state, window); },
-                                 [&](const std::string& text) {
-                                     // What was found so far helps to choose the hints.
-                                     if (job.Planned && !job.Plan.Ok())
-                                         for (const std::string& line : ImportSummary(job.Plan))
-                                             if (line != job.Plan.Error)
-                                                 std::cerr << line << '\n';
-                                     std::cerr << text << '\n';
-                                     if (job.Planned && job.Plan.Hint == ImportHint::Numbers)
-                                         std::cerr
-                                             << "Основные числа задаются параметром --numbers.\n";
-                                 });
+    const bool done =
+        RunCommand([&] { RunImport(job, *state, window); },
+                   [&](const std::string& text) {
+                       // What was found so far helps to choose the hints.
+                       if (job.Planned && !job.Plan.Ok())
+                           for (const std::string& line : ImportSummary(job.Plan))
+                               if (line != job.Plan.Error)
+                                   std::cerr << line << '\n';
+                       std::cerr << text << '\n';
+                       if (job.Planned && job.Plan.Hint == ImportHint::Numbers)
+                           std::cerr << "Основные числа задаются параметром --numbers.\n";
+                       if (job.Planned && job.Plan.Hint == ImportHint::DateFormat)
+                           std::cerr << "Порядок дат задаётся параметром "
+                                        "--date-format: "
+                                     << ChoiceKeys<DateOrder>(DateOrderChoices) << ".\n";
+                   });
     if (!done)
         return ExitError;
     for (const std::string& message : window.messages)

@@ -289,7 +289,8 @@ void FindK(ImportPlan& plan, const DrawRows& draws) {
 }
 
 // Draw ids, dates and times: columns that are not the numbers'.
-void FindIdAndDates(ImportPlan& plan, DrawRows& draws, const std::vector<bool>& picked) {
+void FindIdAndDates(ImportPlan& plan, const ImportSettings& settings, DrawRows& draws,
+                    const std::vector<bool>& picked) {
     const SourceTable& table = plan.Table;
     for (int c = 0; c < ColumnCount(table); ++c) {
         if (picked[static_cast<size_t>(c)])
@@ -297,11 +298,16 @@ void FindIdAndDates(ImportPlan& plan, DrawRows& draws, const std::vector<bool>& 
         if (plan.IdColumn < 0 && RunsSteadily(table, draws.Row, c))
             plan.IdColumn = c;
         else if (plan.DateColumn < 0)
-            if (const auto format = ColumnDateFormat(table, draws.Row, c)) {
+            if (auto found = ReadDateColumn(table, draws.Row, c, settings.Dates)) {
                 plan.DateColumn = c;
-                plan.Dates = *format;
+                plan.DateReadings = std::move(found->Readings);
+                plan.Dates = plan.DateReadings.front();
             }
     }
+    if (plan.DateColumn < 0 && settings.Dates != DateOrder::Auto)
+        throw ImportRefusal(NoDatesInOrderMessage(std::string(
+                                ChoiceByValue<DateOrder>(DateOrderChoices, settings.Dates)->Label)),
+                            ImportHint::DateFormat);
     if (plan.DateColumn >= 0)
         for (int c = 0; c < ColumnCount(table); ++c)
             if (!picked[static_cast<size_t>(c)] && c != plan.DateColumn &&
@@ -350,18 +356,154 @@ void ApplyUntil(const ImportPlan& plan, const ImportSettings& settings, const Dr
     if (!limit)
         throw ImportRefusal(NotADateMessage(Quoted(settings.Until)));
     const std::int64_t lastDay = *limit / 100000;
-    const auto day = [&](size_t i) {
-        return *ParseDate(CellOf(table, draws.Row[i], plan.DateColumn), *plan.Dates) / 100000;
+    const auto day = [&](size_t i) -> std::optional<std::int64_t> {
+        const std::string_view date = CellOf(table, draws.Row[i], plan.DateColumn);
+        if (BlankCell(date))
+            return std::nullopt;
+        return *ParseDate(date, *plan.Dates) / 100000;
     };
-    const size_t earliest = chronological.front();
+    // Undated rows are older than every dated one: before the date only when the oldest dated
+    // draw is.
+    std::optional<std::int64_t> oldest;
+    for (const size_t i : chronological)
+        if (const auto d = day(i); d && (!oldest || *d < *oldest))
+            oldest = d;
+    const bool undatedBefore = oldest && *oldest <= lastDay;
+    size_t earliest = chronological.front();
+    for (const size_t i : chronological)
+        if (day(i)) {
+            earliest = i;
+            break;
+        }
     std::erase_if(chronological, [&](size_t i) {
-        afterUntil[i] = day(i) > lastDay;
+        const auto d = day(i);
+        afterUntil[i] = d ? *d > lastDay : !undatedBefore;
         return afterUntil[i];
     });
     if (chronological.empty())
         throw ImportRefusal(NothingUntilMessage(
             Quoted(settings.Until), Quoted(CellOf(table, draws.Row[earliest], plan.DateColumn)),
             table.Line(static_cast<size_t>(draws.Row[earliest]))));
+}
+
+// The draws in time, those after --until set apart, and the window of the latest taken; or the
+// refusal of one of these stages.
+struct Chronology {
+    std::vector<size_t> Window;
+    std::vector<bool> AfterUntil;
+    std::optional<ImportRefusal> Refusal;
+};
+
+Chronology Chronologically(ImportPlan& plan, const ImportSettings& settings,
+                           const DrawRows& draws) {
+    Chronology out;
+    out.AfterUntil.assign(draws.Count(), false);
+    try {
+        std::vector<size_t> chronological = ResolveOrder(plan, settings, draws.Row);
+        ApplyUntil(plan, settings, draws, chronological, out.AfterUntil);
+        const size_t taken = std::min(
+            chronological.size(), static_cast<size_t>(std::clamp(settings.Last, 1, ImportWindow)));
+        out.Window.assign(chronological.end() - static_cast<long>(taken), chronological.end());
+    } catch (const ImportRefusal& refusal) {
+        out.Refusal = refusal;
+    }
+    return out;
+}
+
+// "«01.02.2024» (строка 3) — 2024-02-01 или 2024-01-02": the first draw's date that the two
+// layouts read as different days.
+std::string DateReadTwice(const ImportPlan& plan, const DrawRows& draws, const DateFormat& a,
+                          const DateFormat& b) {
+    for (const int r : draws.Row) {
+        const std::string_view cell = CellOf(plan.Table, r, plan.DateColumn);
+        if (BlankCell(cell))
+            continue;
+        const std::int64_t x = *ParseDate(cell, a), y = *ParseDate(cell, b);
+        if (x / 100000 != y / 100000)
+            return Quoted(cell) + " (строка " + Dec(plan.Table.Line(static_cast<size_t>(r))) +
+                   ") — " + DayText(x) + " или " + DayText(y);
+    }
+    return {};
+}
+
+// Whether the column's dates, as `reading` reads them, never turn back along the file.
+bool RunsOneWay(const ImportPlan& plan, const DrawRows& draws, const DateFormat& reading) {
+    bool up = true, down = true;
+    std::optional<std::int64_t> last;
+    for (const int r : draws.Row) {
+        const std::string_view cell = CellOf(plan.Table, r, plan.DateColumn);
+        if (BlankCell(cell))
+            continue;
+        const std::int64_t key = *ParseDate(cell, reading);
+        if (last) {
+            up = up && key >= *last;
+            down = down && key <= *last;
+        }
+        last = key;
+    }
+    return up || down;
+}
+
+// The draws in time under the column's reading. Where the data let the dates be read in several
+// layouts, those under which the file's dates would jump back and forth are ruled out when
+// another keeps them in order; of the rest, the preferred is taken when every one gives the same
+// window (the same draws file), and the column is refused otherwise.
+Chronology ChooseDateReading(ImportPlan& plan, const ImportSettings& settings,
+                             const DrawRows& draws) {
+    if (plan.DateReadings.size() > 1) {
+        std::vector<DateFormat> steady;
+        for (const DateFormat& reading : plan.DateReadings)
+            if (RunsOneWay(plan, draws, reading))
+                steady.push_back(reading);
+        if (!steady.empty()) {
+            plan.DateReadings = std::move(steady);
+            plan.Dates = plan.DateReadings.front();
+        }
+    }
+    const Chronology chosen = Chronologically(plan, settings, draws);
+    if (plan.DateReadings.size() < 2)
+        return chosen;
+    const DrawOrder order = plan.Order;
+    const std::string orderText = plan.OrderText;
+    const bool guessed = plan.OrderGuessed;
+    const DateFormat first = *plan.Dates;
+    for (size_t k = 1; k < plan.DateReadings.size(); ++k) {
+        plan.Dates = plan.DateReadings[k];
+        const Chronology other = Chronologically(plan, settings, draws);
+        const bool same = chosen.Refusal || other.Refusal
+                              ? chosen.Refusal.has_value() == other.Refusal.has_value()
+                              : other.Window == chosen.Window;
+        if (same)
+            continue;
+        plan.Dates = first;
+        std::string readings, choices;
+        std::vector<DateOrder> orders;
+        for (size_t i = 0; i < plan.DateReadings.size(); ++i) {
+            const DateFormat& reading = plan.DateReadings[i];
+            readings += (i == 0                              ? "как "
+                         : i + 1 == plan.DateReadings.size() ? " или "
+                                                             : ", ") +
+                        DateFormatName(reading);
+            const DateOrder choice = reading.Kind == DateFormat::DMY   ? DateOrder::DayFirst
+                                     : reading.Kind == DateFormat::MDY ? DateOrder::MonthFirst
+                                                                       : DateOrder::YearFirst;
+            if (std::find(orders.begin(), orders.end(), choice) != orders.end())
+                continue;
+            orders.push_back(choice);
+            const auto* label = ChoiceByValue<DateOrder>(DateOrderChoices, choice);
+            choices += std::string(orders.size() == 1 ? "" : " или ") + std::string(label->Label) +
+                       " (" + std::string(label->Key) + ")";
+        }
+        throw ImportRefusal(
+            AmbiguousDatesMessage(ColumnName(plan.Table, plan.DateColumn), readings,
+                                  DateReadTwice(plan, draws, first, plan.DateReadings[k]), choices),
+            ImportHint::DateFormat);
+    }
+    plan.Dates = first;
+    plan.Order = order;
+    plan.OrderText = orderText;
+    plan.OrderGuessed = guessed;
+    return chosen;
 }
 
 // The game's N and every row the draws file cannot hold; refuses when one is among the taken.
@@ -463,16 +605,12 @@ void Plan(ImportPlan& plan, const ImportSettings& settings) {
         picked[static_cast<size_t>(pick.Column)] = true;
     DrawRows draws = CollectDraws(plan, picked);
     FindK(plan, draws);
-    FindIdAndDates(plan, draws, picked);
-    std::vector<size_t> chronological = ResolveOrder(plan, settings, draws.Row);
-    std::vector<bool> afterUntil(draws.Count(), false);
-    ApplyUntil(plan, settings, draws, chronological, afterUntil);
-    const size_t taken = std::min(chronological.size(),
-                                  static_cast<size_t>(std::clamp(settings.Last, 1, ImportWindow)));
-    const std::vector<size_t> window(chronological.end() - static_cast<long>(taken),
-                                     chronological.end());
-    CheckGame(plan, settings, draws, window, afterUntil);
-    NumberDraws(plan, draws, window);
+    FindIdAndDates(plan, settings, draws, picked);
+    const Chronology chosen = ChooseDateReading(plan, settings, draws);
+    if (chosen.Refusal)
+        throw *chosen.Refusal;
+    CheckGame(plan, settings, draws, chosen.Window, chosen.AfterUntil);
+    NumberDraws(plan, draws, chosen.Window);
 }
 
 } // namespace

@@ -36,6 +36,7 @@ struct ImportSettings {
     int Last = ImportWindow; // how many of the latest draws to take
     std::string Until;       // take the draws up to this date (a date as the source writes it)
     DrawOrder Order = DrawOrder::Auto;
+    DateOrder Dates = DateOrder::Auto; // which field of a date comes first; Auto: the data's
 };
 
 // One source of main numbers: a whole column (first 0), or the first-th to last-th numbers
@@ -66,7 +67,7 @@ struct RowNote {
 std::string RowNoteText(const RowNote& note);
 
 // What a refusal asks the user to give: the command line names its option.
-enum class ImportHint { None, Numbers };
+enum class ImportHint { None, Numbers, DateFormat };
 
 // Every stage of an import refuses through this; the plan catches it once and keeps its text.
 class ImportRefusal : public CommandError {
@@ -83,8 +84,9 @@ struct ImportPlan {
     int IdColumn = -1;     // from 0; -1 none
     int DateColumn = -1;
     int TimeColumn = -1;
-    std::optional<DateFormat> Dates;   // how the date column writes its dates
-    DrawOrder Order = DrawOrder::Auto; // as resolved
+    std::optional<DateFormat> Dates;      // how the date column writes its dates
+    std::vector<DateFormat> DateReadings; // every layout that reads the column, Dates first
+    DrawOrder Order = DrawOrder::Auto;    // as resolved
     std::string OrderText;
     bool OrderGuessed = false; // the data could not tell the direction: the file's was taken
     int K = 0;

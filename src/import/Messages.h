@@ -26,6 +26,17 @@ inline constexpr const char* NoOrderMessage =
     "порядок: от старых к новым (oldest-first) или от новых к старым (newest-first).";
 inline constexpr const char* NotWrittenMessage = "Файл тиражей не записан.";
 
+// A date column that the data let read in more than one layout, where the reading changes the
+// draws taken; `readings` names the layouts, `example` one date read two ways.
+inline std::string AmbiguousDatesMessage(const std::string& column, const std::string& readings,
+                                         const std::string& example, const std::string& choices) {
+    return "Даты (" + column + ") читаются двояко: " + readings + "; например, " + example +
+           ". От прочтения зависят взятые тиражи. Укажите порядок дат: " + choices + ".";
+}
+inline std::string NoDatesInOrderMessage(const std::string& order) {
+    return "Столбца с датами в порядке «" + order + "» в файле не найдено.";
+}
+
 inline std::string NoPicksMessage() {
     return std::string("Не удалось найти столбцы с основными числами. ") + NumbersHint;
 }

@@ -362,6 +362,162 @@ TEST(ImportWindowTest, LatestDrawsUpToADateAndTheirIds) {
     EXPECT_NE(Plan(dated, settings).Error.find("не дата"), std::string::npos);
 }
 
+// ---- dates in every common layout
+
+struct DateCase {
+    const char* What;
+    std::vector<std::string> Dates; // the date cells in file order
+    std::vector<size_t> Oldest;     // the rows, oldest first; empty when refused
+    std::string Found = "";         // the layout named, or a part of the refusal
+    DateOrder Choice = DateOrder::Auto;
+    std::string Until = "";
+};
+
+// "Date;B1;B2", one row per date, each row's numbers telling its place in the file.
+std::string DatedFile(const std::vector<std::string>& dates) {
+    std::string bytes = "Date;B1;B2\n";
+    for (size_t i = 0; i < dates.size(); ++i)
+        bytes +=
+            dates[i] + ";" + std::to_string(2 * i + 1) + ";" + std::to_string(2 * i + 2) + "\n";
+    return bytes;
+}
+
+TEST(ImportDateTest, EveryCommonLayoutOrAClearRefusal) {
+    const std::string open = "Даты (столбец 1 «Date») читаются двояко: как дд.мм.гггг или "
+                             "мм.дд.гггг; например, «01.02.2024» (строка 2) — 2024-02-01 или "
+                             "2024-01-02. От прочтения зависят взятые тиражи. Укажите порядок "
+                             "дат: день, месяц, год (dmy) или месяц, день, год (mdy).";
+    const std::vector<std::string> dayOrMonth = {"01.02.2024", "03.01.2024", "02.03.2024"};
+    const std::vector<DateCase> cases = {
+        {"year first, dashes", {"2024-10-08", "2024-10-10", "2024-10-12"}, {0, 1, 2}, "гггг-мм-дд"},
+        {"year first, slashes, newest first",
+         {"2024/10/12", "2024/10/10", "2024/1/8"},
+         {2, 1, 0},
+         "гггг/мм/дд"},
+        {"year first, a trailing dot", {"2024.10.10.", "2024.10.12"}, {0, 1}, "гггг.мм.дд"},
+        {"year first, dots with blanks", {"2024. 10. 12.", "2024. 10. 10."}, {1, 0}, "гггг.мм.дд"},
+        {"year first, blanks", {"2024 10 10", "2024  10 12"}, {0, 1}, "гггг мм дд"},
+        {"year first, ISO time", {"2024-10-10T21:00:00", "2024-10-10T09:30:00.000Z"}, {1, 0}},
+        {"eight digits and a time", {"20241012 18:00", "20241010"}, {1, 0}, "ггггммдд"},
+        {"day first, a Russian year mark", {"10.10.2024 г.", "12.10.2024г"}, {0, 1}, "дд.мм.гггг"},
+        {"day first: a day over 12 decides, rows out of order",
+         {"01.02.2024", "13.02.2024", "03.02.2024"},
+         {0, 2, 1},
+         "дд.мм.гггг"},
+        {"month first: a day over 12 decides",
+         {"02/01/2024", "02/13/2024", "02/03/2024"},
+         {0, 2, 1},
+         "мм/дд/гггг"},
+        {"day first, dashes and a time",
+         {"10-10-2024 18:00", "10-10-2024 9:05"},
+         {1, 0},
+         "дд-мм-гггг"},
+        {"month first, a twelve-hour clock",
+         {"10/13/2024 9:00 PM", "10/13/2024 10:00 am", "10/13/2024 12:30 AM"},
+         {2, 1, 0}},
+        {"day first, blanks", {"13 10 2024", "14 10 2024"}, {0, 1}, "дд мм гггг"},
+        {"two-digit years: only day first keeps the dates in order",
+         {"28.12.23", "02.01.24", "15.01.24"},
+         {0, 1, 2},
+         "дд.мм.гг"},
+        {"two-digit years: month first",
+         {"12/28/23", "01/02/24", "01/15/24"},
+         {0, 1, 2},
+         "мм/дд/гг"},
+        {"two-digit years across the century", {"30.12.99", "02.01.00"}, {0, 1}, "дд.мм.гг"},
+        {"day or month open, but every reading takes the same draws",
+         {"01.02.2024", "03.02.2024"},
+         {0, 1},
+         "дд.мм.гггг"},
+        {"day or month open, and the order depends on it", dayOrMonth, {}, open},
+        {"the user says day first", dayOrMonth, {1, 0, 2}, "дд.мм.гггг", DateOrder::DayFirst},
+        {"the user says month first", dayOrMonth, {0, 2, 1}, "мм.дд.гггг", DateOrder::MonthFirst},
+        {"a choice that no column fits",
+         {"2024-10-10", "2024-10-12"},
+         {},
+         "Столбца с датами в порядке «день, месяц, год» в файле не найдено.",
+         DateOrder::DayFirst},
+        {"--until splits the readings",
+         {"01.02.2024", "03.02.2024"},
+         {},
+         "читаются двояко",
+         DateOrder::Auto,
+         "01.03.2024"},
+        {"undated oldest rows, oldest first",
+         {"", " ", "2024-10-10", "2024-10-12"},
+         {0, 1, 2, 3},
+         "гггг-мм-дд"},
+        {"undated oldest rows, newest first",
+         {"12.10.2024", "10.10.2024", "", ""},
+         {3, 2, 1, 0},
+         "дд.мм.гггг"},
+        {"undated oldest rows are before a date after the oldest dated",
+         {"", "2024-10-10", "2024-10-12"},
+         {0, 1},
+         "гггг-мм-дд",
+         DateOrder::Auto,
+         "2024-10-11"},
+        {"undated oldest rows are not before a date older than every dated",
+         {"", "2024-10-10", "2024-10-12"},
+         {},
+         "До даты «2024-10-01» в файле нет ни одного тиража",
+         DateOrder::Auto,
+         "2024-10-01"},
+        // Undated rows elsewhere leave no date column, and then no order.
+        {"undated rows between dates", {"2024-10-10", "", "2024-10-12"}, {}, "oldest-first"},
+        {"undated newest rows", {"2024-10-10", "2024-10-12", ""}, {}, "oldest-first"},
+        {"one layout per column", {"2024-10-10", "12.10.2024"}, {}, "oldest-first"},
+    };
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ImportSettings settings;
+        settings.Dates = c.Choice;
+        settings.Until = c.Until;
+        const ImportPlan plan = Plan(DatedFile(c.Dates), settings);
+        if (c.Oldest.empty()) {
+            EXPECT_NE(plan.Error.find(c.Found), std::string::npos) << plan.Error;
+            EXPECT_TRUE(plan.Draws.empty());
+            continue;
+        }
+        ASSERT_EQ(plan.Error, "");
+        std::vector<std::vector<int>> expected;
+        for (const size_t i : c.Oldest)
+            expected.push_back({static_cast<int>(2 * i + 1), static_cast<int>(2 * i + 2)});
+        EXPECT_EQ(Numbers(plan), expected);
+        ASSERT_TRUE(plan.Dates.has_value());
+        if (!c.Found.empty()) {
+            EXPECT_EQ(DateFormatName(*plan.Dates), c.Found);
+        }
+    }
+    // What a refusal asks for, the command line names.
+    EXPECT_EQ(Plan(DatedFile(dayOrMonth)).Hint, ImportHint::DateFormat);
+}
+
+TEST(ImportDateTest, WhatNoLayoutReads) {
+    for (const char* cell :
+         {"31.02.2024", "2024-13-01", "2024-010-10", "2024-10/10", "10.10.2024x", "10.10", "1.2.3",
+          "2024-10-10 25:00", "10.10.2024 13:00 PM", "1899-12-31", "10/10/202", "202410100"}) {
+        SCOPED_TRACE(cell);
+        for (const DateFormat& format : DateFormats())
+            EXPECT_FALSE(ParseDate(cell, format).has_value()) << DateFormatName(format);
+    }
+}
+
+TEST_F(InTempDir, AnAmbiguousDateColumnNamesTheOptionAndItsValues) {
+    WriteFile("results.csv", DatedFile({"01.02.2024", "03.01.2024", "02.03.2024"}));
+    const CliResult refused = RunCli("import results.csv draws.txt", dir / "err");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("читаются двояко"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("Порядок дат задаётся параметром --date-format: auto|ymd|dmy|mdy."),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(std::filesystem::exists("draws.txt"));
+    const CliResult chosen = RunCli("import results.csv draws.txt --date-format mdy", dir / "err");
+    EXPECT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_NE(chosen.out.find("по дате (столбец 1 «Date», мм.дд.гггг)"), std::string::npos)
+        << chosen.out;
+}
+
 // ---- the game's checks
 
 struct RefusalCase {

@@ -117,5 +117,20 @@ TEST_F(ImportFormTest, SettingsAreEditableAndAReportNameIsRefused) {
     TakeMessages();
 }
 
+TEST_F(ImportFormTest, AColumnOfDatesTheDataLeaveOpenAsksForTheChoice) {
+    const std::string source =
+        WriteFile("dates.csv", "Date;B1;B2\n01.02.2024;1;2\n03.01.2024;3;4\n02.03.2024;5;6\n");
+    ImportForm* form = OpenImport(source);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->OkButton->isEnabled());
+    EXPECT_TRUE(form->Summary->toPlainText().contains("месяц, день, год (mdy)"));
+    form->DatesBox->setCurrentText("месяц, день, год");
+    ASSERT_TRUE(form->OkButton->isEnabled()) << form->Summary->toPlainText().toStdString();
+    EXPECT_EQ(form->Plan().Draws.front().Numbers, (std::vector<int>{1, 2}));
+    EXPECT_EQ(form->DatesBox->itemText(0), "Авто: мм.дд.гггг");
+    Click(form->CancelButton);
+    Flush();
+}
+
 } // namespace
 } // namespace tarvelo::test
