@@ -40,6 +40,8 @@ class ImportForm : public SecondaryForm {
     QSpinBox* LastSpin;
     QLineEdit* UntilEdit;
     QLineEdit* TargetEdit;
+    QLineEdit* SecondNumbersEdit; // the second pool's cells; empty: none
+    QLineEdit* SecondTargetEdit;
     QTableWidget* Preview;
     QPlainTextEdit* Summary;
     QPushButton* OkButton;

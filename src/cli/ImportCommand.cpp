@@ -30,6 +30,7 @@ using CliImportWindow = StderrMessageWindow;
 struct ImportJob {
     std::string Source;
     std::string Target;
+    std::string SecondTarget;
     ImportSettings Settings;
     ImportPlan Plan;
     bool Planned = false;
@@ -40,12 +41,14 @@ void RunImport(ImportJob& job, AppState& state, Window& window) {
     job.Planned = true;
     if (!job.Plan.Ok())
         throw CommandError(job.Plan.Error);
-    WriteImportedDraws(job.Plan, job.Source, job.Target);
+    WriteImportedDraws(job.Plan, job.Source, job.Target, job.SecondTarget);
     for (const std::string& line : ImportSummary(job.Plan))
         std::cout << line << '\n';
     if (job.Plan.OrderGuessed)
         std::cout << "Порядок задаётся параметром --order.\n";
     std::cout << "Записан файл тиражей " << job.Target << ".\n";
+    if (job.Plan.HasSecond())
+        std::cout << "Записан файл второго поля " << job.SecondTarget << ".\n";
     std::cout.flush();
     OpenDrawsFile(state, window, job.Target);
 }
@@ -93,7 +96,15 @@ std::string ImportHelp() {
         "                        столбца 2\n"
         "  --n N                 наибольшее число игры (по умолчанию — наибольшее встреченное)\n"
         "  --last ЧИСЛО          сколько последних тиражей взять (200)\n"
-        "  --until ДАТА          взять тиражи до этой даты включительно\n";
+        "  --until ДАТА          взять тиражи до этой даты включительно\n"
+        "  --second-numbers СТОЛБЦЫ\n"
+        "                        числа второго поля игры (она тянется отдельно: «5 из 69 + 1 из\n"
+        "                        26»), как --numbers; их файл тиражей K2 из N2 с теми же номерами\n"
+        "                        тиражей пишется в --second-file, и ни один файл не пишется,\n"
+        "                        если второй отвергнут\n"
+        "  --second-file ФАЙЛ    файл тиражей второго поля\n"
+        "  --second-n N2         наибольшее число второго поля (по умолчанию — наибольшее\n"
+        "                        встреченное)\n";
     text += ChoiceLines<DrawOrder>("--order ПОРЯДОК       порядок тиражей в файле:", OrderChoices);
     text +=
         ChoiceLines<DateOrder>("--date-format ПОРЯДОК что идёт в датах первым:", DateOrderChoices);
@@ -146,6 +157,9 @@ int RunImportCommand(int argc, char** argv) {
     app.add_option("--n", job.Settings.N)->check(CLI::Range(1, MaxN));
     app.add_option("--last", job.Settings.Last)->check(CLI::Range(1, ImportWindow));
     app.add_option("--until", job.Settings.Until);
+    app.add_option("--second-numbers", job.Settings.SecondNumbers);
+    app.add_option("--second-file", job.SecondTarget);
+    app.add_option("--second-n", job.Settings.SecondN)->check(CLI::Range(1, MaxN));
     app.add_option("--order", order)->check(CLI::IsMember(Keys<DrawOrder>(OrderChoices)));
     app.add_option("--date-format", dateOrder)
         ->check(CLI::IsMember(Keys<DateOrder>(DateOrderChoices)));
@@ -163,6 +177,11 @@ int RunImportCommand(int argc, char** argv) {
         return ExitUsage;
     }
 
+    if (job.Settings.SecondNumbers.empty() != job.SecondTarget.empty()) {
+        std::cerr << "Параметры --second-numbers и --second-file задаются вместе.\n"
+                     "Справка: tarvelo-cli import --help\n";
+        return ExitUsage;
+    }
     job.Settings.Order = *ChoiceByKey<DrawOrder>(OrderChoices, order);
     job.Settings.Dates = *ChoiceByKey<DateOrder>(DateOrderChoices, dateOrder);
     if (!encoding.empty())

@@ -176,6 +176,42 @@ std::string RowsText(long long count) {
     return Dec(count) + " строк";
 }
 
+// A long list of skipped rows, one line for each kind: how many, where, and the first in full.
+std::vector<std::string> SkippedByKind(const std::vector<RowNote>& skipped) {
+    struct Kind {
+        SkipKind Value;
+        const char* Text;
+    };
+    static constexpr Kind Kinds[] = {
+        {SkipKind::NotATableRow, "не строки таблицы"},
+        {SkipKind::HeaderAgain, "повторы заголовка"},
+        {SkipKind::NoNumbers, "без основных чисел"},
+        {SkipKind::Repeated, "повторы других строк, взятых один раз"},
+        {SkipKind::OlderFaulty, "старше взятых тиражей, с числами, которых файл тиражей не держит"},
+        {SkipKind::AfterUntil, "позже заданной даты, с числами, которых файл тиражей не держит"},
+    };
+    std::vector<std::string> lines;
+    for (const Kind& kind : Kinds) {
+        const RowNote* first = nullptr;
+        int last = 0;
+        long long count = 0;
+        for (const RowNote& note : skipped)
+            if (note.Kind == kind.Value) {
+                first = first ? first : &note;
+                last = note.Line;
+                ++count;
+            }
+        if (count == 0)
+            continue;
+        std::string line = "  " + RowsText(count) + " " + kind.Text;
+        line += count == 1 ? ": строка " + Dec(first->Line)
+                           : " (строки " + Dec(first->Line) + "–" + Dec(last) +
+                                 "); первая — строка " + Dec(first->Line);
+        lines.push_back(line + ": " + RowNoteText(*first) + ".");
+    }
+    return lines;
+}
+
 } // namespace
 
 namespace {
@@ -187,7 +223,7 @@ void ChoosePicks(ImportPlan& plan, const ImportSettings& settings) {
     const SourceTable& table = plan.Table;
     if (!Trim(settings.Numbers).empty()) {
         try {
-            plan.Picks = ParseNumberPicks(settings.Numbers, table);
+            plan.Picks = ParseNumberPicks(settings.Numbers, table, MainPicksSubject);
         } catch (const CommandError& error) {
             throw ImportRefusal(error.what());
         }
@@ -217,13 +253,13 @@ DrawRows CollectDraws(ImportPlan& plan, const std::vector<bool>& picked) {
             for (size_t c = 0; same && c < table.Width(r); ++c)
                 same = table.Cell(r, c) == table.Names[c];
             if (same) {
-                plan.Skipped.push_back({table.Line(r), HeaderAgainNote});
+                plan.Skipped.push_back({table.Line(r), HeaderAgainNote, 0, SkipKind::HeaderAgain});
                 continue;
             }
         }
         RowNumbers found = NumbersOf(table, row, plan.Picks);
         if (found.Empty) {
-            plan.Skipped.push_back({table.Line(r), NoNumbersNote});
+            plan.Skipped.push_back({table.Line(r), NoNumbersNote, 0, SkipKind::NoNumbers});
             continue;
         }
         draws.Add(row, std::move(found));
@@ -536,9 +572,11 @@ void CheckGame(ImportPlan& plan, const ImportSettings& settings, const DrawRows&
         const int line = table.Line(static_cast<size_t>(draws.Row[i]));
         plan.Refused[line] = reason;
         if (!inWindow[i]) {
-            plan.Skipped.push_back({line, afterUntil[i]
-                                              ? AfterUntilNote(reason, Quoted(settings.Until))
-                                              : OlderThanTakenNote(reason)});
+            plan.Skipped.push_back({line,
+                                    afterUntil[i] ? AfterUntilNote(reason, Quoted(settings.Until))
+                                                  : OlderThanTakenNote(reason),
+                                    0,
+                                    afterUntil[i] ? SkipKind::AfterUntil : SkipKind::OlderFaulty});
             continue;
         }
         ++refusedInWindow;
@@ -560,6 +598,7 @@ void CheckGame(ImportPlan& plan, const ImportSettings& settings, const DrawRows&
             }
         }
     }
+    plan.FromZero = zeroLine > 0;
     if (zeroLine > 0 || highLine > 0)
         throw ImportRefusal(GameOutOfRangeMessage(zeroLine, high, highLine));
     if (refusedInWindow > 0)
@@ -584,7 +623,8 @@ void NumberDraws(ImportPlan& plan, const DrawRows& draws, const std::vector<size
         const auto numbers = draws.Numbers(i);
         plan.Draws.push_back({table.Line(static_cast<size_t>(draws.Row[i])),
                               keep ? ids[k] : static_cast<int>(k) + 1,
-                              std::vector<int>(numbers.begin(), numbers.end())});
+                              std::vector<int>(numbers.begin(), numbers.end()),
+                              {}});
     }
     plan.IdsText = keep ? "номера тиражей из источника (" + ColumnName(table, plan.IdColumn) + ")"
                         : std::string("тиражи пронумерованы заново с 1: ") +
@@ -593,10 +633,82 @@ void NumberDraws(ImportPlan& plan, const DrawRows& draws, const std::vector<size
                                                    "или длиннее четырёх цифр");
 }
 
+// The second pool's numbers of the draws taken, in the window's order; refuses, naming the first
+// line, when a taken row has none or numbers its draws file cannot hold. Rows older than the
+// window are not read: a second pool is often younger than the game.
+std::vector<std::vector<int>> TakeSecondPool(ImportPlan& plan, const ImportSettings& settings,
+                                             const DrawRows& draws,
+                                             const std::vector<size_t>& window) {
+    if (Trim(settings.SecondNumbers).empty())
+        return {};
+    const SourceTable& table = plan.Table;
+    try {
+        plan.SecondPicks = ParseNumberPicks(settings.SecondNumbers, table, SecondPicksSubject);
+    } catch (const CommandError& error) {
+        throw ImportRefusal(error.what());
+    }
+    for (const NumberPick& second : plan.SecondPicks)
+        for (const NumberPick& main : plan.Picks)
+            if (second.Column == main.Column &&
+                (second.First == 0 || main.First == 0 ||
+                 (second.First <= main.Last && main.First <= second.Last)))
+                throw ImportRefusal(SecondOverlapMessage(ColumnName(table, second.Column)));
+    std::vector<RowNumbers> rows;
+    std::map<size_t, size_t> counts;
+    for (const size_t i : window) {
+        rows.push_back(NumbersOf(table, draws.Row[i], plan.SecondPicks));
+        if (!rows.back().Empty && rows.back().Error.empty())
+            ++counts[rows.back().Numbers.size()];
+    }
+    size_t most = 0;
+    for (const auto& [count, times] : counts)
+        if (times > most && count > 0) {
+            most = times;
+            plan.SecondK = static_cast<int>(count);
+        }
+    if (plan.SecondK < 1)
+        throw ImportRefusal(NoSecondNumbersMessage);
+    if (plan.SecondK > MaxK)
+        throw ImportRefusal(TooManySecondMessage(plan.SecondK));
+    plan.SecondNGiven = settings.SecondN > 0;
+    plan.SecondN = settings.SecondN;
+    if (!plan.SecondNGiven)
+        for (const RowNumbers& row : rows)
+            if (row.Error.empty() && static_cast<int>(row.Numbers.size()) == plan.SecondK)
+                for (const int value : row.Numbers)
+                    if (value <= MaxN)
+                        plan.SecondN = std::max(plan.SecondN, value);
+    if (plan.SecondNGiven && plan.SecondN > MaxN)
+        throw ImportRefusal(NTooLargeMessage(plan.SecondN));
+    int firstRefused = 0;
+    size_t refused = 0;
+    std::vector<std::vector<int>> out;
+    for (size_t k = 0; k < window.size(); ++k) {
+        const RowNumbers& row = rows[k];
+        const std::string reason =
+            row.Empty ? NoSecondNumbersReason
+            : !row.Error.empty()
+                ? row.Error
+                : GameError(row.Numbers, plan.SecondK, plan.SecondN, plan.SecondNGiven);
+        out.push_back(row.Numbers);
+        if (reason.empty())
+            continue;
+        const int line = table.Line(static_cast<size_t>(draws.Row[window[k]]));
+        plan.Refused.emplace(line, SecondReason(reason));
+        ++refused;
+        if (firstRefused == 0 || line < firstRefused)
+            firstRefused = line;
+    }
+    if (refused > 0)
+        throw ImportRefusal(RefusedRowsMessage(firstRefused, plan.Refused[firstRefused],
+                                               static_cast<long long>(refused)));
+    return out;
+}
+
 void Plan(ImportPlan& plan, const ImportSettings& settings) {
     const SourceTable& table = plan.Table;
     for (const int line : table.Leading)
-        plan.Skipped.push_back({line, NotATableRowNote});
+        plan.Skipped.push_back({line, NotATableRowNote, 0, SkipKind::NotATableRow});
     if (table.RowCount() == 0)
         throw ImportRefusal(NoDataRowsMessage);
     ChoosePicks(plan, settings);
@@ -610,7 +722,10 @@ void Plan(ImportPlan& plan, const ImportSettings& settings) {
     if (chosen.Refusal)
         throw *chosen.Refusal;
     CheckGame(plan, settings, draws, chosen.Window, chosen.AfterUntil);
+    std::vector<std::vector<int>> second = TakeSecondPool(plan, settings, draws, chosen.Window);
     NumberDraws(plan, draws, chosen.Window);
+    for (size_t k = 0; k < second.size(); ++k)
+        plan.Draws[k].Second = std::move(second[k]);
 }
 
 } // namespace
@@ -648,9 +763,17 @@ std::vector<std::string> ImportSummary(const ImportPlan& plan) {
         lines.push_back("Основные числа: " + NumberPicksText(plan.Picks) +
                         (names.empty() ? "" : " (" + names + ")") + ", " + plan.PicksFrom + ".");
     }
-    if (plan.K > 0 && plan.N > 0)
+    if (plan.K > 0 && plan.N > 0 && plan.FromZero && !plan.NGiven)
+        lines.push_back("Игра: " + Dec(plan.K) + " из " + Dec(plan.N + 1) + " (числа от 0 до " +
+                        Dec(plan.N) + ").");
+    else if (plan.K > 0 && plan.N > 0)
         lines.push_back("Игра: " + Dec(plan.K) + " из " + Dec(plan.N) +
                         (plan.NGiven ? " (N задано)." : " (N — наибольшее встреченное число)."));
+    if (plan.SecondK > 0 && plan.SecondN > 0)
+        lines.push_back(
+            "Второе поле: " + NumberPicksText(plan.SecondPicks) + ", " + Dec(plan.SecondK) +
+            " из " + Dec(plan.SecondN) +
+            (plan.SecondNGiven ? " (N задано)." : " (N — наибольшее встреченное число)."));
     if (!plan.OrderText.empty())
         lines.push_back("Порядок: " + plan.OrderText + ".");
     if (!plan.Draws.empty())
@@ -660,12 +783,12 @@ std::vector<std::string> ImportSummary(const ImportPlan& plan) {
         lines.push_back("Пропущено: " + RowsText(static_cast<long long>(plan.Skipped.size())) +
                         ".");
         constexpr size_t Listed = 20;
-        for (size_t i = 0; i < plan.Skipped.size() && i < Listed; ++i)
-            lines.push_back("  строка " + Dec(plan.Skipped[i].Line) + ": " +
-                            RowNoteText(plan.Skipped[i]) + ".");
-        if (plan.Skipped.size() > Listed)
-            lines.push_back("  и ещё " +
-                            RowsText(static_cast<long long>(plan.Skipped.size() - Listed)) + ".");
+        if (plan.Skipped.size() <= Listed)
+            for (const RowNote& note : plan.Skipped)
+                lines.push_back("  строка " + Dec(note.Line) + ": " + RowNoteText(note) + ".");
+        else
+            for (const std::string& line : SkippedByKind(plan.Skipped))
+                lines.push_back(line);
     }
     if (!plan.Ok())
         lines.push_back(plan.Error);
@@ -679,12 +802,59 @@ std::string DrawsFileText(const ImportPlan& plan) {
     return text;
 }
 
+std::string SecondDrawsFileText(const ImportPlan& plan) {
+    std::string text = DrawsFileHeader(plan.SecondK, plan.SecondN);
+    for (const ImportedDraw& draw : plan.Draws)
+        text += DrawsFileLine(draw.DrawNo, draw.Second);
+    return text;
+}
+
+std::string DefaultSecondFileName(const std::string& target) {
+    std::filesystem::path path(target);
+    const std::string extension = path.has_extension() ? path.extension().string() : ".txt";
+    return path.replace_extension(".2" + extension).string();
+}
+
 std::string DefaultDrawsFileName(const std::string& source) {
     std::filesystem::path path(source);
     if (LowerCase(path.extension().string()) == ".txt")
         return path.replace_extension(".draws.txt").string();
     return path.replace_extension(".txt").string();
 }
+
+namespace {
+
+// The folder of a file to write, held open while it is staged.
+class TargetFolder {
+  public:
+    explicit TargetFolder(const std::string& target) : path_(target) {
+        const std::string folder = path_.has_parent_path() ? path_.parent_path().string() : ".";
+        fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0)
+            throw CommandError(FileErrorMessage(WriteVerb, target, SystemReason(errno)));
+    }
+    ~TargetFolder() { ::close(fd_); }
+    TargetFolder(const TargetFolder&) = delete;
+    TargetFolder& operator=(const TargetFolder&) = delete;
+
+    int Fd() const { return fd_; }
+    std::string Name() const { return path_.filename().string(); }
+
+  private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+};
+
+bool SameTarget(const std::string& a, const std::string& b) {
+    struct stat x {
+    }, y{};
+    return std::filesystem::path(a).lexically_normal() ==
+               std::filesystem::path(b).lexically_normal() ||
+           (stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+            x.st_ino == y.st_ino);
+}
+
+} // namespace
 
 void CheckImportTarget(const std::string& source, const std::string& target) {
     if (Trim(target).empty())
@@ -695,13 +865,7 @@ void CheckImportTarget(const std::string& source, const std::string& target) {
     for (const std::string& report : reserved)
         if (name == LowerCase(report))
             throw CommandError(ReservedTargetMessage(name));
-    struct stat from {
-    }, to{};
-    const bool same = std::filesystem::path(source).lexically_normal() ==
-                          std::filesystem::path(target).lexically_normal() ||
-                      (stat(source.c_str(), &from) == 0 && stat(target.c_str(), &to) == 0 &&
-                       from.st_dev == to.st_dev && from.st_ino == to.st_ino);
-    if (same)
+    if (SameTarget(source, target))
         throw CommandError(TargetIsSourceMessage(source));
     std::error_code error;
     if (std::filesystem::is_directory(target, error))
@@ -709,28 +873,36 @@ void CheckImportTarget(const std::string& source, const std::string& target) {
 }
 
 void WriteImportedDraws(const ImportPlan& plan, const std::string& source,
-                        const std::string& target) {
+                        const std::string& target, const std::string& secondTarget) {
     if (!plan.Ok())
         throw CommandError(plan.Error);
     // A plan that takes no draw writes nothing: an empty draws file would replace a good one.
     if (plan.Draws.empty() || plan.K < 1 || plan.N < 1)
         throw CommandError(NoDrawsTaken);
     CheckImportTarget(source, target);
-    // Replaced whole in its own folder, which the new file may name by any path.
-    const std::filesystem::path path(target);
-    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
-    const int dirFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        throw CommandError(FileErrorMessage(WriteVerb, target, SystemReason(errno)));
-    try {
-        FileReplacement file(path.filename().string(), dirFd, target);
-        file.Stage(DrawsFileText(plan));
-        file.Commit();
-    } catch (...) {
-        ::close(dirFd);
-        throw;
+    if (plan.HasSecond()) {
+        if (Trim(secondTarget).empty())
+            throw CommandError(NoSecondTargetMessage);
+        CheckImportTarget(source, secondTarget);
+        if (SameTarget(target, secondTarget))
+            throw CommandError(SecondIsTargetMessage);
+    } else if (!Trim(secondTarget).empty()) {
+        throw CommandError(SecondWithoutPicksMessage);
     }
-    ::close(dirFd);
+    // Replaced whole in its own folder, which the new file may name by any path; the second
+    // pool's file is staged too before either is renamed over its old file.
+    const TargetFolder folder(target);
+    FileReplacement file(folder.Name(), folder.Fd(), target);
+    file.Stage(DrawsFileText(plan));
+    if (!plan.HasSecond()) {
+        file.Commit();
+        return;
+    }
+    const TargetFolder secondFolder(secondTarget);
+    FileReplacement second(secondFolder.Name(), secondFolder.Fd(), secondTarget);
+    second.Stage(SecondDrawsFileText(plan));
+    file.Commit();
+    second.Commit();
 }
 
 } // namespace tarvelo
