@@ -2,6 +2,7 @@
 
 #include "app/Unit1_copy.h"
 #include "archive/Loader.h"
+#include "archive/Plural.h"
 #include "import/ImportChoices.h"
 #include "textio/TextFile.h"
 
@@ -16,9 +17,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -26,6 +29,8 @@
 namespace tarvelo {
 
 namespace {
+
+constexpr NounForms SourceRows{"строка", "строки", "строк"};
 
 QString Q(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -87,6 +92,9 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     HeaderBox = Choices<bool>(this, "HeaderBox", HeaderChoices, true);
     // The order's table holds its own "Авто".
     OrderBox = Choices<DrawOrder>(this, "OrderBox", OrderChoices, false);
+    DatesBox = Choices<DateOrder>(this, "DatesBox", DateOrderChoices, false);
+    DatesBox->setToolTip(QStringLiteral("Что идёт в датах первым: год, день или месяц. «Авто» — "
+                                        "как решают данные; выбор нужен, когда они не решают."));
     NumbersEdit = new QLineEdit(this);
     NumbersEdit->setObjectName(QStringLiteral("NumbersEdit"));
     NumbersEdit->setToolTip(QStringLiteral(
@@ -104,6 +112,16 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     UntilEdit->setPlaceholderText(QStringLiteral("последние тиражи"));
     TargetEdit = new QLineEdit(this);
     TargetEdit->setObjectName(QStringLiteral("TargetEdit"));
+    SecondNumbersEdit = new QLineEdit(this);
+    SecondNumbersEdit->setObjectName(QStringLiteral("SecondNumbersEdit"));
+    SecondNumbersEdit->setPlaceholderText(QStringLiteral("нет"));
+    SecondNumbersEdit->setToolTip(QStringLiteral(
+        "Числа второго поля игры, которое тянется отдельно (например, 1 из 26), как основные "
+        "числа: «11» — столбец 11, «2:6» — шестое число в ячейке столбца 2. Их файл тиражей "
+        "пишется рядом с основным, с теми же номерами тиражей."));
+    SecondTargetEdit = new QLineEdit(this);
+    SecondTargetEdit->setObjectName(QStringLiteral("SecondTargetEdit"));
+    SecondTargetEdit->setEnabled(false);
 
     Preview = new QTableWidget(this);
     Preview->setObjectName(QStringLiteral("Preview"));
@@ -127,17 +145,21 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     left->addRow(QStringLiteral("Разделитель:"), DelimiterBox);
     left->addRow(QStringLiteral("Заголовок:"), HeaderBox);
     left->addRow(QStringLiteral("Порядок:"), OrderBox);
+    left->addRow(QStringLiteral("Даты:"), DatesBox);
     auto* right = new QFormLayout;
     right->addRow(QStringLiteral("Основные числа:"), NumbersEdit);
     right->addRow(QStringLiteral("N (0 — авто):"), NSpin);
     right->addRow(QStringLiteral("Тиражей:"), LastSpin);
     right->addRow(QStringLiteral("До даты:"), UntilEdit);
+    right->addRow(QStringLiteral("Второе поле:"), SecondNumbersEdit);
     auto* settings = new QHBoxLayout;
     settings->addLayout(left, 1);
     settings->addLayout(right, 1);
     auto* targetRow = new QHBoxLayout;
     targetRow->addWidget(new QLabel(QStringLiteral("Файл тиражей:"), this));
     targetRow->addWidget(TargetEdit, 1);
+    targetRow->addWidget(new QLabel(QStringLiteral("Второе поле:"), this));
+    targetRow->addWidget(SecondTargetEdit, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(OkButton);
@@ -150,11 +172,11 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     layout->addLayout(targetRow);
     layout->addLayout(buttons);
 
-    for (QComboBox* box : {EncodingBox, DelimiterBox, HeaderBox, OrderBox})
+    for (QComboBox* box : {EncodingBox, DelimiterBox, HeaderBox, OrderBox, DatesBox})
         connect(box, &QComboBox::currentIndexChanged, this, &ImportForm::Replan);
     for (QSpinBox* spin : {NSpin, LastSpin})
         connect(spin, &QSpinBox::valueChanged, this, &ImportForm::Replan);
-    for (QLineEdit* edit : {NumbersEdit, UntilEdit})
+    for (QLineEdit* edit : {NumbersEdit, UntilEdit, SecondNumbersEdit})
         connect(edit, &QLineEdit::editingFinished, this, &ImportForm::Replan);
     connect(BrowseButton, &QPushButton::clicked, this, &ImportForm::BrowseClick);
     connect(OkButton, &QPushButton::clicked, this, &ImportForm::OkClick);
@@ -180,10 +202,13 @@ ImportSettings ImportForm::Settings() const {
     settings.Read.Delimiter = Chosen<char>(DelimiterBox, DelimiterChoices);
     settings.Read.Header = Chosen<bool>(HeaderBox, HeaderChoices);
     settings.Order = OrderChoices[static_cast<size_t>(std::max(0, OrderBox->currentIndex()))].Value;
+    settings.Dates =
+        DateOrderChoices[static_cast<size_t>(std::max(0, DatesBox->currentIndex()))].Value;
     settings.Numbers = NumbersEdit->text().toStdString();
     settings.N = NSpin->value();
     settings.Last = LastSpin->value();
     settings.Until = UntilEdit->text().toStdString();
+    settings.SecondNumbers = SecondNumbersEdit->text().toStdString();
     return settings;
 }
 
@@ -207,6 +232,10 @@ void ImportForm::ShowPlan() {
                                  (plan_.OrderText.empty() || plan_.Order == DrawOrder::Auto
                                       ? QString()
                                       : QStringLiteral(": ") + Q(std::string(resolved->Label))));
+    DatesBox->setItemText(0, QStringLiteral("Авто") +
+                                 (plan_.Dates && plan_.DateColumn >= 0
+                                      ? QStringLiteral(": ") + Q(DateFormatName(*plan_.Dates))
+                                      : QString()));
     NumbersEdit->setPlaceholderText(Q(NumberPicksText(plan_.Picks)));
     NSpin->setSpecialValueText(QStringLiteral("авто") + (plan_.N > 0 && !plan_.NGiven
                                                              ? QStringLiteral(" (%1)").arg(plan_.N)
@@ -218,10 +247,28 @@ void ImportForm::ShowPlan() {
     std::set<int> taken;
     for (const ImportedDraw& draw : plan_.Draws)
         taken.insert(draw.Line);
+    std::map<int, std::string> skipped;
+    for (const RowNote& note : plan_.Skipped)
+        skipped.emplace(note.Line, RowNoteText(note));
+    // The first rows, then every row taken and the rows refused, wherever they are: in an
+    // oldest-first file the draws taken are its last rows. A run of rows not shown is one row.
+    const int tableRows = static_cast<int>(table.RowCount());
+    std::vector<int> shown;
+    int refusedShown = 0;
+    for (int r = 0; r < tableRows; ++r) {
+        const int line = table.Line(static_cast<size_t>(r));
+        const bool refused = plan_.Refused.contains(line) && refusedShown < PreviewRows;
+        refusedShown += refused;
+        if (r < PreviewRows || taken.contains(line) || refused)
+            shown.push_back(r);
+    }
     int columns = static_cast<int>(table.Names.size());
-    const int rows = std::min<int>(PreviewRows, static_cast<int>(table.RowCount()));
-    for (int r = 0; r < rows; ++r)
+    for (const int r : shown)
         columns = std::max(columns, static_cast<int>(table.Width(static_cast<size_t>(r))));
+    int rows = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        rows += 1 + (i > 0 && shown[i] > shown[i - 1] + 1);
+    rows += !shown.empty() && shown.back() + 1 < tableRows;
     Preview->clear();
     Preview->setColumnCount(columns + 1);
     Preview->setRowCount(rows);
@@ -234,33 +281,67 @@ void ImportForm::ShowPlan() {
                         : QString::number(c + 1));
     Preview->setHorizontalHeaderLabels(headers);
     QStringList lines;
-    for (int r = 0; r < rows; ++r) {
-        const auto row = static_cast<size_t>(r);
+    int at = 0;
+    int firstTaken = -1;
+    const auto gap = [&](int rowsLeftOut) {
+        lines << QStringLiteral("…");
+        auto* item = new QTableWidgetItem(
+            QStringLiteral("… не показано: %1").arg(Q(CountOf(rowsLeftOut, SourceRows))));
+        item->setForeground(Qt::gray);
+        item->setToolTip(item->text());
+        Preview->setItem(at++, 0, item);
+    };
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (i > 0 && shown[i] > shown[i - 1] + 1)
+            gap(shown[i] - shown[i - 1] - 1);
+        const auto row = static_cast<size_t>(shown[i]);
         const int line = table.Line(row);
         lines << QString::number(line);
         const auto refused = plan_.Refused.find(line);
+        const bool isTaken = taken.contains(line) && refused == plan_.Refused.end();
         QString note;
         if (refused != plan_.Refused.end())
             note = Q(refused->second);
-        else if (taken.contains(line))
+        else if (isTaken)
             note = QStringLiteral("берётся");
+        else if (const auto s = skipped.find(line); s != skipped.end())
+            note = Q(s->second);
         auto* noteItem = new QTableWidgetItem(note);
+        // The column is narrow; the whole remark shows on hover.
+        noteItem->setToolTip(note);
         if (refused != plan_.Refused.end())
             noteItem->setForeground(Qt::red);
-        Preview->setItem(r, 0, noteItem);
+        else if (!isTaken && !note.isEmpty())
+            noteItem->setForeground(Qt::gray);
+        if (isTaken) {
+            noteItem->setBackground(QColor(0xDD, 0xF4, 0xDD));
+            if (firstTaken < 0)
+                firstTaken = at;
+        }
+        Preview->setItem(at, 0, noteItem);
         for (int c = 0; c < static_cast<int>(table.Width(row)); ++c) {
             auto* item = new QTableWidgetItem(Shown(table.Cell(row, static_cast<size_t>(c))));
             if (picked.contains(c))
-                item->setBackground(QColor(0xE0, 0xF0, 0xFF));
+                item->setBackground(isTaken ? QColor(0xC8, 0xEC, 0xD0) : QColor(0xE0, 0xF0, 0xFF));
             if (refused != plan_.Refused.end())
                 item->setForeground(Qt::red);
-            Preview->setItem(r, c + 1, item);
+            Preview->setItem(at, c + 1, item);
         }
+        ++at;
     }
+    if (!shown.empty() && shown.back() + 1 < tableRows)
+        gap(tableRows - shown.back() - 1);
     Preview->setVerticalHeaderLabels(lines);
     Preview->resizeColumnsToContents();
     for (int c = 0; c < Preview->columnCount(); ++c)
         Preview->setColumnWidth(c, std::min(Preview->columnWidth(c), 240));
+    // The draws taken are what the user checks: the view opens on the first of them.
+    // Once the window is laid out: the first plan is made before it is shown.
+    if (firstTaken >= 0)
+        QTimer::singleShot(0, Preview, [preview = Preview, firstTaken] {
+            if (QTableWidgetItem* item = preview->item(firstTaken, 0))
+                preview->scrollToItem(item, QAbstractItemView::PositionAtTop);
+        });
 
     // A refusal comes first, above the list of skipped rows.
     QStringList summary;
@@ -271,6 +352,11 @@ void ImportForm::ShowPlan() {
             summary << Q(line);
     Summary->setPlainText(summary.join(QLatin1Char('\n')));
     OkButton->setEnabled(plan_.Ok());
+    // The second pool's file is named beside the main one once its columns are given.
+    const bool second = !SecondNumbersEdit->text().trimmed().isEmpty();
+    SecondTargetEdit->setEnabled(second);
+    if (second && SecondTargetEdit->text().isEmpty())
+        SecondTargetEdit->setText(Q(DefaultSecondFileName(TargetEdit->text().toStdString())));
 }
 
 void ImportForm::BrowseClick() {
@@ -281,10 +367,15 @@ void ImportForm::BrowseClick() {
 void ImportForm::OkClick() {
     Replan(); // a field still being edited counts
     // A bare name goes beside the source.
-    std::filesystem::path target = TargetEdit->text().toStdString();
-    if (target.is_relative())
-        target = std::filesystem::path(source_).parent_path() / target;
-    if (!form1_.Guarded([&] { WriteImportedDraws(plan_, source_, target.string()); }))
+    const auto beside = [&](const QLineEdit* edit) {
+        std::filesystem::path path = edit->text().toStdString();
+        if (path.is_relative() && !path.empty())
+            path = std::filesystem::path(source_).parent_path() / path;
+        return path;
+    };
+    const std::filesystem::path target = beside(TargetEdit);
+    const std::string second = plan_.HasSecond() ? beside(SecondTargetEdit).string() : "";
+    if (!form1_.Guarded([&] { WriteImportedDraws(plan_, source_, target.string(), second); }))
         return;
     Done();
     form1_.Guarded([&] { OpenDrawsFile(form1_.State(), form1_, target.string()); });

@@ -35,10 +35,13 @@ class ImportForm : public SecondaryForm {
     QComboBox* HeaderBox;
     QLineEdit* NumbersEdit;
     QComboBox* OrderBox;
+    QComboBox* DatesBox;
     QSpinBox* NSpin;
     QSpinBox* LastSpin;
     QLineEdit* UntilEdit;
     QLineEdit* TargetEdit;
+    QLineEdit* SecondNumbersEdit; // the second pool's cells; empty: none
+    QLineEdit* SecondTargetEdit;
     QTableWidget* Preview;
     QPlainTextEdit* Summary;
     QPushButton* OkButton;

@@ -4,9 +4,11 @@
 #include "archive/Loader.h"
 #include "archive/Messages.h"
 #include "cli/CliWindow.h"
+#include "cli/UsageError.h"
 #include "import/Import.h"
 #include "import/ImportChoices.h"
 #include "textio/TextFile.h"
+#include "textio/Utf8.h"
 #include "window/Command.h"
 #include "window/CommandError.h"
 #include "window/RecordingWindow.h"
@@ -28,6 +30,7 @@ using CliImportWindow = StderrMessageWindow;
 struct ImportJob {
     std::string Source;
     std::string Target;
+    std::string SecondTarget;
     ImportSettings Settings;
     ImportPlan Plan;
     bool Planned = false;
@@ -38,15 +41,93 @@ void RunImport(ImportJob& job, AppState& state, Window& window) {
     job.Planned = true;
     if (!job.Plan.Ok())
         throw CommandError(job.Plan.Error);
-    WriteImportedDraws(job.Plan, job.Source, job.Target);
+    WriteImportedDraws(job.Plan, job.Source, job.Target, job.SecondTarget);
     for (const std::string& line : ImportSummary(job.Plan))
         std::cout << line << '\n';
     if (job.Plan.OrderGuessed)
         std::cout << "Порядок задаётся параметром --order.\n";
     std::cout << "Записан файл тиражей " << job.Target << ".\n";
+    if (job.Plan.HasSecond())
+        std::cout << "Записан файл второго поля " << job.SecondTarget << ".\n";
     std::cout.flush();
     OpenDrawsFile(state, window, job.Target);
 }
+
+// "  auto — авто, oldest-first — от старых к новым, ...": a choice's keys with their labels,
+// the first line after `lead`, wrapped at the help's width.
+template <typename T>
+std::string ChoiceLines(std::string_view lead, std::span<const ImportChoice<T>> choices) {
+    constexpr size_t Indent = 24, Width = 96;
+    std::string text = "  " + std::string(lead);
+    size_t column = 2 + Utf8Length(lead);
+    for (size_t i = 0; i < choices.size(); ++i) {
+        // The dialog's "Авто" reads as a name; here it is said what it does.
+        const std::string label = choices[i].Key == "auto" ? std::string("по данным (по умолчанию)")
+                                                           : std::string(choices[i].Label);
+        std::string item =
+            std::string(choices[i].Key) + " — " + label + (i + 1 < choices.size() ? "," : "");
+        const size_t length = Utf8Length(item);
+        if (column + 1 + length > Width) {
+            text += "\n" + std::string(Indent - 1, ' ');
+            column = Indent - 1;
+        }
+        text += " " + item;
+        column += 1 + length;
+    }
+    return text + "\n";
+}
+
+std::string ImportHelp() {
+    std::string text =
+        "tarvelo-cli import — превращает файл результатов лотереи (CSV, текст через точку с\n"
+        "запятой, табуляцию или пробелы) в файл тиражей и открывает его, как пункт меню\n"
+        "«Файл / Открыть»; затем с ним работают все команды (tarvelo-cli ФАЙЛ_ТИРАЖЕЙ КОМАНДА).\n"
+        "\n"
+        "Запуск: tarvelo-cli import ИСТОЧНИК ФАЙЛ_ТИРАЖЕЙ [ПАРАМЕТРЫ]\n"
+        "\n"
+        "Чего нет в параметрах, то определяется по данным: кодировка, разделитель, заголовок,\n"
+        "столбцы основных чисел, номер тиража, дата и порядок тиражей. Берутся последние тиражи,\n"
+        "не больше 200, и записываются от старых к новым. Что найдено и какие строки пропущены,\n"
+        "печатается; если импорт невозможен, в поток ошибок печатается причина и что задать.\n"
+        "\n"
+        "Параметры:\n"
+        "  --numbers СТОЛБЦЫ     столбцы основных чисел: номера с 1 или названия через запятую,\n"
+        "                        диапазоны («3-8»); «2:1-5» — числа с 1-го по 5-е в ячейке\n"
+        "                        столбца 2\n"
+        "  --n N                 наибольшее число игры (по умолчанию — наибольшее встреченное)\n"
+        "  --last ЧИСЛО          сколько последних тиражей взять (200)\n"
+        "  --until ДАТА          взять тиражи до этой даты включительно\n"
+        "  --second-numbers СТОЛБЦЫ\n"
+        "                        числа второго поля игры (она тянется отдельно: «5 из 69 + 1 из\n"
+        "                        26»), как --numbers; их файл тиражей K2 из N2 с теми же номерами\n"
+        "                        тиражей пишется в --second-file, и ни один файл не пишется,\n"
+        "                        если второй отвергнут\n"
+        "  --second-file ФАЙЛ    файл тиражей второго поля\n"
+        "  --second-n N2         наибольшее число второго поля (по умолчанию — наибольшее\n"
+        "                        встреченное)\n";
+    text += ChoiceLines<DrawOrder>("--order ПОРЯДОК       порядок тиражей в файле:", OrderChoices);
+    text +=
+        ChoiceLines<DateOrder>("--date-format ПОРЯДОК что идёт в датах первым:", DateOrderChoices);
+    text += ChoiceLines<SourceEncoding>("--encoding КОДИРОВКА  кодировка:", EncodingChoices);
+    text += ChoiceLines<char>("--delimiter ВИД       разделитель столбцов:", DelimiterChoices);
+    text += ChoiceLines<bool>("--header ЕСТЬ_ЛИ      названия столбцов в первой строке:",
+                              HeaderChoices);
+    text += "  -h, --help            показать эту справку\n"
+            "\n"
+            "Пример:\n"
+            "  tarvelo-cli import результаты.csv тиражи.txt --numbers 3-8 --last 150\n"
+            "      последние 150 тиражей, основные числа в столбцах с 3-го по 8-й.\n"
+            "\n"
+            "Код завершения: 0 — файл тиражей записан и открыт; 1 — открытие остановилось на\n"
+            "сообщении; 2 — импорт отвергнут или не удался (файл тиражей не записан); 64 — ошибка\n"
+            "в командной строке.\n";
+    return text;
+}
+
+constexpr ArgumentName ImportArguments[] = {
+    {"SOURCE", "файл результатов"},
+    {"DRAWS_FILE", "файл тиражей"},
+};
 
 // The keys of a choice for CLI11's check.
 template <typename T> std::vector<std::string> Keys(std::span<const ImportChoice<T>> choices) {
@@ -59,42 +140,50 @@ template <typename T> std::vector<std::string> Keys(std::span<const ImportChoice
 } // namespace
 
 int RunImportCommand(int argc, char** argv) {
-    CLI::App app{"tarvelo-cli import: turns a publisher's result file (CSV, semicolon- or "
-                 "tab-separated text) into a draws file and opens it as \"Открыть\" does."};
-    app.footer("Exit status: 0 imported and opened; 1 the load stopped at a message box; 2 the "
-               "import was refused or failed; 64 usage error.");
+    CLI::App app{"", "tarvelo-cli import"};
+    // The help is written out whole: Russian, in the user's words.
+    app.formatter_fn(
+        [](const CLI::App*, const std::string&, CLI::AppFormatMode) { return ImportHelp(); });
+    app.set_help_flag("-h,--help");
     ImportJob job;
     std::string order = "auto";
+    std::string dateOrder = "auto";
     std::string encoding;
     std::string delimiter;
     std::string header;
-    app.add_option("SOURCE", job.Source, "the result file to import")->required();
-    app.add_option("DRAWS_FILE", job.Target, "the draws file to write")->required();
-    app.add_option("--numbers", job.Settings.Numbers,
-                   "main-number columns: 1-based numbers or header names, ranges (3-8), and "
-                   "COLUMN:I-J for the I-th to J-th numbers in one cell (2:1-5)");
-    app.add_option("--n", job.Settings.N, "the game's highest number (default: the largest seen)")
-        ->check(CLI::Range(1, 80));
-    app.add_option("--last", job.Settings.Last, "how many of the latest draws to take")
-        ->check(CLI::Range(1, ImportWindow));
-    app.add_option("--until", job.Settings.Until, "take the draws up to this date");
-    app.add_option("--order", order, ChoiceKeys<DrawOrder>(OrderChoices))
-        ->check(CLI::IsMember(Keys<DrawOrder>(OrderChoices)));
-    app.add_option("--encoding", encoding, ChoiceKeys<SourceEncoding>(EncodingChoices))
+    app.add_option("SOURCE", job.Source)->required();
+    app.add_option("DRAWS_FILE", job.Target)->required();
+    app.add_option("--numbers", job.Settings.Numbers);
+    app.add_option("--n", job.Settings.N)->check(CLI::Range(1, MaxN));
+    app.add_option("--last", job.Settings.Last)->check(CLI::Range(1, ImportWindow));
+    app.add_option("--until", job.Settings.Until);
+    app.add_option("--second-numbers", job.Settings.SecondNumbers);
+    app.add_option("--second-file", job.SecondTarget);
+    app.add_option("--second-n", job.Settings.SecondN)->check(CLI::Range(1, MaxN));
+    app.add_option("--order", order)->check(CLI::IsMember(Keys<DrawOrder>(OrderChoices)));
+    app.add_option("--date-format", dateOrder)
+        ->check(CLI::IsMember(Keys<DateOrder>(DateOrderChoices)));
+    app.add_option("--encoding", encoding)
         ->check(CLI::IsMember(Keys<SourceEncoding>(EncodingChoices)));
-    app.add_option("--delimiter", delimiter, ChoiceKeys<char>(DelimiterChoices))
-        ->check(CLI::IsMember(Keys<char>(DelimiterChoices)));
-    app.add_option("--header", header,
-                   ChoiceKeys<bool>(HeaderChoices) + ": whether line 1 names the columns")
-        ->check(CLI::IsMember(Keys<bool>(HeaderChoices)));
+    app.add_option("--delimiter", delimiter)->check(CLI::IsMember(Keys<char>(DelimiterChoices)));
+    app.add_option("--header", header)->check(CLI::IsMember(Keys<bool>(HeaderChoices)));
     try {
         app.parse(argc, argv);
+    } catch (const CLI::Success& success) {
+        return app.exit(success);
     } catch (const CLI::ParseError& error) {
-        const int rc = app.exit(error);
-        return rc == 0 ? 0 : ExitUsage;
+        std::cerr << UsageErrorText(error, ImportArguments)
+                  << "\nСправка: tarvelo-cli import --help\n";
+        return ExitUsage;
     }
 
+    if (job.Settings.SecondNumbers.empty() != job.SecondTarget.empty()) {
+        std::cerr << "Параметры --second-numbers и --second-file задаются вместе.\n"
+                     "Справка: tarvelo-cli import --help\n";
+        return ExitUsage;
+    }
     job.Settings.Order = *ChoiceByKey<DrawOrder>(OrderChoices, order);
+    job.Settings.Dates = *ChoiceByKey<DateOrder>(DateOrderChoices, dateOrder);
     if (!encoding.empty())
         job.Settings.Read.Encoding = ChoiceByKey<SourceEncoding>(EncodingChoices, encoding);
     if (!delimiter.empty())
@@ -104,18 +193,22 @@ int RunImportCommand(int argc, char** argv) {
 
     auto state = std::make_unique<AppState>();
     CliImportWindow window;
-    const bool done = RunCommand([&] { RunImport(job, *state, window); },
-                                 [&](const std::string& text) {
-                                     // What was found so far helps to choose the hints.
-                                     if (job.Planned && !job.Plan.Ok())
-                                         for (const std::string& line : ImportSummary(job.Plan))
-                                             if (line != job.Plan.Error)
-                                                 std::cerr << line << '\n';
-                                     std::cerr << text << '\n';
-                                     if (job.Planned && job.Plan.Hint == ImportHint::Numbers)
-                                         std::cerr
-                                             << "Основные числа задаются параметром --numbers.\n";
-                                 });
+    const bool done =
+        RunCommand([&] { RunImport(job, *state, window); },
+                   [&](const std::string& text) {
+                       // What was found so far helps to choose the hints.
+                       if (job.Planned && !job.Plan.Ok())
+                           for (const std::string& line : ImportSummary(job.Plan))
+                               if (line != job.Plan.Error)
+                                   std::cerr << line << '\n';
+                       std::cerr << text << '\n';
+                       if (job.Planned && job.Plan.Hint == ImportHint::Numbers)
+                           std::cerr << "Основные числа задаются параметром --numbers.\n";
+                       if (job.Planned && job.Plan.Hint == ImportHint::DateFormat)
+                           std::cerr << "Порядок дат задаётся параметром "
+                                        "--date-format: "
+                                     << ChoiceKeys<DateOrder>(DateOrderChoices) << ".\n";
+                   });
     if (!done)
         return ExitError;
     for (const std::string& message : window.messages)

@@ -2,6 +2,7 @@
 
 #include "archive/AppState.h"
 #include "cli/CliWindow.h"
+#include "cli/UsageError.h"
 #include "textio/TextFile.h"
 #include "tickets/TicketsCommands.h"
 #include "window/Command.h"
@@ -82,8 +83,7 @@ int RunOddsCommand(int argc, char** argv) {
     } catch (const CLI::Success& success) {
         return app.exit(success);
     } catch (const CLI::ParseError& error) {
-        std::cerr << "Ошибка в командной строке: " << error.what()
-                  << "\nСправка: tarvelo-cli odds --help\n";
+        std::cerr << UsageErrorText(error) << "\nСправка: tarvelo-cli odds --help\n";
         return ExitUsage;
     }
     if (!CheckTicketsFiles(options, "odds"))

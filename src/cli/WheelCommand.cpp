@@ -2,6 +2,7 @@
 
 #include "archive/ReportFiles.h"
 #include "cli/CliWindow.h"
+#include "cli/UsageError.h"
 #include "wheel/Messages.h"
 #include "wheel/WheelCommands.h"
 #include "window/CommandError.h"
@@ -48,29 +49,6 @@ const char* const WheelHelp =
     "не найдено (ничего не записано) или файл не записан; 64 — ошибка в командной строке\n"
     "или в задании колеса, профиль игры не прочитан.\n";
 
-std::string ParseErrorText(const CLI::ParseError& error) {
-    const std::string what = error.what();
-    const std::string subject = what.substr(0, what.find(':'));
-    if (dynamic_cast<const CLI::RequiredError*>(&error))
-        return "Не указан обязательный параметр: " + what.substr(0, what.find(' ')) + ".";
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error))
-        return "У параметра " + subject + " нет значения.";
-    if (dynamic_cast<const CLI::ConversionError*>(&error) ||
-        dynamic_cast<const CLI::ValidationError*>(&error)) {
-        // The parser names the option somewhere in its text: "... --numbers = x".
-        const size_t dashes = what.find("--");
-        const std::string option =
-            dashes == std::string::npos
-                ? subject
-                : what.substr(dashes, what.find_first_of(" :=", dashes) - dashes);
-        return "Недопустимое значение параметра " + option + ".";
-    }
-    if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
-        const size_t colon = what.find(": ");
-        return "Неизвестный параметр: " +
-               (colon == std::string::npos ? what : what.substr(colon + 2)) + ".";
-    }
-    return "Ошибка в командной строке: " + what;
 }
 
 } // namespace
@@ -110,7 +88,7 @@ int RunWheelCommand(int argc, char** argv) {
         std::cout << WheelHelp;
         return ExitOk;
     } catch (const CLI::ParseError& error) {
-        std::cerr << ParseErrorText(error) << '\n';
+        std::cerr << UsageErrorText(error) << '\n';
         return ExitUsage;
     }
     const auto usage = [](const std::string& text) {

@@ -6,6 +6,7 @@
 #include "cli/CliWindow.h"
 #include "cli/ImportCommand.h"
 #include "cli/TicketsCommand.h"
+#include "cli/UsageError.h"
 #include "cli/WheelCommand.h"
 #include "commands/CommandTable.h"
 #include "textio/Messages.h"
@@ -102,6 +103,19 @@ class TextPrinter {
     bool printed_ = false;
 };
 
+// The commands with a command line of their own, named by the first argument; each receives the
+// arguments from its name on and returns the exit status.
+struct OwnCommandLine {
+    std::string_view Name;
+    int (*Run)(int argc, char** argv);
+    std::string_view Summary; // its line in the help
+};
+constexpr OwnCommandLine OwnCommandLines[] = {
+    {"import", RunImportCommand, "«Файл / Импорт…»: файл результатов лотереи — в файл тиражей"},
+    {"odds", RunOddsCommand, "«Билеты / Шансы билетов…»: точные шансы билетов в тираже"},
+    {"wheel", RunWheelCommand, "колесо из номеров пула с проверенной гарантией"},
+};
+
 // Pads to a width in characters, not bytes: the help is Russian UTF-8.
 std::string Padded(std::string_view text, size_t width) {
     const size_t characters = static_cast<size_t>(
@@ -146,6 +160,10 @@ std::string HelpText() {
     text += "\nКоманды (каждая делает то же, что кнопка или пункт меню главного окна):\n";
     for (const CommandRow& command : Commands())
         text += "  " + Padded(command.Name, 22) + "«" + std::string(command.Caption) + "»\n";
+    text += "\nКоманды со своей командной строкой, без ФАЙЛА_ТИРАЖЕЙ впереди (справка:\n"
+            "tarvelo-cli КОМАНДА --help):\n";
+    for (const OwnCommandLine& command : OwnCommandLines)
+        text += "  " + Padded(command.Name, 22) + std::string(command.Summary) + "\n";
     text += "\n"
             "Примеры:\n"
             "  tarvelo-cli тиражи.txt minimum maximum staleness\n"
@@ -156,6 +174,9 @@ std::string HelpText() {
             "      как сыграли бы билеты во всех тиражах файла (отчёт bilety.txt).\n"
             "  tarvelo-cli odds --game игра.toml --tickets билеты.txt\n"
             "      точные шансы билетов в одном тираже (tarvelo-cli odds --help).\n"
+            "  tarvelo-cli import результаты.csv тиражи.txt\n"
+            "      последние 200 тиражей файла результатов — в тиражи.txt, который затем\n"
+            "      открывается (tarvelo-cli import --help).\n"
             "\n"
             "Код завершения: 0 — все команды выполнены до конца; 1 — команда остановилась на\n"
             "сообщении; 2 — команду прервала ошибка; 64 — ошибка в командной строке.\n";
@@ -234,36 +255,7 @@ int CheckOutput(int status) {
     return status;
 }
 
-// What went wrong on the command line, in the user's words. The parser's own texts start with
-// the option or argument concerned, then a colon.
-std::string UsageErrorText(const CLI::ParseError& error) {
-    const std::string what = error.what();
-    const std::string subject = what.substr(0, what.find(':'));
-    if (dynamic_cast<const CLI::RequiredError*>(&error))
-        return "Не указан файл тиражей.";
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error))
-        return "У параметра " + subject + " нет значения.";
-    if (dynamic_cast<const CLI::ValidationError*>(&error))
-        return "Недопустимое значение параметра " + subject + ".";
-    if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
-        const size_t colon = what.find(": ");
-        return "Неизвестный параметр: " +
-               (colon == std::string::npos ? what : what.substr(colon + 2)) + ".";
-    }
-    return "Ошибка в командной строке: " + what;
-}
-
-// The commands with a command line of their own, named by the first argument; each receives the
-// arguments from its name on and returns the exit status.
-struct OwnCommandLine {
-    std::string_view Name;
-    int (*Run)(int argc, char** argv);
-};
-constexpr OwnCommandLine OwnCommandLines[] = {
-    {"import", RunImportCommand},
-    {"odds", RunOddsCommand},
-    {"wheel", RunWheelCommand},
-};
+constexpr ArgumentName DrawsFileArgument[] = {{"DRAWS_FILE", "файл тиражей"}};
 
 int Run(int argc, char** argv) {
     if (argc > 1)
@@ -302,7 +294,7 @@ int Run(int argc, char** argv) {
     } catch (const CLI::Success& success) {
         return app.exit(success);
     } catch (const CLI::ParseError& error) {
-        std::cerr << UsageErrorText(error) << "\nСправка: tarvelo-cli --help\n";
+        std::cerr << UsageErrorText(error, DrawsFileArgument) << "\nСправка: tarvelo-cli --help\n";
         return ExitUsage;
     }
     bool checksTickets = false;

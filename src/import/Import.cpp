@@ -176,6 +176,42 @@ std::string RowsText(long long count) {
     return Dec(count) + " строк";
 }
 
+// A long list of skipped rows, one line for each kind: how many, where, and the first in full.
+std::vector<std::string> SkippedByKind(const std::vector<RowNote>& skipped) {
+    struct Kind {
+        SkipKind Value;
+        const char* Text;
+    };
+    static constexpr Kind Kinds[] = {
+        {SkipKind::NotATableRow, "не строки таблицы"},
+        {SkipKind::HeaderAgain, "повторы заголовка"},
+        {SkipKind::NoNumbers, "без основных чисел"},
+        {SkipKind::Repeated, "повторы других строк, взятых один раз"},
+        {SkipKind::OlderFaulty, "старше взятых тиражей, с числами, которых файл тиражей не держит"},
+        {SkipKind::AfterUntil, "позже заданной даты, с числами, которых файл тиражей не держит"},
+    };
+    std::vector<std::string> lines;
+    for (const Kind& kind : Kinds) {
+        const RowNote* first = nullptr;
+        int last = 0;
+        long long count = 0;
+        for (const RowNote& note : skipped)
+            if (note.Kind == kind.Value) {
+                first = first ? first : &note;
+                last = note.Line;
+                ++count;
+            }
+        if (count == 0)
+            continue;
+        std::string line = "  " + RowsText(count) + " " + kind.Text;
+        line += count == 1 ? ": строка " + Dec(first->Line)
+                           : " (строки " + Dec(first->Line) + "–" + Dec(last) +
+                                 "); первая — строка " + Dec(first->Line);
+        lines.push_back(line + ": " + RowNoteText(*first) + ".");
+    }
+    return lines;
+}
+
 } // namespace
 
 namespace {
@@ -187,7 +223,7 @@ void ChoosePicks(ImportPlan& plan, const ImportSettings& settings) {
     const SourceTable& table = plan.Table;
     if (!Trim(settings.Numbers).empty()) {
         try {
-            plan.Picks = ParseNumberPicks(settings.Numbers, table);
+            plan.Picks = ParseNumberPicks(settings.Numbers, table, MainPicksSubject);
         } catch (const CommandError& error) {
             throw ImportRefusal(error.what());
         }
@@ -217,13 +253,13 @@ DrawRows CollectDraws(ImportPlan& plan, const std::vector<bool>& picked) {
             for (size_t c = 0; same && c < table.Width(r); ++c)
                 same = table.Cell(r, c) == table.Names[c];
             if (same) {
-                plan.Skipped.push_back({table.Line(r), HeaderAgainNote});
+                plan.Skipped.push_back({table.Line(r), HeaderAgainNote, 0, SkipKind::HeaderAgain});
                 continue;
             }
         }
         RowNumbers found = NumbersOf(table, row, plan.Picks);
         if (found.Empty) {
-            plan.Skipped.push_back({table.Line(r), NoNumbersNote});
+            plan.Skipped.push_back({table.Line(r), NoNumbersNote, 0, SkipKind::NoNumbers});
             continue;
         }
         draws.Add(row, std::move(found));
@@ -289,7 +325,8 @@ void FindK(ImportPlan& plan, const DrawRows& draws) {
 }
 
 // Draw ids, dates and times: columns that are not the numbers'.
-void FindIdAndDates(ImportPlan& plan, DrawRows& draws, const std::vector<bool>& picked) {
+void FindIdAndDates(ImportPlan& plan, const ImportSettings& settings, DrawRows& draws,
+                    const std::vector<bool>& picked) {
     const SourceTable& table = plan.Table;
     for (int c = 0; c < ColumnCount(table); ++c) {
         if (picked[static_cast<size_t>(c)])
@@ -297,11 +334,16 @@ void FindIdAndDates(ImportPlan& plan, DrawRows& draws, const std::vector<bool>& 
         if (plan.IdColumn < 0 && RunsSteadily(table, draws.Row, c))
             plan.IdColumn = c;
         else if (plan.DateColumn < 0)
-            if (const auto format = ColumnDateFormat(table, draws.Row, c)) {
+            if (auto found = ReadDateColumn(table, draws.Row, c, settings.Dates)) {
                 plan.DateColumn = c;
-                plan.Dates = *format;
+                plan.DateReadings = std::move(found->Readings);
+                plan.Dates = plan.DateReadings.front();
             }
     }
+    if (plan.DateColumn < 0 && settings.Dates != DateOrder::Auto)
+        throw ImportRefusal(NoDatesInOrderMessage(std::string(
+                                ChoiceByValue<DateOrder>(DateOrderChoices, settings.Dates)->Label)),
+                            ImportHint::DateFormat);
     if (plan.DateColumn >= 0)
         for (int c = 0; c < ColumnCount(table); ++c)
             if (!picked[static_cast<size_t>(c)] && c != plan.DateColumn &&
@@ -350,18 +392,154 @@ void ApplyUntil(const ImportPlan& plan, const ImportSettings& settings, const Dr
     if (!limit)
         throw ImportRefusal(NotADateMessage(Quoted(settings.Until)));
     const std::int64_t lastDay = *limit / 100000;
-    const auto day = [&](size_t i) {
-        return *ParseDate(CellOf(table, draws.Row[i], plan.DateColumn), *plan.Dates) / 100000;
+    const auto day = [&](size_t i) -> std::optional<std::int64_t> {
+        const std::string_view date = CellOf(table, draws.Row[i], plan.DateColumn);
+        if (BlankCell(date))
+            return std::nullopt;
+        return *ParseDate(date, *plan.Dates) / 100000;
     };
-    const size_t earliest = chronological.front();
+    // Undated rows are older than every dated one: before the date only when the oldest dated
+    // draw is.
+    std::optional<std::int64_t> oldest;
+    for (const size_t i : chronological)
+        if (const auto d = day(i); d && (!oldest || *d < *oldest))
+            oldest = d;
+    const bool undatedBefore = oldest && *oldest <= lastDay;
+    size_t earliest = chronological.front();
+    for (const size_t i : chronological)
+        if (day(i)) {
+            earliest = i;
+            break;
+        }
     std::erase_if(chronological, [&](size_t i) {
-        afterUntil[i] = day(i) > lastDay;
+        const auto d = day(i);
+        afterUntil[i] = d ? *d > lastDay : !undatedBefore;
         return afterUntil[i];
     });
     if (chronological.empty())
         throw ImportRefusal(NothingUntilMessage(
             Quoted(settings.Until), Quoted(CellOf(table, draws.Row[earliest], plan.DateColumn)),
             table.Line(static_cast<size_t>(draws.Row[earliest]))));
+}
+
+// The draws in time, those after --until set apart, and the window of the latest taken; or the
+// refusal of one of these stages.
+struct Chronology {
+    std::vector<size_t> Window;
+    std::vector<bool> AfterUntil;
+    std::optional<ImportRefusal> Refusal;
+};
+
+Chronology Chronologically(ImportPlan& plan, const ImportSettings& settings,
+                           const DrawRows& draws) {
+    Chronology out;
+    out.AfterUntil.assign(draws.Count(), false);
+    try {
+        std::vector<size_t> chronological = ResolveOrder(plan, settings, draws.Row);
+        ApplyUntil(plan, settings, draws, chronological, out.AfterUntil);
+        const size_t taken = std::min(
+            chronological.size(), static_cast<size_t>(std::clamp(settings.Last, 1, ImportWindow)));
+        out.Window.assign(chronological.end() - static_cast<long>(taken), chronological.end());
+    } catch (const ImportRefusal& refusal) {
+        out.Refusal = refusal;
+    }
+    return out;
+}
+
+// "«01.02.2024» (строка 3) — 2024-02-01 или 2024-01-02": the first draw's date that the two
+// layouts read as different days.
+std::string DateReadTwice(const ImportPlan& plan, const DrawRows& draws, const DateFormat& a,
+                          const DateFormat& b) {
+    for (const int r : draws.Row) {
+        const std::string_view cell = CellOf(plan.Table, r, plan.DateColumn);
+        if (BlankCell(cell))
+            continue;
+        const std::int64_t x = *ParseDate(cell, a), y = *ParseDate(cell, b);
+        if (x / 100000 != y / 100000)
+            return Quoted(cell) + " (строка " + Dec(plan.Table.Line(static_cast<size_t>(r))) +
+                   ") — " + DayText(x) + " или " + DayText(y);
+    }
+    return {};
+}
+
+// Whether the column's dates, as `reading` reads them, never turn back along the file.
+bool RunsOneWay(const ImportPlan& plan, const DrawRows& draws, const DateFormat& reading) {
+    bool up = true, down = true;
+    std::optional<std::int64_t> last;
+    for (const int r : draws.Row) {
+        const std::string_view cell = CellOf(plan.Table, r, plan.DateColumn);
+        if (BlankCell(cell))
+            continue;
+        const std::int64_t key = *ParseDate(cell, reading);
+        if (last) {
+            up = up && key >= *last;
+            down = down && key <= *last;
+        }
+        last = key;
+    }
+    return up || down;
+}
+
+// The draws in time under the column's reading. Where the data let the dates be read in several
+// layouts, those under which the file's dates would jump back and forth are ruled out when
+// another keeps them in order; of the rest, the preferred is taken when every one gives the same
+// window (the same draws file), and the column is refused otherwise.
+Chronology ChooseDateReading(ImportPlan& plan, const ImportSettings& settings,
+                             const DrawRows& draws) {
+    if (plan.DateReadings.size() > 1) {
+        std::vector<DateFormat> steady;
+        for (const DateFormat& reading : plan.DateReadings)
+            if (RunsOneWay(plan, draws, reading))
+                steady.push_back(reading);
+        if (!steady.empty()) {
+            plan.DateReadings = std::move(steady);
+            plan.Dates = plan.DateReadings.front();
+        }
+    }
+    const Chronology chosen = Chronologically(plan, settings, draws);
+    if (plan.DateReadings.size() < 2)
+        return chosen;
+    const DrawOrder order = plan.Order;
+    const std::string orderText = plan.OrderText;
+    const bool guessed = plan.OrderGuessed;
+    const DateFormat first = *plan.Dates;
+    for (size_t k = 1; k < plan.DateReadings.size(); ++k) {
+        plan.Dates = plan.DateReadings[k];
+        const Chronology other = Chronologically(plan, settings, draws);
+        const bool same = chosen.Refusal || other.Refusal
+                              ? chosen.Refusal.has_value() == other.Refusal.has_value()
+                              : other.Window == chosen.Window;
+        if (same)
+            continue;
+        plan.Dates = first;
+        std::string readings, choices;
+        std::vector<DateOrder> orders;
+        for (size_t i = 0; i < plan.DateReadings.size(); ++i) {
+            const DateFormat& reading = plan.DateReadings[i];
+            readings += (i == 0                              ? "как "
+                         : i + 1 == plan.DateReadings.size() ? " или "
+                                                             : ", ") +
+                        DateFormatName(reading);
+            const DateOrder choice = reading.Kind == DateFormat::DMY   ? DateOrder::DayFirst
+                                     : reading.Kind == DateFormat::MDY ? DateOrder::MonthFirst
+                                                                       : DateOrder::YearFirst;
+            if (std::find(orders.begin(), orders.end(), choice) != orders.end())
+                continue;
+            orders.push_back(choice);
+            const auto* label = ChoiceByValue<DateOrder>(DateOrderChoices, choice);
+            choices += std::string(orders.size() == 1 ? "" : " или ") + std::string(label->Label) +
+                       " (" + std::string(label->Key) + ")";
+        }
+        throw ImportRefusal(
+            AmbiguousDatesMessage(ColumnName(plan.Table, plan.DateColumn), readings,
+                                  DateReadTwice(plan, draws, first, plan.DateReadings[k]), choices),
+            ImportHint::DateFormat);
+    }
+    plan.Dates = first;
+    plan.Order = order;
+    plan.OrderText = orderText;
+    plan.OrderGuessed = guessed;
+    return chosen;
 }
 
 // The game's N and every row the draws file cannot hold; refuses when one is among the taken.
@@ -394,9 +572,11 @@ void CheckGame(ImportPlan& plan, const ImportSettings& settings, const DrawRows&
         const int line = table.Line(static_cast<size_t>(draws.Row[i]));
         plan.Refused[line] = reason;
         if (!inWindow[i]) {
-            plan.Skipped.push_back({line, afterUntil[i]
-                                              ? AfterUntilNote(reason, Quoted(settings.Until))
-                                              : OlderThanTakenNote(reason)});
+            plan.Skipped.push_back({line,
+                                    afterUntil[i] ? AfterUntilNote(reason, Quoted(settings.Until))
+                                                  : OlderThanTakenNote(reason),
+                                    0,
+                                    afterUntil[i] ? SkipKind::AfterUntil : SkipKind::OlderFaulty});
             continue;
         }
         ++refusedInWindow;
@@ -418,6 +598,7 @@ void CheckGame(ImportPlan& plan, const ImportSettings& settings, const DrawRows&
             }
         }
     }
+    plan.FromZero = zeroLine > 0;
     if (zeroLine > 0 || highLine > 0)
         throw ImportRefusal(GameOutOfRangeMessage(zeroLine, high, highLine));
     if (refusedInWindow > 0)
@@ -442,7 +623,8 @@ void NumberDraws(ImportPlan& plan, const DrawRows& draws, const std::vector<size
         const auto numbers = draws.Numbers(i);
         plan.Draws.push_back({table.Line(static_cast<size_t>(draws.Row[i])),
                               keep ? ids[k] : static_cast<int>(k) + 1,
-                              std::vector<int>(numbers.begin(), numbers.end())});
+                              std::vector<int>(numbers.begin(), numbers.end()),
+                              {}});
     }
     plan.IdsText = keep ? "номера тиражей из источника (" + ColumnName(table, plan.IdColumn) + ")"
                         : std::string("тиражи пронумерованы заново с 1: ") +
@@ -451,10 +633,82 @@ void NumberDraws(ImportPlan& plan, const DrawRows& draws, const std::vector<size
                                                    "или длиннее четырёх цифр");
 }
 
+// The second pool's numbers of the draws taken, in the window's order; refuses, naming the first
+// line, when a taken row has none or numbers its draws file cannot hold. Rows older than the
+// window are not read: a second pool is often younger than the game.
+std::vector<std::vector<int>> TakeSecondPool(ImportPlan& plan, const ImportSettings& settings,
+                                             const DrawRows& draws,
+                                             const std::vector<size_t>& window) {
+    if (Trim(settings.SecondNumbers).empty())
+        return {};
+    const SourceTable& table = plan.Table;
+    try {
+        plan.SecondPicks = ParseNumberPicks(settings.SecondNumbers, table, SecondPicksSubject);
+    } catch (const CommandError& error) {
+        throw ImportRefusal(error.what());
+    }
+    for (const NumberPick& second : plan.SecondPicks)
+        for (const NumberPick& main : plan.Picks)
+            if (second.Column == main.Column &&
+                (second.First == 0 || main.First == 0 ||
+                 (second.First <= main.Last && main.First <= second.Last)))
+                throw ImportRefusal(SecondOverlapMessage(ColumnName(table, second.Column)));
+    std::vector<RowNumbers> rows;
+    std::map<size_t, size_t> counts;
+    for (const size_t i : window) {
+        rows.push_back(NumbersOf(table, draws.Row[i], plan.SecondPicks));
+        if (!rows.back().Empty && rows.back().Error.empty())
+            ++counts[rows.back().Numbers.size()];
+    }
+    size_t most = 0;
+    for (const auto& [count, times] : counts)
+        if (times > most && count > 0) {
+            most = times;
+            plan.SecondK = static_cast<int>(count);
+        }
+    if (plan.SecondK < 1)
+        throw ImportRefusal(NoSecondNumbersMessage);
+    if (plan.SecondK > MaxK)
+        throw ImportRefusal(TooManySecondMessage(plan.SecondK));
+    plan.SecondNGiven = settings.SecondN > 0;
+    plan.SecondN = settings.SecondN;
+    if (!plan.SecondNGiven)
+        for (const RowNumbers& row : rows)
+            if (row.Error.empty() && static_cast<int>(row.Numbers.size()) == plan.SecondK)
+                for (const int value : row.Numbers)
+                    if (value <= MaxN)
+                        plan.SecondN = std::max(plan.SecondN, value);
+    if (plan.SecondNGiven && plan.SecondN > MaxN)
+        throw ImportRefusal(NTooLargeMessage(plan.SecondN));
+    int firstRefused = 0;
+    size_t refused = 0;
+    std::vector<std::vector<int>> out;
+    for (size_t k = 0; k < window.size(); ++k) {
+        const RowNumbers& row = rows[k];
+        const std::string reason =
+            row.Empty ? NoSecondNumbersReason
+            : !row.Error.empty()
+                ? row.Error
+                : GameError(row.Numbers, plan.SecondK, plan.SecondN, plan.SecondNGiven);
+        out.push_back(row.Numbers);
+        if (reason.empty())
+            continue;
+        const int line = table.Line(static_cast<size_t>(draws.Row[window[k]]));
+        plan.Refused.emplace(line, SecondReason(reason));
+        ++refused;
+        if (firstRefused == 0 || line < firstRefused)
+            firstRefused = line;
+    }
+    if (refused > 0)
+        throw ImportRefusal(RefusedRowsMessage(firstRefused, plan.Refused[firstRefused],
+                                               static_cast<long long>(refused)));
+    return out;
+}
+
 void Plan(ImportPlan& plan, const ImportSettings& settings) {
     const SourceTable& table = plan.Table;
     for (const int line : table.Leading)
-        plan.Skipped.push_back({line, NotATableRowNote});
+        plan.Skipped.push_back({line, NotATableRowNote, 0, SkipKind::NotATableRow});
     if (table.RowCount() == 0)
         throw ImportRefusal(NoDataRowsMessage);
     ChoosePicks(plan, settings);
@@ -463,16 +717,15 @@ void Plan(ImportPlan& plan, const ImportSettings& settings) {
         picked[static_cast<size_t>(pick.Column)] = true;
     DrawRows draws = CollectDraws(plan, picked);
     FindK(plan, draws);
-    FindIdAndDates(plan, draws, picked);
-    std::vector<size_t> chronological = ResolveOrder(plan, settings, draws.Row);
-    std::vector<bool> afterUntil(draws.Count(), false);
-    ApplyUntil(plan, settings, draws, chronological, afterUntil);
-    const size_t taken = std::min(chronological.size(),
-                                  static_cast<size_t>(std::clamp(settings.Last, 1, ImportWindow)));
-    const std::vector<size_t> window(chronological.end() - static_cast<long>(taken),
-                                     chronological.end());
-    CheckGame(plan, settings, draws, window, afterUntil);
-    NumberDraws(plan, draws, window);
+    FindIdAndDates(plan, settings, draws, picked);
+    const Chronology chosen = ChooseDateReading(plan, settings, draws);
+    if (chosen.Refusal)
+        throw *chosen.Refusal;
+    CheckGame(plan, settings, draws, chosen.Window, chosen.AfterUntil);
+    std::vector<std::vector<int>> second = TakeSecondPool(plan, settings, draws, chosen.Window);
+    NumberDraws(plan, draws, chosen.Window);
+    for (size_t k = 0; k < second.size(); ++k)
+        plan.Draws[k].Second = std::move(second[k]);
 }
 
 } // namespace
@@ -510,9 +763,17 @@ std::vector<std::string> ImportSummary(const ImportPlan& plan) {
         lines.push_back("Основные числа: " + NumberPicksText(plan.Picks) +
                         (names.empty() ? "" : " (" + names + ")") + ", " + plan.PicksFrom + ".");
     }
-    if (plan.K > 0 && plan.N > 0)
+    if (plan.K > 0 && plan.N > 0 && plan.FromZero && !plan.NGiven)
+        lines.push_back("Игра: " + Dec(plan.K) + " из " + Dec(plan.N + 1) + " (числа от 0 до " +
+                        Dec(plan.N) + ").");
+    else if (plan.K > 0 && plan.N > 0)
         lines.push_back("Игра: " + Dec(plan.K) + " из " + Dec(plan.N) +
                         (plan.NGiven ? " (N задано)." : " (N — наибольшее встреченное число)."));
+    if (plan.SecondK > 0 && plan.SecondN > 0)
+        lines.push_back(
+            "Второе поле: " + NumberPicksText(plan.SecondPicks) + ", " + Dec(plan.SecondK) +
+            " из " + Dec(plan.SecondN) +
+            (plan.SecondNGiven ? " (N задано)." : " (N — наибольшее встреченное число)."));
     if (!plan.OrderText.empty())
         lines.push_back("Порядок: " + plan.OrderText + ".");
     if (!plan.Draws.empty())
@@ -522,12 +783,12 @@ std::vector<std::string> ImportSummary(const ImportPlan& plan) {
         lines.push_back("Пропущено: " + RowsText(static_cast<long long>(plan.Skipped.size())) +
                         ".");
         constexpr size_t Listed = 20;
-        for (size_t i = 0; i < plan.Skipped.size() && i < Listed; ++i)
-            lines.push_back("  строка " + Dec(plan.Skipped[i].Line) + ": " +
-                            RowNoteText(plan.Skipped[i]) + ".");
-        if (plan.Skipped.size() > Listed)
-            lines.push_back("  и ещё " +
-                            RowsText(static_cast<long long>(plan.Skipped.size() - Listed)) + ".");
+        if (plan.Skipped.size() <= Listed)
+            for (const RowNote& note : plan.Skipped)
+                lines.push_back("  строка " + Dec(note.Line) + ": " + RowNoteText(note) + ".");
+        else
+            for (const std::string& line : SkippedByKind(plan.Skipped))
+                lines.push_back(line);
     }
     if (!plan.Ok())
         lines.push_back(plan.Error);
@@ -541,12 +802,59 @@ std::string DrawsFileText(const ImportPlan& plan) {
     return text;
 }
 
+std::string SecondDrawsFileText(const ImportPlan& plan) {
+    std::string text = DrawsFileHeader(plan.SecondK, plan.SecondN);
+    for (const ImportedDraw& draw : plan.Draws)
+        text += DrawsFileLine(draw.DrawNo, draw.Second);
+    return text;
+}
+
+std::string DefaultSecondFileName(const std::string& target) {
+    std::filesystem::path path(target);
+    const std::string extension = path.has_extension() ? path.extension().string() : ".txt";
+    return path.replace_extension(".2" + extension).string();
+}
+
 std::string DefaultDrawsFileName(const std::string& source) {
     std::filesystem::path path(source);
     if (LowerCase(path.extension().string()) == ".txt")
         return path.replace_extension(".draws.txt").string();
     return path.replace_extension(".txt").string();
 }
+
+namespace {
+
+// The folder of a file to write, held open while it is staged.
+class TargetFolder {
+  public:
+    explicit TargetFolder(const std::string& target) : path_(target) {
+        const std::string folder = path_.has_parent_path() ? path_.parent_path().string() : ".";
+        fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0)
+            throw CommandError(FileErrorMessage(WriteVerb, target, SystemReason(errno)));
+    }
+    ~TargetFolder() { ::close(fd_); }
+    TargetFolder(const TargetFolder&) = delete;
+    TargetFolder& operator=(const TargetFolder&) = delete;
+
+    int Fd() const { return fd_; }
+    std::string Name() const { return path_.filename().string(); }
+
+  private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+};
+
+bool SameTarget(const std::string& a, const std::string& b) {
+    struct stat x {
+    }, y{};
+    return std::filesystem::path(a).lexically_normal() ==
+               std::filesystem::path(b).lexically_normal() ||
+           (stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+            x.st_ino == y.st_ino);
+}
+
+} // namespace
 
 void CheckImportTarget(const std::string& source, const std::string& target) {
     if (Trim(target).empty())
@@ -557,13 +865,7 @@ void CheckImportTarget(const std::string& source, const std::string& target) {
     for (const std::string& report : reserved)
         if (name == LowerCase(report))
             throw CommandError(ReservedTargetMessage(name));
-    struct stat from {
-    }, to{};
-    const bool same = std::filesystem::path(source).lexically_normal() ==
-                          std::filesystem::path(target).lexically_normal() ||
-                      (stat(source.c_str(), &from) == 0 && stat(target.c_str(), &to) == 0 &&
-                       from.st_dev == to.st_dev && from.st_ino == to.st_ino);
-    if (same)
+    if (SameTarget(source, target))
         throw CommandError(TargetIsSourceMessage(source));
     std::error_code error;
     if (std::filesystem::is_directory(target, error))
@@ -571,28 +873,36 @@ void CheckImportTarget(const std::string& source, const std::string& target) {
 }
 
 void WriteImportedDraws(const ImportPlan& plan, const std::string& source,
-                        const std::string& target) {
+                        const std::string& target, const std::string& secondTarget) {
     if (!plan.Ok())
         throw CommandError(plan.Error);
     // A plan that takes no draw writes nothing: an empty draws file would replace a good one.
     if (plan.Draws.empty() || plan.K < 1 || plan.N < 1)
         throw CommandError(NoDrawsTaken);
     CheckImportTarget(source, target);
-    // Replaced whole in its own folder, which the new file may name by any path.
-    const std::filesystem::path path(target);
-    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
-    const int dirFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        throw CommandError(FileErrorMessage(WriteVerb, target, SystemReason(errno)));
-    try {
-        FileReplacement file(path.filename().string(), dirFd, target);
-        file.Stage(DrawsFileText(plan));
-        file.Commit();
-    } catch (...) {
-        ::close(dirFd);
-        throw;
+    if (plan.HasSecond()) {
+        if (Trim(secondTarget).empty())
+            throw CommandError(NoSecondTargetMessage);
+        CheckImportTarget(source, secondTarget);
+        if (SameTarget(target, secondTarget))
+            throw CommandError(SecondIsTargetMessage);
+    } else if (!Trim(secondTarget).empty()) {
+        throw CommandError(SecondWithoutPicksMessage);
     }
-    ::close(dirFd);
+    // Replaced whole in its own folder, which the new file may name by any path; the second
+    // pool's file is staged too before either is renamed over its old file.
+    const TargetFolder folder(target);
+    FileReplacement file(folder.Name(), folder.Fd(), target);
+    file.Stage(DrawsFileText(plan));
+    if (!plan.HasSecond()) {
+        file.Commit();
+        return;
+    }
+    const TargetFolder secondFolder(secondTarget);
+    FileReplacement second(secondFolder.Name(), secondFolder.Fd(), secondTarget);
+    second.Stage(SecondDrawsFileText(plan));
+    file.Commit();
+    second.Commit();
 }
 
 } // namespace tarvelo

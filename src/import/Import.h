@@ -36,6 +36,9 @@ struct ImportSettings {
     int Last = ImportWindow; // how many of the latest draws to take
     std::string Until;       // take the draws up to this date (a date as the source writes it)
     DrawOrder Order = DrawOrder::Auto;
+    DateOrder Dates = DateOrder::Auto; // which field of a date comes first; Auto: the data's
+    std::string SecondNumbers;         // the second pool's cells, as Numbers; empty: none
+    int SecondN = 0;                   // the second pool's highest number; 0: the largest seen
 };
 
 // One source of main numbers: a whole column (first 0), or the first-th to last-th numbers
@@ -47,26 +50,33 @@ struct NumberPick {
 };
 
 // "3-8", "2:1-5", "Шар 1,Шар 2": 1-based columns or header names, ranges of columns, and a
-// column followed by ":I-J" for the I-th to J-th numbers of its cell. Throws CommandError.
-std::vector<NumberPick> ParseNumberPicks(std::string_view spec, const SourceTable& table);
+// column followed by ":I-J" for the I-th to J-th numbers of its cell. Throws CommandError, whose
+// text starts with `subject`.
+std::vector<NumberPick> ParseNumberPicks(std::string_view spec, const SourceTable& table,
+                                         std::string_view subject = "Основные числа");
 std::string NumberPicksText(const std::vector<NumberPick>& picks);
 
 struct ImportedDraw {
     int Line = 0;
     int DrawNo = 0;
     std::vector<int> Numbers;
+    std::vector<int> Second; // the second pool's numbers, where the plan has one
 };
+
+// Why a row is left out, the kind by which a long list of them is summed up.
+enum class SkipKind { NotATableRow, HeaderAgain, NoNumbers, Repeated, OlderFaulty, AfterUntil };
 
 struct RowNote {
     int Line = 0;
     std::string Reason;
     int SameAs = 0; // a row that repeats the row on this line; its reason is then empty
+    SkipKind Kind = SkipKind::Repeated;
 };
 
 std::string RowNoteText(const RowNote& note);
 
 // What a refusal asks the user to give: the command line names its option.
-enum class ImportHint { None, Numbers };
+enum class ImportHint { None, Numbers, DateFormat };
 
 // Every stage of an import refuses through this; the plan catches it once and keeps its text.
 class ImportRefusal : public CommandError {
@@ -83,14 +93,16 @@ struct ImportPlan {
     int IdColumn = -1;     // from 0; -1 none
     int DateColumn = -1;
     int TimeColumn = -1;
-    std::optional<DateFormat> Dates;   // how the date column writes its dates
-    DrawOrder Order = DrawOrder::Auto; // as resolved
+    std::optional<DateFormat> Dates;      // how the date column writes its dates
+    std::vector<DateFormat> DateReadings; // every layout that reads the column, Dates first
+    DrawOrder Order = DrawOrder::Auto;    // as resolved
     std::string OrderText;
     bool OrderGuessed = false; // the data could not tell the direction: the file's was taken
     int K = 0;
     int N = 0;
     bool NGiven = false;
-    int DrawRowCount = 0;            // rows that hold a draw
+    bool FromZero = false; // a 0 among the draws taken: the game numbers from 0, N + 1 numbers
+    int DrawRowCount = 0;  // rows that hold a draw
     std::vector<ImportedDraw> Draws; // the draws to write, oldest first
     bool IdsKept = false;
     std::string IdsText;
@@ -99,7 +111,14 @@ struct ImportPlan {
     std::string Error;                  // why nothing can be written; empty when it can
     ImportHint Hint = ImportHint::None; // what the refusal asks for
 
+    // The second pool, drawn separately and written to a draws file of its own.
+    std::vector<NumberPick> SecondPicks;
+    int SecondK = 0;
+    int SecondN = 0;
+    bool SecondNGiven = false;
+
     bool Ok() const { return Error.empty(); }
+    bool HasSecond() const { return !SecondPicks.empty(); }
 };
 
 ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings);
@@ -110,15 +129,21 @@ std::vector<std::string> ImportSummary(const ImportPlan& plan);
 // The draws file as the loader reads it: "KK NN", then one fixed-column line per draw, CR LF.
 std::string DrawsFileText(const ImportPlan& plan);
 
+// The second pool's draws file: "K2 N2", then the same draw numbers as the main file.
+std::string SecondDrawsFileText(const ImportPlan& plan);
+
 // The source's name with .txt, in the same folder.
 std::string DefaultDrawsFileName(const std::string& source);
+// Beside the main draws file: "draws.txt" -> "draws.2.txt".
+std::string DefaultSecondFileName(const std::string& target);
 
 // Refuses a target that is the source itself (also by another name) or bears a report's name.
 void CheckImportTarget(const std::string& source, const std::string& target);
 
-// Writes the planned draws file, whole or not at all; throws CommandError with the plan's error
-// when there is one, and for a target that CheckImportTarget refuses.
+// Writes the planned draws file, and the second pool's where the plan has one, whole or not at
+// all: both are staged before either replaces its old file. Throws CommandError with the plan's
+// error when there is one, and for a target that CheckImportTarget refuses.
 void WriteImportedDraws(const ImportPlan& plan, const std::string& source,
-                        const std::string& target);
+                        const std::string& target, const std::string& secondTarget = {});
 
 } // namespace tarvelo

@@ -26,6 +26,13 @@ inline constexpr ImportChoice<DrawOrder> OrderChoices[] = {
     {"by-date", "по дате", DrawOrder::ByDate},
 };
 
+inline constexpr ImportChoice<DateOrder> DateOrderChoices[] = {
+    {"auto", "Авто", DateOrder::Auto},
+    {"ymd", "год, месяц, день", DateOrder::YearFirst},
+    {"dmy", "день, месяц, год", DateOrder::DayFirst},
+    {"mdy", "месяц, день, год", DateOrder::MonthFirst},
+};
+
 inline constexpr ImportChoice<SourceEncoding> EncodingChoices[] = {
     {"utf-8", "UTF-8", SourceEncoding::Utf8},
     {"windows-1251", "Windows-1251", SourceEncoding::Cp1251},

@@ -7,6 +7,7 @@
 #include "archive/Integer.h"
 
 #include <string>
+#include <string_view>
 
 namespace tarvelo {
 
@@ -25,6 +26,17 @@ inline constexpr const char* NoOrderMessage =
     "Не удалось определить порядок тиражей: в файле нет ни номера тиража, ни даты. Укажите "
     "порядок: от старых к новым (oldest-first) или от новых к старым (newest-first).";
 inline constexpr const char* NotWrittenMessage = "Файл тиражей не записан.";
+
+// A date column that the data let read in more than one layout, where the reading changes the
+// draws taken; `readings` names the layouts, `example` one date read two ways.
+inline std::string AmbiguousDatesMessage(const std::string& column, const std::string& readings,
+                                         const std::string& example, const std::string& choices) {
+    return "Даты (" + column + ") читаются двояко: " + readings + "; например, " + example +
+           ". От прочтения зависят взятые тиражи. Укажите порядок дат: " + choices + ".";
+}
+inline std::string NoDatesInOrderMessage(const std::string& order) {
+    return "Столбца с датами в порядке «" + order + "» в файле не найдено.";
+}
 
 inline std::string NoPicksMessage() {
     return std::string("Не удалось найти столбцы с основными числами. ") + NumbersHint;
@@ -125,11 +137,31 @@ inline constexpr const char* NoNumbersNote = "нет основных чисел
 inline constexpr const char* NotATableRowNote = "не строка таблицы";
 
 // A refused main-number choice (--numbers, or the dialog's numbers field).
-inline std::string PicksSpecMessage(const std::string& spec, const std::string& item,
-                                    const std::string& why) {
-    return "Основные числа " + spec + ": " + item + " — " + why + ".";
+inline std::string PicksSpecMessage(std::string_view subject, const std::string& spec,
+                                    const std::string& item, const std::string& why) {
+    return std::string(subject) + " " + spec + ": " + item + " — " + why + ".";
 }
-inline constexpr const char* PicksNotGivenMessage = "Основные числа не указаны.";
+inline constexpr std::string_view MainPicksSubject = "Основные числа";
+inline constexpr std::string_view SecondPicksSubject = "Числа второго поля";
+
+// The second pool: its cells, its rows, its file.
+inline std::string SecondOverlapMessage(const std::string& column) {
+    return "Числа второго поля берутся из тех же ячеек, что и основные: " + column + ".";
+}
+inline constexpr const char* NoSecondNumbersMessage = "В выбранных ячейках второго поля нет чисел.";
+inline constexpr const char* NoSecondNumbersReason = "нет чисел";
+inline std::string SecondReason(const std::string& reason) {
+    return "второе поле: " + reason;
+}
+inline std::string TooManySecondMessage(int K) {
+    return "Во втором поле " + Dec(K) + " чисел, а файл тиражей держит не больше " + Dec(MaxK) +
+           ".";
+}
+inline constexpr const char* NoSecondTargetMessage = "Не указано имя файла второго поля.";
+inline constexpr const char* SecondWithoutPicksMessage =
+    "Файл второго поля указан, а столбцы второго поля — нет.";
+inline constexpr const char* SecondIsTargetMessage =
+    "Файл второго поля не может быть тем же файлом, что и файл тиражей.";
 
 // The target of an import.
 inline constexpr const char* NoTargetMessage = "Не указано имя файла тиражей.";

@@ -19,7 +19,8 @@ namespace tarvelo {
 
 using namespace importing;
 
-std::vector<NumberPick> ParseNumberPicks(std::string_view spec, const SourceTable& table) {
+std::vector<NumberPick> ParseNumberPicks(std::string_view spec, const SourceTable& table,
+                                         std::string_view subject) {
     const int columns = ColumnCount(table);
     const auto named = [&](std::string_view text) -> std::optional<int> {
         const std::string wanted = LowerCase(Trim(text));
@@ -29,7 +30,7 @@ std::vector<NumberPick> ParseNumberPicks(std::string_view spec, const SourceTabl
         return std::nullopt;
     };
     const auto fail = [&](std::string_view item, const std::string& why) {
-        throw CommandError(PicksSpecMessage(Quoted(spec), Quoted(item), why));
+        throw CommandError(PicksSpecMessage(subject, Quoted(spec), Quoted(item), why));
     };
     // "I-J" or "I", both from 1.
     const auto range = [](std::string_view text) -> std::optional<std::pair<int, int>> {
@@ -82,7 +83,7 @@ std::vector<NumberPick> ParseNumberPicks(std::string_view spec, const SourceTabl
             picks.push_back({c, within ? within->first : 0, within ? within->second : 0});
     }
     if (picks.empty())
-        throw CommandError(PicksNotGivenMessage);
+        throw CommandError(std::string(subject) + " не указаны.");
     return picks;
 }
 

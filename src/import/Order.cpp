@@ -43,7 +43,9 @@ std::vector<size_t> ResolveOrder(ImportPlan& plan, const ImportSettings& setting
     const auto dateKeys = [&]() {
         keys.clear();
         for (const int r : drawRows) {
-            std::int64_t key = *ParseDate(CellOf(table, r, plan.DateColumn), *plan.Dates);
+            // An undated row is among the oldest (ReadDateColumn allows no other).
+            const std::string_view date = CellOf(table, r, plan.DateColumn);
+            std::int64_t key = BlankCell(date) ? 0 : *ParseDate(date, *plan.Dates);
             if (plan.TimeColumn >= 0)
                 key += *ParseTime(CellOf(table, r, plan.TimeColumn));
             keys.push_back(key);

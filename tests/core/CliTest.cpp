@@ -109,9 +109,17 @@ TEST_F(CliTest, HelpSpeaksTheUsersWordsAndVersionNamesTheProgram) {
          {"Memo", "Edit1", "StringGrid", "Button", "TEXT", "Usage", "OPTIONS"})
         EXPECT_EQ(help.out.find(internal), std::string::npos) << internal;
 
-    const Result importHelp = Run("import --help");
-    EXPECT_EQ(importHelp.status, 0) << importHelp.err;
-    EXPECT_NE(importHelp.out.find("SOURCE DRAWS_FILE"), std::string::npos);
+    // The commands with their own command line are named, and each has its help in Russian.
+    for (const char* own : {"import", "odds", "wheel"}) {
+        SCOPED_TRACE(own);
+        EXPECT_NE(help.out.find(std::string("\n  ") + own + " "), std::string::npos);
+        const Result ownHelp = Run(std::string(own) + " --help");
+        EXPECT_EQ(ownHelp.status, 0) << ownHelp.err;
+        EXPECT_NE(ownHelp.out.find(std::string("tarvelo-cli ") + own), std::string::npos);
+        for (const char* english : {"TEXT", "Usage", "OPTIONS", "REQUIRED", "Positionals", "Print"})
+            EXPECT_EQ(ownHelp.out.find(english), std::string::npos) << english;
+    }
+    EXPECT_NE(Run("import --help").out.find("--date-format ПОРЯДОК"), std::string::npos);
 
     const Result version = Run("--version");
     EXPECT_EQ(version.status, 0);
@@ -121,6 +129,38 @@ TEST_F(CliTest, HelpSpeaksTheUsersWordsAndVersionNamesTheProgram) {
     EXPECT_EQ(unknown.status, 64);
     EXPECT_EQ(unknown.err,
               "Неизвестный параметр: --no-such-option.\nСправка: tarvelo-cli --help\n");
+}
+
+// Every command line says what is wrong with it in the same words; CLI11's English never shows.
+TEST_F(CliTest, UsageErrorsOfEveryCommandLineInRussian) {
+    struct Case {
+        const char* arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "Не указан файл тиражей.\nСправка: tarvelo-cli --help\n"},
+        {"--seed abc draws.txt",
+         "Недопустимое значение параметра --seed.\nСправка: tarvelo-cli --help\n"},
+        {"import", "Не указан файл результатов.\nСправка: tarvelo-cli import --help\n"},
+        {"import results.csv", "Не указан файл тиражей.\nСправка: tarvelo-cli import --help\n"},
+        {"import results.csv draws.txt --last 300",
+         "Недопустимое значение параметра --last.\nСправка: tarvelo-cli import --help\n"},
+        {"import results.csv draws.txt --date-format ydm",
+         "Недопустимое значение параметра --date-format.\nСправка: tarvelo-cli import --help\n"},
+        {"import results.csv draws.txt --numbers",
+         "У параметра --numbers нет значения.\nСправка: tarvelo-cli import --help\n"},
+        {"import results.csv draws.txt extra --bonus 7 --more",
+         "Неизвестный параметр: --bonus.\nСправка: tarvelo-cli import --help\n"},
+        {"odds --seed abc",
+         "Недопустимое значение параметра --seed.\nСправка: tarvelo-cli odds --help\n"},
+        {"odds --game", "У параметра --game нет значения.\nСправка: tarvelo-cli odds --help\n"},
+        {"odds --bonus", "Неизвестный параметр: --bonus.\nСправка: tarvelo-cli odds --help\n"},
+    };
+    for (const Case& c : cases) {
+        const Result result = Run(c.arguments);
+        EXPECT_EQ(result.status, 64) << c.arguments;
+        EXPECT_EQ(result.err, c.error) << c.arguments;
+    }
 }
 
 TEST_F(CliTest, ChartDataWritesTheChartOfTheLastCommand) {

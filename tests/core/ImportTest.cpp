@@ -4,7 +4,10 @@
 #include "textio/TextFile.h"
 #include "window/CommandError.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
+#include <sstream>
 
 namespace tarvelo::test {
 namespace {
@@ -362,6 +365,162 @@ TEST(ImportWindowTest, LatestDrawsUpToADateAndTheirIds) {
     EXPECT_NE(Plan(dated, settings).Error.find("не дата"), std::string::npos);
 }
 
+// ---- dates in every common layout
+
+struct DateCase {
+    const char* What;
+    std::vector<std::string> Dates; // the date cells in file order
+    std::vector<size_t> Oldest;     // the rows, oldest first; empty when refused
+    std::string Found = "";         // the layout named, or a part of the refusal
+    DateOrder Choice = DateOrder::Auto;
+    std::string Until = "";
+};
+
+// "Date;B1;B2", one row per date, each row's numbers telling its place in the file.
+std::string DatedFile(const std::vector<std::string>& dates) {
+    std::string bytes = "Date;B1;B2\n";
+    for (size_t i = 0; i < dates.size(); ++i)
+        bytes +=
+            dates[i] + ";" + std::to_string(2 * i + 1) + ";" + std::to_string(2 * i + 2) + "\n";
+    return bytes;
+}
+
+TEST(ImportDateTest, EveryCommonLayoutOrAClearRefusal) {
+    const std::string open = "Даты (столбец 1 «Date») читаются двояко: как дд.мм.гггг или "
+                             "мм.дд.гггг; например, «01.02.2024» (строка 2) — 2024-02-01 или "
+                             "2024-01-02. От прочтения зависят взятые тиражи. Укажите порядок "
+                             "дат: день, месяц, год (dmy) или месяц, день, год (mdy).";
+    const std::vector<std::string> dayOrMonth = {"01.02.2024", "03.01.2024", "02.03.2024"};
+    const std::vector<DateCase> cases = {
+        {"year first, dashes", {"2024-10-08", "2024-10-10", "2024-10-12"}, {0, 1, 2}, "гггг-мм-дд"},
+        {"year first, slashes, newest first",
+         {"2024/10/12", "2024/10/10", "2024/1/8"},
+         {2, 1, 0},
+         "гггг/мм/дд"},
+        {"year first, a trailing dot", {"2024.10.10.", "2024.10.12"}, {0, 1}, "гггг.мм.дд"},
+        {"year first, dots with blanks", {"2024. 10. 12.", "2024. 10. 10."}, {1, 0}, "гггг.мм.дд"},
+        {"year first, blanks", {"2024 10 10", "2024  10 12"}, {0, 1}, "гггг мм дд"},
+        {"year first, ISO time", {"2024-10-10T21:00:00", "2024-10-10T09:30:00.000Z"}, {1, 0}},
+        {"eight digits and a time", {"20241012 18:00", "20241010"}, {1, 0}, "ггггммдд"},
+        {"day first, a Russian year mark", {"10.10.2024 г.", "12.10.2024г"}, {0, 1}, "дд.мм.гггг"},
+        {"day first: a day over 12 decides, rows out of order",
+         {"01.02.2024", "13.02.2024", "03.02.2024"},
+         {0, 2, 1},
+         "дд.мм.гггг"},
+        {"month first: a day over 12 decides",
+         {"02/01/2024", "02/13/2024", "02/03/2024"},
+         {0, 2, 1},
+         "мм/дд/гггг"},
+        {"day first, dashes and a time",
+         {"10-10-2024 18:00", "10-10-2024 9:05"},
+         {1, 0},
+         "дд-мм-гггг"},
+        {"month first, a twelve-hour clock",
+         {"10/13/2024 9:00 PM", "10/13/2024 10:00 am", "10/13/2024 12:30 AM"},
+         {2, 1, 0}},
+        {"day first, blanks", {"13 10 2024", "14 10 2024"}, {0, 1}, "дд мм гггг"},
+        {"two-digit years: only day first keeps the dates in order",
+         {"28.12.23", "02.01.24", "15.01.24"},
+         {0, 1, 2},
+         "дд.мм.гг"},
+        {"two-digit years: month first",
+         {"12/28/23", "01/02/24", "01/15/24"},
+         {0, 1, 2},
+         "мм/дд/гг"},
+        {"two-digit years across the century", {"30.12.99", "02.01.00"}, {0, 1}, "дд.мм.гг"},
+        {"day or month open, but every reading takes the same draws",
+         {"01.02.2024", "03.02.2024"},
+         {0, 1},
+         "дд.мм.гггг"},
+        {"day or month open, and the order depends on it", dayOrMonth, {}, open},
+        {"the user says day first", dayOrMonth, {1, 0, 2}, "дд.мм.гггг", DateOrder::DayFirst},
+        {"the user says month first", dayOrMonth, {0, 2, 1}, "мм.дд.гггг", DateOrder::MonthFirst},
+        {"a choice that no column fits",
+         {"2024-10-10", "2024-10-12"},
+         {},
+         "Столбца с датами в порядке «день, месяц, год» в файле не найдено.",
+         DateOrder::DayFirst},
+        {"--until splits the readings",
+         {"01.02.2024", "03.02.2024"},
+         {},
+         "читаются двояко",
+         DateOrder::Auto,
+         "01.03.2024"},
+        {"undated oldest rows, oldest first",
+         {"", " ", "2024-10-10", "2024-10-12"},
+         {0, 1, 2, 3},
+         "гггг-мм-дд"},
+        {"undated oldest rows, newest first",
+         {"12.10.2024", "10.10.2024", "", ""},
+         {3, 2, 1, 0},
+         "дд.мм.гггг"},
+        {"undated oldest rows are before a date after the oldest dated",
+         {"", "2024-10-10", "2024-10-12"},
+         {0, 1},
+         "гггг-мм-дд",
+         DateOrder::Auto,
+         "2024-10-11"},
+        {"undated oldest rows are not before a date older than every dated",
+         {"", "2024-10-10", "2024-10-12"},
+         {},
+         "До даты «2024-10-01» в файле нет ни одного тиража",
+         DateOrder::Auto,
+         "2024-10-01"},
+        // Undated rows elsewhere leave no date column, and then no order.
+        {"undated rows between dates", {"2024-10-10", "", "2024-10-12"}, {}, "oldest-first"},
+        {"undated newest rows", {"2024-10-10", "2024-10-12", ""}, {}, "oldest-first"},
+        {"one layout per column", {"2024-10-10", "12.10.2024"}, {}, "oldest-first"},
+    };
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ImportSettings settings;
+        settings.Dates = c.Choice;
+        settings.Until = c.Until;
+        const ImportPlan plan = Plan(DatedFile(c.Dates), settings);
+        if (c.Oldest.empty()) {
+            EXPECT_NE(plan.Error.find(c.Found), std::string::npos) << plan.Error;
+            EXPECT_TRUE(plan.Draws.empty());
+            continue;
+        }
+        ASSERT_EQ(plan.Error, "");
+        std::vector<std::vector<int>> expected;
+        for (const size_t i : c.Oldest)
+            expected.push_back({static_cast<int>(2 * i + 1), static_cast<int>(2 * i + 2)});
+        EXPECT_EQ(Numbers(plan), expected);
+        ASSERT_TRUE(plan.Dates.has_value());
+        if (!c.Found.empty()) {
+            EXPECT_EQ(DateFormatName(*plan.Dates), c.Found);
+        }
+    }
+    // What a refusal asks for, the command line names.
+    EXPECT_EQ(Plan(DatedFile(dayOrMonth)).Hint, ImportHint::DateFormat);
+}
+
+TEST(ImportDateTest, WhatNoLayoutReads) {
+    for (const char* cell :
+         {"31.02.2024", "2024-13-01", "2024-010-10", "2024-10/10", "10.10.2024x", "10.10", "1.2.3",
+          "2024-10-10 25:00", "10.10.2024 13:00 PM", "1899-12-31", "10/10/202", "202410100"}) {
+        SCOPED_TRACE(cell);
+        for (const DateFormat& format : DateFormats())
+            EXPECT_FALSE(ParseDate(cell, format).has_value()) << DateFormatName(format);
+    }
+}
+
+TEST_F(InTempDir, AnAmbiguousDateColumnNamesTheOptionAndItsValues) {
+    WriteFile("results.csv", DatedFile({"01.02.2024", "03.01.2024", "02.03.2024"}));
+    const CliResult refused = RunCli("import results.csv draws.txt", dir / "err");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("читаются двояко"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("Порядок дат задаётся параметром --date-format: auto|ymd|dmy|mdy."),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(std::filesystem::exists("draws.txt"));
+    const CliResult chosen = RunCli("import results.csv draws.txt --date-format mdy", dir / "err");
+    EXPECT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_NE(chosen.out.find("по дате (столбец 1 «Date», мм.дд.гггг)"), std::string::npos)
+        << chosen.out;
+}
+
 // ---- the game's checks
 
 struct RefusalCase {
@@ -430,6 +589,190 @@ TEST(ImportRefusalTest, AFaultyRowOlderThanTheWindowIsOnlyReported) {
     EXPECT_EQ(plan.Skipped[0].Line, 2);
     EXPECT_EQ(plan.Skipped[1].Line, 3);
     EXPECT_EQ(plan.Refused.at(2), "число 5 повторяется в тираже");
+}
+
+// ---- a second pool in the same step
+
+// The second pool of a real two-pool file, read here on its own: the newest 200 rows of a
+// newest-first file, one number taken from a field (a token of it, or the whole field).
+struct SecondPoolFile {
+    const char* Name;
+    const char* Numbers;
+    const char* Second;
+    char Delimiter;
+    size_t Field;
+    int Token; // -1: the whole field
+};
+
+std::vector<int> NewestSecondNumbers(const SecondPoolFile& file, size_t count) {
+    std::istringstream in(
+        ReadFileBytes(DataFile(std::string("import/") + file.Name + ".csv"), MaxSourceBytes));
+    std::string line;
+    std::getline(in, line); // the header
+    std::vector<int> numbers;
+    while (numbers.size() < count && std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::istringstream row(line);
+        for (std::string field; std::getline(row, field, file.Delimiter);)
+            fields.push_back(field);
+        std::string field = fields.at(file.Field);
+        std::erase(field, '"');
+        if (file.Token >= 0) {
+            std::istringstream tokens(field);
+            for (int t = 0; t <= file.Token; ++t)
+                tokens >> field;
+        }
+        numbers.push_back(std::stoi(field));
+    }
+    std::reverse(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+TEST_F(InTempDir, TheSecondPoolOfARealFileIsWrittenBesideTheMainOne) {
+    for (const SecondPoolFile& file :
+         {SecondPoolFile{"04-us-ny-powerball", "2:1-5", "2:6", ',', 1, 5},
+          SecondPoolFile{"03-fr-fdj-loto", "5-9", "numero_chance", ';', 9, -1}}) {
+        SCOPED_TRACE(file.Name);
+        const CliResult run =
+            RunCli("import " + DataFile(std::string("import/") + file.Name + ".csv") +
+                       " main.txt --numbers " + file.Numbers + " --second-numbers " + file.Second +
+                       " --second-file second.txt",
+                   dir / "err");
+        ASSERT_EQ(run.status, 0) << run.err;
+        // The main file is as it is without a second pool.
+        EXPECT_EQ(ReadBytes("main.txt"), ExpectedImport(file.Name, 1));
+        const std::vector<int> second = NewestSecondNumbers(file, 200);
+        const int n2 = *std::max_element(second.begin(), second.end());
+        char text[32];
+        std::snprintf(text, sizeof text, "01 %02d\r\n", n2);
+        std::string expected = text;
+        for (size_t i = 0; i < second.size(); ++i) {
+            std::snprintf(text, sizeof text, "%04zu  %02d 00\r\n", i + 1, second[i]);
+            expected += text;
+        }
+        EXPECT_EQ(ReadBytes("second.txt"), expected);
+        EXPECT_NE(run.out.find("Второе поле: "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Записан файл второго поля second.txt."), std::string::npos);
+        // An ordinary draws file: every command runs on it.
+        EXPECT_EQ(RunCli("second.txt minimum", dir / "err").status, 0);
+    }
+}
+
+TEST(ImportSecondPoolTest, RefusalsNameTheLineAndTakeNothing) {
+    struct SecondCase {
+        const char* What;
+        std::string Bytes;
+        std::string Main;
+        std::string Second;
+        int N2;
+        std::string Error; // a part of the refusal
+    };
+    const std::string fourth = "Id;B1;B2;S\n1;1;2;\n2;3;4;2\n3;5;6;1\n";
+    const std::string cells = "Id;Nums;B\n1;1 2 3 4;5\n2;5 6 7 8;9\n";
+    const std::vector<SecondCase> cases = {
+        {"numbers of a cell that the main numbers take", cells, "2:1-3", "2:3-4", 0,
+         "Числа второго поля берутся из тех же ячеек, что и основные: столбец 2 «Nums»."},
+        {"a column that the main numbers take whole", cells, "2-3", "2:4", 0, "из тех же ячеек"},
+        {"a taken row without its second number", fourth, "2-3", "4", 0,
+         "Строка 2: второе поле: нет чисел. Файл тиражей не записан."},
+        {"a second number above the given N2", "Id;B1;B2;S\n1;1;2;5\n2;3;4;2\n", "2-3", "4", 3,
+         "Строка 2: второе поле: число 5 больше N = 3."},
+        {"a number repeated within the second pool", "Id;B1;B2;S1;S2\n1;1;2;3;3\n2;3;4;1;2\n",
+         "2-3", "4-5", 0, "Строка 2: второе поле: число 3 повторяется в тираже."},
+        {"an unknown column", fourth, "2-3", "Bonus", 0,
+         "Числа второго поля «Bonus»: «Bonus» — нет столбца с таким номером или названием."},
+    };
+    for (const SecondCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ImportSettings settings;
+        settings.Numbers = c.Main;
+        settings.SecondNumbers = c.Second;
+        settings.SecondN = c.N2;
+        const ImportPlan plan = Plan(c.Bytes, settings);
+        EXPECT_NE(plan.Error.find(c.Error), std::string::npos) << plan.Error;
+        EXPECT_TRUE(plan.Draws.empty());
+    }
+    // The numbers after the main ones in the same cell are no overlap.
+    ImportSettings after;
+    after.Numbers = "2:1-3";
+    after.SecondNumbers = "2:4";
+    EXPECT_EQ(SecondDrawsFileText(Plan(cells, after)), "01 08\r\n0001  04 00\r\n0002  08 00\r\n");
+    // A row older than the draws taken may go without: a second pool is often younger.
+    ImportSettings settings;
+    settings.Numbers = "2-3";
+    settings.SecondNumbers = "4";
+    settings.Last = 2;
+    const ImportPlan plan = Plan(fourth, settings);
+    ASSERT_EQ(plan.Error, "");
+    EXPECT_EQ(SecondDrawsFileText(plan), "01 02\r\n0002  02 00\r\n0003  01 00\r\n");
+}
+
+TEST_F(InTempDir, NeitherDrawsFileIsWrittenWhenTheOtherIsRefused) {
+    WriteFile("results.csv", "Id;B1;B2;S\n1;1;2;1\n2;3;4;\n");
+    WriteFile("main.txt", "old");
+    const auto run = [&](const std::string& arguments) {
+        return RunCli("import results.csv main.txt --numbers 2-3 " + arguments, dir / "err");
+    };
+    CliResult result = run("--second-numbers 4 --second-file second.txt");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("Строка 3: второе поле: нет чисел."), std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadBytes("main.txt"), "old");
+    EXPECT_FALSE(std::filesystem::exists("second.txt"));
+
+    WriteFile("results.csv", "Id;B1;B2;S\n1;1;2;1\n2;3;4;2\n");
+    for (const char* target : {"main.txt", "./main.txt", "comb.txt"}) {
+        SCOPED_TRACE(target);
+        result = run(std::string("--second-numbers 4 --second-file ") + target);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(ReadBytes("main.txt"), "old");
+    }
+    result = run("--second-numbers 4");
+    EXPECT_EQ(result.status, 64);
+    EXPECT_EQ(result.err, "Параметры --second-numbers и --second-file задаются вместе.\n"
+                          "Справка: tarvelo-cli import --help\n");
+    EXPECT_EQ(run("--second-numbers 4 --second-file second.txt").status, 0);
+    EXPECT_EQ(ReadBytes("second.txt"), "01 02\r\n0001  01 00\r\n0002  02 00\r\n");
+}
+
+// ---- the summary
+
+TEST(ImportSummaryTest, ManySkippedRowsAreOneLineForEachKind) {
+    // Lines 2-31 hold no numbers, lines 33-57 repeat line 32; the rest are draws.
+    std::string bytes = "Id;Day;B1;B2\n";
+    for (int i = 0; i < 30; ++i)
+        bytes += ";note;;\n";
+    for (int i = 0; i < 26; ++i)
+        bytes += "1;mon;1;2\n";
+    bytes += "2;tue;3;4\n";
+    ImportSettings settings;
+    settings.Numbers = "3-4";
+    settings.Order = DrawOrder::OldestFirst;
+    settings.Read.Header = true;
+    const ImportPlan plan = Plan(bytes, settings);
+    ASSERT_EQ(plan.Error, "");
+    const std::vector<std::string> summary = ImportSummary(plan);
+    ASSERT_GE(summary.size(), 3u);
+    const std::vector<std::string> skipped(summary.end() - 3, summary.end());
+    EXPECT_EQ(skipped, (std::vector<std::string>{
+                           "Пропущено: 55 строк.",
+                           "  30 строк без основных чисел (строки 2–31); первая — строка 2: нет "
+                           "основных чисел.",
+                           "  25 строк повторы других строк, взятых один раз (строки 33–57); "
+                           "первая — строка 33: повтор строки 32, взята один раз.",
+                       }));
+    // A few are still listed one by one.
+    const std::vector<std::string> few =
+        ImportSummary(Plan("Id;Day;B1;B2\n;note;;\n1;mon;1;2\n2;tue;3;4\n", settings));
+    EXPECT_EQ(few.back(), "  строка 2: нет основных чисел.");
+}
+
+TEST(ImportSummaryTest, AGameNumberedFromZeroCountsItsZero) {
+    const ImportPlan plan = Plan("Id;B1;B2\n1;0;99\n2;5;7\n");
+    EXPECT_FALSE(plan.Ok());
+    const std::vector<std::string> summary = ImportSummary(plan);
+    EXPECT_NE(std::find(summary.begin(), summary.end(), "Игра: 2 из 100 (числа от 0 до 99)."),
+              summary.end());
 }
 
 // ---- hostile files: nothing wrong is ever written

@@ -117,5 +117,85 @@ TEST_F(ImportFormTest, SettingsAreEditableAndAReportNameIsRefused) {
     TakeMessages();
 }
 
+TEST_F(ImportFormTest, AColumnOfDatesTheDataLeaveOpenAsksForTheChoice) {
+    const std::string source =
+        WriteFile("dates.csv", "Date;B1;B2\n01.02.2024;1;2\n03.01.2024;3;4\n02.03.2024;5;6\n");
+    ImportForm* form = OpenImport(source);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->OkButton->isEnabled());
+    EXPECT_TRUE(form->Summary->toPlainText().contains("месяц, день, год (mdy)"));
+    form->DatesBox->setCurrentText("месяц, день, год");
+    ASSERT_TRUE(form->OkButton->isEnabled()) << form->Summary->toPlainText().toStdString();
+    EXPECT_EQ(form->Plan().Draws.front().Numbers, (std::vector<int>{1, 2}));
+    EXPECT_EQ(form->DatesBox->itemText(0), "Авто: мм.дд.гггг");
+    Click(form->CancelButton);
+    Flush();
+}
+
+TEST_F(ImportFormTest, WritesTheSecondPoolBesideTheMainFile) {
+    const std::string source = WriteFile("two.csv", "Id;B1;B2;S\n1;1;2;1\n2;3;4;\n3;5;6;2\n");
+    ImportForm* form = OpenImport(source);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->SecondTargetEdit->isEnabled());
+    form->SecondNumbersEdit->setText("4");
+    emit form->SecondNumbersEdit->editingFinished();
+    // Line 3, among the draws taken, has no second number: nothing can be written.
+    EXPECT_FALSE(form->OkButton->isEnabled());
+    EXPECT_TRUE(form->Summary->toPlainText().contains("Строка 3: второе поле: нет чисел."));
+    EXPECT_EQ(form->SecondTargetEdit->text().toStdString(), (dir / "two.2.txt").string());
+    form->LastSpin->setValue(1);
+    ASSERT_TRUE(form->OkButton->isEnabled()) << form->Summary->toPlainText().toStdString();
+    form->SecondTargetEdit->setText("second.txt");
+    Click(form->OkButton);
+    Flush();
+    EXPECT_EQ(ReadBytes(dir / "two.txt"), "02 06\r\n0003  0506 00\r\n");
+    EXPECT_EQ(ReadBytes(dir / "second.txt"), "01 02\r\n0003  02 00\r\n");
+    EXPECT_EQ(form1->State().FileLoaded, 1);
+    TakeMessages();
+}
+
+// An oldest-first file of 3757 rows: the draws taken are its last 200, far below the first rows.
+TEST_F(ImportFormTest, ThePreviewShowsAndMarksTheRowsTakenWhereverTheyAre) {
+    const std::string source =
+        WriteFile("bclc.csv", ReadFileBytes(DataFile("import/01-ca-bclc-649.csv"), 1 << 20));
+    ImportForm* form = OpenImport(source);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->OkButton->isEnabled());
+    QTableWidget* preview = form->Preview;
+    std::vector<int> taken;
+    for (int r = 0; r < preview->rowCount(); ++r)
+        if (preview->item(r, 0) && preview->item(r, 0)->text() == "берётся")
+            taken.push_back(r);
+    ASSERT_EQ(taken.size(), 200u);
+    // The rows taken are the source's last 200 lines, shown one after the other after a row that
+    // stands for the rows left out, and the view opens on the first of them.
+    EXPECT_EQ(preview->verticalHeaderItem(taken.front())->text(), "3559");
+    EXPECT_EQ(preview->verticalHeaderItem(taken.back())->text(), "3758");
+    EXPECT_EQ(taken.back() - taken.front(), 199);
+    EXPECT_EQ(preview->verticalHeaderItem(taken.front() - 1)->text(), "…");
+    EXPECT_TRUE(preview->item(taken.front() - 1, 0)->text().contains("3497 строк"));
+    QApplication::processEvents();
+    EXPECT_EQ(preview->rowAt(0), taken.front());
+    Click(form->CancelButton);
+    Flush();
+}
+
+TEST_F(ImportFormTest, RemarksInFullOnHoverAndOneSummaryLineForManyRows) {
+    const std::string source =
+        WriteFile("lotomania.csv", ReadFileBytes(DataFile("import/11-br-lotomania.csv"), 1 << 20));
+    ImportForm* form = OpenImport(source);
+    ASSERT_NE(form, nullptr);
+    const QString summary = form->Summary->toPlainText();
+    EXPECT_TRUE(summary.contains("Игра: 20 из 100 (числа от 0 до 99).")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("1845 строк старше взятых тиражей")) << summary.toStdString();
+    EXPECT_LT(summary.count(QLatin1Char('\n')), 12);
+    for (int r = 0; r < form->Preview->rowCount(); ++r)
+        if (const QTableWidgetItem* note = form->Preview->item(r, 0)) {
+            EXPECT_EQ(note->toolTip(), note->text());
+        }
+    Click(form->CancelButton);
+    Flush();
+}
+
 } // namespace
 } // namespace tarvelo::test

@@ -1,0 +1,61 @@
+#include "cli/UsageError.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tarvelo {
+
+// The parser's own texts start with the option or argument concerned, then a colon; a value it
+// cannot convert names the option further on ("Could not convert: --seed = abc").
+std::string UsageErrorText(const CLI::ParseError& error, std::span<const ArgumentName> names) {
+    const std::string what = error.what();
+    const std::string subject = what.substr(0, what.find(':'));
+    if (dynamic_cast<const CLI::RequiredError*>(&error)) {
+        const std::string missing = what.substr(0, what.find(' '));
+        for (const ArgumentName& name : names)
+            if (missing == name.Cli)
+                return "Не указан " + std::string(name.Russian) + ".";
+        return "Не указан обязательный параметр: " + missing + ".";
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error))
+        return "У параметра " + subject + " нет значения.";
+    if (dynamic_cast<const CLI::ValidationError*>(&error))
+        return "Недопустимое значение параметра " + subject + ".";
+    if (dynamic_cast<const CLI::ConversionError*>(&error)) {
+        const size_t dashes = what.find("--");
+        const std::string option =
+            dashes == std::string::npos
+                ? subject
+                : what.substr(dashes, what.find_first_of(" :=", dashes) - dashes);
+        return "Недопустимое значение параметра " + option + ".";
+    }
+    if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
+        const size_t colon = what.find(": ");
+        const std::string extras = colon == std::string::npos ? what : what.substr(colon + 2);
+        // The parser lists what it could not place last first ("7 --bonus" for "--bonus 7"):
+        // the first option as written is named, the values after it are its own.
+        std::vector<std::string> words;
+        for (size_t at = 0; at < extras.size();) {
+            const size_t end = std::min(extras.find(' ', at), extras.size());
+            if (end > at)
+                words.push_back(extras.substr(at, end - at));
+            at = end + 1;
+        }
+        std::string named = extras;
+        if (words.size() > 1) {
+            named = words.back();
+            for (auto word = words.rbegin(); word != words.rend(); ++word)
+                if (word->starts_with('-')) {
+                    named = *word;
+                    break;
+                }
+        }
+        return "Неизвестный параметр: " + named + ".";
+    }
+    return "Ошибка в командной строке: " + what;
+}
+
+} // namespace tarvelo
