@@ -49,8 +49,6 @@ const char* const WheelHelp =
     "не найдено (ничего не записано) или файл не записан; 64 — ошибка в командной строке\n"
     "или в задании колеса, профиль игры не прочитан.\n";
 
-}
-
 } // namespace
 
 int RunWheelCommand(int argc, char** argv) {
