@@ -51,13 +51,17 @@ namespace {
 constexpr int GridRowHeight = 15;
 constexpr int GridDefaultColWidth = 64;
 
-// The titles of the two open dialogs decide their name filters.
+// The titles of the open dialogs decide their name filters.
 constexpr const char* ImportDialogTitle = "Импорт результатов";
 
 QStringList FiltersFor(const std::string& title) {
     const QString all = QStringLiteral("Все файлы (*)");
     if (title == ImportDialogTitle)
         return {QStringLiteral("Файлы результатов (*.csv *.txt *.tsv)"), all};
+    if (title == GameDialogTitle)
+        return {QStringLiteral("Профили игр (*.toml)"), all};
+    if (title == TicketsDialogTitle)
+        return {QStringLiteral("Файлы билетов (*.txt)"), all};
     return {QStringLiteral("Файлы тиражей (*.txt)"), all};
 }
 

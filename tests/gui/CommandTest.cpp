@@ -46,6 +46,12 @@ TEST_F(CommandTest, OpenRunsTheDialogInTheSettingFolderAndLoadsByFullPath) {
     EXPECT_TRUE(dialogRequests[0].fileName.isEmpty());
     EXPECT_EQ(dialogRequests[0].filters, (QStringList{"Файлы тиражей (*.txt)", "Все файлы (*)"}));
     EXPECT_EQ(form1->State().FileLoaded, 0);
+    // A game profile is no draws file: its dialog shows the profiles.
+    AnswerDialog(std::nullopt);
+    form1->Menus().TicketsGame->trigger();
+    ASSERT_EQ(dialogRequests.size(), 2u);
+    EXPECT_EQ(dialogRequests[1].filters, (QStringList{"Профили игр (*.toml)", "Все файлы (*)"}));
+    dialogRequests.pop_back();
     EXPECT_EQ(fs::current_path(), fs::canonical(dir));
 
     // Choosing a file makes its folder the current directory, where the reports go.
