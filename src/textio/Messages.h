@@ -78,4 +78,8 @@ inline std::string NotInCp1251Message(const std::string& shown, std::size_t posi
 inline constexpr const char* SettingsLineBreakMessage =
     "Путь к рабочей директории не должен содержать переводов строки.";
 
+inline std::string NoFolderMessage(const std::string& folder) {
+    return "Нет папки " + folder + ".";
+}
+
 } // namespace tarvelo

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 
 namespace tarvelo {
@@ -279,6 +280,26 @@ void ReplaceFileWhole(const std::string& name, std::string_view bytes, int dirFd
     FileReplacement file(name, dirFd, shownName);
     file.Stage(bytes);
     file.Commit();
+}
+
+void ReplaceFileAtPath(const std::string& path, std::string_view bytes) {
+    const std::filesystem::path target(path);
+    const std::filesystem::path folder = target.parent_path();
+    int dirFd = AT_FDCWD;
+    if (!folder.empty()) {
+        dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0)
+            throw CommandError(NoFolderMessage(folder.string()));
+    }
+    try {
+        ReplaceFileWhole(target.filename().string(), bytes, dirFd, path);
+    } catch (...) {
+        if (dirFd != AT_FDCWD)
+            ::close(dirFd);
+        throw;
+    }
+    if (dirFd != AT_FDCWD)
+        ::close(dirFd);
 }
 
 void TextFileWriter::Write(std::string_view utf8) {

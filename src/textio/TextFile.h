@@ -127,6 +127,11 @@ class FileReplacement {
 void ReplaceFileWhole(const std::string& name, std::string_view bytes, int dirFd = AT_FDCWD,
                       const std::string& shownName = {});
 
+// The same for a file named by a path (its folder and its name, or a name in the current
+// directory): the temporary file goes beside it, in its own folder. A folder that cannot be
+// opened is refused by name.
+void ReplaceFileAtPath(const std::string& path, std::string_view bytes);
+
 // Writes one of the program's own text files: UTF-8 text encoded to Windows-1251, CR LF line
 // ends, the file replaced whole on Close (see FileReplacement). Nothing touches the file before
 // then, and a writer dropped without Close leaves it as it was. Every failure throws

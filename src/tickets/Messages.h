@@ -38,10 +38,6 @@ inline std::string TicketLineMessage(int line, const std::string& reason) {
 // How a refusal names the tickets typed in the editor, after the file's name when it has one.
 inline constexpr const char* TypedTicketsLabel = "(редактор билетов)";
 
-inline std::string NoTicketsFolderMessage(const std::string& folder) {
-    return "Нет папки " + folder + ".";
-}
-
 inline constexpr const char* TicketsDialogTitle = "Билеты";
 inline constexpr const char* SecondDrawsDialogTitle = "Тиражи второго поля";
 inline constexpr const char* GameDialogTitle = "Профиль игры";

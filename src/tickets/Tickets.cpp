@@ -11,9 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fcntl.h>
-#include <filesystem>
-#include <unistd.h>
 
 namespace tarvelo {
 
@@ -262,24 +259,7 @@ void WriteTicketsText(const std::string& path, std::string_view utf8) {
     std::string bytes;
     for (const std::string& line : SplitLines(utf8, LineRule::Memo))
         bytes += line + "\r\n";
-    // The file is replaced through a temporary file beside it, in its own folder.
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder = target.parent_path();
-    int dirFd = AT_FDCWD;
-    if (!folder.empty()) {
-        dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd < 0)
-            throw CommandError(NoTicketsFolderMessage(folder.string()));
-    }
-    try {
-        ReplaceFileWhole(target.filename().string(), bytes, dirFd, path);
-    } catch (...) {
-        if (dirFd != AT_FDCWD)
-            ::close(dirFd);
-        throw;
-    }
-    if (dirFd != AT_FDCWD)
-        ::close(dirFd);
+    ReplaceFileAtPath(path, bytes);
 }
 
 std::string TicketText(const WrittenTicket& ticket) {

@@ -8,9 +8,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <filesystem>
-#include <unistd.h>
 
 namespace tarvelo {
 
@@ -249,25 +246,7 @@ void WriteTicketsFile(const WheelBuild& build, const std::string& path,
     std::string bytes;
     for (const std::vector<int>& ticket : build.Tickets)
         bytes += TicketLine(ticket, second) + "\r\n";
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder = target.parent_path();
-    int dirFd = AT_FDCWD;
-    if (!folder.empty()) {
-        dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd < 0)
-            throw CommandError("Нет папки " + folder.string() + ".");
-    }
-    try {
-        FileReplacement file(target.filename().string(), dirFd, path);
-        file.Stage(bytes);
-        file.Commit();
-    } catch (...) {
-        if (dirFd != AT_FDCWD)
-            ::close(dirFd);
-        throw;
-    }
-    if (dirFd != AT_FDCWD)
-        ::close(dirFd);
+    ReplaceFileAtPath(path, bytes);
 }
 
 } // namespace tarvelo
