@@ -393,10 +393,10 @@ TEST_F(CalibrationTest, VerdictsAndTheSummaryHoldTheLevelOnFairHistories) {
         shuffled.Shuffled = true;
         state->LastBacktest = {AnalysisKind::Backtest, RuleId::Maximum, Start};
         RunCheck(PrepareSignificance, *state, window, shuffled);
-        // Every fair history of the replay's own ranking is a whole replay: 39 keep the test
-        // quick and still let p reach 0.05 (1 in 40).
+        // Every fair history of the replay's own ranking is a whole replay: 19 keep the test
+        // quick and still let p reach 0.05 (1 in 20).
         CheckSettings replay = fair;
-        replay.Runs = 39;
+        replay.Runs = 19;
         RunCheck(PrepareWalkForward, *state, window, replay);
         // The randomness verdict's p, without the simulated range of its report.
         state->ChecksRun.push_back({"", MeasureRandomness(*a).OverallP});

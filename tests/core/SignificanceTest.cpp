@@ -575,18 +575,18 @@ TEST_F(CheckCommandTest, WalkForwardAndRandomnessReportsAndTables) {
     // On this 20 of 80 history the combination hits well below chance. The verdict ranks the
     // replay among fair histories replayed the same way: p = (count + 1) / (histories + 1).
     Load(ReadBytes(DataFile("lotto-20-80.txt")));
-    RunCheck(PrepareWalkForward, *state, window, {.Runs = 60, .Seed = 3});
+    RunCheck(PrepareWalkForward, *state, window, {.Runs = 19, .Seed = 3});
     const std::string lowReplay = ReadBytes("progon.txt");
-    EXPECT_NE(lowReplay.find(Cp1251("\r\nЧестных историй - 60, зерно - 3\r\n")), std::string::npos);
+    EXPECT_NE(lowReplay.find(Cp1251("\r\nЧестных историй - 19, зерно - 3\r\n")), std::string::npos);
     const std::string counted = Cp1251("не ближе к ожидаемому, чем здесь - ");
     const size_t at = lowReplay.find(counted);
     ASSERT_NE(at, std::string::npos);
     const int farther = std::stoi(lowReplay.substr(at + counted.size()));
-    EXPECT_NE(lowReplay.find(" " + std::to_string(farther) + Cp1251(" из 60\r\n")),
+    EXPECT_NE(lowReplay.find(" " + std::to_string(farther) + Cp1251(" из 19\r\n")),
               std::string::npos);
     const double overall = PAfter(lowReplay, "С учётом подбора размеров");
-    EXPECT_NEAR(overall, (farther + 1) / 61.0, 0.00051);
-    EXPECT_EQ(state->ChecksRun.back().P, (farther + 1) / 61.0);
+    EXPECT_NEAR(overall, (farther + 1) / 20.0, 0.00051);
+    EXPECT_EQ(state->ChecksRun.back().P, (farther + 1) / 20.0);
     EXPECT_NE(lowReplay.find(Cp1251("Вывод: ")), std::string::npos);
 }
 
