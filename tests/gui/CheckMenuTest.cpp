@@ -70,6 +70,8 @@ TEST_F(CheckMenuTest, ChecksRunAwayFromTheWindowAndShowTheirReports) {
     EXPECT_EQ(form1->State().LastSearchChance.Seed, 5u);
     EXPECT_EQ(form1->Ui().Gauge1->Progress(), 100);
 
+    // Each of the replay's fair histories is a whole replay of 197 draws: a few are enough here.
+    SaveCheckSettings({.Runs = 4, .Seed = 5});
     ASSERT_TRUE(RunToEnd(checks->WalkForward));
     EXPECT_EQ(form1->Cell(0, 0), "Тираж");
     EXPECT_EQ(form1->State().LastReplay.size(), 197u);
