@@ -74,11 +74,7 @@ std::optional<T> Chosen(const QComboBox* box, std::span<const ImportChoice<T>> c
 ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm(form1) {
     setObjectName(QStringLiteral("ImportForm"));
     setWindowTitle(QStringLiteral("Импорт результатов"));
-    // A dialog, so that the window manager is told its transient parent (WM_TRANSIENT_FOR).
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_QuitOnClose, false);
+    BecomeResizableDialog();
     resize(900, 640);
 
     SourceEdit = new QLineEdit(this);

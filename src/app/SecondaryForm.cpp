@@ -51,4 +51,11 @@ void SecondaryForm::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+void SecondaryForm::BecomeResizableDialog() {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
 } // namespace tarvelo

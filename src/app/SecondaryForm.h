@@ -26,6 +26,9 @@ class SecondaryForm : public QWidget {
   protected:
     // What the window's own button does after its work: enable the main window, hide this one.
     void BackToMain();
+    // A resizable window that the window manager still knows as the main window's dialog (it is
+    // told its transient parent, WM_TRANSIENT_FOR), and whose closing never ends the program.
+    void BecomeResizableDialog();
     void SetDefaultButton(QPushButton* button);
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -52,11 +52,7 @@ QString PoolTip(const std::vector<int>& pool) {
 WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
     setObjectName(QStringLiteral("WheelForm"));
     setWindowTitle(QStringLiteral("Колесо"));
-    // A dialog, so that the window manager is told its transient parent (WM_TRANSIENT_FOR).
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_QuitOnClose, false);
+    BecomeResizableDialog();
     resize(860, 620);
 
     const auto button = [this](const char* name, const QString& text) {
