@@ -111,6 +111,56 @@ NumberMask Bit(int position) {
     return NumberMask{1} << position;
 }
 
+// A permutation of the pool's positions, given by its cycles, and its powers. A walker that keeps
+// its wheel a union of orbits under these powers chooses among far fewer wheels, and many of the
+// smallest known wheels are such unions: 7 orbits of 19 tickets of 5 and a fixed number give the
+// best known 133 for 3-sets of 20 numbers.
+class Symmetry {
+  public:
+    Symmetry() : powers_(1) {
+        for (int x = 0; x < MaxWheelPool; ++x)
+            powers_[0][static_cast<size_t>(x)] = static_cast<std::uint8_t>(x);
+    }
+    // `cycles` cycles of `length` positions each, the rest fixed.
+    Symmetry(int length, int cycles) : Symmetry() {
+        Permutation next = powers_[0];
+        for (int c = 0; c < cycles; ++c)
+            for (int i = 0; i < length; ++i)
+                next[static_cast<size_t>(c * length + i)] =
+                    static_cast<std::uint8_t>(c * length + (i + 1) % length);
+        for (int i = 1; i < length; ++i) {
+            Permutation power{};
+            for (size_t x = 0; x < power.size(); ++x)
+                power[x] = next[powers_.back()[x]];
+            powers_.push_back(power);
+        }
+    }
+    int Order() const { return static_cast<int>(powers_.size()); }
+    NumberMask Map(NumberMask set, int power) const {
+        if (power == 0)
+            return set;
+        const Permutation& to = powers_[static_cast<size_t>(power)];
+        NumberMask image = 0;
+        for (; set != 0; set &= set - 1)
+            image |= NumberMask{1} << to[static_cast<size_t>(std::countr_zero(set))];
+        return image;
+    }
+    NumberMask MapBack(NumberMask set, int power) const {
+        return Map(set, power == 0 ? 0 : Order() - power);
+    }
+    // How many distinct images the set has.
+    int Period(NumberMask set) const {
+        for (int i = 1; i < Order(); ++i)
+            if (Map(set, i) == set)
+                return i;
+        return Order();
+    }
+
+  private:
+    using Permutation = std::array<std::uint8_t, MaxWheelPool>;
+    std::vector<Permutation> powers_;
+};
+
 // One walker of the search: its tickets, how many tickets meet each M-set and the uncovered
 // sets. Works on its own; the coordinator only copies wheels between walkers.
 //
@@ -136,6 +186,7 @@ class Walker {
 
     void Load(const std::vector<NumberMask>& tickets) {
         Reset();
+        symmetry_ = Symmetry();
         for (NumberMask ticket : tickets)
             Add(ticket);
     }
@@ -168,35 +219,55 @@ class Walker {
         }
     }
 
-    // Takes away the ticket that alone meets the fewest sets.
+    // Takes away the ticket (the orbit) that alone meets the fewest sets.
     void RemoveOne() {
         size_t chosen = 0;
         std::uint64_t fewest = UINT64_MAX;
         for (size_t j = 0; j < tickets_.size(); ++j) {
             std::uint64_t alone = 0;
             ForCovered(tickets_[j], [&](std::uint32_t set) { alone += count_[set] == 1 ? 1 : 0; });
+            alone *= static_cast<std::uint64_t>(periods_[j]);
             if (alone < fewest) {
                 fewest = alone;
                 chosen = j;
             }
         }
-        ForCovered(tickets_[chosen], [&](std::uint32_t set) { Lose(set); });
+        ForOrbit(tickets_[chosen], periods_[chosen], [&](std::uint32_t set) { Lose(set); });
+        members_ -= static_cast<size_t>(periods_[chosen]);
         tickets_[chosen] = tickets_.back();
         tickets_.pop_back();
+        periods_[chosen] = periods_.back();
+        periods_.pop_back();
         tabu_.assign(tickets_.size() * static_cast<size_t>(p_.V), 0);
     }
 
-    // Random tickets, `count` of them: a fresh start below the smallest wheel so far.
+    // Random tickets, at most `count` of them: a fresh start below the smallest wheel so far. A
+    // walker that searches among unions of orbits takes a new symmetry each time.
     void Random(size_t count) {
         Reset();
-        for (size_t i = 0; i < count; ++i) {
+        if (!shapes_.empty())
+            PickSymmetry(count);
+        for (int misses = 0; members_ < count && misses < 16;) {
             NumberMask ticket = 0;
             while (std::popcount(ticket) < p_.K)
                 ticket |= Bit(static_cast<int>(rng_.Below(static_cast<std::uint64_t>(p_.V))));
+            if (members_ + static_cast<size_t>(symmetry_.Period(ticket)) > count) {
+                ++misses;
+                continue;
+            }
             Add(ticket);
         }
         Stalled(true);
     }
+
+    // The walker keeps its wheel a union of orbits of a symmetry, one of these cycle shapes
+    // (length, cycles), chosen anew at each fresh start.
+    void SearchOrbits(std::vector<std::pair<int, int>> shapes) {
+        shapes_ = std::move(shapes);
+        if (!shapes_.empty())
+            symmetry_ = Symmetry(shapes_.front().first, shapes_.front().second);
+    }
+    bool SearchesOrbits() const { return !shapes_.empty(); }
 
     // Runs until `work` set visits are spent or it holds a wheel of `target` tickets or fewer.
     void Run(std::uint64_t work, std::uint64_t target, const SearchControl* control) {
@@ -205,15 +276,15 @@ class Walker {
             if (uncovered_.empty()) {
                 const bool first = best_.empty();
                 if (first) {
-                    jump_ = tickets_.size() / JumpDivisor;
+                    jump_ = members_ / JumpDivisor;
                     stallLimit_ =
                         std::max<std::uint64_t>(MinStall, StallPerTicket * tickets_.size());
                 }
-                if (first || tickets_.size() < best_.size()) {
-                    best_ = tickets_;
+                if (first || members_ < best_.size()) {
+                    best_ = Members();
                     restartFailed_ = false;
                 }
-                if (tickets_.size() <= std::max<std::uint64_t>(target, 1)) {
+                if (members_ <= std::max<std::uint64_t>(target, 1)) {
                     done_ = true;
                     return;
                 }
@@ -251,17 +322,22 @@ class Walker {
         weight_.assign(weighted_ ? t_.masks.size() : 0, 1);
     }
 
-    // Takes the smallest wheel found by any walker and goes on one ticket below it.
+    // Takes the smallest wheel found by any walker and goes on one ticket below it; a walker of
+    // orbits starts afresh below it instead.
     void Adopt(const std::vector<NumberMask>& best) {
-        Load(best);
         if (best_.empty() || best.size() < best_.size())
             best_ = best;
+        if (SearchesOrbits()) {
+            Random(best.size() - 1);
+            return;
+        }
+        Load(best);
         RemoveOne();
         Stalled(true);
     }
 
     const std::vector<NumberMask>& Best() const { return best_; }
-    size_t Count() const { return tickets_.size(); }
+    size_t Count() const { return members_; }
     bool Done() const { return done_; }
     std::uint64_t Steps() const { return steps_; }
 
@@ -276,6 +352,8 @@ class Walker {
 
     void Reset() {
         tickets_.clear();
+        periods_.clear();
+        members_ = 0;
         std::fill(count_.begin(), count_.end(), 0);
         uncovered_.resize(count_.size());
         for (std::uint32_t s = 0; s < count_.size(); ++s) {
@@ -311,10 +389,42 @@ class Walker {
         }
     }
 
+    // Every set the ticket's first `period` images meet.
+    template <typename F> void ForOrbit(NumberMask ticket, int period, F&& f) const {
+        for (int i = 0; i < period; ++i)
+            ForCovered(symmetry_.Map(ticket, i), f);
+    }
+
     void Add(NumberMask ticket) {
+        const int period = symmetry_.Period(ticket);
         tickets_.push_back(ticket);
-        ForCovered(ticket, [&](std::uint32_t set) { Gain(set); });
+        periods_.push_back(period);
+        members_ += static_cast<size_t>(period);
+        ForOrbit(ticket, period, [&](std::uint32_t set) { Gain(set); });
         tabu_.assign(tickets_.size() * static_cast<size_t>(p_.V), 0);
+    }
+
+    std::vector<NumberMask> Members() const {
+        std::vector<NumberMask> members;
+        members.reserve(members_);
+        for (size_t j = 0; j < tickets_.size(); ++j)
+            for (int i = 0; i < periods_[j]; ++i)
+                members.push_back(symmetry_.Map(tickets_[j], i));
+        return members;
+    }
+
+    void PickSymmetry(size_t count) {
+        // Orbits small enough that at least two make the wheel.
+        std::vector<size_t> fitting;
+        for (size_t i = 0; i < shapes_.size(); ++i)
+            if (2 * static_cast<size_t>(shapes_[i].first) <= count)
+                fitting.push_back(i);
+        if (fitting.empty()) {
+            symmetry_ = Symmetry();
+            return;
+        }
+        const auto& [length, cycles] = shapes_[fitting[rng_.Below(fitting.size())]];
+        symmetry_ = Symmetry(length, cycles);
     }
 
     // The sets a swap (out of the ticket, in) stops meeting and starts meeting: they share a
@@ -368,11 +478,22 @@ class Walker {
 
     void Apply(const Move& move) {
         NumberMask& ticket = tickets_[move.ticket];
-        ForSwapped(ticket, move.out, move.in, [&](std::uint32_t lost, std::uint32_t gained) {
-            Lose(lost);
-            Gain(gained);
-        });
-        ticket = (ticket & ~Bit(move.out)) | Bit(move.in);
+        const NumberMask moved = (ticket & ~Bit(move.out)) | Bit(move.in);
+        if (symmetry_.Order() == 1) {
+            ForSwapped(ticket, move.out, move.in, [&](std::uint32_t lost, std::uint32_t gained) {
+                Lose(lost);
+                Gain(gained);
+            });
+        } else {
+            // Every image of the ticket moves with it, and the orbit's size may change.
+            int& period = periods_[move.ticket];
+            ForOrbit(ticket, period, [&](std::uint32_t set) { Lose(set); });
+            members_ -= static_cast<size_t>(period);
+            period = symmetry_.Period(moved);
+            members_ += static_cast<size_t>(period);
+            ForOrbit(moved, period, [&](std::uint32_t set) { Gain(set); });
+        }
+        ticket = moved;
         tabu_[move.ticket * static_cast<size_t>(p_.V) + static_cast<size_t>(move.out)] =
             steps_ + 4 + rng_.Below(8);
     }
@@ -388,16 +509,20 @@ class Walker {
         std::array<std::int64_t, MaxWheelPool> delta{};
         // Tabu swaps only when there is nothing else.
         for (int pass = 0; pass < 2 && ties == 0; ++pass) {
-            for (std::uint32_t j = 0; j < tickets_.size(); ++j) {
+            for (std::uint32_t j = 0; j < tickets_.size(); ++j)
+            for (int image = 0; image < periods_[j]; ++image) {
                 const NumberMask ticket = tickets_[j];
-                if (std::popcount(ticket & target) != p_.T - 1)
+                // The set seen from the ticket's own place in its orbit: how many tickets meet a
+                // set does not change under the symmetry, so the ticket prices its swaps alone.
+                const NumberMask aim = symmetry_.MapBack(target, image);
+                if (std::popcount(ticket & aim) != p_.T - 1)
                     continue;
-                const int in = std::countr_zero(target & ~ticket);
+                const int in = std::countr_zero(aim & ~ticket);
                 const bool tabu =
                     tabu_[j * static_cast<size_t>(p_.V) + static_cast<size_t>(in)] > steps_;
                 if (tabu != (pass == 1))
                     continue;
-                const NumberMask outs = ticket & ~target;
+                const NumberMask outs = ticket & ~aim;
                 for (NumberMask o = outs; o != 0; o &= o - 1)
                     delta[static_cast<size_t>(std::countr_zero(o))] = 0;
                 ForEachSubset(ticket, p_.T, [&](NumberMask set) {
@@ -435,7 +560,8 @@ class Walker {
         const std::uint32_t targetRank = uncovered_[rng_.Below(uncovered_.size())];
         const NumberMask target = t_.masks[targetRank];
         if (weighted_)
-            weight_[targetRank] += 1;
+            for (int i = 0; i < symmetry_.Order(); ++i)
+                weight_[t_.Rank(symmetry_.Map(target, i))] += 1;
         if (p_.M == p_.T) {
             if (!CoveringStep(target))
                 MoveTowards(target);
@@ -443,12 +569,14 @@ class Walker {
         }
         moves_.clear();
         std::vector<Move> tabuMoves;
-        for (std::uint32_t j = 0; j < tickets_.size(); ++j) {
+        for (std::uint32_t j = 0; j < tickets_.size(); ++j)
+        for (int image = 0; image < periods_[j]; ++image) {
             const NumberMask ticket = tickets_[j];
-            if (std::popcount(ticket & target) != p_.T - 1)
+            const NumberMask aim = symmetry_.MapBack(target, image);
+            if (std::popcount(ticket & aim) != p_.T - 1)
                 continue;
-            for (NumberMask outs = ticket & ~target; outs != 0; outs &= outs - 1)
-                for (NumberMask ins = target & ~ticket; ins != 0; ins &= ins - 1) {
+            for (NumberMask outs = ticket & ~aim; outs != 0; outs &= outs - 1)
+                for (NumberMask ins = aim & ~ticket; ins != 0; ins &= ins - 1) {
                     const Move move{j, std::countr_zero(outs), std::countr_zero(ins)};
                     if (tabu_[j * static_cast<size_t>(p_.V) + static_cast<size_t>(move.in)] >
                         steps_)
@@ -504,6 +632,8 @@ class Walker {
     // No ticket is one swap from meeting the set: a random ticket takes one of its numbers.
     void MoveTowards(NumberMask target) {
         const auto j = static_cast<std::uint32_t>(rng_.Below(tickets_.size()));
+        target = symmetry_.MapBack(
+            target, static_cast<int>(rng_.Below(static_cast<std::uint64_t>(periods_[j]))));
         const NumberMask outs = tickets_[j] & ~target;
         const NumberMask ins = target & ~tickets_[j];
         if (outs != 0 && ins != 0)
@@ -547,7 +677,12 @@ class Walker {
     size_t jump_ = 0;
     bool restartFailed_ = false;
     Rng rng_;
+    // The wheel: a ticket of each orbit, how many distinct images it has, and their total.
+    Symmetry symmetry_;
+    std::vector<std::pair<int, int>> shapes_;
     std::vector<NumberMask> tickets_;
+    std::vector<int> periods_;
+    size_t members_ = 0;
     std::vector<std::uint32_t> count_;
     std::vector<std::uint32_t> uncovered_;
     std::vector<std::uint32_t> where_;
@@ -560,6 +695,17 @@ class Walker {
     std::uint64_t steps_ = 0;
     bool done_ = false;
 };
+
+// Cycle shapes (length, cycles) of the symmetries a walker of orbits tries: cycles of three
+// numbers or more that leave at most two numbers fixed.
+std::vector<std::pair<int, int>> SymmetryShapes(int v) {
+    std::vector<std::pair<int, int>> shapes;
+    for (int length = v; length >= 3; --length)
+        for (int cycles = 1; cycles * length <= v; ++cycles)
+            if (v - cycles * length <= 2)
+                shapes.emplace_back(length, cycles);
+    return shapes;
+}
 
 std::uint64_t WalkerSeed(std::uint64_t seed, int index) {
     return seed * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(index) * 0xD1B54A32D192ED03ULL;
@@ -584,8 +730,12 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
     walkers.reserve(static_cast<size_t>(threads));
     for (int i = 0; i < threads; ++i)
         walkers.emplace_back(table, WalkerSeed(settings.Seed, i));
-    for (size_t i = 1; i < walkers.size(); i += 2)
+    // Every other walker searches among unions of orbits, and weights the sets that stay
+    // uncovered in "t if m" wheels.
+    for (size_t i = 1; i < walkers.size(); i += 2) {
         walkers[i].SetWeighted(true);
+        walkers[i].SearchOrbits(SymmetryShapes(problem.V));
+    }
     const auto forEachWalker = [&](auto&& work) {
         std::vector<std::thread> workers;
         for (size_t i = 1; i < walkers.size(); ++i)
@@ -595,7 +745,7 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
             worker.join();
     };
     forEachWalker([&](Walker& walker) {
-        if (start.empty())
+        if (start.empty() || walker.SearchesOrbits())
             walker.Greedy();
         else
             walker.Load(start);
