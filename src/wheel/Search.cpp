@@ -313,7 +313,7 @@ class Walker {
         }
     }
 
-    // Weighted local search for "t if m": every other walker weights the sets that stay
+    // Weighted local search for "t if m": the walkers of orbits weight the sets that stay
     // uncovered. On 5-sets of 13 numbers with tickets of 5 it reached the record 48 where the
     // plain count stays at 50, and did no worse on the other "t if m" rows tried; for coverings
     // the plain count did better (see the class comment).
@@ -322,13 +322,16 @@ class Walker {
         weight_.assign(weighted_ ? t_.masks.size() : 0, 1);
     }
 
-    // Takes the smallest wheel found by any walker and goes on one ticket below it; a walker of
-    // orbits starts afresh below it instead.
+    // Takes the smallest wheel found by any walker and goes on one ticket below it. A walker of
+    // orbits keeps its symmetry and drops orbits until it is below that wheel: the wheel found
+    // may not be a union of its orbits.
     void Adopt(const std::vector<NumberMask>& best) {
         if (best_.empty() || best.size() < best_.size())
             best_ = best;
         if (SearchesOrbits()) {
-            Random(best.size() - 1);
+            while (members_ >= best.size() && !tickets_.empty())
+                RemoveOne();
+            Stalled(true);
             return;
         }
         Load(best);
@@ -415,16 +418,14 @@ class Walker {
 
     void PickSymmetry(size_t count) {
         // Orbits small enough that at least two make the wheel.
-        std::vector<size_t> fitting;
-        for (size_t i = 0; i < shapes_.size(); ++i)
-            if (2 * static_cast<size_t>(shapes_[i].first) <= count)
-                fitting.push_back(i);
-        if (fitting.empty()) {
-            symmetry_ = Symmetry();
-            return;
-        }
-        const auto& [length, cycles] = shapes_[fitting[rng_.Below(fitting.size())]];
-        symmetry_ = Symmetry(length, cycles);
+        std::vector<std::pair<int, int>> fitting;
+        for (const auto& shape : shapes_)
+            if (2 * static_cast<size_t>(shape.first) <= count)
+                fitting.push_back(shape);
+        symmetry_ = fitting.empty() ? Symmetry() : [&] {
+            const auto& [length, cycles] = fitting[rng_.Below(fitting.size())];
+            return Symmetry(length, cycles);
+        }();
     }
 
     // The sets a swap (out of the ticket, in) stops meeting and starts meeting: they share a
@@ -510,44 +511,45 @@ class Walker {
         // Tabu swaps only when there is nothing else.
         for (int pass = 0; pass < 2 && ties == 0; ++pass) {
             for (std::uint32_t j = 0; j < tickets_.size(); ++j)
-            for (int image = 0; image < periods_[j]; ++image) {
-                const NumberMask ticket = tickets_[j];
-                // The set seen from the ticket's own place in its orbit: how many tickets meet a
-                // set does not change under the symmetry, so the ticket prices its swaps alone.
-                const NumberMask aim = symmetry_.MapBack(target, image);
-                if (std::popcount(ticket & aim) != p_.T - 1)
-                    continue;
-                const int in = std::countr_zero(aim & ~ticket);
-                const bool tabu =
-                    tabu_[j * static_cast<size_t>(p_.V) + static_cast<size_t>(in)] > steps_;
-                if (tabu != (pass == 1))
-                    continue;
-                const NumberMask outs = ticket & ~aim;
-                for (NumberMask o = outs; o != 0; o &= o - 1)
-                    delta[static_cast<size_t>(std::countr_zero(o))] = 0;
-                ForEachSubset(ticket, p_.T, [&](NumberMask set) {
-                    if (count_[t_.Rank(set)] == 1)
-                        for (NumberMask o = set & outs; o != 0; o &= o - 1)
-                            --delta[static_cast<size_t>(std::countr_zero(o))];
-                });
-                ForEachSubset(ticket, p_.T - 1, [&](NumberMask rest) {
-                    if (count_[t_.Rank(rest | Bit(in))] == 0)
-                        for (NumberMask o = outs & ~rest; o != 0; o &= o - 1)
-                            ++delta[static_cast<size_t>(std::countr_zero(o))];
-                });
-                work_ += perMove_;
-                for (NumberMask o = outs; o != 0; o &= o - 1) {
-                    const int out = std::countr_zero(o);
-                    const std::int64_t d = delta[static_cast<size_t>(out)];
-                    if (d > bestDelta) {
-                        bestDelta = d;
-                        bestMove = {j, out, in};
-                        ties = 1;
-                    } else if (d == bestDelta && rng_.Below(++ties) == 0) {
-                        bestMove = {j, out, in};
+                for (int image = 0; image < periods_[j]; ++image) {
+                    const NumberMask ticket = tickets_[j];
+                    // The set seen from the ticket's own place in its orbit: how many tickets meet
+                    // a set does not change under the symmetry, so the ticket prices its swaps
+                    // alone.
+                    const NumberMask aim = symmetry_.MapBack(target, image);
+                    if (std::popcount(ticket & aim) != p_.T - 1)
+                        continue;
+                    const int in = std::countr_zero(aim & ~ticket);
+                    const bool tabu =
+                        tabu_[j * static_cast<size_t>(p_.V) + static_cast<size_t>(in)] > steps_;
+                    if (tabu != (pass == 1))
+                        continue;
+                    const NumberMask outs = ticket & ~aim;
+                    for (NumberMask o = outs; o != 0; o &= o - 1)
+                        delta[static_cast<size_t>(std::countr_zero(o))] = 0;
+                    ForEachSubset(ticket, p_.T, [&](NumberMask set) {
+                        if (count_[t_.Rank(set)] == 1)
+                            for (NumberMask o = set & outs; o != 0; o &= o - 1)
+                                --delta[static_cast<size_t>(std::countr_zero(o))];
+                    });
+                    ForEachSubset(ticket, p_.T - 1, [&](NumberMask rest) {
+                        if (count_[t_.Rank(rest | Bit(in))] == 0)
+                            for (NumberMask o = outs & ~rest; o != 0; o &= o - 1)
+                                ++delta[static_cast<size_t>(std::countr_zero(o))];
+                    });
+                    work_ += perMove_;
+                    for (NumberMask o = outs; o != 0; o &= o - 1) {
+                        const int out = std::countr_zero(o);
+                        const std::int64_t d = delta[static_cast<size_t>(out)];
+                        if (d > bestDelta) {
+                            bestDelta = d;
+                            bestMove = {j, out, in};
+                            ties = 1;
+                        } else if (d == bestDelta && rng_.Below(++ties) == 0) {
+                            bestMove = {j, out, in};
+                        }
                     }
                 }
-            }
         }
         work_ += tickets_.size() + 1;
         if (ties == 0)
@@ -570,21 +572,21 @@ class Walker {
         moves_.clear();
         std::vector<Move> tabuMoves;
         for (std::uint32_t j = 0; j < tickets_.size(); ++j)
-        for (int image = 0; image < periods_[j]; ++image) {
-            const NumberMask ticket = tickets_[j];
-            const NumberMask aim = symmetry_.MapBack(target, image);
-            if (std::popcount(ticket & aim) != p_.T - 1)
-                continue;
-            for (NumberMask outs = ticket & ~aim; outs != 0; outs &= outs - 1)
-                for (NumberMask ins = aim & ~ticket; ins != 0; ins &= ins - 1) {
-                    const Move move{j, std::countr_zero(outs), std::countr_zero(ins)};
-                    if (tabu_[j * static_cast<size_t>(p_.V) + static_cast<size_t>(move.in)] >
-                        steps_)
-                        tabuMoves.push_back(move);
-                    else
-                        moves_.push_back(move);
-                }
-        }
+            for (int image = 0; image < periods_[j]; ++image) {
+                const NumberMask ticket = tickets_[j];
+                const NumberMask aim = symmetry_.MapBack(target, image);
+                if (std::popcount(ticket & aim) != p_.T - 1)
+                    continue;
+                for (NumberMask outs = ticket & ~aim; outs != 0; outs &= outs - 1)
+                    for (NumberMask ins = aim & ~ticket; ins != 0; ins &= ins - 1) {
+                        const Move move{j, std::countr_zero(outs), std::countr_zero(ins)};
+                        if (tabu_[j * static_cast<size_t>(p_.V) + static_cast<size_t>(move.in)] >
+                            steps_)
+                            tabuMoves.push_back(move);
+                        else
+                            moves_.push_back(move);
+                    }
+            }
         work_ += tickets_.size() + 1;
         if (moves_.empty())
             moves_ = tabuMoves;
@@ -631,6 +633,8 @@ class Walker {
 
     // No ticket is one swap from meeting the set: a random ticket takes one of its numbers.
     void MoveTowards(NumberMask target) {
+        if (tickets_.empty())
+            return;
         const auto j = static_cast<std::uint32_t>(rng_.Below(tickets_.size()));
         target = symmetry_.MapBack(
             target, static_cast<int>(rng_.Below(static_cast<std::uint64_t>(periods_[j]))));
@@ -697,12 +701,14 @@ class Walker {
 };
 
 // Cycle shapes (length, cycles) of the symmetries a walker of orbits tries: cycles of three
-// numbers or more that leave at most two numbers fixed.
+// numbers or more that leave at most a third of the pool fixed. Allowing two fixed numbers only,
+// 4-sets of 20 numbers stayed at 442-456 tickets in 30 s (seeds 1 and 2); with six, the 8 + 8
+// cycles and 4 fixed numbers led to 400 (the best known is 382).
 std::vector<std::pair<int, int>> SymmetryShapes(int v) {
     std::vector<std::pair<int, int>> shapes;
     for (int length = v; length >= 3; --length)
         for (int cycles = 1; cycles * length <= v; ++cycles)
-            if (v - cycles * length <= 2)
+            if (v - cycles * length <= std::max(2, v / 3))
                 shapes.emplace_back(length, cycles);
     return shapes;
 }
