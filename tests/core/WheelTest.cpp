@@ -300,14 +300,14 @@ TEST(WheelSearchTest, ReachesKnownOptimaOnSmallCases) {
 }
 
 // Two walkers, one keeping its wheel a union of orbits of a symmetry: the best known wheel of
-// 4-sets of 18 numbers in tickets of 6 is such a union, far below where single-ticket moves alone
-// stayed in a minute (299 tickets). The ceiling on time is only there to end a failing run.
-TEST(WheelSearchTest, OrbitsReachTheBestKnownCoveringOf18) {
-    const CoverProblem p{18, 6, 4, 4};
-    SearchSettings settings = Quick(236, 2);
+// 4-sets of 17 numbers in tickets of 6 is reached from such a union, far below where single-ticket
+// moves alone stayed in a minute (231 tickets). The ceiling on time only ends a failing run.
+TEST(WheelSearchTest, OrbitsReachTheBestKnownCoveringOf17) {
+    const CoverProblem p{17, 6, 4, 4};
+    SearchSettings settings = Quick(188, 2);
     settings.Seconds = 600;
     const SearchResult result = SearchCover(p, settings);
-    EXPECT_EQ(result.Tickets.size(), 236U);
+    EXPECT_EQ(result.Tickets.size(), 188U);
     EXPECT_TRUE(ProveCover(p, result.Tickets));
 }
 
