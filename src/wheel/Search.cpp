@@ -499,6 +499,18 @@ class Walker {
             steps_ + 4 + rng_.Below(8);
     }
 
+    // Calls f(j, ticket, aim) for every image of a ticket one swap from meeting the set in T
+    // numbers. `aim` is the set seen from the ticket's own place in its orbit: how many tickets
+    // meet a set does not change under the symmetry, so ticket j prices the swaps of every image.
+    template <typename F> void ForTicketsNear(NumberMask target, F&& f) const {
+        for (std::uint32_t j = 0; j < tickets_.size(); ++j)
+            for (int image = 0; image < periods_[j]; ++image) {
+                const NumberMask aim = symmetry_.MapBack(target, image);
+                if (std::popcount(tickets_[j] & aim) == p_.T - 1)
+                    f(j, tickets_[j], aim);
+            }
+    }
+
     // A covering's step, all swaps of one ticket at once: what a swap loses depends on the ticket
     // and the number taken out, what it gains on the number taken out and the set's one number
     // outside the ticket, so one pass over the ticket's T-sets and (T-1)-sets prices every swap.
@@ -510,46 +522,38 @@ class Walker {
         std::array<std::int64_t, MaxWheelPool> delta{};
         // Tabu swaps only when there is nothing else.
         for (int pass = 0; pass < 2 && ties == 0; ++pass) {
-            for (std::uint32_t j = 0; j < tickets_.size(); ++j)
-                for (int image = 0; image < periods_[j]; ++image) {
-                    const NumberMask ticket = tickets_[j];
-                    // The set seen from the ticket's own place in its orbit: how many tickets meet
-                    // a set does not change under the symmetry, so the ticket prices its swaps
-                    // alone.
-                    const NumberMask aim = symmetry_.MapBack(target, image);
-                    if (std::popcount(ticket & aim) != p_.T - 1)
-                        continue;
-                    const int in = std::countr_zero(aim & ~ticket);
-                    const bool tabu =
-                        tabu_[j * static_cast<size_t>(p_.V) + static_cast<size_t>(in)] > steps_;
-                    if (tabu != (pass == 1))
-                        continue;
-                    const NumberMask outs = ticket & ~aim;
-                    for (NumberMask o = outs; o != 0; o &= o - 1)
-                        delta[static_cast<size_t>(std::countr_zero(o))] = 0;
-                    ForEachSubset(ticket, p_.T, [&](NumberMask set) {
-                        if (count_[t_.Rank(set)] == 1)
-                            for (NumberMask o = set & outs; o != 0; o &= o - 1)
-                                --delta[static_cast<size_t>(std::countr_zero(o))];
-                    });
-                    ForEachSubset(ticket, p_.T - 1, [&](NumberMask rest) {
-                        if (count_[t_.Rank(rest | Bit(in))] == 0)
-                            for (NumberMask o = outs & ~rest; o != 0; o &= o - 1)
-                                ++delta[static_cast<size_t>(std::countr_zero(o))];
-                    });
-                    work_ += perMove_;
-                    for (NumberMask o = outs; o != 0; o &= o - 1) {
-                        const int out = std::countr_zero(o);
-                        const std::int64_t d = delta[static_cast<size_t>(out)];
-                        if (d > bestDelta) {
-                            bestDelta = d;
-                            bestMove = {j, out, in};
-                            ties = 1;
-                        } else if (d == bestDelta && rng_.Below(++ties) == 0) {
-                            bestMove = {j, out, in};
-                        }
+            ForTicketsNear(target, [&](std::uint32_t j, NumberMask ticket, NumberMask aim) {
+                const int in = std::countr_zero(aim & ~ticket);
+                const bool tabu =
+                    tabu_[j * static_cast<size_t>(p_.V) + static_cast<size_t>(in)] > steps_;
+                if (tabu != (pass == 1))
+                    return;
+                const NumberMask outs = ticket & ~aim;
+                for (NumberMask o = outs; o != 0; o &= o - 1)
+                    delta[static_cast<size_t>(std::countr_zero(o))] = 0;
+                ForEachSubset(ticket, p_.T, [&](NumberMask set) {
+                    if (count_[t_.Rank(set)] == 1)
+                        for (NumberMask o = set & outs; o != 0; o &= o - 1)
+                            --delta[static_cast<size_t>(std::countr_zero(o))];
+                });
+                ForEachSubset(ticket, p_.T - 1, [&](NumberMask rest) {
+                    if (count_[t_.Rank(rest | Bit(in))] == 0)
+                        for (NumberMask o = outs & ~rest; o != 0; o &= o - 1)
+                            ++delta[static_cast<size_t>(std::countr_zero(o))];
+                });
+                work_ += perMove_;
+                for (NumberMask o = outs; o != 0; o &= o - 1) {
+                    const int out = std::countr_zero(o);
+                    const std::int64_t d = delta[static_cast<size_t>(out)];
+                    if (d > bestDelta) {
+                        bestDelta = d;
+                        bestMove = {j, out, in};
+                        ties = 1;
+                    } else if (d == bestDelta && rng_.Below(++ties) == 0) {
+                        bestMove = {j, out, in};
                     }
                 }
+            });
         }
         work_ += tickets_.size() + 1;
         if (ties == 0)
@@ -571,22 +575,17 @@ class Walker {
         }
         moves_.clear();
         std::vector<Move> tabuMoves;
-        for (std::uint32_t j = 0; j < tickets_.size(); ++j)
-            for (int image = 0; image < periods_[j]; ++image) {
-                const NumberMask ticket = tickets_[j];
-                const NumberMask aim = symmetry_.MapBack(target, image);
-                if (std::popcount(ticket & aim) != p_.T - 1)
-                    continue;
-                for (NumberMask outs = ticket & ~aim; outs != 0; outs &= outs - 1)
-                    for (NumberMask ins = aim & ~ticket; ins != 0; ins &= ins - 1) {
-                        const Move move{j, std::countr_zero(outs), std::countr_zero(ins)};
-                        if (tabu_[j * static_cast<size_t>(p_.V) + static_cast<size_t>(move.in)] >
-                            steps_)
-                            tabuMoves.push_back(move);
-                        else
-                            moves_.push_back(move);
-                    }
-            }
+        ForTicketsNear(target, [&](std::uint32_t j, NumberMask ticket, NumberMask aim) {
+            for (NumberMask outs = ticket & ~aim; outs != 0; outs &= outs - 1)
+                for (NumberMask ins = aim & ~ticket; ins != 0; ins &= ins - 1) {
+                    const Move move{j, std::countr_zero(outs), std::countr_zero(ins)};
+                    if (tabu_[j * static_cast<size_t>(p_.V) + static_cast<size_t>(move.in)] >
+                        steps_)
+                        tabuMoves.push_back(move);
+                    else
+                        moves_.push_back(move);
+                }
+        });
         work_ += tickets_.size() + 1;
         if (moves_.empty())
             moves_ = tabuMoves;
