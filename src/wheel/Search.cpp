@@ -404,7 +404,9 @@ class Walker {
         periods_.push_back(period);
         members_ += static_cast<size_t>(period);
         ForOrbit(ticket, period, [&](std::uint32_t set) { Gain(set); });
-        tabu_.assign(tickets_.size() * static_cast<size_t>(p_.V), 0);
+        // Growing, not clearing: clearing at every ticket made a wheel of n tickets cost n^2
+        // (minutes for the 27,132 tickets of "6 if 6" on 19 numbers).
+        tabu_.resize(tickets_.size() * static_cast<size_t>(p_.V), 0);
     }
 
     std::vector<NumberMask> Members() const {

@@ -100,6 +100,27 @@ TEST(WheelProofTest, AgreesWithBruteForceOnRandomSmallWheels) {
     EXPECT_LT(holding, 280);
 }
 
+// A wheel where every set is met by one ticket only: each of the 495 tickets of 4 of 12 numbers
+// is needed, and a missing one is named.
+TEST(WheelProofTest, EveryTicketOfALargeExactWheelIsNeeded) {
+    const WheelPlan plan = Plan(Range(1, 12), 4, 4, 4);
+    std::vector<std::vector<int>> all;
+    for (int a = 1; a <= 12; ++a)
+        for (int b = a + 1; b <= 12; ++b)
+            for (int c = b + 1; c <= 12; ++c)
+                for (int d = c + 1; d <= 12; ++d)
+                    all.push_back({a, b, c, d});
+    ASSERT_EQ(all.size(), 495u);
+    EXPECT_TRUE(ProveWheel(plan, all).Holds);
+    for (size_t removed : {size_t{0}, size_t{200}, size_t{494}}) {
+        std::vector<std::vector<int>> planted = all;
+        planted.erase(planted.begin() + static_cast<std::ptrdiff_t>(removed));
+        const WheelProof proof = ProveWheel(plan, planted);
+        EXPECT_FALSE(proof.Holds);
+        EXPECT_EQ(proof.Uncovered, all[removed]) << "without ticket " << removed + 1;
+    }
+}
+
 TEST(WheelProofTest, EveryTicketOfAnOptimalWheelIsNeeded) {
     const WheelPlan plan = Plan(Range(1, 7), 3, 2, 2);
     EXPECT_TRUE(ProveWheel(plan, Fano).Holds);
