@@ -305,6 +305,7 @@ TEST_F(MessageBoxTest, BoxIsModalOverTheMainWindowAndCentredOnTheScreen) {
     QWindow* transientParent = nullptr;
     QRect geometry;
     bool modal = false;
+    const QPoint centre = form.screen()->availableGeometry().center();
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
@@ -312,13 +313,16 @@ TEST_F(MessageBoxTest, BoxIsModalOverTheMainWindowAndCentredOnTheScreen) {
         transientParent = box->windowHandle()->transientParent();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
         WaitForFrame(box);
+        // A busy window manager may frame and place the box some time after it is shown.
+        // The check below says where it was when this gives up.
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return (box->frameGeometry().center() - centre).manhattanLength() <= 2; }, 5000));
         geometry = box->frameGeometry();
         QTest::keyClick(box, Qt::Key_Return);
     });
     form.ShowMessage("Сообщение");
     EXPECT_TRUE(modal);
     EXPECT_EQ(transientParent, form.windowHandle());
-    const QPoint centre = form.screen()->availableGeometry().center();
     EXPECT_LE((geometry.center() - centre).manhattanLength(), 2)
         << geometry.x() << "," << geometry.y() << " " << geometry.width() << "x"
         << geometry.height();
