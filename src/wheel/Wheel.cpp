@@ -206,12 +206,15 @@ bool ProveByMarking(const CoverProblem& p, const std::vector<NumberMask>& ticket
     };
     const NumberMask all = p.V >= 64 ? ~NumberMask{0} : (NumberMask{1} << p.V) - 1;
     std::vector<bool> met(Binomial(p.V, p.M), false);
-    for (NumberMask ticket : tickets)
+    for (NumberMask numbers : tickets) {
+        // Only the pool's positions count, as in looking set by set.
+        const NumberMask ticket = numbers & all;
         for (int inside = p.T; inside <= std::min(p.K, p.M); ++inside)
             ForEachCombinationOf(ticket, inside, [&](NumberMask a) {
                 ForEachCombinationOf(all & ~ticket, p.M - inside,
                                      [&](NumberMask b) { met[rank(a | b)] = true; });
             });
+    }
     const auto first = std::find(met.begin(), met.end(), false);
     if (first == met.end())
         return true;
