@@ -450,17 +450,6 @@ TEST_F(WheelCliTest, UsageErrorsAndRefusalsExit64WritingNothing) {
     EXPECT_EQ(Run("wheel --help").status, 0);
 }
 
-// A game small enough to score every draw by hand: 3 of 9, a fixed prize for 3 and for 2.
-const char* const SmallGame = "name = \"3 из 9\"\n"
-                              "price = 2\n"
-                              "main = [3, 9]\n"
-                              "[[tier]]\n"
-                              "main = 3\n"
-                              "prize = 50\n"
-                              "[[tier]]\n"
-                              "main = 2\n"
-                              "prize = 4\n";
-
 bool Contains(const std::vector<std::string>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
         return line.find(text) != std::string::npos;

@@ -46,6 +46,16 @@ bool OnX11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// The window is the main window's transient child, for Qt and, under X, for the window manager.
+void ExpectTransientChild(QWidget* window, QWidget* parent) {
+    EXPECT_EQ(window->windowHandle()->transientParent(), parent->windowHandle());
+    if (OnX11()) {
+        const QString property = TransientForProperty(window);
+        EXPECT_TRUE(property.endsWith(QStringLiteral("0x") + QString::number(parent->winId(), 16)))
+            << property.toStdString();
+    }
+}
+
 // Where a window manager frames a window, its frame is known a little after the window is up.
 void WaitForFrame(const QWidget* window) {
     if (!OnX11())
@@ -106,12 +116,7 @@ class SecondaryWindowTest : public GuiTest, public ::testing::WithParamInterface
 TEST_P(SecondaryWindowTest, StaysAboveTheMainWindowAsItsTransientChild) {
     QWidget* window = Open();
     ASSERT_NE(window->windowHandle(), nullptr);
-    EXPECT_EQ(window->windowHandle()->transientParent(), form1->windowHandle());
-    if (OnX11()) {
-        const QString property = TransientForProperty(window);
-        EXPECT_TRUE(property.endsWith(QStringLiteral("0x") + QString::number(form1->winId(), 16)))
-            << property.toStdString();
-    }
+    ExpectTransientChild(window, form1);
     window->close();
 }
 
@@ -165,12 +170,7 @@ TEST_F(WindowPlacementTest, ImportStaysAboveTheMainWindowOverItsMiddle) {
               (QStringList{"Файлы результатов (*.csv *.txt *.tsv)", "Все файлы (*)"}));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     ASSERT_NE(form->windowHandle(), nullptr);
-    EXPECT_EQ(form->windowHandle()->transientParent(), form1->windowHandle());
-    if (OnX11()) {
-        const QString property = TransientForProperty(form);
-        EXPECT_TRUE(property.endsWith(QStringLiteral("0x") + QString::number(form1->winId(), 16)))
-            << property.toStdString();
-    }
+    ExpectTransientChild(form, form1);
     WaitForFrame(form);
     const QPoint offset = form->frameGeometry().center() - form1->frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
@@ -188,12 +188,7 @@ TEST_F(WindowPlacementTest, WheelStaysAboveTheMainWindowWhichStaysUsable) {
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     ASSERT_NE(form->windowHandle(), nullptr);
-    EXPECT_EQ(form->windowHandle()->transientParent(), form1->windowHandle());
-    if (OnX11()) {
-        const QString property = TransientForProperty(form);
-        EXPECT_TRUE(property.endsWith(QStringLiteral("0x") + QString::number(form1->winId(), 16)))
-            << property.toStdString();
-    }
+    ExpectTransientChild(form, form1);
     EXPECT_TRUE(form1->isEnabled());
     QTest::keyClick(form, Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());

@@ -72,16 +72,6 @@ class WheelFormTest : public GuiTest {
     }
 };
 
-const char* const SmallGame = "name = \"3 из 9\"\n"
-                              "price = 2\n"
-                              "main = [3, 9]\n"
-                              "[[tier]]\n"
-                              "main = 3\n"
-                              "prize = 50\n"
-                              "[[tier]]\n"
-                              "main = 2\n"
-                              "prize = 4\n";
-
 TEST_F(WheelFormTest, BuildsShowsAndSavesAWheelThatTheTicketsLayerReadsAndItsOddsTakeIt) {
     ChooseGame(SmallGame);
     WheelForm* form = Open();

@@ -69,6 +69,17 @@ std::string DrawsFile(int k, int n, int firstDrawNo, const std::vector<std::vect
 // An archive as the loader leaves it, built in memory: rows numbered from firstDrawNo.
 DrawArchive MakeArchive(int k, int n, int firstDrawNo, const std::vector<std::vector<int>>& draws);
 
+// A game profile small enough to score every draw by hand: 3 of 9, a fixed prize for 3 and for 2.
+inline constexpr const char* SmallGame = "name = \"3 из 9\"\n"
+                                         "price = 2\n"
+                                         "main = [3, 9]\n"
+                                         "[[tier]]\n"
+                                         "main = 3\n"
+                                         "prize = 50\n"
+                                         "[[tier]]\n"
+                                         "main = 2\n"
+                                         "prize = 4\n";
+
 // Text encodings for expectations.
 std::string Cp1251(const std::string& utf8);
 
