@@ -1,5 +1,7 @@
 #include "wheel/Search.h"
 
+#include "wheel/Combinations.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -47,9 +49,6 @@ class Rng {
 // The M-sets of the pool by colex rank, and the rank of a set.
 struct SetTable {
     explicit SetTable(const CoverProblem& problem) : p(problem) {
-        for (int n = 0; n <= MaxWheelPool; ++n)
-            for (int r = 0; r <= MaxTicketNumbers; ++r)
-                binom[static_cast<size_t>(n)][static_cast<size_t>(r)] = Binomial(n, r);
         const std::uint64_t count = Binomial(p.V, p.M);
         masks.reserve(count);
         // Increasing masks with M bits come in colex order, the order Rank counts in.
@@ -71,41 +70,16 @@ struct SetTable {
     }
 
     std::uint32_t Rank(NumberMask set) const {
-        if (!direct.empty())
-            return direct[set];
-        std::uint64_t rank = 0;
-        size_t i = 1;
-        for (; set != 0; set &= set - 1)
-            rank += binom[static_cast<size_t>(std::countr_zero(set))][i++];
-        return static_cast<std::uint32_t>(rank);
+        return direct.empty() ? static_cast<std::uint32_t>(colex(set)) : direct[set];
     }
 
     CoverProblem p;
-    std::array<std::array<std::uint64_t, MaxTicketNumbers + 1>, MaxWheelPool + 1> binom{};
+    ColexRank colex;
     static constexpr int DirectRankPool = 20;
     std::vector<NumberMask> masks;
     std::vector<std::uint32_t> direct;
     NumberMask all = 0;
 };
-
-template <typename F> void Subsets(NumberMask mask, int n, int r, NumberMask chosen, F& f) {
-    if (r == 0) {
-        f(chosen);
-        return;
-    }
-    while (n >= r) {
-        const NumberMask low = mask & (~mask + 1);
-        mask ^= low;
-        --n;
-        Subsets(mask, n, r - 1, chosen | low, f);
-    }
-}
-
-// Calls f(subset) for every r-subset of the bits of `mask`.
-template <typename F> void ForEachSubset(NumberMask mask, int r, F&& f) {
-    if (r >= 0)
-        Subsets(mask, std::popcount(mask), r, 0, f);
-}
 
 NumberMask Bit(int position) {
     return NumberMask{1} << position;

@@ -1,5 +1,6 @@
 #include "wheel/Wheel.h"
 
+#include "wheel/Combinations.h"
 #include "wheel/Messages.h"
 
 #include <algorithm>
@@ -165,54 +166,22 @@ std::vector<std::vector<int>> TicketsOf(const WheelPlan& plan,
 
 namespace {
 
-// The bits of `places` (a mask over 0..n-1) moved onto the positions of `mask`'s n bits.
-NumberMask Deposit(NumberMask places, NumberMask mask) {
-    NumberMask result = 0;
-    for (; mask != 0; mask &= mask - 1, places >>= 1)
-        if ((places & 1) != 0)
-            result |= mask & (~mask + 1);
-    return result;
-}
-
-// Calls f(subset) for every r-subset of the bits of `mask`.
-template <typename F> void ForEachCombinationOf(NumberMask mask, int r, F&& f) {
-    const int n = std::popcount(mask);
-    if (r < 0 || r > n)
-        return;
-    if (r == 0) {
-        f(NumberMask{0});
-        return;
-    }
-    for (NumberMask places = FirstCombination(r); places != 0; places = NextCombination(places, n))
-        f(Deposit(places, mask));
-}
-
 // Marks every M-set that some ticket meets in at least T numbers, then looks for one left
 // unmarked. Linear in the tickets, where looking for a ticket set by set can visit every
 // ticket for every set: a full wheel of 125,970 tickets took 13 s that way.
 bool ProveByMarking(const CoverProblem& p, const std::vector<NumberMask>& tickets,
                     std::vector<int>* uncovered) {
-    std::vector<std::vector<std::uint64_t>> binom(static_cast<size_t>(p.V) + 1);
-    for (int n = 0; n <= p.V; ++n)
-        for (int r = 0; r <= p.M; ++r)
-            binom[static_cast<size_t>(n)].push_back(Binomial(n, r));
-    // Colex rank: the order in which NextCombination visits the sets.
-    const auto rank = [&](NumberMask set) {
-        std::uint64_t value = 0;
-        size_t i = 1;
-        for (; set != 0; set &= set - 1)
-            value += binom[static_cast<size_t>(std::countr_zero(set))][i++];
-        return value;
-    };
+    // Colex: the order in which NextCombination visits the sets.
+    const ColexRank rank;
     const NumberMask all = p.V >= 64 ? ~NumberMask{0} : (NumberMask{1} << p.V) - 1;
     std::vector<bool> met(Binomial(p.V, p.M), false);
     for (NumberMask numbers : tickets) {
         // Only the pool's positions count, as in looking set by set.
         const NumberMask ticket = numbers & all;
         for (int inside = p.T; inside <= std::min(p.K, p.M); ++inside)
-            ForEachCombinationOf(ticket, inside, [&](NumberMask a) {
-                ForEachCombinationOf(all & ~ticket, p.M - inside,
-                                     [&](NumberMask b) { met[rank(a | b)] = true; });
+            ForEachSubset(ticket, inside, [&](NumberMask a) {
+                ForEachSubset(all & ~ticket, p.M - inside,
+                              [&](NumberMask b) { met[rank(a | b)] = true; });
             });
     }
     const auto first = std::find(met.begin(), met.end(), false);
