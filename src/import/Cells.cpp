@@ -1,6 +1,6 @@
 #include "import/Cells.h"
 
-#include "archive/Integer.h"
+#include "base/Integer.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "import/ColumnGuess.h"
 
 #include "archive/AppState.h"
-#include "archive/Integer.h"
+#include "base/Integer.h"
 #include "import/Cells.h"
 #include "import/Messages.h"
 #include "window/CommandError.h"

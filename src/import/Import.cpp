@@ -1,6 +1,6 @@
 #include "import/Import.h"
 
-#include "archive/Integer.h"
+#include "base/Integer.h"
 #include "import/Cells.h"
 #include "import/ColumnGuess.h"
 #include "import/ImportChoices.h"

@@ -1,5 +1,5 @@
 #include "archive/AppState.h"
-#include "archive/Integer.h"
+#include "base/Integer.h"
 #include "import/Cells.h"
 #include "import/Import.h"
 #include "import/Messages.h"

@@ -1,7 +1,7 @@
 #include "textio/TextCodec.h"
 
+#include "base/Utf8.h"
 #include "textio/Messages.h"
-#include "textio/Utf8.h"
 #include "window/CommandError.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "textio/TextFile.h"
 
+#include "base/Utf8.h"
 #include "textio/Messages.h"
 #include "textio/TextCodec.h"
-#include "textio/Utf8.h"
 #include "window/CommandError.h"
 
 #include <atomic>

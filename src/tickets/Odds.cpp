@@ -1,6 +1,6 @@
 #include "tickets/Odds.h"
 
-#include "significance/Random.h"
+#include "base/Random.h"
 #include "tickets/Game.h"
 #include "tickets/Tickets.h"
 

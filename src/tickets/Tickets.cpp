@@ -1,10 +1,10 @@
 #include "tickets/Tickets.h"
 
-#include "archive/Integer.h"
-#include "backtest/CpuFeatures.h"
+#include "base/CpuFeatures.h"
+#include "base/Integer.h"
+#include "base/Utf8.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
-#include "textio/Utf8.h"
 #include "tickets/Game.h"
 #include "tickets/Messages.h"
 #include "window/CommandError.h"

@@ -2,11 +2,11 @@
 #include "ReferenceReplay.h"
 #include "support/TestSupport.h"
 
-#include "archive/Integer.h"
 #include "backtest/BacktestCommands.h"
 #include "backtest/GlobalCommands.h"
-#include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
+#include "base/Integer.h"
+#include "base/NumberFormat.h"
 #include "textio/TextFile.h"
 #include "window/CommandError.h"
 

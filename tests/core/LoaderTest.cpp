@@ -1,9 +1,9 @@
 #include "support/TestSupport.h"
 
-#include "archive/Integer.h"
 #include "archive/ListingCommands.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
+#include "base/Integer.h"
 #include "window/CommandError.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "support/TestSupport.h"
 
 #include "archive/Messages.h"
-#include "archive/Plural.h"
-#include "backtest/NumberFormat.h"
+#include "base/NumberFormat.h"
+#include "base/Plural.h"
 #include "stats/Ranking.h"
 #include "stats/Report.h"
 #include "stats/StatsCommands.h"

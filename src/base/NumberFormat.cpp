@@ -1,4 +1,4 @@
-#include "backtest/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 #include <charconv>
 #include <cmath>

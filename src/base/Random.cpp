@@ -1,4 +1,4 @@
-#include "significance/Random.h"
+#include "base/Random.h"
 
 #include <algorithm>
 #include <array>

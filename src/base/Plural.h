@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/Integer.h"
+#include "base/Integer.h"
 
 #include <cstdint>
 #include <string>
