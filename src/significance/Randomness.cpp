@@ -7,6 +7,7 @@
 #include "base/Random.h"
 #include "significance/ChanceLaw.h"
 #include "significance/Check.h"
+#include "significance/FairDraws.h"
 #include "stats/Report.h"
 #include "window/Window.h"
 

@@ -8,6 +8,7 @@
 #include "base/Plural.h"
 #include "base/Random.h"
 #include "significance/ChanceLaw.h"
+#include "significance/FairDraws.h"
 #include "stats/Report.h"
 #include "window/CommandError.h"
 #include "window/Window.h"

@@ -7,6 +7,7 @@
 #include "base/Random.h"
 #include "forecast/Combination.h"
 #include "significance/ChanceLaw.h"
+#include "significance/FairDraws.h"
 #include "stats/Ranking.h"
 #include "stats/Report.h"
 #include "window/Window.h"

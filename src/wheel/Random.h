@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Random.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -11,11 +13,8 @@ class Rng {
   public:
     explicit Rng(std::uint64_t seed) {
         for (auto& word : state_) {
+            word = SplitMix64(seed);
             seed += 0x9E3779B97F4A7C15ULL;
-            std::uint64_t z = seed;
-            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-            z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-            word = z ^ (z >> 31);
         }
     }
     std::uint64_t Next() {

@@ -11,6 +11,7 @@
 #include "forecast/Combination.h"
 #include "significance/ChanceLaw.h"
 #include "significance/Check.h"
+#include "significance/FairDraws.h"
 #include "significance/Randomness.h"
 #include "significance/Significance.h"
 #include "significance/WalkForward.h"
