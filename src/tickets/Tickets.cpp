@@ -1,5 +1,6 @@
 #include "tickets/Tickets.h"
 
+#include "base/Combinatorics.h"
 #include "base/CpuFeatures.h"
 #include "base/Integer.h"
 #include "base/Utf8.h"
@@ -28,13 +29,6 @@ std::string Plural(int n, const char* one, const char* few, const char* many) {
     if (ones >= 2 && ones <= 4)
         return few;
     return many;
-}
-
-double Binomial(int n, int k) {
-    double value = 1;
-    for (int i = 1; i <= k; ++i)
-        value = value * (n - k + i) / i;
-    return value;
 }
 
 // Every k-subset of `numbers`, in order, as masks.
@@ -136,10 +130,13 @@ TicketLineCheck CheckLine(std::string_view line, bool first, const GameProfile& 
             check.Second = Numbers(line.substr(split + 1), game.N2, "второго поля");
             Count(check.Second, game.K2, game.N2, "втором поле");
         }
-        // In doubles: a system bet of many numbers has more combinations than 64 bits hold.
+        // In doubles: a system bet of many numbers has more combinations than 64 bits hold (a
+        // count beyond them is held at UINT64_MAX, refused all the same).
         const double bets =
-            Binomial(static_cast<int>(check.Main.size()), game.Pick) *
-            (game.HasSecond() ? Binomial(static_cast<int>(check.Second.size()), game.K2) : 1.0);
+            static_cast<double>(Binomial(static_cast<int>(check.Main.size()), game.Pick)) *
+            (game.HasSecond()
+                 ? static_cast<double>(Binomial(static_cast<int>(check.Second.size()), game.K2))
+                 : 1.0);
         if (bets + static_cast<double>(betsAbove) > static_cast<double>(MaxBets))
             Fail("билеты с этой строкой составляют больше " + std::to_string(MaxBets) + " ставок.");
         check.Kind = TicketLineCheck::Verdict::Ticket;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Random.h"
+#include "base/UInt128.h"
 
 #include <array>
 #include <bit>
@@ -30,8 +31,7 @@ class Rng {
     }
     // Uniform in [0, n), n > 0 (Lemire's multiply, the slight bias is of no matter here).
     std::uint64_t Below(std::uint64_t n) {
-        __extension__ using Wide = unsigned __int128;
-        return static_cast<std::uint64_t>((static_cast<Wide>(Next()) * n) >> 64);
+        return static_cast<std::uint64_t>((static_cast<UInt128>(Next()) * n) >> 64);
     }
 
   private:
