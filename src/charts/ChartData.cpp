@@ -29,10 +29,6 @@ namespace {
 // Room above the highest value, so that no bar or line touches the top of the plot.
 constexpr double Headroom = 1.08;
 
-std::string Percent(double value) {
-    return FormatFixed2(value) + " %";
-}
-
 bool HasDraws(const AppState& state) {
     const DrawArchive& a = state.Archive;
     return state.FileLoaded == 1 && a.DrawCount >= 1 && a.DrawCount <= MaxAcceptedDraws &&

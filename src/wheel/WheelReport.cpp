@@ -1,6 +1,7 @@
 #include "wheel/WheelReport.h"
 
 #include "archive/ReportFiles.h"
+#include "base/NumberFormat.h"
 #include "textio/TextFile.h"
 #include "wheel/Messages.h"
 #include "wheel/Records.h"
@@ -34,13 +35,6 @@ const char* NumberWord(int n) {
     if (last >= 2 && last <= 4)
         return "номера";
     return "номеров";
-}
-
-// Amounts per draw can be a fraction of the smallest coin, as the tickets' report writes them.
-std::string Fixed4(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    return text;
 }
 
 // The chances of the tickets, then what they mean, with the numbers of random bets beside.
