@@ -4,10 +4,10 @@
 #include "archive/DrawsFileLayout.h"
 #include "archive/Messages.h"
 #include "archive/ReportFiles.h"
+#include "base/CommandError.h"
 #include "base/Integer.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
-#include "window/CommandError.h"
 #include "window/Window.h"
 
 #include <algorithm>

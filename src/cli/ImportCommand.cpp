@@ -3,6 +3,7 @@
 #include "archive/AppState.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
+#include "base/CommandError.h"
 #include "base/Utf8.h"
 #include "cli/CliWindow.h"
 #include "cli/UsageError.h"
@@ -10,7 +11,6 @@
 #include "import/ImportChoices.h"
 #include "textio/TextFile.h"
 #include "window/Command.h"
-#include "window/CommandError.h"
 #include "window/RecordingWindow.h"
 
 #include <CLI/CLI.hpp>

@@ -2,6 +2,7 @@
 #include "archive/AppState.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
+#include "base/CommandError.h"
 #include "base/Utf8.h"
 #include "cli/ChartDataFile.h"
 #include "cli/CliWindow.h"
@@ -13,7 +14,6 @@
 #include "textio/Messages.h"
 #include "textio/TextFile.h"
 #include "window/Command.h"
-#include "window/CommandError.h"
 #include "window/RecordingWindow.h"
 
 #include <CLI/CLI.hpp>

@@ -10,10 +10,10 @@
 #include "archive/AppState.h"
 #include "archive/DrawsFileLayout.h"
 #include "archive/ReportFiles.h"
+#include "base/CommandError.h"
 #include "textio/Messages.h"
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
-#include "window/CommandError.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,6 +3,7 @@
 #include "archive/ReportFiles.h"
 #include "backtest/Replay.h"
 #include "backtest/Selection.h"
+#include "base/CommandError.h"
 #include "base/Integer.h"
 #include "base/NumberFormat.h"
 #include "base/Plural.h"
@@ -10,7 +11,6 @@
 #include "significance/ChanceLaw.h"
 #include "significance/FairDraws.h"
 #include "stats/Report.h"
-#include "window/CommandError.h"
 #include "window/Window.h"
 
 #include <algorithm>

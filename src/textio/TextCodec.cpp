@@ -1,8 +1,8 @@
 #include "textio/TextCodec.h"
 
+#include "base/CommandError.h"
 #include "base/Utf8.h"
 #include "textio/Messages.h"
-#include "window/CommandError.h"
 
 #include <array>
 #include <cstdint>

@@ -2,10 +2,10 @@
 
 #include "archive/AppState.h"
 #include "base/Combinatorics.h"
+#include "base/CommandError.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 #include "tickets/Messages.h"
-#include "window/CommandError.h"
 
 #include <toml++/toml.h>
 

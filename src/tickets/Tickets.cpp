@@ -1,6 +1,7 @@
 #include "tickets/Tickets.h"
 
 #include "base/Combinatorics.h"
+#include "base/CommandError.h"
 #include "base/CpuFeatures.h"
 #include "base/Integer.h"
 #include "base/Utf8.h"
@@ -8,7 +9,6 @@
 #include "textio/TextFile.h"
 #include "tickets/Game.h"
 #include "tickets/Messages.h"
-#include "window/CommandError.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,12 +3,12 @@
 #include "archive/AppState.h"
 #include "archive/Loader.h"
 #include "archive/ReportFiles.h"
+#include "base/CommandError.h"
 #include "base/Integer.h"
 #include "base/NumberFormat.h"
 #include "base/Random.h"
 #include "stats/Report.h"
 #include "tickets/Messages.h"
-#include "window/CommandError.h"
 #include "window/Window.h"
 
 #include <algorithm>

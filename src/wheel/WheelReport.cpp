@@ -1,11 +1,11 @@
 #include "wheel/WheelReport.h"
 
 #include "archive/ReportFiles.h"
+#include "base/CommandError.h"
 #include "base/NumberFormat.h"
 #include "textio/TextFile.h"
 #include "wheel/Messages.h"
 #include "wheel/Records.h"
-#include "window/CommandError.h"
 
 #include <chrono>
 #include <cstdio>

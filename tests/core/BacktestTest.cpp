@@ -5,10 +5,10 @@
 #include "backtest/BacktestCommands.h"
 #include "backtest/GlobalCommands.h"
 #include "backtest/Replay.h"
+#include "base/CommandError.h"
 #include "base/Integer.h"
 #include "base/NumberFormat.h"
 #include "textio/TextFile.h"
-#include "window/CommandError.h"
 
 #include <filesystem>
 #include <random>

@@ -3,8 +3,8 @@
 #include "archive/ListingCommands.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
+#include "base/CommandError.h"
 #include "base/Integer.h"
-#include "window/CommandError.h"
 
 #include <filesystem>
 

@@ -6,6 +6,7 @@
 #include "backtest/GlobalCommands.h"
 #include "backtest/Replay.h"
 #include "backtest/Selection.h"
+#include "base/CommandError.h"
 #include "base/NumberFormat.h"
 #include "base/Random.h"
 #include "forecast/Combination.h"
@@ -17,7 +18,6 @@
 #include "significance/WalkForward.h"
 #include "stats/Report.h"
 #include "window/Command.h"
-#include "window/CommandError.h"
 
 #include <algorithm>
 #include <filesystem>

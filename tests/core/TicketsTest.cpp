@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "archive/Loader.h"
+#include "base/CommandError.h"
 #include "charts/ChartData.h"
 #include "charts/Messages.h"
 #include "tickets/Game.h"
@@ -8,7 +9,6 @@
 #include "tickets/Odds.h"
 #include "tickets/Tickets.h"
 #include "tickets/TicketsCommands.h"
-#include "window/CommandError.h"
 
 #include <gtest/gtest.h>
 
