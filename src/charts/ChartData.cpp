@@ -5,6 +5,7 @@
 #include "backtest/Replay.h"
 #include "base/Integer.h"
 #include "base/NumberFormat.h"
+#include "base/PValue.h"
 #include "base/Plural.h"
 #include "base/Random.h"
 #include "charts/ChanceFunnel.h"

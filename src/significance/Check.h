@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/NumberFormat.h"
+#include "base/PValue.h"
 
 #include <atomic>
 #include <cstdint>

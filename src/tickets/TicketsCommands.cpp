@@ -6,6 +6,7 @@
 #include "base/CommandError.h"
 #include "base/Integer.h"
 #include "base/NumberFormat.h"
+#include "base/PValue.h"
 #include "base/Random.h"
 #include "stats/Report.h"
 #include "tickets/Messages.h"
