@@ -4,6 +4,7 @@
 #include "base/CommandError.h"
 #include "base/CpuFeatures.h"
 #include "base/Integer.h"
+#include "base/Plural.h"
 #include "base/Utf8.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
@@ -18,18 +19,6 @@ namespace tarvelo {
 namespace {
 
 constexpr size_t MaxTicketsBytes = 4 << 20;
-
-std::string Plural(int n, const char* one, const char* few, const char* many) {
-    const int tens = n % 100;
-    const int ones = n % 10;
-    if (tens >= 11 && tens <= 14)
-        return many;
-    if (ones == 1)
-        return one;
-    if (ones >= 2 && ones <= 4)
-        return few;
-    return many;
-}
 
 // Every k-subset of `numbers`, in order, as masks.
 std::vector<NumberBits> Combinations(const std::vector<int>& numbers, int k) {
@@ -99,8 +88,8 @@ void Count(const std::vector<int>& numbers, int needed, int highest, const char*
     const int count = static_cast<int>(numbers.size());
     if (count < needed)
         Fail(std::string("в ") + pool + " " + std::to_string(count) + " " +
-             Plural(count, "число", "числа", "чисел") + ", а нужно не меньше " +
-             std::to_string(needed) + ".");
+             FormAfter(count, ValuesNominative) + ", а нужно не меньше " + std::to_string(needed) +
+             ".");
     if (count > highest)
         Fail(std::string("в ") + pool + " больше чисел, чем в поле.");
 }
