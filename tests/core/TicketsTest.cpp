@@ -164,6 +164,65 @@ TEST(TicketsOddsTest, SetOfBetsMatchesBruteForceOverEveryDrawByEveryMethod) {
             << "tier " << t;
 }
 
+// A ticket marks fewer numbers than are drawn (4 of 6 drawn from 14) and the second pool draws
+// two of five, with tiers that ask for exactly 0, 1 and 2 second-pool matches and one that asks
+// for none: the single bet's law and every method against every draw, scored by hand.
+TEST(TicketsOddsTest, FewerMarkedThanDrawnAndExactSecondCountsMatchBruteForce) {
+    const GameProfile game = Game(R"(price = 1
+main = [6, 14]
+pick = 4
+second = [2, 5]
+[[tier]]
+main = 4
+second = 2
+prize = 100
+[[tier]]
+main = 4
+second = 1
+prize = 50
+[[tier]]
+main = 4
+prize = 20
+[[tier]]
+main = 3
+second = 0
+prize = 5
+[[tier]]
+main = 2
+second = 2
+prize = 2
+)");
+    ASSERT_EQ(game.Pick, 4);
+    const Brute one = BruteForce(game, {{1, 2, 3, 4}}, {{1, 2}});
+    const std::vector<double> law = SingleBetLaw(game);
+    ASSERT_EQ(law.size(), game.Tiers.size() + 1);
+    for (size_t t = 0; t <= game.Tiers.size(); ++t)
+        EXPECT_NEAR(law[t], one.best[t], 1e-15) << "tier " << t;
+
+    // Two overlapping bets and a system bet of five marked numbers (five bets of four).
+    const TicketSet set = Tickets("1 2 3 4 | 1 2\n3 4 5 6 | 2 3\n7 8 9 10 11 | 4 5\n", game);
+    std::vector<std::vector<int>> mains = {{1, 2, 3, 4}, {3, 4, 5, 6}};
+    std::vector<std::vector<int>> seconds = {{1, 2}, {2, 3}};
+    for (const auto& four : AllDraws(4, 5)) {
+        std::vector<int> bet;
+        for (int i : four)
+            bet.push_back(6 + i);
+        mains.push_back(bet);
+        seconds.push_back({4, 5});
+    }
+    ASSERT_EQ(set.Bets.size(), mains.size());
+    const Brute brute = BruteForce(game, mains, seconds);
+    for (OddsMethod method : {OddsMethod::AllDraws, OddsMethod::Groups}) {
+        OddsSettings settings;
+        settings.Method = method;
+        const SetOdds odds = ComputeOdds(game, set.Bets, settings);
+        for (size_t t = 0; t <= game.Tiers.size(); ++t) {
+            EXPECT_NEAR(odds.Best[t], brute.best[t], 1e-12) << "tier " << t;
+            EXPECT_NEAR(odds.Winners[t], brute.winners[t], 1e-12) << "tier " << t;
+        }
+    }
+}
+
 // Single-bet odds worked out by hand from the hypergeometric law.
 TEST(TicketsOddsTest, SingleBetMatchesPublishedOdds) {
     const GameProfile lotto = Game("price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\n");
@@ -346,6 +405,20 @@ TEST(TicketsFilesTest, RefusalsNameTheLineAndTheKey) {
          "строка 3, ключ «prise»"},
         {"price = -1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\n", "строка 1, ключ «price»"},
         {"price = 1\nmain = [6, 45\n", "строка 2"},
+        // A misspelt key of a tier, negative amounts, and what a ticket that marks fewer
+        // numbers than are drawn cannot do.
+        {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\nsecnd = 1\n",
+         "строка 6, ключ «tier.secnd»"},
+        {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = -1\n",
+         "строка 5, ключ «tier.prize»"},
+        {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nshared = -0.5\n",
+         "строка 5, ключ «tier.shared»"},
+        {"price = 1\nmain = [20, 80]\npick = 10\n[[tier]]\nmain = 11\nprize = 1\n",
+         "строка 5, ключ «tier.main»"},
+        {"price = 1\nmain = [20, 80]\npick = 0\n[[tier]]\nmain = 0\nprize = 1\n",
+         "строка 3, ключ «pick»"},
+        {"price = 1\nmain = [6, 10]\npick = 11\n[[tier]]\nmain = 6\nprize = 1\n",
+         "строка 3, ключ «pick»"},
     };
     for (const auto& c : profiles) {
         try {
