@@ -159,9 +159,17 @@ TEST(TicketsOddsTest, SetOfBetsMatchesBruteForceOverEveryDrawByEveryMethod) {
     settings.Method = OddsMethod::Simulation;
     settings.SimulatedDraws = 200000;
     const SetOdds simulated = ComputeOdds(game, set.Bets, settings);
-    for (size_t t = 0; t <= game.Tiers.size(); ++t)
+    for (size_t t = 0; t <= game.Tiers.size(); ++t) {
         EXPECT_LE(std::abs(simulated.Best[t] - brute.best[t]), 5 * simulated.BestError[t] + 1e-9)
             << "tier " << t;
+        // A standard error, not the spread of one draw: a share of [0, 1] has a variance of at
+        // most b (1 - b), so its mean's error is at most sqrt(b (1 - b) / (n - 1)).
+        const double bound = std::sqrt(brute.best[t] * (1 - brute.best[t]) / (200000 - 1));
+        EXPECT_LE(simulated.BestError[t], 1.05 * bound + 1e-12) << "tier " << t;
+        if (brute.best[t] > 0) {
+            EXPECT_GT(simulated.BestError[t], 0) << "tier " << t;
+        }
+    }
 }
 
 // A ticket marks fewer numbers than are drawn (4 of 6 drawn from 14) and the second pool draws
@@ -571,6 +579,58 @@ TEST_F(TicketsCheckTest, ChanceBandHoldsTheExactMeanAndRefusesAForeignHistory) {
 
     const DrawArchive other = test::MakeArchive(6, 45, 1, {{1, 2, 3, 4, 5, 6}});
     EXPECT_THROW(CheckTickets(game, set, other, nullptr), CommandError);
+    const DrawArchive otherN = test::MakeArchive(5, 21, 1, {{1, 2, 3, 4, 5}});
+    EXPECT_THROW(CheckTickets(game, set, otherN, nullptr), CommandError);
+}
+
+// The p-value counts the real history among the simulated ones (the +1) and every simulated
+// total equal to the observed one; the expectation counts every bet of a system ticket.
+TEST_F(TicketsCheckTest, PValueCountsTheHistoryAndItsTiesAndTheExpectationEveryBet) {
+    const GameProfile game =
+        Game("price = 10\nmain = [5, 20]\n[[tier]]\nmain = 5\nprize = 1000\n[[tier]]\nmain = 2\n"
+             "prize = 5\n");
+    // Three jackpots in a row: no simulated history comes near.
+    const TicketSet one = Tickets("1 2 3 4 5\n", game);
+    const DrawArchive jackpots =
+        test::MakeArchive(5, 20, 1, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}});
+    const TicketsCheck high = CheckTickets(game, one, jackpots, nullptr);
+    EXPECT_DOUBLE_EQ(high.TotalWon, 3000);
+    EXPECT_DOUBLE_EQ(high.P, 1.0 / (ChanceHistories + 1));
+
+    // A system ticket of six numbers (six bets) that wins nothing in three draws: about a third
+    // of the simulated histories win nothing too, and each of them ties with it.
+    const TicketSet system = Tickets("1 2 3 4 5 6\n", game);
+    ASSERT_EQ(system.Bets.size(), 6u);
+    const DrawArchive nothing =
+        test::MakeArchive(5, 20, 1, {{7, 8, 9, 10, 11}, {12, 13, 14, 15, 16}, {7, 9, 11, 13, 15}});
+    const TicketsCheck low = CheckTickets(game, system, nothing, nullptr);
+    EXPECT_DOUBLE_EQ(low.TotalWon, 0);
+    EXPECT_DOUBLE_EQ(low.P, 1.0);
+    // Per bet: P(5) = 1/15504, P(2) = C(5,2)C(15,3)/C(20,5) = 4550/15504.
+    EXPECT_NEAR(low.Expected, 6 * 3 * (1000 * 1 + 5 * 4550) / 15504.0, 1e-9);
+    EXPECT_DOUBLE_EQ(low.TotalSpent, 6 * 3 * 10);
+}
+
+// The second pool's draw is the one of the same draw number, wherever its row is; a draw missing
+// there and a history of another second pool are refused.
+TEST_F(TicketsCheckTest, SecondPoolIsPairedByDrawNumber) {
+    const GameProfile game = Game("price = 1\nmain = [5, 20]\nsecond = [1, 4]\n[[tier]]\nmain = 5\n"
+                                  "second = 1\nprize = 100\n[[tier]]\nmain = 0\nsecond = 1\n"
+                                  "prize = 1\n");
+    const TicketSet set = Tickets("1 2 3 4 5 | 1\n", game);
+    const DrawArchive main =
+        test::MakeArchive(5, 20, 7, {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 12, 13, 14, 15}});
+    // Draws 6 to 9: by row, draw 7 would meet 3, draw 8 meet 1 and draw 9 meet 2.
+    const DrawArchive second = test::MakeArchive(1, 4, 6, {{3}, {1}, {2}, {1}});
+    const TicketsCheck check = CheckTickets(game, set, main, &second);
+    EXPECT_EQ(check.Wins[0], (std::vector<int>{1, 1}));
+    EXPECT_DOUBLE_EQ(check.TotalWon, 101);
+
+    const DrawArchive short_ = test::MakeArchive(1, 4, 6, {{3}, {1}, {2}});
+    EXPECT_THROW(CheckTickets(game, set, main, &short_), CommandError);
+    const DrawArchive otherN = test::MakeArchive(1, 5, 6, {{3}, {1}, {2}, {1}});
+    EXPECT_THROW(CheckTickets(game, set, main, &otherN), CommandError);
+    EXPECT_THROW(CheckTickets(game, set, main, nullptr), CommandError);
 }
 
 TEST_F(TicketsCheckTest, TypedTicketsAreTakenWithoutAFileAndRefusedUnderTheirOwnName) {
