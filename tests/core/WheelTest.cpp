@@ -625,6 +625,12 @@ TEST_F(WheelCliTest, UsageErrorsAndRefusalsExit64WritingNothing) {
          "Не удаётся прочитать пул: ожидаются номера и диапазоны, например «1-12» или «3, 8, "
          "15-20».\n"},
         {"--pool 1-12 --numbers 6 t.txt", "Укажите гарантию: --guarantee T --if M (или --full).\n"},
+        {"--pool 1-12 --numbers 6 --full --guarantee 3 t.txt",
+         "Полное колесо задаётся без --guarantee и --if.\n"},
+        {"--pool 1-12 --numbers 6 --full --if 4 t.txt",
+         "Полное колесо задаётся без --guarantee и --if.\n"},
+        {"--pool 1-12 --numbers 6 --guarantee 3 --if 4 --drawn 30 --n 20 t.txt",
+         "Номеров в тираже больше, чем в поле игры.\n"},
         {"--pool 1-12 --numbers 6 --guarantee 3 --if 4", "Не указан обязательный параметр: "
                                                          "TICKETS_FILE.\n"},
     };
