@@ -828,6 +828,9 @@ TEST(ImportHostileCases, WrongNumbersAreRefusedWithTheirLine) {
          "Строка 2: «-5» в столбец 4 «B3» — не число"},
         {"a negative number found from the data", "Id,A,B,C\n1,24,22,-5\n2,1,2,3\n3,4,5,6\n", "", 0,
          "Строка 2: «-5» в столбец 4 «C» — не число"},
+        // -5 beside 5 in one row: a different value, so the three columns stay one run.
+        {"a negative number the same but for its sign", "Id,A,B,C\n1,5,24,-5\n2,1,2,3\n3,4,5,6\n",
+         "", 0, "Строка 2: «-5» в столбец 4 «C» — не число"},
         {"a negative number in a cell of numbers", "Id;Nums\n1;24 22 -5\n2;1 2 3\n", "2", 0,
          "Строка 2: «-5» в столбец 2 «Nums» — не число"},
         {"a quoted cell never closed, megabytes long", "Id,B1,B2\n1,1,2\n2,3,\"" + huge, "", 0,
