@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the formatting, then builds and runs every test with warnings as errors: once in a
+# Checks that every header included from outside the project comes from a package that
+# tools/deps.sh installs, and the formatting; then builds and runs every test with warnings as errors: once in a
 # normal build, once under AddressSanitizer and UndefinedBehaviorSanitizer, and once as the core
 # alone with Qt hidden from CMake; then builds the Debian package and checks what it holds, and
 # runs every fuzz target of fuzz/targets.txt for a short while.
@@ -7,6 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source tools/deps.sh
 tarvelo_install_deps "${TARVELO_TEST_PACKAGES[@]}"
+
+echo "== dependencies"
+tools/check-deps.sh
 
 echo "== format"
 find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
