@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks that every header included from outside the project comes from a package that
-# tools/deps.sh installs, and the formatting; then builds and runs every test with warnings as errors: once in a
-# normal build, once under AddressSanitizer and UndefinedBehaviorSanitizer, and once as the core
-# alone with Qt hidden from CMake; then builds the Debian package and checks what it holds, and
-# runs every fuzz target of fuzz/targets.txt for a short while.
+# tools/deps.sh installs, and the formatting; then builds and runs every test with warnings as
+# errors: once in a normal build, once under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# once as the core alone with Qt hidden from CMake; then builds the Debian package and checks what
+# it holds, and runs every fuzz target of fuzz/targets.txt for a short while.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/deps.sh
