@@ -9,26 +9,26 @@ cd "$(dirname "$0")"
 source tools/deps.sh
 tarvelo_install_deps "${TARVELO_TEST_PACKAGES[@]}"
 
-echo "== dependencies"
+echo "== dependencies ($SECONDS s)"
 tools/check-deps.sh
 
-echo "== format"
+echo "== format ($SECONDS s)"
 find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
 
 export QT_QPA_PLATFORM=offscreen
 for preset in release asan core; do
-    echo "== $preset build"
+    echo "== $preset build ($SECONDS s)"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
-    echo "== $preset tests"
+    echo "== $preset tests ($SECONDS s)"
     ctest --preset "$preset" -j2
 done
 
-echo "== package"
+echo "== package ($SECONDS s)"
 tools/check-package.sh build/release
 
-echo "== fuzz build"
+echo "== fuzz build ($SECONDS s)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
@@ -58,7 +58,7 @@ while read -r name seconds max_len dirs; do
     fuzz_names+=("$name") fuzz_pids+=($!)
     [ "$seconds" -gt "$longest" ] && longest=$seconds
 done < <(sed 's/#.*//' fuzz/targets.txt | awk 'NF')
-echo "== fuzz run (${#fuzz_names[@]} targets side by side, ${longest} s)"
+echo "== fuzz run (${#fuzz_names[@]} targets side by side, ${longest} s; $SECONDS s)"
 fuzz_failed=()
 for i in "${!fuzz_names[@]}"; do
     name=${fuzz_names[$i]}
@@ -72,3 +72,4 @@ for i in "${!fuzz_names[@]}"; do
     fi
 done
 [ ${#fuzz_failed[@]} -eq 0 ] || { echo "fuzz: failed: ${fuzz_failed[*]}" >&2; exit 1; }
+echo "== passed in $SECONDS s"
