@@ -372,7 +372,8 @@ void WheelForm::SaveClick() {
     if (!result_ || Running())
         return;
     const QString path = QFileInfo(FileEdit->text().trimmed()).absoluteFilePath();
-    if (!form1_.Guarded([&] { WriteWheelFiles(*result_, path.toStdString()); }))
+    if (!form1_.Guarded(
+            [&] { WriteWheelFiles(*result_, path.toStdString(), gameFile_.toStdString()); }))
         return;
     savedFile_ = path;
     FileEdit->setText(path);

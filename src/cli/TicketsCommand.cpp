@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace tarvelo {
 
@@ -88,6 +89,24 @@ int RunOddsCommand(int argc, char** argv) {
     }
     if (!CheckTicketsFiles(options, "odds"))
         return ExitUsage;
+    // Refused before the report is written: a grid that would replace an input, or that cannot
+    // be written at all.
+    std::optional<FileReplacement> grid;
+    if (!gridFile.empty()) {
+        grid.emplace(gridFile);
+        try {
+            RefuseOutputOverInputs(*grid, TicketsInputs(options));
+        } catch (const CommandError& error) {
+            std::cerr << error.what() << '\n';
+            return ExitUsage;
+        }
+        try {
+            grid->Check();
+        } catch (const CommandError& error) {
+            std::cerr << error.what() << '\n';
+            return ExitError;
+        }
+    }
 
     auto state = std::make_unique<AppState>();
     StderrMessageWindow window;
@@ -98,7 +117,7 @@ int RunOddsCommand(int argc, char** argv) {
     if (!quiet)
         for (const std::string& line : window.memo)
             std::cout << line << '\n';
-    if (!gridFile.empty()) {
+    if (grid) {
         std::string text;
         for (int row = 0; row < window.rowCount; ++row) {
             for (int column = 0; column < window.colCount; ++column)
@@ -107,9 +126,8 @@ int RunOddsCommand(int argc, char** argv) {
         }
         const bool written = RunCommand(
             [&] {
-                FileReplacement file(gridFile);
-                file.Stage(text);
-                file.Commit();
+                grid->Stage(text);
+                grid->Commit();
             },
             [](const std::string& error) { std::cerr << error << '\n'; });
         if (!written)

@@ -132,14 +132,16 @@ int RunWheelCommand(int argc, char** argv) {
     const PlanOutcome planned = PlanWheel(request);
     if (!planned.Plan)
         return usage(planned.Error);
-    std::error_code same;
-    if (std::filesystem::equivalent(ticketsFile, std::string(WheelReport), same))
-        return usage(WheelTicketsAreReportMessage);
+    try {
+        CheckWheelFiles(ticketsFile, gameFile);
+    } catch (const CommandError& error) {
+        return usage(error.what());
+    }
 
     const WheelResult result = ComputeWheel(*planned.Plan, settings, game);
     if (result.Build.Found()) {
         try {
-            WriteWheelFiles(result, ticketsFile);
+            WriteWheelFiles(result, ticketsFile, gameFile);
         } catch (const CommandError& error) {
             std::cerr << error.what() << '\n';
             return ExitError;

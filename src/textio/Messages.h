@@ -57,6 +57,23 @@ inline constexpr const char* IsAFolderReason = "это папка, а не фа�
 inline constexpr const char* NotRegularFileReason =
     "это не обычный файл (канал, сокет или устройство)";
 inline constexpr const char* WriteProtectedReason = "он защищён от записи";
+inline constexpr const char* SymlinkReason = "это символическая ссылка, а не файл";
+
+// An output that is one of the run's inputs under another name or the same one.
+inline std::string OutputIsInputMessage(const std::string& output, const std::string& role,
+                                        const std::string& input) {
+    return "Файл " + QuoteForMessage(output) + " нельзя записать: это тот же файл, что и " + role +
+           " " + QuoteForMessage(input) + ".";
+}
+
+// A size limit in the largest unit that states it exactly.
+inline std::string ByteSize(std::size_t bytes) {
+    if (bytes % (std::size_t{1} << 20) == 0)
+        return std::to_string(bytes >> 20) + " МБ";
+    if (bytes % 1024 == 0)
+        return std::to_string(bytes >> 10) + " КБ";
+    return std::to_string(bytes) + " байт";
+}
 
 inline std::string FileTooLargeMessage(const std::string& path, std::size_t maxBytes) {
     return "Файл " + QuoteForMessage(path) + " слишком велик: читается не более " +
@@ -77,9 +94,5 @@ inline std::string NotInCp1251Message(const std::string& shown, std::size_t posi
 
 inline constexpr const char* SettingsLineBreakMessage =
     "Путь к рабочей директории не должен содержать переводов строки.";
-
-inline std::string NoFolderMessage(const std::string& folder) {
-    return "Нет папки " + folder + ".";
-}
 
 } // namespace tarvelo

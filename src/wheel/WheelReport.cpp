@@ -239,14 +239,13 @@ void WriteWheelReport(const std::vector<std::string>& lines) {
     writer.Close();
 }
 
-void WriteTicketsFile(const WheelBuild& build, const std::string& path,
-                      const std::vector<int>& second) {
+std::string TicketsFileBytes(const WheelBuild& build, const std::vector<int>& second) {
     if (!build.Found() || !build.Proof.Holds)
         throw CommandError(WheelNotProvenMessage);
     std::string bytes;
     for (const std::vector<int>& ticket : build.Tickets)
         bytes += TicketLine(ticket, second) + "\r\n";
-    ReplaceFileAtPath(path, bytes);
+    return bytes;
 }
 
 } // namespace tarvelo

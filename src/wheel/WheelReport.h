@@ -48,10 +48,9 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOd
 // Writes the report lines to kolesa.txt (Windows-1251, CR LF) in the current directory.
 void WriteWheelReport(const std::vector<std::string>& lines);
 
-// Writes the tickets one a line, numbers separated by blanks, each followed by " | " and `second`
-// when that holds the numbers of a game's second pool. Refuses (CommandError) tickets that were
-// not proven.
-void WriteTicketsFile(const WheelBuild& build, const std::string& path,
-                      const std::vector<int>& second = {});
+// The tickets file's bytes: one ticket a line, numbers separated by blanks, each followed by
+// " | " and `second` when that holds the numbers of a game's second pool. Refuses (CommandError)
+// tickets that were not proven.
+std::string TicketsFileBytes(const WheelBuild& build, const std::vector<int>& second = {});
 
 } // namespace tarvelo
