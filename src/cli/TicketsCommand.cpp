@@ -1,6 +1,7 @@
 #include "cli/TicketsCommand.h"
 
 #include "archive/AppState.h"
+#include "archive/ReportFiles.h"
 #include "cli/CliWindow.h"
 #include "cli/UsageError.h"
 #include "textio/TextFile.h"
@@ -77,7 +78,7 @@ int RunOddsCommand(int argc, char** argv) {
     app.add_option("--game", options.GameFile);
     app.add_option("--tickets", options.TicketsFile);
     app.add_option("--grid", gridFile);
-    app.add_option("--seed", options.Seed);
+    app.add_option("--seed", options.Seed)->check(SeedNumber());
     app.add_flag("-q,--quiet", quiet);
     try {
         app.parse(argc, argv);
@@ -89,17 +90,20 @@ int RunOddsCommand(int argc, char** argv) {
     }
     if (!CheckTicketsFiles(options, "odds"))
         return ExitUsage;
-    // Refused before the report is written: a grid that would replace an input, or that cannot
-    // be written at all.
+    // Refused before the report is written: a report or grid that would replace an input, or a
+    // grid that cannot be written at all.
     std::optional<FileReplacement> grid;
-    if (!gridFile.empty()) {
+    if (!gridFile.empty())
         grid.emplace(gridFile);
-        try {
+    try {
+        RefuseOutputOverInputs(std::string(OddsReport), TicketsInputs(options));
+        if (grid)
             RefuseOutputOverInputs(*grid, TicketsInputs(options));
-        } catch (const CommandError& error) {
-            std::cerr << error.what() << '\n';
-            return ExitUsage;
-        }
+    } catch (const CommandError& error) {
+        std::cerr << error.what() << '\n';
+        return ExitUsage;
+    }
+    if (grid) {
         try {
             grid->Check();
         } catch (const CommandError& error) {

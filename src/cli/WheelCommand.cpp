@@ -3,6 +3,7 @@
 #include "archive/ReportFiles.h"
 #include "cli/CliWindow.h"
 #include "cli/UsageError.h"
+#include "textio/TextFile.h"
 #include "wheel/Messages.h"
 #include "wheel/WheelCommands.h"
 #include "window/CommandError.h"
@@ -76,8 +77,10 @@ int RunWheelCommand(int argc, char** argv) {
     app.add_option("--game", gameFile);
     app.add_option("--n", request.N)->check(CLI::Range(1, MaxGameNumber));
     app.add_option("--drawn", request.Drawn)->check(CLI::Range(1, MaxGameNumber));
-    app.add_option("--seconds", settings.Seconds)->check(CLI::Range(0.0, 86400.0));
-    app.add_option("--seed", settings.Seed);
+    app.add_option("--seconds", settings.Seconds)
+        ->check(FiniteNumber())
+        ->check(CLI::Range(0.0, 86400.0));
+    app.add_option("--seed", settings.Seed)->check(SeedNumber());
     app.add_option("--threads", settings.Threads)->check(CLI::Range(1, 256));
     app.add_option("TICKETS_FILE", ticketsFile)->required();
     try {
@@ -136,6 +139,14 @@ int RunWheelCommand(int argc, char** argv) {
         CheckWheelFiles(ticketsFile, gameFile);
     } catch (const CommandError& error) {
         return usage(error.what());
+    }
+    // A file that cannot be written is found before the search, not after it.
+    try {
+        FileReplacement(ticketsFile).Check();
+        FileReplacement(std::string(WheelReport)).Check();
+    } catch (const CommandError& error) {
+        std::cerr << error.what() << '\n';
+        return ExitError;
     }
 
     const WheelResult result = ComputeWheel(*planned.Plan, settings, game);

@@ -267,7 +267,7 @@ int Run(int argc, char** argv) {
     CommandOptions options;
     std::string null = "fair";
     app.add_option("--runs", options.Checks.Runs)->check(CLI::Range(1, CheckSettings::MaxRuns));
-    app.add_option("--seed", options.Checks.Seed);
+    app.add_option("--seed", options.Checks.Seed)->check(SeedNumber());
     app.add_option("--null", null)->check(CLI::IsMember({"fair", "shuffled"}));
     TicketsOptions& tickets = options.Tickets;
     app.add_option("--game", tickets.GameFile);

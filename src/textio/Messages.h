@@ -14,6 +14,9 @@ namespace tarvelo {
 // `text` in double quotes for a message, with control characters shown as \xHH: bytes read
 // from a file must not reach the user's terminal as commands, and a NUL must not cut the message.
 std::string QuoteForMessage(std::string_view text);
+// The same without the quotes, cut after `maxCharacters` characters with "…": a token a user
+// wrote may be megabytes long, a message holds a few dozen characters of it.
+std::string EscapeForMessage(std::string_view text, std::size_t maxCharacters = std::string::npos);
 
 // The reason of a failed system call, in Russian for the errors a user meets and can mend; the
 // system's own text for the rare ones.
@@ -77,7 +80,7 @@ inline std::string ByteSize(std::size_t bytes) {
 
 inline std::string FileTooLargeMessage(const std::string& path, std::size_t maxBytes) {
     return "Файл " + QuoteForMessage(path) + " слишком велик: читается не более " +
-           std::to_string(maxBytes >> 20) + " МБ.";
+           ByteSize(maxBytes) + ".";
 }
 
 inline std::string LineTooLongMessage(const std::string& path, int lineNo, std::size_t maxBytes) {

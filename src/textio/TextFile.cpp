@@ -26,8 +26,15 @@ constexpr size_t ReadChunk = 64 * 1024;
 } // namespace
 
 std::string QuoteForMessage(std::string_view text) {
-    std::string quoted = "\"";
+    return "\"" + EscapeForMessage(text) + "\"";
+}
+
+std::string EscapeForMessage(std::string_view text, size_t maxCharacters) {
+    std::string quoted;
+    size_t shown = 0;
     for (size_t i = 0; i < text.size(); ++i) {
+        if (!IsUtf8Continuation(static_cast<unsigned char>(text[i])) && shown++ == maxCharacters)
+            return quoted + "…";
         const auto byte = static_cast<unsigned char>(text[i]);
         // C0 controls, DEL, and the C1 controls U+0080..U+009F.
         const Utf8Char c = byte >= 0x80 ? DecodeUtf8(text, i) : Utf8Char{byte, 1};
@@ -42,7 +49,7 @@ std::string QuoteForMessage(std::string_view text) {
             quoted += text[i];
         }
     }
-    return quoted + "\"";
+    return quoted;
 }
 
 // ---- reading

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,9 @@ inline std::string ProfileErrorMessage(const std::string& file, int line, const 
         text += ", ключ «" + key + "»";
     return text + ": " + what;
 }
+
+// How much of a token that is no number a message shows.
+inline constexpr std::size_t ShownTokenCharacters = 20;
 
 inline std::string TicketsErrorMessage(const std::string& file, int line, const std::string& what) {
     return "Файл билетов " + file + ", строка " + std::to_string(line) + ": " + what;
