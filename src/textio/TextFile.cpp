@@ -280,8 +280,11 @@ void FileReplacement::Stage(std::string_view bytes) {
     Discard();
     replacing_ = CheckTarget(old_);
 
-    // Unnamed until Commit: nothing can be left behind while the bytes go out.
-    fd_ = ::openat(dirFd_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    // Unnamed until Commit: nothing can be left behind while the bytes go out. Naming it takes
+    // /proc, or the privilege to link a descriptor.
+    static const bool canName = ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
+    if (canName)
+        fd_ = ::openat(dirFd_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
     if (fd_ < 0) {
         // A file system without unnamed files stages under a hidden name; where even that fails,
         // its failure is the one a user can read (a folder deleted meanwhile, no room, no right).
@@ -318,7 +321,7 @@ void FileReplacement::Stage(std::string_view bytes) {
     if (replacing_) {
         // The new file is the old one's successor: its permissions, and its owner where the
         // system allows (root replacing a user's report).
-        ::fchmod(fd_, old_.st_mode & 07777);
+        ::fchmod(fd_, old_.st_mode & 0777);
         if ((old_.st_uid != ::geteuid() || old_.st_gid != ::getegid()) &&
             ::fchown(fd_, old_.st_uid, old_.st_gid) != 0) {
             // Another user's file becomes this user's: the system decides, as for any new file.

@@ -183,6 +183,8 @@ TEST_F(OutputFilesTest, NoOutputIsOneOfTheInputsUnderAnyName) {
         {"grid on the second draws file", "grid.tsv", "02 04\r\n",
          "--game game.toml --tickets tickets.txt --second IN --grid grid.tsv draws.txt tickets"},
         {"odds grid", "grid.tsv", Tickets, "odds --game game.toml --tickets IN --grid grid.tsv"},
+        // The new draws file is loaded at once, which writes its reports.
+        {"import's load", "tyraji.txt", Results, "import IN new.txt --numbers 2-3"},
     };
     const struct {
         const char* name;
@@ -212,7 +214,9 @@ TEST_F(OutputFilesTest, NoOutputIsOneOfTheInputsUnderAnyName) {
             const size_t entries = static_cast<size_t>(
                 std::distance(fs::directory_iterator("."), fs::directory_iterator()));
             const CliResult result = Run(Replaced(c.arguments, "IN", input));
-            EXPECT_EQ(result.status, 64) << result.err;
+            // Import refuses as it refuses any target it cannot write.
+            const bool import = std::string_view(c.arguments).starts_with("import");
+            EXPECT_EQ(result.status, import ? 2 : 64) << result.err;
             EXPECT_NE(result.err.find("нельзя записать: это тот же файл, что и"), std::string::npos)
                 << result.err;
             EXPECT_EQ(ReadBytes(c.output), c.content);
