@@ -320,7 +320,7 @@ void WheelForm::Finish() {
     const bool found = result_ && result_->Build.Found();
     Progress->setValue(found ? 100 : 0);
     if (found)
-        form1_.Guarded([this] { WriteWheelReport(result_->Report); });
+        form1_.Guarded([this] { WriteWheelReport(result_->Report, gameFile_.toStdString()); });
     ShowResult();
     SetRunning(false);
     emit Finished(found);

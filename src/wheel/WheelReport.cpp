@@ -2,6 +2,7 @@
 
 #include "archive/ReportFiles.h"
 #include "textio/TextFile.h"
+#include "tickets/Messages.h"
 #include "wheel/Messages.h"
 #include "wheel/Records.h"
 #include "window/CommandError.h"
@@ -232,8 +233,9 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOd
     return lines;
 }
 
-void WriteWheelReport(const std::vector<std::string>& lines) {
+void WriteWheelReport(const std::vector<std::string>& lines, const std::string& gameFile) {
     TextFileWriter writer{std::string(WheelReport)};
+    RefuseOutputOverInputs(writer.File(), {{gameFile, GameFileRole}});
     for (const std::string& line : lines)
         writer.WriteLine(line);
     writer.Close();
