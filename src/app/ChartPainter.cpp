@@ -2,8 +2,8 @@
 
 #include "app/Fonts.h"
 #include "app/Unit1_copy.h"
+#include "base/CommandError.h"
 #include "textio/TextFile.h"
-#include "window/CommandError.h"
 
 #include <QBuffer>
 #include <QFileInfo>

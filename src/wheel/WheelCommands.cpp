@@ -2,11 +2,11 @@
 
 #include "archive/AppState.h"
 #include "archive/ReportFiles.h"
+#include "base/CommandError.h"
 #include "textio/TextFile.h"
 #include "tickets/Messages.h"
 #include "tickets/TicketsOdds.h"
 #include "wheel/Messages.h"
-#include "window/CommandError.h"
 
 #include <algorithm>
 #include <charconv>

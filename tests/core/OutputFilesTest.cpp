@@ -2,13 +2,13 @@
 // is one of the run's inputs, and a replaced file keeps what the user gave it.
 #include "support/TestSupport.h"
 
+#include "base/CommandError.h"
 #include "stats/StatsCommands.h"
 #include "textio/Messages.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 #include "tickets/Tickets.h"
 #include "tickets/TicketsCommands.h"
-#include "window/CommandError.h"
 
 #include <cstdlib>
 #include <fstream>
