@@ -311,7 +311,11 @@ TEST_F(OutputFilesTest, AReadOnlyMountIsNamedAsSuch) {
     fs::create_directory("ro");
     if (::mount("tmpfs", "ro", "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "no right to mount";
-    const fs::path mountPoint = fs::absolute("ro");
+    // Unmounted however the test ends, so that its folder can be removed.
+    struct Unmount {
+        fs::path point;
+        ~Unmount() { ::umount2(point.c_str(), MNT_DETACH); }
+    } unmount{fs::absolute("ro")};
     WriteFile("ro/old.tsv", "old");
     ASSERT_EQ(::mount("tmpfs", "ro", "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
     WriteFile("draws.txt", DrawsFile(2, 4, 41, {{1, 2}, {3, 4}, {2, 4}}));
@@ -321,7 +325,6 @@ TEST_F(OutputFilesTest, AReadOnlyMountIsNamedAsSuch) {
         EXPECT_EQ(result.err, "Не удаётся записать файл \"" + std::string(grid) +
                                   "\": файловая система доступна только для чтения.\n");
     }
-    ::umount2(mountPoint.c_str(), MNT_DETACH);
 }
 
 TEST_F(OutputFilesTest, MessagesShowWhatWasWrongInOneLine) {
