@@ -18,6 +18,15 @@ namespace tarvelo {
 
 namespace {
 
+std::string NoSecondFileMessage(const std::string& gameFile, int k2, int n2) {
+    return "В игре " + gameFile + " есть второе поле (" + std::to_string(k2) + " из " +
+           std::to_string(n2) +
+           "): укажите файл его тиражей параметром --second ФАЙЛ - файл тиражей " +
+           std::to_string(k2) + " из " + std::to_string(n2) +
+           " с теми же номерами тиражей, его пишет tarvelo-cli import с --second-numbers и "
+           "--second-file.";
+}
+
 const char* const OddsHelp =
     "tarvelo-cli odds — шансы набора билетов в одном тираже, без истории тиражей.\n"
     "\n"
@@ -48,7 +57,7 @@ std::string AbsolutePath(const std::string& path) {
     return error ? path : absolute.string();
 }
 
-bool CheckTicketsFiles(const TicketsOptions& options, const char* command) {
+bool CheckTicketsFiles(const TicketsOptions& options, const char* command, bool againstHistory) {
     if (options.GameFile.empty() || options.TicketsFile.empty()) {
         std::cerr << "Команде " << command << " нужны параметры --game и --tickets.\n"
                   << "Справка: tarvelo-cli --help\n";
@@ -57,6 +66,13 @@ bool CheckTicketsFiles(const TicketsOptions& options, const char* command) {
     try {
         const GameProfile game = LoadGameProfile(options.GameFile);
         LoadTickets(options.TicketsFile, game);
+        // The dialog's answer in this front end is the draws file, which holds the main field
+        // alone: taken as the second field's history it would score the tickets against the
+        // wrong numbers.
+        if (againstHistory && game.HasSecond() && options.SecondDrawsFile.empty()) {
+            std::cerr << NoSecondFileMessage(options.GameFile, game.K2, game.N2) << '\n';
+            return false;
+        }
     } catch (const CommandError& error) {
         std::cerr << error.what() << '\n';
         return false;
@@ -86,7 +102,7 @@ int RunOddsCommand(int argc, char** argv) {
         std::cerr << UsageErrorText(error) << "\nСправка: tarvelo-cli odds --help\n";
         return ExitUsage;
     }
-    if (!CheckTicketsFiles(options, "odds"))
+    if (!CheckTicketsFiles(options, "odds", false))
         return ExitUsage;
 
     auto state = std::make_unique<AppState>();

@@ -11,8 +11,9 @@ struct TicketsOptions;
 int RunOddsCommand(int argc, char** argv);
 
 // Reads the profile and the tickets named in `options` before any command runs, so that a
-// missing or refused one is a usage error (status 64): prints why and returns false.
-bool CheckTicketsFiles(const TicketsOptions& options, const char* command);
+// missing or refused one is a usage error (status 64): prints why and returns false. A check
+// `againstHistory` of a game with a second field also needs that field's history.
+bool CheckTicketsFiles(const TicketsOptions& options, const char* command, bool againstHistory);
 
 // A path that stays right after the load has changed the current directory.
 std::string AbsolutePath(const std::string& path);
