@@ -10,6 +10,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -48,6 +51,56 @@ const char* const OddsHelp =
     "нет профиля или билетов или они отвергнуты.\n";
 
 } // namespace
+
+namespace {
+
+class ProgressLine {
+  public:
+    explicit ProgressLine(const char* what)
+        : what_(what), start_(std::chrono::steady_clock::now()), terminal_(isatty(2) != 0) {}
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+    ~ProgressLine() { End(); }
+
+    void Show(int percent) {
+        if (ended_ || percent == shown_ || (!terminal_ && percent / 10 == shown_ / 10))
+            return;
+        if (shown_ < 0 && std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1))
+            return;
+        shown_ = percent;
+        if (terminal_)
+            std::cerr << '\r' << what_ << ": " << percent << " %" << std::flush;
+        else
+            std::cerr << what_ << ": " << percent << " %\n";
+        if (percent >= 100)
+            End();
+    }
+
+  private:
+    void End() {
+        if (shown_ >= 0 && terminal_ && !ended_)
+            std::cerr << '\n';
+        ended_ = true;
+    }
+
+    const char* what_;
+    std::chrono::steady_clock::time_point start_;
+    bool terminal_;
+    int shown_ = -1;
+    bool ended_ = false;
+};
+
+} // namespace
+
+std::function<bool(int percent)> StderrProgress(const char* what, bool quiet) {
+    if (quiet)
+        return {};
+    auto line = std::make_shared<ProgressLine>(what);
+    return [line](int percent) {
+        line->Show(percent);
+        return true;
+    };
+}
 
 std::string AbsolutePath(const std::string& path) {
     if (path.empty())
@@ -104,6 +157,7 @@ int RunOddsCommand(int argc, char** argv) {
     }
     if (!CheckTicketsFiles(options, "odds", false))
         return ExitUsage;
+    options.Progress = StderrProgress("Расчёт шансов", quiet);
 
     auto state = std::make_unique<AppState>();
     StderrMessageWindow window;

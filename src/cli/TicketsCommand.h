@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace tarvelo {
@@ -14,6 +15,11 @@ int RunOddsCommand(int argc, char** argv);
 // missing or refused one is a usage error (status 64): prints why and returns false. A check
 // `againstHistory` of a game with a second field also needs that field's history.
 bool CheckTicketsFiles(const TicketsOptions& options, const char* command, bool againstHistory);
+
+// Progress of a long computation on standard error, once it has run for a second: one line
+// rewritten on a terminal, a line every tenth elsewhere; nothing when `quiet`. The line is
+// ended when the returned function is destroyed.
+std::function<bool(int percent)> StderrProgress(const char* what, bool quiet);
 
 // A path that stays right after the load has changed the current directory.
 std::string AbsolutePath(const std::string& path);

@@ -313,6 +313,7 @@ int Run(int argc, char** argv) {
     tickets.Seed = options.Checks.Seed;
     if (checksTickets && !CheckTicketsFiles(tickets, "tickets", true))
         return ExitUsage;
+    tickets.Progress = StderrProgress("Закон выигрыша билетов", quiet);
 
     options.Checks.Shuffled = null == "shuffled";
 

@@ -223,17 +223,26 @@ class Scorer {
 // Calls the settings' progress every so many cases and stops the computation when it says so.
 class ProgressCounter {
   public:
-    ProgressCounter(const OddsSettings& settings, std::uint64_t total)
-        : progress_(settings.Progress), total_(total) {}
+    // `perCase`: the bet scorings of one case, so that reports come about every few
+    // milliseconds however large a case is.
+    ProgressCounter(const OddsSettings& settings, std::uint64_t total, double perCase)
+        : progress_(settings.Progress), total_(total),
+          every_(
+              static_cast<std::uint64_t>(std::clamp(4e6 / std::max(perCase, 1.0), 1.0, 4096.0))) {}
     void Step() {
-        if (++done_ % Every == 0 && progress_ && !progress_(done_, total_))
+        if (++done_ % every_ == 0 && progress_ && !progress_(done_, total_))
             throw CommandError(OddsCancelledMessage);
+    }
+    // The end, reported whatever the count, so that a shown progress can close.
+    void Finish() {
+        if (progress_)
+            progress_(total_, total_);
     }
 
   private:
-    static constexpr std::uint64_t Every = 4096;
     const std::function<bool(std::uint64_t, std::uint64_t)>& progress_;
     std::uint64_t total_;
+    std::uint64_t every_;
     std::uint64_t done_ = 0;
 };
 
@@ -368,24 +377,28 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
         if (byDraws) {
             odds.Method = OddsMethod::AllDraws;
             odds.Cases = Choose()(game.N, game.K);
-            ProgressCounter progress(settings, odds.Cases);
+            ProgressCounter progress(settings, odds.Cases,
+                                     betCount * static_cast<double>(second.Weight.size()));
             auto visit = [&](const NumberBits& draw) {
                 CountMatches(draw, bets.data(), bets.size(), false, matches.data());
                 scorer.Score(matches.data(), 1, scorer.Best.data());
                 progress.Step();
             };
             EveryDraw(game.K, game.N, 1, NumberBits{}, game.K, visit);
+            progress.Finish();
         } else {
             odds.Method = OddsMethod::Groups;
             odds.Cases = static_cast<std::uint64_t>(splits);
             odds.Groups = static_cast<int>(groups.size());
-            ProgressCounter progress(settings, odds.Cases);
+            ProgressCounter progress(settings, odds.Cases,
+                                     betCount * static_cast<double>(second.Weight.size()));
             auto visit = [&](const std::uint8_t* m, std::uint64_t weight) {
                 scorer.Score(m, weight, scorer.Best.data());
                 progress.Step();
             };
             SplitWalker walker(groups, game.K, bets.size(), visit);
             walker.Run();
+            progress.Finish();
         }
         Count losing = Count{bets.size()} * total;
         for (size_t t = 0; t < tiers; ++t)
@@ -421,7 +434,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
         std::vector<int> field2(static_cast<size_t>(game.N2));
         std::iota(field2.begin(), field2.end(), 1);
         std::vector<std::uint8_t> matches(bets.size());
-        ProgressCounter progress(settings, count);
+        ProgressCounter progress(settings, count, betCount);
         NumberBits draw;
         NumberBits draw2;
         for (std::uint64_t s = 0; s < count; ++s) {
@@ -434,6 +447,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
             scorer.Score(matches.data(), 1, scorer.Best.data());
             progress.Step();
         }
+        progress.Finish();
         const double n = static_cast<double>(count);
         for (size_t t = 0; t <= tiers; ++t) {
             const double p = static_cast<double>(scorer.Best[t]) / n;
