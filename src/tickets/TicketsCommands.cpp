@@ -181,7 +181,7 @@ std::string GameLine(const GameProfile& game) {
         text += " + " + Dec(game.K2) + " из " + Dec(game.N2);
     if (game.Pick != game.K)
         text += ", на билете " + Dec(game.Pick) + " чисел";
-    return text + ", цена ставки " + Money(game, game.Price);
+    return text + ", цена ставки " + Money(game, MoneyUnits{game.PriceUnits});
 }
 
 std::string FormatMoneyUnits(MoneyUnits units) {
@@ -507,10 +507,11 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
     lines.push_back("Любой выигрыш; " + withError(tiers) + "; " + chance(tiers) + "; " +
                     FormatDecimal(winners, 6) + "; " + Fixed4(perDraw));
     lines.push_back("");
-    lines.push_back("Ожидаемый выигрыш за тираж - " + Fixed4(perDraw) + " " + game.Currency +
-                    " при затратах " + Money(game, spent) + ": " +
-                    FormatDecimal(spent > 0 ? perDraw / spent : 0, 4) +
-                    " на единицу затрат (возврат " + Percent(perDraw, spent) + ").");
+    lines.push_back(
+        "Ожидаемый выигрыш за тираж - " + Fixed4(perDraw) + " " + game.Currency + " при затратах " +
+        Money(game, MoneyUnits{game.PriceUnits} * static_cast<MoneyUnits>(tickets.Bets.size())) +
+        ": " + FormatDecimal(spent > 0 ? perDraw / spent : 0, 4) + " на единицу затрат (возврат " +
+        Percent(perDraw, spent) + ").");
     if (const std::string shared = SharedLine(game); !shared.empty())
         lines.push_back(shared);
     lines.push_back("");
