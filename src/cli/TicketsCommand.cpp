@@ -56,8 +56,7 @@ namespace {
 
 class ProgressLine {
   public:
-    explicit ProgressLine(const char* what)
-        : what_(what), start_(std::chrono::steady_clock::now()), terminal_(isatty(2) != 0) {}
+    explicit ProgressLine(const char* what) : what_(what), terminal_(isatty(2) != 0) {}
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
     ~ProgressLine() { End(); }
@@ -65,7 +64,13 @@ class ProgressLine {
     void Show(int percent) {
         if (ended_ || percent == shown_ || (!terminal_ && percent / 10 == shown_ / 10))
             return;
-        if (shown_ < 0 && std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1))
+        // From the first report: other commands of the same run may have come before it.
+        const auto now = std::chrono::steady_clock::now();
+        if (!started_) {
+            started_ = true;
+            start_ = now;
+        }
+        if (shown_ < 0 && now - start_ < std::chrono::seconds(1))
             return;
         shown_ = percent;
         if (terminal_)
@@ -84,8 +89,9 @@ class ProgressLine {
     }
 
     const char* what_;
-    std::chrono::steady_clock::time_point start_;
     bool terminal_;
+    bool started_ = false;
+    std::chrono::steady_clock::time_point start_;
     int shown_ = -1;
     bool ended_ = false;
 };

@@ -188,7 +188,7 @@ class ProfileReader {
     // In hundredths: every sum of money is then an exact integer.
     std::int64_t Amount(const toml::node& node, const std::string& key) const {
         const std::string range =
-            "нужна сумма от 0 до " + std::to_string(MaxAmount) + " с точностью не выше сотых.";
+            "нужна сумма от 0 до " + std::to_string(MaxAmount) + " с точностью до сотых.";
         if (const auto whole = node.value_exact<std::int64_t>()) {
             if (*whole < 0 || *whole > MaxAmount)
                 Fail(&node, key, range);

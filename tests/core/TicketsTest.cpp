@@ -87,7 +87,8 @@ int Common(const std::vector<int>& a, const std::vector<int>& b) {
     return count;
 }
 
-// The first tier the counts meet, read from the profile text's order; tiers.size() for none.
+// Every bet wins the first tier its counts meet, read from the profile text's order
+// (tiers.size() for none); the set's best is the tier that pays most.
 struct Brute {
     std::vector<double> best;
     std::vector<double> winners;
