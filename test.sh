@@ -10,6 +10,8 @@ tarvelo_install_deps "${TARVELO_TEST_PACKAGES[@]}"
 echo "== format"
 find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
+echo "== layers"
+tools/check-layers.sh
 
 export QT_QPA_PLATFORM=offscreen
 for preset in release asan core; do

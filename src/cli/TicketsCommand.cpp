@@ -1,12 +1,12 @@
 #include "cli/TicketsCommand.h"
 
 #include "archive/AppState.h"
+#include "base/CommandError.h"
 #include "cli/CliWindow.h"
 #include "cli/UsageError.h"
 #include "textio/TextFile.h"
 #include "tickets/TicketsCommands.h"
 #include "window/Command.h"
-#include "window/CommandError.h"
 
 #include <CLI/CLI.hpp>
 

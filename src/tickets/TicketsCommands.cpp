@@ -1,17 +1,18 @@
 #include "tickets/TicketsCommands.h"
 
 #include "archive/AppState.h"
-#include "archive/Integer.h"
 #include "archive/Loader.h"
 #include "archive/ReportFiles.h"
-#include "backtest/NumberFormat.h"
-#include "significance/Check.h"
-#include "significance/Random.h"
+#include "base/CommandError.h"
+#include "base/Integer.h"
+#include "base/NumberFormat.h"
+#include "base/PValue.h"
+#include "base/Random.h"
+#include "base/UInt128.h"
+#include "base/Utf8.h"
 #include "stats/Report.h"
 #include "textio/TextCodec.h"
-#include "textio/Utf8.h"
 #include "tickets/Messages.h"
-#include "window/CommandError.h"
 #include "window/Window.h"
 
 #include <algorithm>
@@ -33,8 +34,8 @@ std::string Money(const GameProfile& game, MoneyUnits units) {
     return FormatMoneyUnits(units) + " " + game.Currency;
 }
 
-long double Whole(MoneyUnits units) {
-    return static_cast<long double>(units) / 100;
+double Whole(MoneyUnits units) {
+    return static_cast<double>(units) / 100;
 }
 
 // A file's name as a report line can hold it: a control character as \xHH and a character that
@@ -73,17 +74,6 @@ CasesProgress(const std::function<bool(int)>& percent) {
                                                     static_cast<double>(total))
                                  : 0);
     };
-}
-
-// Amounts per draw can be a fraction of the smallest coin.
-std::string Fixed4(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    return text;
-}
-
-std::string Percent(double part, double whole) {
-    return whole > 0 ? FormatFixed2(100 * part / whole) + "%" : "-";
 }
 
 std::string SetLine(const TicketSet& tickets) {
@@ -187,8 +177,7 @@ std::string GameLine(const GameProfile& game) {
 std::string FormatMoneyUnits(MoneyUnits units) {
     const bool negative = units < 0;
     // Unsigned, so that the most negative value has a magnitude too.
-    __extension__ unsigned __int128 magnitude =
-        negative ? -static_cast<unsigned __int128>(units) : static_cast<unsigned __int128>(units);
+    UInt128 magnitude = negative ? -static_cast<UInt128>(units) : static_cast<UInt128>(units);
     std::string digits;
     do {
         digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
@@ -290,7 +279,7 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
                 wonHere += units[t];
             }
         }
-        check.WonByDraw.push_back(static_cast<double>(Whole(wonHere)));
+        check.WonByDraw.push_back(Whole(wonHere));
     }
     for (size_t w = 0; w < tickets.Written.size(); ++w) {
         check.Spent[w] = MoneyUnits{game.PriceUnits} *
@@ -319,7 +308,7 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
         SimulatedSums sums =
             SimulateSums(check.PerDraw.ReturnLaw, main.DrawCount, ChanceHistories, seed, false);
         // Sums of the same values in another order may differ in the last bit.
-        const double observed = static_cast<double>(Whole(check.TotalWon)) * (1 - 1e-12);
+        const double observed = Whole(check.TotalWon) * (1 - 1e-12);
         const auto atLeast = std::count_if(sums.Totals.begin(), sums.Totals.end(),
                                            [&](double total) { return total >= observed; });
         std::tie(check.BandLow, check.BandHigh) = CentralPoints(sums.Totals);
@@ -378,14 +367,14 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         report += (wins.empty() ? std::string("выигрышей нет") : "выигрыши: " + wins) +
                   "; выигрыш " + Money(game, check.Won[w]) + ", затраты " +
                   Money(game, check.Spent[w]) + ", возврат " +
-                  Percent(Whole(check.Won[w]), Whole(check.Spent[w])) + "\r\n";
+                  PercentOf(Whole(check.Won[w]), Whole(check.Spent[w])) + "\r\n";
     }
     report += "Итого: выигрыш " + Money(game, check.TotalWon) + ", затраты " +
               Money(game, check.TotalSpent) + ", возврат " +
-              Percent(Whole(check.TotalWon), Whole(check.TotalSpent)) + "\r\n\r\n";
+              PercentOf(Whole(check.TotalWon), Whole(check.TotalSpent)) + "\r\n\r\n";
     report += "Что дал бы случай тем же билетам за " + Dec(archive.DrawCount) + " тиражей:\r\n";
     report += "ожидаемый выигрыш - " + Money(game, check.Expected) + " (возврат " +
-              Percent(check.Expected, Whole(check.TotalSpent)) +
+              PercentOf(check.Expected, Whole(check.TotalSpent)) +
               "; он одинаков для любых билетов той же игры и цены);\r\n";
     report += "в 95% случайных исходов выигрыш - от " + Money(game, check.BandLow) + " до " +
               Money(game, check.BandHigh) + ";\r\n";
@@ -511,7 +500,7 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
         "Ожидаемый выигрыш за тираж - " + Fixed4(perDraw) + " " + game.Currency + " при затратах " +
         Money(game, MoneyUnits{game.PriceUnits} * static_cast<MoneyUnits>(tickets.Bets.size())) +
         ": " + FormatDecimal(spent > 0 ? perDraw / spent : 0, 4) + " на единицу затрат (возврат " +
-        Percent(perDraw, spent) + ").");
+        PercentOf(perDraw, spent) + ").");
     if (const std::string shared = SharedLine(game); !shared.empty())
         lines.push_back(shared);
     lines.push_back("");
