@@ -352,7 +352,8 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
     }
     const bool forced =
         settings.Method == OddsMethod::AllDraws || settings.Method == OddsMethod::Groups;
-    const double patternBytes = secondSplits * betCount;
+    // The patterns are gathered in a map and then copied out flat: twice their bytes at once.
+    const double patternBytes = 2 * secondSplits * betCount;
     const bool patternsFit =
         patternBytes <= settings.MaxPatternBytes && patternBytes <= settings.MaxExactWork;
     SecondPatterns second;
