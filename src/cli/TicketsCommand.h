@@ -7,7 +7,8 @@ namespace tarvelo {
 
 struct TicketsOptions;
 
-// `tarvelo-cli odds --game GAME --tickets TICKETS [--grid FILE] [--seed N]`: argv[0] is "odds".
+// `tarvelo-cli odds --game GAME --tickets TICKETS [--grid FILE] [--seed N]`, or `tarvelo-cli odds
+// --list-games`: argv[0] is "odds".
 // Returns the exit status.
 int RunOddsCommand(int argc, char** argv);
 
@@ -20,6 +21,10 @@ bool CheckTicketsFiles(const TicketsOptions& options, const char* command, bool 
 // rewritten on a terminal, a line every tenth elsewhere; nothing when `quiet`. The line is
 // ended when the returned function is destroyed.
 std::function<bool(int percent)> StderrProgress(const char* what, bool quiet);
+
+// Turns a --game argument that names a shipped profile into its file; prints why and returns
+// false when it names neither a file nor a shipped profile.
+bool ResolveGameArgument(std::string& game);
 
 // A path that stays right after the load has changed the current directory.
 std::string AbsolutePath(const std::string& path);

@@ -148,7 +148,8 @@ std::string HelpText() {
         {"", "дают тот же отчёт"},
         {"--null fair|shuffled", "что моделирует significance: честные тиражи (fair) или"},
         {"", "настоящие тиражи в случайном порядке (shuffled)"},
-        {"--game ФАЙЛ", "профиль игры (TOML) для команды tickets"},
+        {"--game ИГРА", "профиль игры (TOML) для команды tickets: файл или имя"},
+        {"", "установленного профиля (tarvelo-cli odds --list-games)"},
         {"--tickets ФАЙЛ", "билеты для команды tickets, по одному в строке"},
         {"--second ФАЙЛ", "тиражи второго поля игры (файл тиражей K2 из N2 с теми же"},
         {"", "номерами тиражей)"},
@@ -306,6 +307,8 @@ int Run(int argc, char** argv) {
         }
     }
 
+    if (!tickets.GameFile.empty() && !ResolveGameArgument(tickets.GameFile))
+        return ExitUsage;
     // The load changes the current directory.
     tickets.GameFile = AbsolutePath(tickets.GameFile);
     tickets.TicketsFile = AbsolutePath(tickets.TicketsFile);

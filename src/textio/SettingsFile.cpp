@@ -5,6 +5,9 @@
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace tarvelo {
 
 namespace {
@@ -15,6 +18,10 @@ constexpr size_t MaxSettingsLineBytes = 64 * 1024;
 } // namespace
 
 std::string ReadSettingsFolder() {
+    // lstat, so that a link to nothing counts as a damaged op.set, not as none.
+    struct stat status {};
+    if (::lstat(SettingsFileName, &status) != 0 && errno == ENOENT)
+        return {};
     LineReader reader(InputFile(SettingsFileName), LineRule::Text, MaxSettingsLineBytes);
     std::string line;
     reader.Next(line);
