@@ -3,9 +3,9 @@
 #include "cli/CliWindow.h"
 #include "cli/UsageError.h"
 #include "import/Import.h"
+#include "popularity/Messages.h"
 #include "popularity/Popularity.h"
 #include "popularity/WinnerHistory.h"
-#include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 #include "window/Command.h"
 
@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace tarvelo {
 
@@ -43,12 +44,14 @@ std::string PopularityHelp() {
 
 constexpr ArgumentName PopularityArguments[] = {{"RESULTS", "файл результатов"}};
 
-// Windows-1251 with CR LF, as every report, replaced whole beside whatever folder it names.
-void WriteLines(const std::string& path, const std::string& text) {
-    std::string lines;
-    for (char c : text)
-        lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    ReplaceFileAtPath(path, Utf8ToCp1251(lines));
+// Windows-1251 with CR LF, as every report.
+void AddLines(TextFileWriter& out, const std::string& text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        out.WriteLine(std::string_view(text).substr(at, end - at));
+        at = end + 1;
+    }
 }
 
 } // namespace
@@ -78,20 +81,36 @@ int RunPopularityCommand(int argc, char** argv) {
     }
     const bool done = RunCommand(
         [&] {
+            const std::vector<NamedInput> inputs = {
+                {source, popularity_messages::ResultsFileRole},
+                {ticketsFile, popularity_messages::CandidatesFileRole}};
+            TextFileWriter report(
+                (std::filesystem::path(source).parent_path() / PopularityReportName).string());
+            std::unique_ptr<TextFileWriter> table;
+            if (!grid.empty())
+                table = std::make_unique<TextFileWriter>(grid);
+            // Refused before the fit: nothing is written over an input, and no fit is wasted.
+            for (TextFileWriter* out : {&report, table.get()})
+                if (out) {
+                    RefuseOutputOverInputs(out->File(), inputs);
+                    out->File().Check();
+                }
             WinnerHistory history =
                 ReadWinnerHistory(ReadFileBytes(source, MaxSourceBytes), source);
             const PopularityModel model = FitPopularity(std::move(history), holdout);
             const auto candidates = ticketsFile.empty()
                                         ? RandomTickets(model.History, random, 1)
                                         : ParseTickets(model.History, ReadFileBytes(ticketsFile));
-            const std::string report =
-                PopularityReport(model, RateTickets(model, candidates), price);
-            const std::filesystem::path beside =
-                std::filesystem::path(source).parent_path() / PopularityReportName;
-            WriteLines(beside.string(), report);
-            if (!grid.empty())
-                WriteLines(grid, PopularityGrid(model));
-            std::cout << report;
+            const std::string text = PopularityReport(model, RateTickets(model, candidates), price);
+            AddLines(report, text);
+            report.Stage();
+            if (table) {
+                AddLines(*table, PopularityGrid(model));
+                table->Stage();
+                table->Commit();
+            }
+            report.Commit();
+            std::cout << text;
             std::cout.flush();
         },
         [](const std::string& text) { std::cerr << text << '\n'; });

@@ -4,6 +4,10 @@
 
 namespace tarvelo::popularity_messages {
 
+// The inputs as a refusal to write over one names them.
+inline constexpr const char* ResultsFileRole = "файл результатов";
+inline constexpr const char* CandidatesFileRole = "файл билетов-кандидатов";
+
 inline std::string NoWinnerCounts(const std::string& source) {
     return "В файле " + source +
            " нет числа победителей по разрядам: модель популярности билетов строится только по "

@@ -17,14 +17,17 @@ namespace tarvelo {
 namespace {
 
 constexpr double SharedRidge = 1e-6; // keeps LDLT well posed when a feature never varies
-constexpr double Lambdas[] = {1, 10, 100, 1000};
+constexpr double Lambdas[] = {1, 10, 100, 1000, 10000};
 constexpr int BootstrapRuns = 2000;
 constexpr int RandomReference = 20000; // random tickets for the average ticket's popularity
 
 std::string Fixed(double value, int decimals) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, 6), value);
-    return buffer;
+    const std::string text = buffer;
+    // A value that rounds to zero is written without a sign.
+    return text.find_first_not_of("-0.") == std::string::npos && text[0] == '-' ? text.substr(1)
+                                                                                : text;
 }
 
 // As many decimals as the interval's half-width supports.
@@ -539,11 +542,20 @@ std::string PopularityReport(const PopularityModel& model,
     for (size_t t = 0; t < h.Tiers.size(); ++t) {
         const bool modelled = std::any_of(model.Tiers.begin(), model.Tiers.end(),
                                           [&](const TierModel& m) { return m.Tier == int(t); });
-        if (!modelled)
-            line("Разряд «" + h.Tiers[t].Name + "» не моделируется: " +
-                 (!h.Tiers[t].Shared ? std::string("выигрыш фиксирован")
-                                     : std::string("меньше одного победителя за тираж")) +
-                 ".");
+        if (modelled)
+            continue;
+        double expected = 0;
+        int known = 0;
+        for (size_t d = 0; d < h.Draws.size(); ++d)
+            if (!std::isnan(model.Sales[d]))
+                expected += Expected(model, int(t), int(d)), ++known;
+        const bool rare = known > 0 && expected / known < 1;
+        line("Разряд «" + h.Tiers[t].Name + "» не моделируется: " +
+             (int(t) == h.SalesTier ? std::string("по нему оценены продажи")
+              : rare ? std::string("меньше одного победителя за тираж")
+              : !h.Tiers[t].Shared ? std::string("выигрыш фиксирован")
+                                   : std::string("мало тиражей")) +
+             ".");
     }
     if (tickets.empty() || model.Tiers.empty())
         return text;

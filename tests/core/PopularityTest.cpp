@@ -1,7 +1,10 @@
 #include "popularity/Popularity.h"
+#include "support/TestSupport.h"
+
 #include "base/CommandError.h"
 #include "popularity/Glm.h"
 #include "popularity/WinnerHistory.h"
+#include "textio/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +157,69 @@ TEST(PopularityFitTest, RecoversAPlantedBirthdayEffect) {
     // Nothing beyond the birthdays to find: the per-number weights only cost a little.
     EXPECT_LT(tier.NbVsBirthday.Value, 0.05);
     EXPECT_THROW(FitPopularity(history, 1.0), CommandError);
+}
+
+// A 6 of 49 result file in the layout of "M чисел угадали" columns: 3 matched pays a fixed
+// prize and stands in for the sales, 4 matched is shared and favours numbers up to 31.
+std::string SixOf49Results(int draws) {
+    std::string text = "Тираж;Дата;Шар 1;Шар 2;Шар 3;Шар 4;Шар 5;Шар 6;6 чисел угадали;Выигрыш;"
+                       "5 чисел угадали;Выигрыш;4 числа угадали;Выигрыш;3 числа угадали;Выигрыш\n";
+    WinnerHistory game;
+    game.K = 6, game.N = 49;
+    const auto combinations = RandomTickets(game, draws, 9);
+    std::mt19937_64 generator(4);
+    for (int d = 0; d < draws; ++d) {
+        const std::vector<int>& main = combinations[size_t(d)].first;
+        int birthdays = 0;
+        for (int n : main)
+            birthdays += n <= 31;
+        const double sales = 50000;
+        const int four = std::poisson_distribution<int>(sales * 13545 / 13983816.0 *
+                                                        std::pow(1.3, birthdays - 3.8))(generator);
+        const int three = std::poisson_distribution<int>(sales * 246820 / 13983816.0)(generator);
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d.%02d.%d", d % 28 + 1, d / 28 % 12 + 1,
+                      2015 + d / 336);
+        text += std::to_string(d + 1) + ";" + date;
+        for (int n : main)
+            text += ";" + std::to_string(n);
+        text += ";0;0;0;0;" + std::to_string(four) + ";" + std::to_string(100000 / (four + 1)) +
+                ";" + std::to_string(three) + ";10,00\n";
+    }
+    return text;
+}
+
+class PopularityCliTest : public test::InTempDir {};
+
+TEST_F(PopularityCliTest, WritesTheReportAndTheHeldOutGrid) {
+    std::filesystem::create_directory("data");
+    WriteFile("data/results.csv", SixOf49Results(150));
+    const test::CliResult result =
+        test::RunCli("popularity data/results.csv --grid grid.tsv --random 50", dir / "stderr");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("Разряд «4 угадано»"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Шансы выигрыша от выбора чисел не зависят"), std::string::npos);
+    // The report beside the results, as every report: Windows-1251, CR LF.
+    const std::string report = ReadBytes("data/populyarnost.txt");
+    EXPECT_NE(report.find("\r\n"), std::string::npos);
+    EXPECT_EQ(report.find("\n", report.find("\n") + 1) - 1, report.find("\r", report.find("\n")));
+    EXPECT_NE(Cp1251ToUtf8(report).find("оценены по разряду «3 угадано»"), std::string::npos);
+    // One row a held-out draw: the last 30 % of 150, the newest last.
+    const std::string grid = Cp1251ToUtf8(ReadBytes("grid.tsv"));
+    EXPECT_EQ(std::count(grid.begin(), grid.end(), '\n'), 1 + 45);
+    EXPECT_EQ(grid.substr(0, grid.find('\r')),
+              "тираж\tдата\t4 угадано наблюдалось\t4 угадано предсказано");
+    EXPECT_NE(grid.find("\n150\t"), std::string::npos);
+
+    // Nothing is written over an input, and a file without winners gets no model.
+    const test::CliResult over =
+        test::RunCli("popularity data/results.csv --grid data/results.csv", dir / "stderr");
+    EXPECT_EQ(over.status, 2);
+    EXPECT_NE(over.err.find("файл результатов"), std::string::npos) << over.err;
+    WriteFile("data/numbers.csv", "Дата;Шар 1;Шар 2\n01.01.2020;1;2\n");
+    const test::CliResult none = test::RunCli("popularity data/numbers.csv", dir / "stderr");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("нет числа победителей по разрядам"), std::string::npos) << none.err;
 }
 
 } // namespace
