@@ -98,9 +98,9 @@ int RunPopularityCommand(int argc, char** argv) {
             WinnerHistory history =
                 ReadWinnerHistory(ReadFileBytes(source, MaxSourceBytes), source);
             const PopularityModel model = FitPopularity(std::move(history), holdout);
-            const auto candidates = ticketsFile.empty()
-                                        ? RandomTickets(model.History, random, 1)
-                                        : ParseTickets(model.History, ReadFileBytes(ticketsFile));
+            const auto candidates =
+                ticketsFile.empty() ? RandomCandidates(model.History, random, 1)
+                                    : ParseCandidates(model.History, ReadFileBytes(ticketsFile));
             const std::string text = PopularityReport(model, RateTickets(model, candidates), price);
             AddLines(report, text);
             report.Stage();

@@ -57,7 +57,7 @@ double Expected(const PopularityModel& model, int tier, int draw) {
     return model.Sales[draw] * model.History.Tiers[tier].Probability;
 }
 
-Eigen::VectorXd Penalty(const WinnerHistory& history, const PrizeTier& tier, double lambda) {
+Eigen::VectorXd Penalty(const WinnerHistory& history, const WinnerTier& tier, double lambda) {
     const Eigen::Index p = Eigen::Index(FeatureNames(history, tier).size());
     Eigen::VectorXd penalty = Eigen::VectorXd::Constant(p, lambda);
     penalty[0] = 0;
@@ -73,7 +73,7 @@ struct Design {
 
 Design Build(const PopularityModel& model, int tier, const std::vector<int>& draws) {
     const WinnerHistory& history = model.History;
-    const PrizeTier& prize = history.Tiers[tier];
+    const WinnerTier& prize = history.Tiers[tier];
     const Eigen::Index p = Eigen::Index(FeatureNames(history, prize).size());
     Design design{Eigen::MatrixXd(draws.size(), p), Eigen::VectorXd(draws.size()),
                   Eigen::VectorXd(draws.size())};
@@ -139,7 +139,7 @@ HeldOutScore Explained(const std::vector<double>& model, const std::vector<doubl
 } // namespace
 
 std::vector<std::string> FeatureNames(const WinnerHistory& history,
-                                      [[maybe_unused]] const PrizeTier& tier) {
+                                      [[maybe_unused]] const WinnerTier& tier) {
     std::vector<std::string> names = {
         "постоянная", "чисел <= 31", "чисел <= 12",        "пар соседних",
         "десятков",   "кратных 7",   "из прошлого тиража", "пар в столбце бланка"};
@@ -154,7 +154,7 @@ std::vector<std::string> FeatureNames(const WinnerHistory& history,
 }
 
 Eigen::VectorXd CombinationFeatures(const WinnerHistory& history,
-                                    [[maybe_unused]] const PrizeTier& tier,
+                                    [[maybe_unused]] const WinnerTier& tier,
                                     std::span<const int> main, int second,
                                     std::span<const int> previous) {
     const Eigen::Index p = Eigen::Index(FeatureNames(history, tier).size());
@@ -194,7 +194,7 @@ PopularityModel FitPopularity(WinnerHistory history, double holdout) {
     if (h.SalesTier < 0 && std::all_of(h.Draws.begin(), h.Draws.end(),
                                        [](const WinnerDraw& d) { return std::isnan(d.Sales); }))
         throw CommandError(popularity_messages::NoSalesTier());
-    model.Sales.assign(size_t(draws), Missing);
+    model.Sales.assign(size_t(draws), NotGiven);
     model.Epoch.assign(size_t(draws), 0);
     for (int d = 0; d < draws; ++d) {
         const WinnerDraw& draw = h.Draws[d];
@@ -277,8 +277,8 @@ double PredictedWinners(const PopularityModel& model, int t, int draw) {
     return Expected(model, tier.Tier, draw) * std::exp(x.dot(tier.Nb.Beta));
 }
 
-std::vector<std::pair<std::vector<int>, int>> ParseTickets(const WinnerHistory& history,
-                                                           std::string_view text) {
+std::vector<std::pair<std::vector<int>, int>> ParseCandidates(const WinnerHistory& history,
+                                                              std::string_view text) {
     std::vector<std::pair<std::vector<int>, int>> tickets;
     int line = 0;
     size_t at = 0;
@@ -292,7 +292,10 @@ std::vector<std::pair<std::vector<int>, int>> ParseTickets(const WinnerHistory& 
         std::vector<int> main;
         int second = 0;
         bool ok = true;
-        importing::ForEachToken(row, [&](std::string_view token, bool beforePlus) {
+        // "|" sets the second numbers apart in the program's tickets files, "+" in results.
+        std::string spelled(row);
+        std::replace(spelled.begin(), spelled.end(), '|', '+');
+        importing::ForEachToken(spelled, [&](std::string_view token, bool beforePlus) {
             if (!IsInteger(token) || token.size() > 3) {
                 ok = false;
                 return;
@@ -316,8 +319,8 @@ std::vector<std::pair<std::vector<int>, int>> ParseTickets(const WinnerHistory& 
     return tickets;
 }
 
-std::vector<std::pair<std::vector<int>, int>> RandomTickets(const WinnerHistory& history, int count,
-                                                            std::uint64_t seed) {
+std::vector<std::pair<std::vector<int>, int>> RandomCandidates(const WinnerHistory& history,
+                                                               int count, std::uint64_t seed) {
     std::mt19937_64 generator = RunGenerator(seed, 1);
     std::vector<std::pair<std::vector<int>, int>> tickets;
     std::vector<int> pool(size_t(history.N));
@@ -373,7 +376,7 @@ RateTickets(const PopularityModel& model,
     const WinnerHistory& h = model.History;
     const std::vector<int> none;
     const std::vector<int>& last = h.Draws.empty() ? none : h.Draws.back().Main;
-    const auto reference = RandomTickets(h, RandomReference, 7);
+    const auto reference = RandomCandidates(h, RandomReference, 7);
     struct Reference {
         double MeanExp = 0;
         Eigen::VectorXd MeanX;
@@ -381,7 +384,7 @@ RateTickets(const PopularityModel& model,
     };
     std::vector<Reference> references;
     for (const TierModel& tier : model.Tiers) {
-        const PrizeTier& prize = h.Tiers[tier.Tier];
+        const WinnerTier& prize = h.Tiers[tier.Tier];
         Reference r;
         r.MeanX = Eigen::VectorXd::Zero(tier.Nb.Beta.size());
         for (const auto& [main, second] : reference) {
@@ -402,7 +405,7 @@ RateTickets(const PopularityModel& model,
         ticket.Second = second;
         for (size_t t = 0; t < model.Tiers.size(); ++t) {
             const TierModel& tier = model.Tiers[t];
-            const PrizeTier& prize = h.Tiers[tier.Tier];
+            const WinnerTier& prize = h.Tiers[tier.Tier];
             // A tier won without the second number is won whatever the ticket's second number.
             const Eigen::VectorXd x = CombinationFeatures(
                 h, prize, main, prize.Second == 1 ? second : AverageSecond, last);
@@ -454,10 +457,15 @@ std::string PopularityReport(const PopularityModel& model,
                  "там отчасти от неё) и в множитель билета не входят.");
     }
     const int epochs = model.Epoch.empty() ? 1 : model.Epoch.back() + 1;
+    if (epochs == 1 && h.SalesTier >= 0)
+        line("Фиксированный выигрыш не менялся: одна эпоха.");
     if (epochs > 1)
         line("Эпох (смен фиксированного выигрыша): " + std::to_string(epochs) + ".");
-    line("Подгонка: тиражи 1–" + std::to_string(model.FirstTest) + ", проверка: последние " +
-         std::to_string(h.Draws.size() - size_t(model.FirstTest)) + " тиражей.");
+    line("Подгонка: первые " + std::to_string(model.FirstTest) + " тиражей файла по времени, " +
+         "проверка: последние " + std::to_string(h.Draws.size() - size_t(model.FirstTest)) +
+         (model.FirstTest < int(h.Draws.size())
+              ? " (с тиража " + h.Draws[size_t(model.FirstTest)].Id + ")."
+              : "."));
     line("Модели в каждом разряде: лог-линейная регрессия числа победителей со сдвигом");
     line("log(продажи * P(разряда)); пуассоновская и отрицательная биномиальная (NB2, дисперсия");
     line("по профилю правдоподобия), IRLS; веса чисел и второго числа — с гребневым штрафом.");
@@ -470,7 +478,7 @@ std::string PopularityReport(const PopularityModel& model,
         line("Ни один разряд с общим фондом не выигрывают в среднем хотя бы раз за тираж: "
              "модели нет.");
     for (const TierModel& tier : model.Tiers) {
-        const PrizeTier& prize = h.Tiers[tier.Tier];
+        const WinnerTier& prize = h.Tiers[tier.Tier];
         line("Разряд «" + prize.Name + "» (вероятность 1/" + Fixed(1 / prize.Probability, 1) +
              "), тиражей: подгонка " + std::to_string(tier.Train.size()) + ", проверка " +
              std::to_string(tier.Test.size()));
@@ -489,6 +497,25 @@ std::string PopularityReport(const PopularityModel& model,
             line("    " + Pad(names[size_t(j)], 22) +
                  WithInterval(std::exp(b), std::exp(b - 1.96 * se), std::exp(b + 1.96 * se)));
         }
+        // The numbers' own weights, beyond what the features above say of them.
+        std::vector<std::pair<double, int>> weights;
+        for (int n = 1; n <= h.N; ++n)
+            weights.emplace_back(tier.Nb.Beta[SharedFeatures + n - 1], n);
+        std::sort(weights.begin(), weights.end());
+        auto listed = [&](bool popular) {
+            std::string numbers;
+            for (size_t i = 0; i < 5 && i < weights.size(); ++i) {
+                const auto& [w, n] = popular ? weights[weights.size() - 1 - i] : weights[i];
+                const double se =
+                    std::sqrt(tier.Nb.Covariance(SharedFeatures + n - 1, SharedFeatures + n - 1));
+                numbers +=
+                    (i > 0 ? "; " : " ") + std::to_string(n) + ": " +
+                    WithInterval(std::exp(w), std::exp(w - 1.96 * se), std::exp(w + 1.96 * se));
+            }
+            return numbers;
+        };
+        line("  Свой вес числа (сверх признаков), больше всех:" + listed(true));
+        line("  меньше всех:" + listed(false));
         // Calibration: the held-out draws by decile of the predicted popularity.
         std::vector<std::pair<double, int>> order;
         for (size_t i = 0; i < tier.Test.size(); ++i) {

@@ -20,8 +20,8 @@ namespace tarvelo {
 // number's weights evenly (a ticket in a tier won without it).
 inline constexpr int SharedFeatures = 8; // the intercept and the seven above
 inline constexpr int AverageSecond = -1;
-std::vector<std::string> FeatureNames(const WinnerHistory& history, const PrizeTier& tier);
-Eigen::VectorXd CombinationFeatures(const WinnerHistory& history, const PrizeTier& tier,
+std::vector<std::string> FeatureNames(const WinnerHistory& history, const WinnerTier& tier);
+Eigen::VectorXd CombinationFeatures(const WinnerHistory& history, const WinnerTier& tier,
                                     std::span<const int> main, int second,
                                     std::span<const int> previous);
 
@@ -42,7 +42,7 @@ struct TierModel {
 
 struct PopularityModel {
     WinnerHistory History;
-    std::vector<double> Sales; // per draw; Missing where neither the file nor the tier tells
+    std::vector<double> Sales; // per draw; NotGiven where neither the file nor the tier tells
     bool SalesEstimated = false;
     std::vector<int> Epoch; // per draw, from 0: a change of the fixed tier's prize starts one
     int FirstTest = 0;      // draws from here on are held out
@@ -71,10 +71,10 @@ RateTickets(const PopularityModel& model,
 
 // Candidate tickets: one a line, K numbers, then the second number after "+" where the game has
 // one.
-std::vector<std::pair<std::vector<int>, int>> ParseTickets(const WinnerHistory& history,
-                                                           std::string_view text);
-std::vector<std::pair<std::vector<int>, int>> RandomTickets(const WinnerHistory& history, int count,
-                                                            std::uint64_t seed);
+std::vector<std::pair<std::vector<int>, int>> ParseCandidates(const WinnerHistory& history,
+                                                              std::string_view text);
+std::vector<std::pair<std::vector<int>, int>> RandomCandidates(const WinnerHistory& history,
+                                                               int count, std::uint64_t seed);
 
 std::string PopularityReport(const PopularityModel& model,
                              const std::vector<TicketPopularity>& tickets, double price);

@@ -50,15 +50,15 @@ int Suffix(const std::string& name, std::string_view prefix) {
 }
 
 struct TierColumns {
-    PrizeTier Tier;
+    WinnerTier Tier;
     int Winners = -1;
     int Prize = -1;
 };
 
 // The French 5/49 + 1/10 ranks since 2019: 5+C, 5, 4+C, 4, 3+C, 3, 2+C, 2, then 0 or 1 + C.
-PrizeTier FrenchRank(int rank) {
+WinnerTier FrenchRank(int rank) {
     static constexpr int Main[9] = {5, 5, 4, 4, 3, 3, 2, 2, 1};
-    PrizeTier tier;
+    WinnerTier tier;
     tier.Name = "ранг " + std::to_string(rank);
     tier.MainMax = Main[rank - 1];
     tier.MainMin = rank == 9 ? 0 : tier.MainMax;
@@ -68,7 +68,7 @@ PrizeTier FrenchRank(int rank) {
 
 } // namespace
 
-double TierProbability(const PrizeTier& tier, int k, int n, int secondN) {
+double TierProbability(const WinnerTier& tier, int k, int n, int secondN) {
     double main = 0;
     for (int m = tier.MainMin; m <= tier.MainMax; ++m)
         main += double(Binomial(k, m)) * double(Binomial(n - k, k - m));
@@ -167,13 +167,13 @@ WinnerHistory ReadWinnerHistory(std::string_view bytes, std::string source) {
         }
         for (const TierColumns& tier : tiers) {
             const std::optional<int> winners = ReadCount(table.Cell(r, tier.Winners));
-            draw.Winners.push_back(winners ? double(*winners) : Missing);
+            draw.Winners.push_back(winners ? double(*winners) : NotGiven);
             const std::optional<double> prize =
                 tier.Prize >= 0 ? ReadAmount(table.Cell(r, tier.Prize)) : std::nullopt;
-            draw.Prizes.push_back(prize.value_or(Missing));
+            draw.Prizes.push_back(prize.value_or(NotGiven));
         }
         if (sales >= 0)
-            draw.Sales = ReadAmount(table.Cell(r, sales)).value_or(Missing);
+            draw.Sales = ReadAmount(table.Cell(r, sales)).value_or(NotGiven);
         if (dates) {
             const std::optional<std::int64_t> key = ParseDate(table.Cell(r, date), *dates);
             ok = ok && key;
@@ -214,7 +214,7 @@ WinnerHistory ReadWinnerHistory(std::string_view bytes, std::string source) {
     double best = 0;
     for (size_t t = 0; t < history.Tiers.size(); ++t) {
         int changes = 0, seen = 0;
-        double last = Missing;
+        double last = NotGiven;
         for (const WinnerDraw& draw : history.Draws) {
             // A tier never won shows no prize; it says nothing of whether the prize is fixed.
             if (std::isnan(draw.Prizes[t]) || draw.Prizes[t] <= 0)

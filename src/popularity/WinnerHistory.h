@@ -11,9 +11,9 @@
 
 namespace tarvelo {
 
-inline constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double NotGiven = std::numeric_limits<double>::quiet_NaN();
 
-struct PrizeTier {
+struct WinnerTier {
     std::string Name;
     int MainMin = 0; // main numbers matched: MainMin..MainMax
     int MainMax = 0;
@@ -28,16 +28,16 @@ struct WinnerDraw {
     long long DateKey = 0;       // yyyymmdd, for the order
     std::vector<int> Main;       // sorted
     int Second = 0;              // 0: the game has none
-    std::vector<double> Winners; // per tier; Missing where the file leaves it out
+    std::vector<double> Winners; // per tier; NotGiven where the file leaves it out
     std::vector<double> Prizes;  // per winner, per tier
-    double Sales = Missing;      // tickets sold, where the source has them
+    double Sales = NotGiven;     // tickets sold, where the source has them
 };
 
 struct WinnerHistory {
     std::string Source;
     int K = 0, N = 0;              // K of 1..N
     int SecondN = 0;               // 1 of 1..SecondN; 0 without a second field
-    std::vector<PrizeTier> Tiers;  // best first
+    std::vector<WinnerTier> Tiers; // best first
     std::vector<WinnerDraw> Draws; // oldest first
     int SalesTier = -1;            // the fixed tier won by many that stands in for the sales
     int Skipped = 0;               // rows that could not be read
@@ -45,7 +45,7 @@ struct WinnerHistory {
 
 // The exact chance of a ticket to win `tier`, by the hypergeometric law of the main field and a
 // uniform second number.
-double TierProbability(const PrizeTier& tier, int k, int n, int secondN);
+double TierProbability(const WinnerTier& tier, int k, int n, int secondN);
 
 // Reads a result file whose columns give the winners per tier (the French 5/49 + 1/10 layout with
 // nombre_de_gagnant_au_rangR, or "M чисел угадали" beside ball columns "Шар 1..K"). Throws

@@ -123,7 +123,7 @@ TEST(PopularityFitTest, RecoversAPlantedBirthdayEffect) {
     history.Source = "sim";
     history.K = 6, history.N = 49;
     for (int m : {4, 3}) {
-        PrizeTier tier;
+        WinnerTier tier;
         tier.Name = std::to_string(m);
         tier.MainMin = tier.MainMax = m;
         tier.Probability = TierProbability(tier, 6, 49, 0);
@@ -131,7 +131,7 @@ TEST(PopularityFitTest, RecoversAPlantedBirthdayEffect) {
         history.Tiers.push_back(tier);
     }
     history.SalesTier = 1;
-    const auto combinations = RandomTickets(history, 400, 3);
+    const auto combinations = RandomCandidates(history, 400, 3);
     std::mt19937_64 generator(11);
     for (size_t d = 0; d < combinations.size(); ++d) {
         WinnerDraw draw;
@@ -166,7 +166,7 @@ std::string SixOf49Results(int draws) {
                        "5 чисел угадали;Выигрыш;4 числа угадали;Выигрыш;3 числа угадали;Выигрыш\n";
     WinnerHistory game;
     game.K = 6, game.N = 49;
-    const auto combinations = RandomTickets(game, draws, 9);
+    const auto combinations = RandomCandidates(game, draws, 9);
     std::mt19937_64 generator(4);
     for (int d = 0; d < draws; ++d) {
         const std::vector<int>& main = combinations[size_t(d)].first;
