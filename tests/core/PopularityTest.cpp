@@ -116,6 +116,20 @@ TEST(PopularityHistoryTest, AFileWithoutWinnerCountsGetsNoModel) {
                  CommandError);
 }
 
+TEST(PopularityHistoryTest, CandidateTicketsAreTicketsOfTheGame) {
+    WinnerHistory game;
+    game.K = 5, game.N = 49, game.SecondN = 10;
+    const auto read = ParseCandidates(game, "# mine\n5 4 3 2 1 + 7\n\n10 20 30 40 49 | 10\n");
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].first, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(read[0].second, 7);
+    EXPECT_EQ(read[1].second, 10);
+    for (const char* bad : {"1 2 3 4 5", "1 2 3 4 + 7", "1 2 3 4 50 + 7", "1 1 2 3 4 + 7",
+                            "1 2 3 4 5 + 11", "1 2 3 4 5 + 7 8", "1 2 x 4 5 + 7"})
+        EXPECT_THROW(ParseCandidates(game, std::string("1 2 3 4 5 + 1\n") + bad), CommandError)
+            << bad;
+}
+
 // Draws simulated with a planted birthday effect of 1.25 a number below 32 in the 4-matched tier
 // and none elsewhere: the fit finds it within its interval and beats the null held out.
 TEST(PopularityFitTest, RecoversAPlantedBirthdayEffect) {
