@@ -15,6 +15,8 @@ tools/check-deps.sh
 echo "== format ($SECONDS s)"
 find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
+echo "== layers"
+tools/check-layers.sh
 
 export QT_QPA_PLATFORM=offscreen
 # ./run.sh configures the release build without the tests and benchmarks, and CMake keeps that

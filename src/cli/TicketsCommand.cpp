@@ -1,6 +1,7 @@
 #include "cli/TicketsCommand.h"
 
 #include "archive/AppState.h"
+#include "base/CommandError.h"
 #include "cli/CliWindow.h"
 #include "cli/UsageError.h"
 #include "textio/TextFile.h"
@@ -8,7 +9,6 @@
 #include "tickets/GameFolders.h"
 #include "tickets/TicketsCommands.h"
 #include "window/Command.h"
-#include "window/CommandError.h"
 
 #include <CLI/CLI.hpp>
 

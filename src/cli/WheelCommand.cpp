@@ -1,12 +1,12 @@
 #include "cli/WheelCommand.h"
 
 #include "archive/ReportFiles.h"
+#include "base/CommandError.h"
 #include "cli/CliWindow.h"
 #include "cli/TicketsCommand.h"
 #include "cli/UsageError.h"
 #include "wheel/Messages.h"
 #include "wheel/WheelCommands.h"
-#include "window/CommandError.h"
 
 #include <CLI/CLI.hpp>
 

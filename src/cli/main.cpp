@@ -2,6 +2,8 @@
 #include "archive/AppState.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
+#include "base/CommandError.h"
+#include "base/Utf8.h"
 #include "cli/ChartDataFile.h"
 #include "cli/CliWindow.h"
 #include "cli/ImportCommand.h"
@@ -12,7 +14,6 @@
 #include "textio/Messages.h"
 #include "textio/TextFile.h"
 #include "window/Command.h"
-#include "window/CommandError.h"
 #include "window/RecordingWindow.h"
 
 #include <CLI/CLI.hpp>
@@ -118,8 +119,7 @@ constexpr OwnCommandLine OwnCommandLines[] = {
 
 // Pads to a width in characters, not bytes: the help is Russian UTF-8.
 std::string Padded(std::string_view text, size_t width) {
-    const size_t characters = static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    const size_t characters = Utf8Length(text);
     return std::string(text) + std::string(width > characters ? width - characters : 1, ' ');
 }
 

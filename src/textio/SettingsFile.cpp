@@ -1,9 +1,9 @@
 #include "textio/SettingsFile.h"
 
+#include "base/CommandError.h"
 #include "textio/Messages.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
-#include "window/CommandError.h"
 
 #include <cerrno>
 #include <sys/stat.h>
