@@ -15,7 +15,7 @@ tools/check-deps.sh
 echo "== format ($SECONDS s)"
 find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
-echo "== layers"
+echo "== layers ($SECONDS s)"
 tools/check-layers.sh
 
 export QT_QPA_PLATFORM=offscreen

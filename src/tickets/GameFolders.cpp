@@ -1,7 +1,7 @@
 #include "tickets/GameFolders.h"
 
+#include "base/CommandError.h"
 #include "tickets/Messages.h"
-#include "window/CommandError.h"
 
 #include <algorithm>
 #include <cstdlib>

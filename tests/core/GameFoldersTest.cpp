@@ -1,8 +1,8 @@
 #include "support/TestSupport.h"
 
+#include "base/CommandError.h"
 #include "tickets/Game.h"
 #include "tickets/GameFolders.h"
-#include "window/CommandError.h"
 
 #include <gtest/gtest.h>
 
