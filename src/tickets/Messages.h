@@ -2,7 +2,9 @@
 
 #include "textio/Messages.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@ inline std::string ProfileErrorMessage(const std::string& file, int line, const 
         text += ", ключ «" + key + "»";
     return text + ": " + what;
 }
+
+// How much of a token that is no number a message shows.
+inline constexpr std::size_t ShownTokenCharacters = 20;
 
 inline std::string TicketsErrorMessage(const std::string& file, int line, const std::string& what) {
     return "Файл билетов " + file + ", строка " + std::to_string(line) + ": " + what;
@@ -40,6 +45,11 @@ inline std::string TicketLineMessage(int line, const std::string& reason) {
 
 // How a refusal names the tickets typed in the editor, after the file's name when it has one.
 inline constexpr const char* TypedTicketsLabel = "(редактор билетов)";
+
+// What a file the tickets commands read is, where a message names it.
+inline constexpr const char* GameFileRole = "профиль игры";
+inline constexpr const char* TicketsFileRole = "файл билетов";
+inline constexpr const char* SecondDrawsFileRole = "файл тиражей второго поля";
 
 inline constexpr const char* TicketsDialogTitle = "Билеты";
 inline constexpr const char* SecondDrawsDialogTitle = "Тиражи второго поля";
@@ -63,6 +73,20 @@ inline constexpr const char* NoTicketsFileMessage = "Не выбран файл 
 inline constexpr const char* NoSecondHistoryMessage =
     "В игре есть второе поле: для проверки нужен файл тиражей второго поля с теми же номерами "
     "тиражей.";
+
+inline constexpr const char* OddsCancelledMessage = "Расчёт шансов прерван: отчёт не записан.";
+
+inline std::string OddsTooLargeMessage(std::size_t bets, double exactWork, double budget,
+                                       std::uint64_t affordable, std::uint64_t least) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "Набор слишком велик для расчёта: ставок - %zu; точный перебор - %.3g оценок "
+                  "ставок, а за отведённые %.3g оценок можно смоделировать лишь %llu тиражей "
+                  "(нужно не меньше %llu).",
+                  bets, exactWork, budget, static_cast<unsigned long long>(affordable),
+                  static_cast<unsigned long long>(least));
+    return text;
+}
 
 inline std::string GameMismatchMessage(int k, int n, int gameK, int gameN) {
     return "Файл тиражей - лотерея " + std::to_string(k) + " из " + std::to_string(n) +
