@@ -9,8 +9,12 @@ inline constexpr const char* WheelGuaranteeAboveConditionMessage =
     "Гарантия не может быть больше условия: задано «%d при %d», нужно t не больше m.";
 inline constexpr const char* WheelGuaranteeZeroMessage =
     "Гарантия должна быть не меньше одного совпадения.";
-inline constexpr const char* WheelConditionAboveTicketMessage =
-    "Условие не может быть больше билета: m = %d, а в билете разыгрывается номеров: %d.";
+inline constexpr const char* WheelGuaranteeAboveTicketMessage =
+    "Гарантия не может быть больше билета: t = %d, а в билете разыгрывается номеров: %d.";
+inline constexpr const char* WheelConditionAboveDrawMessage =
+    "Условие никогда не выполнится: m = %d, а в тираже номеров: %d.";
+inline constexpr const char* WheelConditionAbovePoolMessage =
+    "Условие никогда не выполнится: m = %d, а колесуемых номеров в пуле: %d.";
 inline constexpr const char* WheelTicketSizeMessage =
     "Номеров в билете должно быть от 1 до 20, задано: %d.";
 inline constexpr const char* WheelPoolSmallMessage =

@@ -112,8 +112,19 @@ PlanOutcome PlanWheel(const WheelRequest& request) {
             outcome.Error = Format(WheelGuaranteeAboveConditionMessage, t, m);
             return outcome;
         }
-        if (m > wheeledK) {
-            outcome.Error = Format(WheelConditionAboveTicketMessage, m, wheeledK);
+        if (t > wheeledK) {
+            outcome.Error = Format(WheelGuaranteeAboveTicketMessage, t, wheeledK);
+            return outcome;
+        }
+        // "t if m" with m above the ticket is a wheel like any other; a condition that no draw
+        // meets is not. Without a game the draw is at most the pool.
+        const int drawn = request.Drawn > 0 || request.N > 0 ? plan.DrawnCount() : v;
+        if (m > drawn) {
+            outcome.Error = Format(WheelConditionAboveDrawMessage, m, drawn);
+            return outcome;
+        }
+        if (m > v) {
+            outcome.Error = Format(WheelConditionAbovePoolMessage, m, v);
             return outcome;
         }
     }
