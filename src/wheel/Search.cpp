@@ -826,6 +826,20 @@ std::uint64_t WalkerSeed(std::uint64_t seed, int index) {
 
 } // namespace
 
+int SearchThreads(const CoverProblem& problem, const SearchSettings& settings) {
+    const int asked = settings.Threads > 0
+                          ? settings.Threads
+                          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const auto sets = static_cast<double>(Binomial(problem.V, problem.M));
+    const bool races = OrbitCoverRace(problem, 1, settings.CoverEntries).Usable();
+    // The table of M-sets is shared; each walker holds its counts, or its race its covers.
+    const double shared = races ? 0 : 8 * sets;
+    const double each = races ? 10 * static_cast<double>(settings.CoverEntries) : 16 * sets;
+    const double room = static_cast<double>(settings.MemoryBytes) - shared;
+    const double fits = each > 0 ? std::floor(room / each) : asked;
+    return std::clamp(static_cast<int>(std::min<double>(fits, asked)), 1, asked);
+}
+
 SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& settings,
                          SearchControl* control, const std::vector<NumberMask>& start) {
     using Clock = std::chrono::steady_clock;
@@ -836,9 +850,7 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
     SearchResult result;
     // The walkers that swap numbers share a table of every M-set; races need none.
     std::optional<SetTable> table;
-    const int threads = settings.Threads > 0
-                            ? settings.Threads
-                            : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int threads = SearchThreads(problem, settings);
     result.Threads = threads;
     // Every walker is a race of set covers over orbits where one fits in memory: on "4 if 5" on
     // 15 numbers two races reached the best known 40 tickets at four seeds out of four, a race
