@@ -2,6 +2,7 @@
 
 #include "archive/ReportFiles.h"
 #include "textio/TextFile.h"
+#include "wheel/Designs.h"
 #include "wheel/Messages.h"
 #include "wheel/Records.h"
 #include "window/CommandError.h"
@@ -72,6 +73,50 @@ void AddOdds(std::vector<std::string>& lines, const WheelOdds& wheelOdds) {
     lines.insert(lines.end(), odds.Lines.begin(), odds.Lines.end());
 }
 
+std::string Percent(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    std::string shown = text;
+    if (shown.size() > 2 && shown.compare(shown.size() - 2, 2, ".0") == 0)
+        shown.resize(shown.size() - 2);
+    for (char& c : shown)
+        if (c == '.')
+            c = ',';
+    return shown;
+}
+
+// Where the wheel came from beside the record, for the wheels a construction took part in and
+// those below the table's size; other reports stay as they were.
+void AddOrigin(std::vector<std::string>& lines, const WheelBuild& build) {
+    const size_t size = build.Tickets.size();
+    const bool belowRecord = build.BestKnown && size < static_cast<size_t>(*build.BestKnown);
+    if (build.Construction.empty() && !belowRecord)
+        return;
+    std::string origin;
+    if (build.Method == WheelMethod::Constructed)
+        origin = "построено";
+    else if (!build.Construction.empty())
+        origin = "найдено поиском, начатым с построенного колеса из " +
+                 std::to_string(build.ConstructedSize) + " билетов (" + build.Construction + ")";
+    else
+        origin = "найдено поиском";
+    if (!build.BestKnown) {
+        origin += "; рекорда в таблице нет";
+    } else {
+        const auto record = static_cast<size_t>(*build.BestKnown);
+        if (size == record)
+            origin += "; равно рекорду таблицы";
+        else if (size < record)
+            origin += "; меньше рекорда таблицы (" + std::to_string(record) + ")";
+        else
+            origin +=
+                "; выше рекорда на " +
+                Percent(100.0 * static_cast<double>(size - record) / static_cast<double>(record)) +
+                " %";
+    }
+    lines.push_back("Происхождение: " + origin + ".");
+}
+
 bool Accept(WheelBuild& build, const std::vector<NumberMask>& masks, WheelMethod method) {
     if (masks.empty())
         return false;
@@ -97,9 +142,9 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
     if (plan.Request.Kind == WheelKind::Full) {
         Accept(build, FullCover(p), WheelMethod::Full);
     } else {
-        std::vector<NumberMask> grouped = GroupedCover(p);
-        if (!grouped.empty())
-            Accept(build, grouped, WheelMethod::Grouped);
+        std::vector<NumberMask> start = GroupedCover(p);
+        if (!start.empty())
+            Accept(build, start, WheelMethod::Grouped);
         // The search stops at the bound, or at the best known size: going below it in seconds
         // is not to be expected.
         std::uint64_t target = build.Bound.Value;
@@ -107,8 +152,24 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
             target = std::max<std::uint64_t>(target, static_cast<std::uint64_t>(*build.BestKnown));
         if (settings.Target == 0)
             settings.Target = target;
-        if (!build.Found() || build.Tickets.size() > settings.Target) {
-            build.Search = SearchCover(p, settings, control, grouped);
+        // A construction replaces the grouping where it is smaller, and the search starts from
+        // it, except on the table's pools of up to 20 numbers: the search reaches their records
+        // from its own greedy start, and a start from far above them held it back.
+        Construction built = ConstructWheel(p);
+        if (!built.Tickets.empty() && (start.empty() || built.Tickets.size() < start.size())) {
+            WheelBuild constructed = build;
+            if (Accept(constructed, built.Tickets, WheelMethod::Constructed)) {
+                build = std::move(constructed);
+                build.Construction = built.Name;
+                build.ConstructedSize = built.Tickets.size();
+                const bool searchedFromScratch =
+                    build.BestKnown && p.V <= 20 && build.ConstructedSize > settings.Target;
+                if (!searchedFromScratch)
+                    start = std::move(built.Tickets);
+            }
+        }
+        if ((!build.Found() || build.Tickets.size() > settings.Target) && settings.Seconds > 0) {
+            build.Search = SearchCover(p, settings, control, start);
             build.Cancelled = build.Search.Cancelled;
             if (!build.Cancelled && !build.Search.Tickets.empty() &&
                 (!build.Found() || build.Search.Tickets.size() < build.Tickets.size())) {
@@ -190,9 +251,13 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOd
                             std::to_string(build.Search.Threads) + ", раундов " +
                             std::to_string(build.Search.Rounds) + ".");
             break;
+        case WheelMethod::Constructed:
+            lines.push_back("Способ: построено, " + build.Construction + ".");
+            break;
         case WheelMethod::None:
             break;
         }
+        AddOrigin(lines, build);
         lines.push_back("Проверка: перебраны все наборы по " + std::to_string(p.M) + " " +
                         NumberWord(p.M) + " (" + std::to_string(build.Proof.SetsChecked) +
                         "), гарантия выполняется.");

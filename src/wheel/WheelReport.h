@@ -11,7 +11,7 @@
 namespace tarvelo {
 
 // How the wheel was made.
-enum class WheelMethod { None, Full, Grouped, Search };
+enum class WheelMethod { None, Full, Grouped, Search, Constructed };
 
 // A wheel built for a plan, proven before anything may show or write it.
 struct WheelBuild {
@@ -23,6 +23,10 @@ struct WheelBuild {
     WheelMethod Method = WheelMethod::None;
     SearchSettings Settings;
     SearchResult Search;
+    // The constructed wheel (designs and their unions) the search started from, or that is the
+    // wheel when Method is Constructed; empty when no construction beat the grouping.
+    std::string Construction;
+    size_t ConstructedSize = 0;
     double Seconds = 0;
     bool Cancelled = false;
 
@@ -30,8 +34,9 @@ struct WheelBuild {
 };
 
 // Builds the smallest wheel it can in the time: all combinations for a full wheel; otherwise the
-// grouping where it applies and search below it, stopping at the lower bound or the best known
-// size. Whatever was made is proven exhaustively; a wheel that fails the proof is dropped.
+// grouping or a construction where one applies and search below it, stopping at the lower bound
+// or the best known size; no search when the time is 0. Whatever was made is proven
+// exhaustively; a wheel that fails the proof is dropped.
 WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings,
                       SearchControl* control = nullptr);
 
