@@ -205,6 +205,33 @@ TEST(WheelDesignTest, SearchStartsFromTheConstructionAndNeverEndsAboveIt) {
     EXPECT_TRUE(HasLine(WheelReportLines(build), "Происхождение: "));
 }
 
+TEST(WheelDesignTest, ConditionAboveTheTicketUpToTheDrawIsAWheel) {
+    // "3 if 8" by tickets of 6 on 16 numbers, as a 6-of-45 player with 8 drawn in a second
+    // chance game would ask; the draw of 8 makes it possible.
+    WheelRequest request;
+    for (int n = 1; n <= 16; ++n)
+        request.Pool.push_back(n);
+    request.K = 6;
+    request.T = 3;
+    request.M = 8;
+    request.N = 45;
+    request.Drawn = 8;
+    const PlanOutcome planned = PlanWheel(request);
+    ASSERT_TRUE(planned.Plan) << planned.Error;
+    SearchSettings settings;
+    settings.Seconds = 0;
+    const WheelBuild build = BuildWheel(*planned.Plan, settings);
+    ASSERT_TRUE(build.Found());
+    std::vector<NumberMask> masks;
+    for (const std::vector<int>& ticket : build.Tickets) {
+        NumberMask mask = 0;
+        for (int n : ticket)
+            mask |= NumberMask{1} << (n - 1);
+        masks.push_back(mask);
+    }
+    EXPECT_TRUE(MasksHold(masks, 16, 3, 8));
+}
+
 TEST(WheelRecordTest, TheSevenTicketWheelBelowTheQuotedEightHolds) {
     // "3 if 5" on 15 numbers by tickets of 6: the sources quote 8, this wheel of 7 holds.
     const std::vector<std::vector<int>> wheel = {

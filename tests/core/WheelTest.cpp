@@ -490,6 +490,9 @@ TEST_F(WheelCliTest, UsageErrorsAndRefusalsExit64WritingNothing) {
          "Не удаётся прочитать пул: ожидаются номера и диапазоны, например «1-12» или «3, 8, "
          "15-20».\n"},
         {"--pool 1-12 --numbers 6 t.txt", "Укажите гарантию: --guarantee T --if M (или --full).\n"},
+        // A condition that no draw meets.
+        {"--pool 1-12 --numbers 7 --guarantee 3 --if 6 --drawn 5 t.txt",
+         "Условие никогда не выполнится: m = 6, а в тираже номеров: 5.\n"},
         {"--pool 1-12 --numbers 6 --guarantee 3 --if 4", "Не указан обязательный параметр: "
                                                          "TICKETS_FILE.\n"},
     };
