@@ -123,6 +123,11 @@ class Walker final : public Searcher {
         std::int64_t bestGain = -1;
         for (int candidate = 0; candidate < candidates; ++candidate) {
             NumberMask ticket = t_.masks[uncovered_[rng_.Below(uncovered_.size())]];
+            // A set larger than a ticket ("3 if 8" by tickets of 5): K of its numbers meet it.
+            while (std::popcount(ticket) > p_.K) {
+                const int position = static_cast<int>(rng_.Below(static_cast<std::uint64_t>(p_.V)));
+                ticket &= ~Bit(position);
+            }
             for (int added = 0; added < spare;) {
                 const int position = static_cast<int>(rng_.Below(static_cast<std::uint64_t>(p_.V)));
                 if ((ticket & Bit(position)) == 0) {

@@ -1,5 +1,6 @@
 #include "wheel/Designs.h"
 #include "wheel/Records.h"
+#include "wheel/Search.h"
 #include "wheel/WheelReport.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,19 @@ TEST(WheelDesignTest, ConditionAboveTheTicketUpToTheDrawIsAWheel) {
         masks.push_back(mask);
     }
     EXPECT_TRUE(MasksHold(masks, 16, 3, 8));
+}
+
+TEST(WheelDesignTest, SearchWithTheConditionAboveTheTicketMakesTicketsOfTheTicketSize) {
+    // Its greedy start once took the condition's sets as tickets: 8 numbers where 5 were asked.
+    const CoverProblem p{14, 5, 3, 7};
+    SearchSettings settings;
+    settings.Seconds = 0.3;
+    settings.Threads = 2;
+    const SearchResult result = SearchCover(p, settings);
+    ASSERT_FALSE(result.Tickets.empty());
+    for (NumberMask ticket : result.Tickets)
+        EXPECT_EQ(std::popcount(ticket), 5);
+    EXPECT_TRUE(MasksHold(result.Tickets, 14, 3, 7));
 }
 
 TEST(WheelRecordTest, TheSevenTicketWheelBelowTheQuotedEightHolds) {
