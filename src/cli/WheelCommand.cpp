@@ -21,8 +21,9 @@ namespace {
 
 const char* const WheelHelp =
     "Использование: tarvelo-cli wheel --pool ПУЛ --numbers K (--guarantee T --if M | --full)\n"
-    "                         [--keys КЛЮЧИ] [--game ИГРА | --n N [--drawn D]] [--seconds С]\n"
-    "                         [--seed З] [--threads П] ФАЙЛ_БИЛЕТОВ\n"
+    "                         [--keys КЛЮЧИ] [--game ИГРА [--second-pool ПУЛ2]]\n"
+    "                         [--n N [--drawn D]] [--seconds С] [--seed З] [--threads П]\n"
+    "                         ФАЙЛ_БИЛЕТОВ\n"
     "\n"
     "Составляет колесо из номеров пула, проверяет его гарантию перебором всех случаев,\n"
     "записывает билеты в ФАЙЛ_БИЛЕТОВ (билет в строке, номера через пробел) и отчёт\n"
@@ -38,6 +39,9 @@ const char* const WheelHelp =
     "  --game ИГРА       профиль игры (TOML): поле, тираж и призы; отчёт даёт точные шансы\n"
     "                    каждой категории и ожидаемый выигрыш билетов колеса рядом со\n"
     "                    столькими же случайными ставками; K по умолчанию - из профиля\n"
+    "  --second-pool ПУЛ2 номера второго поля игры, которые идут по билетам по кругу\n"
+    "                    (по умолчанию - всё второе поле); столько, сколько отмечает\n"
+    "                    билет, - одни и те же номера в каждом билете\n"
     "  --n N             наибольший номер игры (для вероятности условия и проверки номеров)\n"
     "  --drawn D         номеров в тираже (по умолчанию K)\n"
     "  --seconds С       время на поиск, секунд (по умолчанию 10); 0 - без поиска: колесо\n"
@@ -64,6 +68,7 @@ int RunWheelCommand(int argc, char** argv) {
     std::string keys;
     std::string ticketsFile;
     std::string gameFile;
+    std::optional<std::string> secondPool;
     WheelRequest request;
     std::optional<int> numbers;
     std::optional<int> t;
@@ -77,6 +82,7 @@ int RunWheelCommand(int argc, char** argv) {
     app.add_flag("--full", full);
     app.add_option("--keys", keys);
     app.add_option("--game", gameFile);
+    app.add_option("--second-pool", secondPool);
     app.add_option("--n", request.N)->check(CLI::Range(1, MaxGameNumber));
     app.add_option("--drawn", request.Drawn)->check(CLI::Range(1, MaxGameNumber));
     app.add_option("--seconds", settings.Seconds)->check(CLI::Range(0.0, 86400.0));
@@ -130,6 +136,17 @@ int RunWheelCommand(int argc, char** argv) {
         if (const std::string refusal = FitRequestToGame(request, *game); !refusal.empty())
             return usage(refusal);
     }
+    std::vector<int> secondNumbers;
+    if (secondPool) {
+        if (!game)
+            return usage(WheelSecondPoolWithoutGameMessage);
+        const std::optional<std::vector<int>> parsed = ParseNumberList(*secondPool);
+        if (!parsed || parsed->empty())
+            return usage(WheelSecondPoolUnreadableMessage);
+        if (const std::string refusal = CheckSecondPool(*parsed, *game); !refusal.empty())
+            return usage(refusal);
+        secondNumbers = *parsed;
+    }
     if (request.Drawn > 0 && request.N > 0 && request.Drawn > request.N)
         return usage("Номеров в тираже больше, чем в поле игры.");
     const PlanOutcome planned = PlanWheel(request);
@@ -139,7 +156,7 @@ int RunWheelCommand(int argc, char** argv) {
     if (std::filesystem::equivalent(ticketsFile, std::string(WheelReport), same))
         return usage(WheelTicketsAreReportMessage);
 
-    const WheelResult result = ComputeWheel(*planned.Plan, settings, game);
+    const WheelResult result = ComputeWheel(*planned.Plan, settings, game, nullptr, secondNumbers);
     if (result.Build.Found()) {
         try {
             WriteWheelFiles(result, ticketsFile);

@@ -7,6 +7,7 @@
 #include "wheel/Records.h"
 #include "window/CommandError.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -67,9 +68,15 @@ void AddOdds(std::vector<std::string>& lines, const WheelOdds& wheelOdds) {
                     "вероятность указана выше.");
     lines.push_back("");
     lines.push_back("Шансы билетов колеса в одном тираже: " + odds.Game);
-    if (!wheelOdds.Second.empty())
-        lines.push_back("Во втором поле у каждого билета: " + Numbers(wheelOdds.Second) +
+    const std::vector<std::vector<int>>& second = wheelOdds.Second;
+    if (!second.empty() && std::all_of(second.begin(), second.end(),
+                                       [&](const std::vector<int>& s) { return s == second[0]; }))
+        lines.push_back("Во втором поле у каждого билета: " + Numbers(second.front()) +
                         " (от этого выбора шансы одного билета не зависят).");
+    else if (!second.empty())
+        lines.push_back("Во втором поле номера " + Numbers(wheelOdds.SecondPool) +
+                        " идут по билетам по кругу, по " + std::to_string(second.front().size()) +
+                        " в билете: у билетов колеса второе поле разное, как у случайных ставок.");
     lines.insert(lines.end(), odds.Lines.begin(), odds.Lines.end());
 }
 
@@ -305,12 +312,13 @@ void WriteWheelReport(const std::vector<std::string>& lines) {
 }
 
 void WriteTicketsFile(const WheelBuild& build, const std::string& path,
-                      const std::vector<int>& second) {
+                      const std::vector<std::vector<int>>& second) {
     if (!build.Found() || !build.Proof.Holds)
         throw CommandError(WheelNotProvenMessage);
     std::string bytes;
-    for (const std::vector<int>& ticket : build.Tickets)
-        bytes += TicketLine(ticket, second) + "\r\n";
+    for (size_t i = 0; i < build.Tickets.size(); ++i)
+        bytes += TicketLine(build.Tickets[i], i < second.size() ? second[i] : std::vector<int>{}) +
+                 "\r\n";
     ReplaceFileAtPath(path, bytes);
 }
 

@@ -43,8 +43,10 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings,
 // The chances of a wheel's tickets in the game of a profile, beside as many random bets.
 struct WheelOdds {
     std::optional<TicketsOdds> Odds;
-    std::vector<int> Second; // the second-pool numbers written on every ticket; empty: none
-    std::string Error;       // why there are no chances, when there are none
+    // The second-pool numbers of each ticket, spread over SecondPool; empty: the game has none.
+    std::vector<std::vector<int>> Second;
+    std::vector<int> SecondPool;
+    std::string Error; // why there are no chances, when there are none
 };
 
 // The report (kolesa.txt) as UTF-8 lines; `odds` when a game profile was chosen.
@@ -53,10 +55,10 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOd
 // Writes the report lines to kolesa.txt (Windows-1251, CR LF) in the current directory.
 void WriteWheelReport(const std::vector<std::string>& lines);
 
-// Writes the tickets one a line, numbers separated by blanks, each followed by " | " and `second`
-// when that holds the numbers of a game's second pool. Refuses (CommandError) tickets that were
-// not proven.
+// Writes the tickets one a line, numbers separated by blanks, each followed by " | " and its
+// numbers of a game's second pool when `second` holds them (one list a ticket). Refuses
+// (CommandError) tickets that were not proven.
 void WriteTicketsFile(const WheelBuild& build, const std::string& path,
-                      const std::vector<int>& second = {});
+                      const std::vector<std::vector<int>>& second = {});
 
 } // namespace tarvelo

@@ -607,7 +607,8 @@ TEST(WheelPoolTextTest, ReadsListsAndRangesAndWritesThemBack) {
 }
 
 TEST_F(WheelCliTest, WithAGameItsTicketsAreAFileOfTheGameAndItsOddsThoseOfTheOddsCommand) {
-    // Two pools: the wheel covers the main one, every ticket carries the second pool's 1.
+    // Two pools: the wheel covers the main one; the second pool's numbers go round the tickets,
+    // as random bets spread theirs.
     WriteFile("two.toml", "name = \"3 из 9 + 1 из 3\"\n"
                           "price = 1\n"
                           "main = [3, 9]\n"
@@ -625,11 +626,20 @@ TEST_F(WheelCliTest, WithAGameItsTicketsAreAFileOfTheGameAndItsOddsThoseOfTheOdd
     const GameProfile game = LoadGameProfile("two.toml");
     const TicketSet tickets = LoadTickets("t.txt", game);
     EXPECT_EQ(tickets.Bets.size(), 7u);
-    for (const WrittenTicket& ticket : tickets.Written) {
-        EXPECT_EQ(ticket.Main.size(), 3u);
-        EXPECT_EQ(ticket.Second, std::vector<int>{1});
+    for (size_t i = 0; i < tickets.Written.size(); ++i) {
+        EXPECT_EQ(tickets.Written[i].Main.size(), 3u);
+        EXPECT_EQ(tickets.Written[i].Second, std::vector<int>{static_cast<int>(i % 3) + 1});
     }
-    EXPECT_NE(wheel.out.find("Во втором поле у каждого билета: 1 "), std::string::npos);
+    EXPECT_NE(wheel.out.find("Во втором поле номера 1 2 3 идут по билетам по кругу, по 1 в "
+                             "билете"),
+              std::string::npos);
+    // The player's own second pool: one number, on every ticket.
+    const CliResult own = Run("wheel --pool 1-7 --guarantee 2 --if 2 --game two.toml "
+                              "--second-pool 2 --seconds 20 own.txt");
+    ASSERT_EQ(own.status, 0) << own.err;
+    for (const WrittenTicket& ticket : LoadTickets("own.txt", game).Written)
+        EXPECT_EQ(ticket.Second, std::vector<int>{2});
+    EXPECT_NE(own.out.find("Во втором поле у каждого билета: 2 "), std::string::npos);
 
     // What "odds" says of the written file, line for line, is in the wheel's report.
     const CliResult odds = Run("odds --game two.toml --tickets t.txt");
@@ -649,6 +659,12 @@ TEST_F(WheelCliTest, WithAGameItsTicketsAreAFileOfTheGameAndItsOddsThoseOfTheOdd
          "С профилем игры поле и тираж берутся из него: --n и --drawn не нужны.\n"},
         {"--pool 1-10 --guarantee 2 --if 2 --game two.toml t2.txt", "Номер 10 вне поля 1..9.\n"},
         {"--pool 1-7 --guarantee 2 --if 2 --game missing.toml t2.txt", ""},
+        {"--pool 1-7 --guarantee 2 --if 2 --game two.toml --second-pool 4 t2.txt",
+         "Номер 4 вне второго поля 1..3.\n"},
+        {"--pool 1-7 --guarantee 2 --if 2 --game two.toml --second-pool '1 1' t2.txt",
+         "Номер 1 указан дважды.\n"},
+        {"--pool 1-7 --numbers 3 --guarantee 2 --if 2 --second-pool 1 t2.txt",
+         "Второе поле задаётся вместе с профилем игры: укажите --game.\n"},
     };
     for (const Case& c : refusals) {
         const CliResult result = Run("wheel " + c.arguments);
