@@ -152,17 +152,20 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
         std::vector<NumberMask> start = GroupedCover(p);
         if (!start.empty())
             Accept(build, start, WheelMethod::Grouped);
-        // The search stops at the bound, or at the best known size: going below it in seconds
-        // is not to be expected.
-        std::uint64_t target = build.Bound.Value;
+        // The search goes on below the best known size to the bound while its time lasts: the
+        // table's figure is not always the smallest (it said 8 for "3 if 5" on 15 numbers by
+        // tickets of 6, where a wheel of 7 holds).
+        const std::uint64_t target = build.Bound.Value;
+        std::uint64_t record = target;
         if (build.BestKnown)
-            target = std::max<std::uint64_t>(target, static_cast<std::uint64_t>(*build.BestKnown));
+            record = std::max<std::uint64_t>(target, static_cast<std::uint64_t>(*build.BestKnown));
         if (settings.Target == 0)
             settings.Target = target;
         // A construction replaces the grouping where it is smaller, and the search starts from
         // it, except on the table's pools of up to 20 numbers: the search reaches their records
         // from its own greedy start, and a start from far above them held it back.
         Construction built = ConstructWheel(p);
+        bool fromConstruction = false;
         if (!built.Tickets.empty() && (start.empty() || built.Tickets.size() < start.size())) {
             WheelBuild constructed = build;
             if (Accept(constructed, built.Tickets, WheelMethod::Constructed)) {
@@ -170,9 +173,11 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
                 build.Construction = built.Name;
                 build.ConstructedSize = built.Tickets.size();
                 const bool searchedFromScratch =
-                    build.BestKnown && p.V <= 20 && build.ConstructedSize > settings.Target;
-                if (!searchedFromScratch)
+                    build.BestKnown && p.V <= 20 && build.ConstructedSize > record;
+                if (!searchedFromScratch) {
                     start = std::move(built.Tickets);
+                    fromConstruction = true;
+                }
             }
         }
         if ((!build.Found() || build.Tickets.size() > settings.Target) && settings.Seconds > 0) {
@@ -181,8 +186,14 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
             if (!build.Cancelled && !build.Search.Tickets.empty() &&
                 (!build.Found() || build.Search.Tickets.size() < build.Tickets.size())) {
                 WheelBuild searched = build;
-                if (Accept(searched, build.Search.Tickets, WheelMethod::Search))
+                if (Accept(searched, build.Search.Tickets, WheelMethod::Search)) {
                     build = std::move(searched);
+                    // A search that never saw the construction owes it nothing.
+                    if (!fromConstruction) {
+                        build.Construction.clear();
+                        build.ConstructedSize = 0;
+                    }
+                }
             }
         }
     }

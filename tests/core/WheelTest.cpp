@@ -447,9 +447,10 @@ class WheelCliTest : public InTempDir {
 TEST_F(WheelCliTest, WritesTheProvenWheelAndItsReport) {
     const CliResult result =
         Run("wheel --pool '1-6, 7 8-12' --numbers 6 --guarantee 3 --if 3 --n 45 --seed 3 "
-            "--seconds 20 tickets.txt");
+            "--seconds 1 tickets.txt");
     ASSERT_EQ(result.status, 0) << result.err;
-    // The best known size is its target.
+    // The best known size, which is the smallest: the search goes on below it to the bound
+    // until its time ends.
     EXPECT_NE(result.out.find("Билетов: 15."), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Лучший известный размер: 15"), std::string::npos);
     EXPECT_NE(result.out.find("Нижняя граница: 14 (граница Шёнхейма"), std::string::npos);
