@@ -1,5 +1,7 @@
 #include "wheel/Designs.h"
 
+#include "wheel/Combinations.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -20,6 +22,56 @@ std::vector<NumberMask> Sorted(std::vector<NumberMask> blocks) {
     std::sort(blocks.begin(), blocks.end());
     blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
     return blocks;
+}
+
+// Drops the tickets every M-set of whose is met by another ticket too, those meeting the fewest
+// sets alone first: joined and extended coverings and designs with points dropped hold many.
+// Skipped where counting every set would take long; the tickets are masks over `positions`.
+std::vector<NumberMask> Pruned(std::vector<NumberMask> tickets, const std::vector<int>& positions,
+                               int k, int t, int m) {
+    const int v = static_cast<int>(positions.size());
+    if (tickets.size() < 2 || t < 1 || m > v)
+        return tickets;
+    const CoverProblem local{v, std::min(k, v), t, m};
+    const std::uint64_t sets = Binomial(v, m);
+    if (sets > 2'000'000 ||
+        static_cast<double>(tickets.size()) * static_cast<double>(SetsMetByTicket(local)) > 5e7)
+        return tickets;
+    // The tickets over the part's own positions 0..v-1.
+    std::vector<NumberMask> own;
+    for (NumberMask ticket : tickets) {
+        NumberMask mask = 0;
+        for (int i = 0; i < v; ++i)
+            if ((ticket >> positions[static_cast<size_t>(i)]) & 1U)
+                mask |= Bit(i);
+        own.push_back(mask);
+    }
+    const ColexRank rank;
+    const NumberMask all = FirstCombination(v);
+    std::vector<std::uint32_t> met(sets, 0);
+    for (NumberMask ticket : own)
+        ForEachSetMet(ticket, all, local, [&](NumberMask set) { ++met[rank(set)]; });
+    std::vector<std::pair<std::uint64_t, size_t>> order;
+    for (size_t j = 0; j < own.size(); ++j) {
+        std::uint64_t alone = 0;
+        ForEachSetMet(own[j], all, local, [&](NumberMask set) { alone += met[rank(set)] == 1; });
+        order.emplace_back(alone, j);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<bool> dropped(own.size(), false);
+    for (const auto& [alone, j] : order) {
+        bool needed = false;
+        ForEachSetMet(own[j], all, local, [&](NumberMask set) { needed |= met[rank(set)] == 1; });
+        if (needed)
+            continue;
+        dropped[j] = true;
+        ForEachSetMet(own[j], all, local, [&](NumberMask set) { --met[rank(set)]; });
+    }
+    std::vector<NumberMask> kept;
+    for (size_t j = 0; j < tickets.size(); ++j)
+        if (!dropped[j])
+            kept.push_back(tickets[j]);
+    return kept;
 }
 
 // GF(q) for the prime powers a plane on at most 64 points needs, by addition and multiplication
@@ -455,7 +507,7 @@ class Constructor {
             break;
         }
         }
-        return Sorted(tickets);
+        return Pruned(Sorted(tickets), positions, k, t, t);
     }
 
     std::vector<NumberMask> BuildLottery(const std::vector<int>& positions, int m) {
@@ -472,7 +524,7 @@ class Constructor {
             const std::vector<NumberMask> rest =
                 BuildLottery({positions.begin() + choice.v1, positions.end()}, m - choice.m1 + 1);
             tickets.insert(tickets.end(), rest.begin(), rest.end());
-            return tickets;
+            return Pruned(std::move(tickets), positions, k_, t_, m);
         }
         }
         return {};
