@@ -246,6 +246,42 @@ TEST(WheelDesignTest, SearchWithTheConditionAboveTheTicketMakesTicketsOfTheTicke
     EXPECT_TRUE(MasksHold(result.Tickets, 14, 3, 7));
 }
 
+TEST(WheelDesignTest, TheThreadedProofNamesTheFirstUncoveredSet) {
+    // 650 tickets and 91,390 sets: long enough for the proof to share the sets among threads.
+    const CoverProblem p{40, 8, 3, 4};
+    const std::vector<NumberMask> wheel = ConstructWheel(p).Tickets;
+    ASSERT_GT(wheel.size(), 600u);
+    EXPECT_TRUE(ProveCover(p, wheel));
+    EXPECT_TRUE(MasksHold(wheel, 40, 3, 4));
+    for (size_t drop : {size_t{0}, wheel.size() / 2, wheel.size() - 1}) {
+        std::vector<NumberMask> fewer = wheel;
+        fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(drop));
+        // Every uncovered set by brute force; colex order is the order of the masks.
+        NumberMask first = ~NumberMask{0};
+        const auto visit = [&](auto&& self, int from, int left, NumberMask set) -> void {
+            if (left == 0) {
+                if (std::none_of(fewer.begin(), fewer.end(), [&](NumberMask ticket) {
+                        return std::popcount(set & ticket) >= 3;
+                    }))
+                    first = std::min(first, set);
+                return;
+            }
+            for (int i = from; i <= 40 - left; ++i)
+                self(self, i + 1, left - 1, set | NumberMask{1} << i);
+        };
+        visit(visit, 0, 4, 0);
+        std::vector<int> uncovered;
+        const bool holds = ProveCover(p, fewer, &uncovered);
+        EXPECT_EQ(holds, first == ~NumberMask{0}) << drop;
+        if (!holds) {
+            NumberMask named = 0;
+            for (int position : uncovered)
+                named |= NumberMask{1} << position;
+            EXPECT_EQ(named, first) << drop;
+        }
+    }
+}
+
 TEST(WheelRecordTest, TheSevenTicketWheelBelowTheQuotedEightHolds) {
     // "3 if 5" on 15 numbers by tickets of 6: the sources quote 8, this wheel of 7 holds.
     const std::vector<std::vector<int>> wheel = {
