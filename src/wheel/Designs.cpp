@@ -192,6 +192,97 @@ std::vector<NumberMask> TernaryGolayHexads() {
     return Sorted(hexads);
 }
 
+std::vector<NumberMask> Hexads24() {
+    // PSL(2,23) on the projective line GF(23) and a point at infinity (23), as the maps
+    // x -> (ax + b) / (cx + d) of determinant 1; each map comes twice (a matrix and its
+    // negative), which the orbits' sorting absorbs.
+    constexpr int q = 23;
+    constexpr int infinity = q;
+    std::array<int, q> inverse{};
+    for (int a = 1; a < q; ++a)
+        for (int b = 1; b < q; ++b)
+            if (a * b % q == 1)
+                inverse[static_cast<size_t>(a)] = b;
+    std::vector<std::array<int, q + 1>> maps;
+    for (int a = 0; a < q; ++a)
+        for (int b = 0; b < q; ++b)
+            for (int c = 0; c < q; ++c)
+                for (int d = 0; d < q; ++d) {
+                    if (((a * d - b * c) % q + q) % q != 1)
+                        continue;
+                    std::array<int, q + 1> map{};
+                    for (int x = 0; x < q; ++x) {
+                        const int below = (c * x + d) % q;
+                        map[static_cast<size_t>(x)] =
+                            below == 0 ? infinity
+                                       : (a * x + b) % q * inverse[static_cast<size_t>(below)] % q;
+                    }
+                    map[infinity] = c == 0 ? infinity : a * inverse[static_cast<size_t>(c)] % q;
+                    maps.push_back(map);
+                }
+    const auto orbit = [&](NumberMask set) {
+        std::vector<NumberMask> images;
+        images.reserve(maps.size());
+        for (const auto& map : maps) {
+            NumberMask image = 0;
+            for (NumberMask rest = set; rest != 0; rest &= rest - 1)
+                image |= Bit(map[static_cast<size_t>(std::countr_zero(rest))]);
+            images.push_back(image);
+        }
+        return Sorted(std::move(images));
+    };
+    const auto orbits = [&](int k) {
+        const ColexRank rank;
+        std::vector<bool> seen(Binomial(q + 1, k), false);
+        std::vector<std::vector<NumberMask>> all;
+        for (NumberMask set = FirstCombination(k); set != 0; set = NextCombination(set, q + 1)) {
+            if (seen[rank(set)])
+                continue;
+            all.push_back(orbit(set));
+            for (NumberMask image : all.back())
+                seen[rank(image)] = true;
+        }
+        return all;
+    };
+    // The design is a union of orbits of 6-sets holding each orbit of 5-sets once (Kramer and
+    // Mesner's method): a few dozen orbits, searched in order.
+    const std::vector<std::vector<NumberMask>> blocks = orbits(6);
+    const std::vector<std::vector<NumberMask>> sets = orbits(5);
+    std::vector<std::vector<int>> holds(sets.size(), std::vector<int>(blocks.size(), 0));
+    for (size_t i = 0; i < sets.size(); ++i)
+        for (size_t j = 0; j < blocks.size(); ++j)
+            for (NumberMask block : blocks[j])
+                holds[i][j] += (block & sets[i].front()) == sets[i].front() ? 1 : 0;
+    std::vector<int> need(sets.size(), 1);
+    std::vector<size_t> chosen;
+    const auto search = [&](auto&& self, size_t j) -> bool {
+        if (std::all_of(need.begin(), need.end(), [](int n) { return n == 0; }))
+            return true;
+        if (j == blocks.size())
+            return false;
+        bool fits = true;
+        for (size_t i = 0; i < sets.size(); ++i)
+            fits = fits && holds[i][j] <= need[i];
+        if (fits) {
+            for (size_t i = 0; i < sets.size(); ++i)
+                need[i] -= holds[i][j];
+            chosen.push_back(j);
+            if (self(self, j + 1))
+                return true;
+            chosen.pop_back();
+            for (size_t i = 0; i < sets.size(); ++i)
+                need[i] += holds[i][j];
+        }
+        return self(self, j + 1);
+    };
+    if (!search(search, 0))
+        return {};
+    std::vector<NumberMask> design;
+    for (size_t j : chosen)
+        design.insert(design.end(), blocks[j].begin(), blocks[j].end());
+    return Sorted(std::move(design));
+}
+
 std::vector<NumberMask> DerivedDesign(const std::vector<NumberMask>& blocks, int point) {
     std::vector<NumberMask> derived;
     const NumberMask below = Bit(point) - 1;
@@ -324,6 +415,11 @@ const std::vector<Design>& DesignCatalogue() {
         add("S(4,7,23), производной от S(5,8,24)", 23, 7, 4, s4723);
         const std::vector<NumberMask> s3622 = DerivedDesign(s4723, 22);
         add("S(3,6,22), производной от S(5,8,24)", 22, 6, 3, s3622);
+        const std::vector<NumberMask> hexads24 = Hexads24();
+        add("S(5,6,24), объединение орбит PSL(2,23)", 24, 6, 5, hexads24);
+        const std::vector<NumberMask> s4523 = DerivedDesign(hexads24, 23);
+        add("S(4,5,23), производной от S(5,6,24)", 23, 5, 4, s4523);
+        const std::vector<NumberMask> s3422 = DerivedDesign(s4523, 22);
         const std::vector<NumberMask> hexads = TernaryGolayHexads();
         add("S(5,6,12) из троичного кода Голея", 12, 6, 5, hexads);
         const std::vector<NumberMask> s4511 = DerivedDesign(hexads, 11);
@@ -331,7 +427,9 @@ const std::vector<Design>& DesignCatalogue() {
         const std::vector<NumberMask> s3410 = DerivedDesign(s4511, 10);
         add("S(3,4,10), производной от S(5,6,12)", 10, 4, 3, s3410);
         // Quadruple systems by doubling: from the single block on 4 points and from S(3,4,10).
-        for (auto [blocks, v] : {std::pair{std::vector<NumberMask>{0xF}, 4}, std::pair{s3410, 10}})
+        add("S(3,4,22), производной от S(5,6,24)", 22, 4, 3, s3422);
+        for (auto [blocks, v] : {std::pair{std::vector<NumberMask>{0xF}, 4}, std::pair{s3410, 10},
+                                 std::pair{s3422, 22}})
             for (; 2 * v <= MaxWheelPool; v *= 2) {
                 blocks = DoubledQuadruples(blocks, v);
                 add("S(3,4," + std::to_string(2 * v) + "), система четвёрок Штейнера", 2 * v, 4, 3,

@@ -24,6 +24,9 @@ std::vector<NumberMask> GolayOctads();
 // The supports of the weight-6 words of the extended ternary Golay code [12,6,6]: S(5,6,12),
 // 132 blocks.
 std::vector<NumberMask> TernaryGolayHexads();
+// S(5,6,24), 7,084 blocks: a union of orbits of 6-sets under PSL(2,23) on the projective line
+// over GF(23), the orbits chosen so that they hold each 5-set once.
+std::vector<NumberMask> Hexads24();
 // The blocks through `point`, without it, the positions above it moved down by one: the derived
 // design, one point and one level of the guarantee fewer.
 std::vector<NumberMask> DerivedDesign(const std::vector<NumberMask>& blocks, int point);

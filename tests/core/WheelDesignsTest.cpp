@@ -79,6 +79,9 @@ TEST(WheelDesignTest, SteinerSystemsHoldEveryTSetExactlyOnce) {
     const std::vector<NumberMask> s4511 = DerivedDesign(hexads, 11);
     const std::vector<NumberMask> s3410 = DerivedDesign(s4511, 10);
     const std::vector<NumberMask> s348 = DoubledQuadruples({0xF}, 4);
+    const std::vector<NumberMask> hexads24 = Hexads24();
+    const std::vector<NumberMask> s4523 = DerivedDesign(hexads24, 23);
+    const std::vector<NumberMask> s3422 = DerivedDesign(s4523, 22);
     std::vector<Case> cases = {
         {"S(5,8,24)", octads, 24, 8, 5, 759},
         {"S(4,7,23)", s4723, 23, 7, 4, 253},
@@ -89,6 +92,10 @@ TEST(WheelDesignTest, SteinerSystemsHoldEveryTSetExactlyOnce) {
         {"S(3,4,8)", s348, 8, 4, 3, 14},
         {"S(3,4,16)", DoubledQuadruples(s348, 8), 16, 4, 3, 140},
         {"S(3,4,20)", DoubledQuadruples(s3410, 10), 20, 4, 3, 285},
+        {"S(5,6,24)", hexads24, 24, 6, 5, 7084},
+        {"S(4,5,23)", s4523, 23, 5, 4, 1771},
+        {"S(3,4,22)", s3422, 22, 4, 3, 385},
+        {"S(3,4,44)", DoubledQuadruples(s3422, 22), 44, 4, 3, 3311},
         {"PG(2,4)", ProjectivePlane(4), 21, 5, 2, 21},
         {"PG(2,7)", ProjectivePlane(7), 57, 8, 2, 57},
         {"AG(2,8)", AffinePlane(8), 64, 8, 2, 72},
@@ -110,7 +117,8 @@ TEST(WheelDesignTest, EveryDesignOfTheCatalogueIsACovering) {
     for (const Design& design : DesignCatalogue()) {
         const CoverProblem& d = design.Params;
         EXPECT_TRUE(ProveCover(d, design.Blocks)) << design.Name;
-        if (d.V <= 24) {
+        // The large ones are checked set by set in the Steiner test above.
+        if (d.V <= 24 && design.Blocks.size() <= 2000) {
             EXPECT_TRUE(MasksHold(design.Blocks, d.V, d.T, d.T)) << design.Name;
         }
     }
@@ -123,10 +131,11 @@ TEST(WheelDesignTest, ConstructionsHoldTheirGuaranteeAndMeetTheSteinerSizes) {
         bool exact;
     };
     const std::vector<Case> cases = {
-        {{22, 6, 3, 3}, 77, true},   {{23, 7, 4, 4}, 253, true},  {{24, 8, 5, 5}, 759, true},
-        {{21, 5, 2, 2}, 21, true},   {{12, 6, 5, 5}, 132, true},  {{12, 6, 2, 3}, 2, true},
-        {{21, 6, 3, 3}, 77, false},  {{30, 6, 3, 3}, 400, false}, {{25, 6, 3, 8}, 40, false},
-        {{26, 5, 3, 4}, 620, false}, {{19, 7, 3, 5}, 30, false},  {{40, 10, 3, 4}, 500, false},
+        {{24, 6, 5, 5}, 7084, true}, {{23, 5, 4, 4}, 1771, true},  {{22, 6, 3, 3}, 77, true},
+        {{23, 7, 4, 4}, 253, true},  {{24, 8, 5, 5}, 759, true},   {{21, 5, 2, 2}, 21, true},
+        {{12, 6, 5, 5}, 132, true},  {{12, 6, 2, 3}, 2, true},     {{21, 6, 3, 3}, 77, false},
+        {{30, 6, 3, 3}, 400, false}, {{25, 6, 3, 8}, 40, false},   {{26, 5, 3, 4}, 620, false},
+        {{19, 7, 3, 5}, 30, false},  {{40, 10, 3, 4}, 500, false},
     };
     for (const Case& c : cases) {
         const Construction built = ConstructWheel(c.p);
@@ -142,7 +151,12 @@ TEST(WheelDesignTest, ConstructionsHoldTheirGuaranteeAndMeetTheSteinerSizes) {
             EXPECT_EQ(std::popcount(ticket), c.p.K) << name;
             EXPECT_EQ(ticket >> c.p.V, 0u) << name;
         }
-        EXPECT_TRUE(MasksHold(built.Tickets, c.p.V, c.p.T, c.p.M)) << name;
+        // The Steiner systems of thousands of blocks are checked set by set above.
+        if (built.Tickets.size() <= 2000) {
+            EXPECT_TRUE(MasksHold(built.Tickets, c.p.V, c.p.T, c.p.M)) << name;
+        } else {
+            EXPECT_TRUE(ProveCover(c.p, built.Tickets)) << name;
+        }
     }
 }
 
