@@ -1,16 +1,17 @@
 #include "charts/ChartData.h"
 
-#include "archive/Integer.h"
-#include "archive/Plural.h"
 #include "backtest/GlobalCommands.h"
 #include "backtest/Messages.h"
-#include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
+#include "base/Integer.h"
+#include "base/NumberFormat.h"
+#include "base/PValue.h"
+#include "base/Plural.h"
+#include "base/Random.h"
 #include "charts/ChanceFunnel.h"
 #include "charts/Messages.h"
 #include "significance/ChanceLaw.h"
 #include "significance/Check.h"
-#include "significance/Random.h"
 #include "significance/Significance.h"
 #include "stats/Ranking.h"
 
@@ -28,10 +29,6 @@ namespace {
 
 // Room above the highest value, so that no bar or line touches the top of the plot.
 constexpr double Headroom = 1.08;
-
-std::string Percent(double value) {
-    return FormatFixed2(value) + " %";
-}
 
 bool HasDraws(const AppState& state) {
     const DrawArchive& a = state.Archive;

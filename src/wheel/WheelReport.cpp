@@ -1,11 +1,13 @@
 #include "wheel/WheelReport.h"
 
 #include "archive/ReportFiles.h"
+#include "base/CommandError.h"
+#include "base/NumberFormat.h"
+#include "base/Plural.h"
 #include "textio/TextFile.h"
 #include "wheel/Designs.h"
 #include "wheel/Messages.h"
 #include "wheel/Records.h"
-#include "window/CommandError.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,22 +29,7 @@ std::string Numbers(const std::vector<int>& numbers) {
 
 // "номер" after "по N".
 const char* NumberWord(int n) {
-    const int lastTwo = n % 100;
-    const int last = n % 10;
-    if (lastTwo >= 11 && lastTwo <= 14)
-        return "номеров";
-    if (last == 1)
-        return "номеру";
-    if (last >= 2 && last <= 4)
-        return "номера";
-    return "номеров";
-}
-
-// Amounts per draw can be a fraction of the smallest coin, as the tickets' report writes them.
-std::string Fixed4(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    return text;
+    return FormAfter(n, NumbersAfterPo);
 }
 
 // The chances of the tickets, then what they mean, with the numbers of random bets beside.
@@ -80,7 +67,7 @@ void AddOdds(std::vector<std::string>& lines, const WheelOdds& wheelOdds) {
     lines.insert(lines.end(), odds.Lines.begin(), odds.Lines.end());
 }
 
-std::string Percent(double value) {
+std::string AbovePercent(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
     std::string shown = text;
@@ -116,10 +103,10 @@ void AddOrigin(std::vector<std::string>& lines, const WheelBuild& build) {
         else if (size < record)
             origin += "; меньше рекорда таблицы (" + std::to_string(record) + ")";
         else
-            origin +=
-                "; выше рекорда на " +
-                Percent(100.0 * static_cast<double>(size - record) / static_cast<double>(record)) +
-                " %";
+            origin += "; выше рекорда на " +
+                      AbovePercent(100.0 * static_cast<double>(size - record) /
+                                   static_cast<double>(record)) +
+                      " %";
     }
     lines.push_back("Происхождение: " + origin + ".");
 }

@@ -3,7 +3,7 @@
 
 #include "backtest/BacktestCommands.h"
 #include "backtest/GlobalCommands.h"
-#include "backtest/NumberFormat.h"
+#include "base/NumberFormat.h"
 #include "significance/ChanceLaw.h"
 #include "stats/StatsCommands.h"
 #include "support/TestSupport.h"
