@@ -168,14 +168,17 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
             }
         }
         // Where one ticket meets millions of sets ("3 if 5" on 64 numbers by tickets of 20: 1.3
-        // million), loading the start, one fresh start and one removal each visit the sets of
-        // every ticket, some 20 million visits a second, and none of it looks at the clock: 149
-        // tickets took 11 s on a 3 s budget. The search runs only where they fit in its time.
+        // million), loading a start, one fresh start and one removal each visit the sets of every
+        // ticket, some 20 million visits a second, and none of it looks at the clock: a start of
+        // 149 tickets took 11 s on a 3 s budget. Such a search starts from its own greedy wheel,
+        // which grows in rounds; the construction stays the answer unless it does better.
         const double firstSteps =
             4 * static_cast<double>(start.size()) * static_cast<double>(SetsMetByTicket(p));
-        const bool fits = !fromConstruction || firstSteps <= settings.Seconds * 20e6;
-        if ((!build.Found() || build.Tickets.size() > settings.Target) && settings.Seconds > 0 &&
-            fits) {
+        if (fromConstruction && firstSteps > settings.Seconds * 20e6) {
+            start = GroupedCover(p);
+            fromConstruction = false;
+        }
+        if ((!build.Found() || build.Tickets.size() > settings.Target) && settings.Seconds > 0) {
             build.Search = SearchCover(p, settings, control, start);
             build.Cancelled = build.Search.Cancelled;
             if (!build.Cancelled && !build.Search.Tickets.empty() &&
