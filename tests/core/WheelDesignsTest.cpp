@@ -296,6 +296,21 @@ TEST(WheelDesignTest, TheThreadedProofNamesTheFirstUncoveredSet) {
     }
 }
 
+TEST(WheelRecordTest, AWheelBelowTheTablesSizeIsSaidToBe) {
+    WheelBuild build;
+    build.Plan = Plan(15, 6, 3, 5);
+    build.Bound = WheelLowerBound(build.Plan.Problem);
+    build.BestKnown = 8; // the figure the sources quote
+    build.Method = WheelMethod::Search;
+    build.Tickets.assign(7, {1, 2, 3, 4, 5, 6});
+    build.Proof.Holds = true;
+    EXPECT_TRUE(HasLine(WheelReportLines(build),
+                        "Происхождение: найдено поиском; меньше рекорда таблицы (8)."));
+    // At the table's size, a search that never saw a construction adds no line.
+    build.Tickets.resize(8, {1, 2, 3, 4, 5, 6});
+    EXPECT_FALSE(HasLine(WheelReportLines(build), "Происхождение"));
+}
+
 TEST(WheelRecordTest, TheSevenTicketWheelBelowTheQuotedEightHolds) {
     // "3 if 5" on 15 numbers by tickets of 6: the sources quote 8, this wheel of 7 holds.
     const std::vector<std::vector<int>> wheel = {
