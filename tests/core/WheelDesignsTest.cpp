@@ -311,25 +311,61 @@ TEST(WheelRecordTest, AWheelBelowTheTablesSizeIsSaidToBe) {
     EXPECT_FALSE(HasLine(WheelReportLines(build), "Происхождение"));
 }
 
-TEST(WheelRecordTest, TheSevenTicketWheelBelowTheQuotedEightHolds) {
-    // "3 if 5" on 15 numbers by tickets of 6: the sources quote 8, this wheel of 7 holds.
-    const std::vector<std::vector<int>> wheel = {
-        {7, 8, 9, 10, 11, 12}, {2, 3, 5, 6, 7, 10},   {1, 3, 4, 6, 8, 11},  {1, 2, 4, 5, 9, 12},
-        {1, 4, 7, 10, 13, 14}, {2, 5, 8, 11, 14, 15}, {3, 6, 9, 12, 13, 15}};
-    std::vector<NumberMask> masks;
-    for (const std::vector<int>& ticket : wheel) {
-        NumberMask mask = 0;
-        for (int n : ticket)
-            mask |= NumberMask{1} << (n - 1);
-        masks.push_back(mask);
-    }
-    EXPECT_TRUE(MasksHold(masks, 15, 3, 5));
-    EXPECT_EQ(BestKnownSize(15, 6, 3, 5), 7);
-    // Each ticket is needed, so the check is not vacuous.
-    for (size_t i = 0; i < masks.size(); ++i) {
-        std::vector<NumberMask> fewer = masks;
-        fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
-        EXPECT_FALSE(MasksHold(fewer, 15, 3, 5)) << i;
+TEST(WheelRecordTest, TheWheelsBelowTheQuotedSizesHold) {
+    struct Case {
+        int t, m;
+        std::vector<std::vector<int>> wheel;
+    };
+    // On 15 numbers by tickets of 6: "3 if 5", quoted 8, and "4 if 6", quoted 23.
+    const std::vector<Case> cases = {
+        {3,
+         5,
+         {{7, 8, 9, 10, 11, 12},
+          {2, 3, 5, 6, 7, 10},
+          {1, 3, 4, 6, 8, 11},
+          {1, 2, 4, 5, 9, 12},
+          {1, 4, 7, 10, 13, 14},
+          {2, 5, 8, 11, 14, 15},
+          {3, 6, 9, 12, 13, 15}}},
+        {4,
+         6,
+         {{9, 10, 11, 12, 13, 14},
+          {1, 3, 5, 7, 9, 11},
+          {2, 4, 6, 8, 10, 12},
+          {1, 2, 6, 9, 13, 15},
+          {2, 3, 7, 10, 14, 15},
+          {3, 4, 8, 11, 13, 15},
+          {1, 4, 5, 12, 14, 15},
+          {5, 6, 7, 8, 13, 14},
+          {1, 3, 5, 8, 9, 10},
+          {2, 4, 5, 6, 10, 11},
+          {1, 3, 6, 7, 11, 12},
+          {2, 4, 7, 8, 9, 12},
+          {1, 2, 3, 4, 13, 14},
+          {4, 6, 7, 9, 10, 15},
+          {1, 7, 8, 10, 11, 15},
+          {2, 5, 8, 11, 12, 15},
+          {3, 5, 6, 9, 12, 15},
+          {5, 7, 10, 12, 13, 15},
+          {6, 8, 9, 11, 14, 15}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<NumberMask> masks;
+        for (const std::vector<int>& ticket : c.wheel) {
+            NumberMask mask = 0;
+            for (int n : ticket)
+                mask |= NumberMask{1} << (n - 1);
+            EXPECT_EQ(std::popcount(mask), 6);
+            masks.push_back(mask);
+        }
+        EXPECT_TRUE(MasksHold(masks, 15, c.t, c.m)) << c.t << " if " << c.m;
+        EXPECT_EQ(BestKnownSize(15, 6, c.t, c.m), static_cast<int>(masks.size()));
+        // Each ticket is needed, so the check is not vacuous.
+        for (size_t i = 0; i < masks.size(); ++i) {
+            std::vector<NumberMask> fewer = masks;
+            fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+            EXPECT_FALSE(MasksHold(fewer, 15, c.t, c.m)) << c.t << " if " << c.m << ", " << i;
+        }
     }
 }
 
