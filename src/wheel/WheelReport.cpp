@@ -5,6 +5,7 @@
 #include "base/NumberFormat.h"
 #include "base/Plural.h"
 #include "textio/TextFile.h"
+#include "tickets/Messages.h"
 #include "wheel/Designs.h"
 #include "wheel/Messages.h"
 #include "wheel/Records.h"
@@ -314,22 +315,22 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOd
     return lines;
 }
 
-void WriteWheelReport(const std::vector<std::string>& lines) {
+void WriteWheelReport(const std::vector<std::string>& lines, const std::string& gameFile) {
     TextFileWriter writer{std::string(WheelReport)};
+    RefuseOutputOverInputs(writer.File(), {{gameFile, GameFileRole}});
     for (const std::string& line : lines)
         writer.WriteLine(line);
     writer.Close();
 }
 
-void WriteTicketsFile(const WheelBuild& build, const std::string& path,
-                      const std::vector<std::vector<int>>& second) {
+std::string TicketsFileBytes(const WheelBuild& build, const std::vector<std::vector<int>>& second) {
     if (!build.Found() || !build.Proof.Holds)
         throw CommandError(WheelNotProvenMessage);
     std::string bytes;
     for (size_t i = 0; i < build.Tickets.size(); ++i)
         bytes += TicketLine(build.Tickets[i], i < second.size() ? second[i] : std::vector<int>{}) +
                  "\r\n";
-    ReplaceFileAtPath(path, bytes);
+    return bytes;
 }
 
 } // namespace tarvelo
