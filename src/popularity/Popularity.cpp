@@ -262,6 +262,23 @@ PopularityModel FitPopularity(WinnerHistory history, double holdout) {
         tier.NbVsNull = Explained(nb, null, seed);
         tier.BirthdayVsNull = Explained(birthday, null, seed);
         tier.NbVsBirthday = Explained(nb, birthday, seed);
+        if (h.SecondN > 0) {
+            // The second number alone: where the sales come from a tier that needs it, this is
+            // what a correction of the estimated sales explains, before any taste of the players.
+            std::vector<Eigen::Index> columns = {0};
+            for (Eigen::Index j = train.X.cols() - h.SecondN; j < train.X.cols(); ++j)
+                columns.push_back(j);
+            Eigen::VectorXd ridge =
+                Eigen::VectorXd::Constant(Eigen::Index(columns.size()), tier.Lambda);
+            ridge[0] = 0;
+            const Eigen::MatrixXd x = train.X(Eigen::all, columns);
+            tier.SecondOnly = FitNegativeBinomial(x, train.Y, train.Offset, ridge);
+            Design sub{test.X(Eigen::all, columns), test.Y, test.Offset};
+            const std::vector<double> second =
+                DevianceTerms(sub, &tier.SecondOnly.Beta, sub.X.cols());
+            tier.SecondVsNull = Explained(second, null, seed);
+            tier.NbVsSecond = Explained(nb, second, seed);
+        }
         model.Tiers.push_back(std::move(tier));
     }
     return model;
@@ -472,7 +489,8 @@ std::string PopularityReport(const PopularityModel& model,
     line("Признаки: чисел <= 31 и <= 12, пар соседних, десятков, кратных 7, повторов прошлого");
     line("тиража, пар в одном столбце бланка (строки по 10: 1–10, 11–20, …), веса чисел.");
     line("Объяснённая доля пуассоновской девиации на проверочных тиражах, 95 % интервал");
-    line("(бутстреп по тиражам): против нуля (популярность 1) и против модели «только <= 31».");
+    line("(бутстреп по тиражам): против нуля (популярность 1), модели «только <= 31» и, в игре со\n"
+         "вторым числом, модели «только второе число».");
     line();
     if (model.Tiers.empty())
         line("Ни один разряд с общим фондом не выигрывают в среднем хотя бы раз за тираж: "
@@ -484,12 +502,16 @@ std::string PopularityReport(const PopularityModel& model,
              std::to_string(tier.Test.size()));
         line("  NB2: alpha = " + Fixed(tier.Nb.Alpha, 3) + ", гребень = " + Fixed(tier.Lambda, 0));
         auto score = [&](const char* name, const HeldOutScore& s) {
-            line("  " + Pad(name, 36) + WithInterval(s.Value, s.Low, s.High, 100, " %"));
+            line("  " + Pad(name, 38) + WithInterval(s.Value, s.Low, s.High, 100, " %"));
         };
         score("пуассоновская против нуля:", tier.PoissonVsNull);
         score("NB2 против нуля:", tier.NbVsNull);
         score("«только <= 31» против нуля:", tier.BirthdayVsNull);
         score("NB2 против «только <= 31»:", tier.NbVsBirthday);
+        if (h.SecondN > 0) {
+            score("«только второе число» против нуля:", tier.SecondVsNull);
+            score("NB2 против «только второе число»:", tier.NbVsSecond);
+        }
         line("  Множитель числа победителей на единицу признака (NB2, 95 % интервал):");
         const std::vector<std::string> names = FeatureNames(h, prize);
         for (int j = 1; j < SharedFeatures; ++j) {

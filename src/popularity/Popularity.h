@@ -32,11 +32,11 @@ struct HeldOutScore {
 struct TierModel {
     int Tier = 0;
     double Lambda = 0; // the ridge weight, chosen on the last quarter of the fit's draws
-    GlmFit Poisson, Nb, Birthday;
-    std::vector<int> Train, Test; // indices of the draws used
+    GlmFit Poisson, Nb, Birthday, SecondOnly; // SecondOnly: a game with a second number
+    std::vector<int> Train, Test;             // indices of the draws used
     // Held out: the share of the null model's Poisson deviance (popularity 1) that each model
     // removes, and the share of the birthday-only model's that the full NB model removes.
-    HeldOutScore PoissonVsNull, NbVsNull, BirthdayVsNull, NbVsBirthday;
+    HeldOutScore PoissonVsNull, NbVsNull, BirthdayVsNull, NbVsBirthday, SecondVsNull, NbVsSecond;
     double TestDevianceNull = 0;
 };
 
