@@ -26,7 +26,14 @@ struct TicketsOptions {
     // TypedTicketsName in a refusal.
     std::optional<std::string> TypedTickets;
     std::string TypedTicketsName;
+    // What the reports add about where the tickets came from: beside typed tickets, the file
+    // they were opened from or saved to; beside a file, what wrote it ("результат колеса").
+    std::string TicketsOrigin;
 };
+
+// "Билеты: файл koleso.txt (результат колеса)." or "Билеты: из редактора билетов.": the line of
+// the tickets commands' reports that says which tickets they took.
+std::string TicketsSourceLine(const TicketsOptions& options);
 
 // How a set of tickets did over a history.
 struct TicketsCheck {

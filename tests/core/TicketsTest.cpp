@@ -535,7 +535,7 @@ TEST_F(TicketsCheckTest, CountsEveryTierAndWritesTheReportAndTable) {
     Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {10, 11, 12, 13, 14}}));
     ASSERT_EQ(state->FileLoaded, 1);
     window = RecordingWindow();
-    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, secondFile, 1, {}, {}});
+    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, secondFile, 1, {}, {}, {}});
     ASSERT_TRUE(window.messages.empty()) << window.messages[0];
 
     // Line 1: 5 (draw 7), 4+1 (draw 8), 0+1 (draw 9). Line 3, six bets with second 2: draw 7
@@ -639,6 +639,7 @@ TEST_F(TicketsCheckTest, TypedTicketsAreTakenWithoutAFileAndRefusedUnderTheirOwn
                            WriteFile("second.txt", test::DrawsFile(1, 4, 7, {{2}, {1}, {1}})),
                            1,
                            {},
+                           {},
                            {}};
     Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {10, 11, 12, 13, 14}}));
     window = RecordingWindow();
@@ -673,7 +674,7 @@ TEST_F(TicketsCheckTest, MoneyChartHoldsChancesPointwiseBandOfTheRunningSum) {
                                                    {4, 5}, {1, 3}, {2, 5}, {3, 4}, {4, 5}, {1, 5}};
     Load(test::DrawsFile(2, 5, 40, history));
     window = RecordingWindow();
-    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, "", 1, {}, {}});
+    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, "", 1, {}, {}, {}});
     ASSERT_EQ(FittingChart(*state), ChartKind::TicketsMoney);
     const ChartData chart = BuildChart(*state, ChartKind::TicketsMoney);
     ASSERT_TRUE(chart.Placeholder.empty()) << chart.Placeholder;
