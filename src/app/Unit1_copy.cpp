@@ -46,6 +46,10 @@
 #include <QTextCursor>
 #include <QWindow>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 namespace tarvelo {
 
 namespace {
@@ -351,8 +355,21 @@ void TForm1::N2Click() {
 }
 
 void TForm1::NoteLoadedFile(std::uint64_t revisionBefore, const QString& path) {
-    if (state_->Revision != revisionBefore)
-        loadedFile_ = state_->FileLoaded == 1 ? QFileInfo(path).absoluteFilePath() : QString();
+    if (state_->Revision == revisionBefore)
+        return;
+    loadedFile_ = state_->FileLoaded == 1 ? QFileInfo(path).absoluteFilePath() : QString();
+    if (state_->FileLoaded == 1)
+        ClearResults();
+}
+
+void TForm1::ClearResults() {
+    MemoClear();
+    for (int row = 0; row < grid_->GridRowCount(); ++row)
+        for (int column = 0; column < grid_->ColCount(); ++column)
+            grid_->SetCell(column, row, QString());
+    SetGauge1Label({});
+    ui_.Gauge1->SetProgress(0);
+    ui_.Gauge2->SetProgress(0);
 }
 
 void TForm1::N9Click() {
@@ -385,6 +402,7 @@ void TForm1::ShowImported(const QString& source, const QString& target) {
                              ? QDir(QFileInfo(source).absolutePath()).filePath(target)
                              : target;
     loadedFile_ = path;
+    ClearResults();
     const DrawArchive& a = state_->Archive;
     const int count = a.DrawCount;
     QStringList lines{QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
@@ -470,6 +488,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    for (const auto& mayQuit : MayQuit)
+        if (mayQuit && !mayQuit()) {
+            event->ignore();
+            return;
+        }
     QMainWindow::closeEvent(event);
 }
 
@@ -487,9 +510,23 @@ TicketsOptions TForm1::TicketsChoice() const {
     const QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
     TicketsOptions options;
     options.GameFile = store.value(QStringLiteral("Tickets/Game")).toString().toStdString();
-    if (TicketsSource)
+    if (!ticketsFile_.isEmpty()) {
+        options.TicketsFile = ticketsFile_.toStdString();
+        options.TicketsOrigin = ticketsOrigin_.toStdString();
+    } else if (TicketsSource) {
         TicketsSource(options);
+    }
     return options;
+}
+
+void TForm1::UseTicketsFile(const QString& path, const QString& origin) {
+    ticketsFile_ = path;
+    ticketsOrigin_ = origin;
+}
+
+void TForm1::UseEditorTickets() {
+    ticketsFile_.clear();
+    ticketsOrigin_.clear();
 }
 
 void TForm1::TicketsGameClick() {
@@ -508,7 +545,10 @@ void TForm1::CheckTicketsClick() {
 }
 
 void TForm1::TicketsOddsClick() {
-    Guarded([this] { TicketsOddsCommand(*state_, *this, TicketsChoice()); });
+    const TicketsOptions options = TicketsChoice();
+    if (!Guarded([&] { TicketsOddsCommand(*state_, *this, options); }) && options.TypedTickets &&
+        TicketsRefused)
+        TicketsRefused();
     emit StateChanged();
 }
 
@@ -521,8 +561,11 @@ void TForm1::Run(const CommandRow& row) {
     CommandOptions options;
     options.Checks = LoadCheckSettings();
     options.Tickets = TicketsChoice();
-    RunCommandRow(row, *state_, *this, options,
-                  [this](const std::string& text) { ShowError(FromUtf8(text)); });
+    const bool done = RunCommandRow(row, *state_, *this, options,
+                                    [this](const std::string& text) { ShowError(FromUtf8(text)); });
+    if (!done && options.Tickets.TypedTickets && TicketsRefused &&
+        std::string_view(row.Control) == "CheckTickets")
+        TicketsRefused();
     emit StateChanged();
 }
 
@@ -536,6 +579,34 @@ void TForm1::ShowError(const QString& text) {
         return;
     }
     ExecOver(*MakeBox(BoxKind::Error, text));
+}
+
+int TForm1::Ask(const QString& text, const QStringList& answers) {
+    if (boxes_.question)
+        return boxes_.question(text, answers);
+    std::unique_ptr<QMessageBox> box = MakeBox(BoxKind::Message, text);
+    box->setIcon(QMessageBox::Question);
+    box->setStandardButtons(QMessageBox::NoButton);
+    std::vector<QAbstractButton*> buttons;
+    for (qsizetype i = 0; i < answers.size(); ++i)
+        buttons.push_back(box->addButton(answers[i], i + 1 == answers.size()
+                                                         ? QMessageBox::RejectRole
+                                                         : QMessageBox::AcceptRole));
+    if (buttons.empty())
+        return -1;
+    box->setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+    box->setEscapeButton(buttons.back());
+    ExecOver(*box);
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box->clickedButton());
+    return chosen == buttons.end() ? static_cast<int>(buttons.size()) - 1
+                                   : static_cast<int>(chosen - buttons.begin());
+}
+
+bool TForm1::MayReplace(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return true;
+    return Ask(QStringLiteral("Файл %1 уже есть. Заменить его?").arg(QFileInfo(path).fileName()),
+               {QStringLiteral("Заменить"), QStringLiteral("Отмена")}) == 0;
 }
 
 // ---- Window
