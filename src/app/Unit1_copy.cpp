@@ -352,6 +352,9 @@ void TForm1::N2Click() {
     const std::uint64_t before = state_->Revision;
     Run(&tarvelo::N2Click);
     NoteLoadedFile(before, openDialogFileName_);
+    // The views that name the file learn its name now.
+    if (state_->Revision != before)
+        emit StateChanged();
 }
 
 void TForm1::NoteLoadedFile(std::uint64_t revisionBefore, const QString& path) {
@@ -414,6 +417,7 @@ void TForm1::ShowImported(const QString& source, const QString& target) {
                      .arg(a.Rows[1].DrawNo)
                      .arg(a.Rows[static_cast<size_t>(count)].DrawNo);
     SetMemoLines(lines);
+    emit StateChanged();
 }
 
 void TForm1::N3Click() {
@@ -531,13 +535,17 @@ void TForm1::UseEditorTickets() {
 
 void TForm1::TicketsGameClick() {
     const auto chosen = RunOpenDialog(GameDialogTitle);
-    if (!chosen)
-        return;
-    if (!Guarded([&] { LoadGameProfile(*chosen); }))
-        return;
+    if (chosen)
+        ChooseGameFile(QString::fromStdString(*chosen));
+}
+
+bool TForm1::ChooseGameFile(const QString& path) {
+    if (!Guarded([&] { LoadGameProfile(path.toStdString()); }))
+        return false;
     QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
-    store.setValue(QStringLiteral("Tickets/Game"), QString::fromStdString(*chosen));
+    store.setValue(QStringLiteral("Tickets/Game"), path);
     emit TicketsGameChosen();
+    return true;
 }
 
 void TForm1::CheckTicketsClick() {

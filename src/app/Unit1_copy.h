@@ -182,6 +182,9 @@ class TForm1 : public QMainWindow, public Window {
     // The tickets in use are those the player touched last: a file another window wrote (the
     // wheel's tickets, `origin` saying so) until the editor's text changes again.
     void UseTicketsFile(const QString& path, const QString& origin);
+    // Makes `path` the chosen game, as "Игра…" does; false (with an error box) for a profile that
+    // cannot be read.
+    bool ChooseGameFile(const QString& path);
     void UseEditorTickets();
     const QString& TicketsFileInUse() const { return ticketsFile_; }
     // Asked before the program ends; any of them may keep it running (unsaved tickets).

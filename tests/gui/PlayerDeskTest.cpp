@@ -4,10 +4,15 @@
 #include "app/Gauge.h"
 #include "app/TicketsEditor.h"
 #include "app/WheelForm.h"
+#include "app/Workspace.h"
+#include "tickets/Game.h"
+#include "tickets/TicketsCommands.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -108,6 +113,75 @@ TEST_F(PlayerDeskTest, TheWheelsSavedTicketsAreTheOnesTheOddsTakeAndTheReportSay
     EXPECT_NE(ReadBytes("shansy.txt").find(Cp1251("Билеты: из редактора билетов, файл five.txt.")),
               std::string::npos);
     EXPECT_NE(ReadBytes("shansy.txt").find(Cp1251("ставок: 6")), std::string::npos);
+}
+
+} // namespace
+} // namespace tarvelo::test
+
+namespace tarvelo::test {
+namespace {
+
+std::string Draws536() {
+    std::vector<std::vector<int>> draws;
+    for (int d = 0; d < 12; ++d)
+        draws.push_back({1 + d, 8 + d, 15 + d, 22 + d, 25 + d});
+    return DrawsFile(5, 36, 101, draws);
+}
+
+TEST_F(PlayerDeskTest, TheWorkspaceShowsWhatTheCommandsUseAndOffersTheGameOfTheDraws) {
+    Workspace& desk = windows->Desk;
+    form1->findChild<QAction*>(QStringLiteral("WorkspaceAction"))->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
+    EXPECT_TRUE(form1->isEnabled());
+    EXPECT_TRUE(form1->screen()->availableGeometry().contains(desk.frameGeometry()));
+    EXPECT_TRUE(desk.Draws->text().contains(QStringLiteral("не открыты")));
+
+    LoadThroughMenu(Draws536());
+    EXPECT_EQ(desk.Draws->text(),
+              QStringLiteral("draws.txt — 5 из 36, тиражей 12, с №101 по №112"));
+    // The shipped profiles of 5 из 36 come first.
+    ASSERT_GE(desk.Offered().size(), 3u);
+    for (size_t i = 0; i < 2; ++i) {
+        const GameProfile game = LoadGameProfile(desk.Offered()[i].toStdString());
+        EXPECT_EQ(game.K, 5) << desk.Offered()[i].toStdString();
+        EXPECT_EQ(game.N, 36);
+    }
+    EXPECT_NE(LoadGameProfile(desk.Offered()[2].toStdString()).N, 36);
+
+    // Choosing one is choosing the game, for the editor too: the one of one field.
+    const QString plain = LoadGameProfile(desk.Offered()[0].toStdString()).HasSecond()
+                              ? desk.Offered()[1]
+                              : desk.Offered()[0];
+    const int item = desk.GameBox->findData(plain);
+    ASSERT_GE(item, 0);
+    desk.GameBox->setCurrentIndex(item);
+    emit desk.GameBox->activated(item);
+    EXPECT_EQ(QString::fromStdString(form1->TicketsChoice().GameFile), plain);
+    EXPECT_TRUE(desk.Game->text().contains(QStringLiteral("подходит к открытым тиражам")));
+    EXPECT_TRUE(tickets->Game->text().contains(QStringLiteral("5 из 36")));
+
+    // The editor's tickets, checked over the history and their odds, from here.
+    tickets->Text->setPlainText(QStringLiteral("1 8 15 22 25\n2 3 4 5 6"));
+    EXPECT_EQ(desk.Tickets->text(), QStringLiteral("из редактора билетов."));
+    Click(desk.OddsButton);
+    EXPECT_TRUE(desk.Result->toPlainText().startsWith(QStringLiteral("Шансы билетов")));
+    Click(desk.CheckButton);
+    EXPECT_TRUE(desk.Result->toPlainText().startsWith(QStringLiteral("Проверка билетов")))
+        << desk.Result->toPlainText().toStdString();
+    EXPECT_TRUE(TakeErrors().isEmpty());
+}
+
+TEST_F(PlayerDeskTest, TheWorkspaceKeepsItsPlaceForTheScreen) {
+    form1->findChild<QAction*>(QStringLiteral("WorkspaceAction"))->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&windows->Desk));
+    windows->Desk.setGeometry(QRect(QPoint(20, 30), QSize(420, 450)));
+    QCoreApplication::processEvents();
+    const QRect kept = windows->Desk.geometry();
+    windows->Desk.close();
+    Start();
+    form1->findChild<QAction*>(QStringLiteral("WorkspaceAction"))->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&windows->Desk));
+    EXPECT_EQ(windows->Desk.geometry(), kept);
 }
 
 } // namespace
