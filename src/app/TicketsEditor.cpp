@@ -212,6 +212,12 @@ void TicketsEditor::ShowWindow() {
     Text->setFocus();
 }
 
+void TicketsEditor::PlaceAt(QPoint where, int width) {
+    resize(width, height());
+    move(where);
+    placed_ = true;
+}
+
 bool TicketsEditor::event(QEvent* event) {
     // The game may have been chosen again, or its file edited, while the window was behind.
     if (event->type() == QEvent::WindowActivate)
@@ -284,10 +290,15 @@ void TicketsEditor::Recheck() {
     Count->setText(game_ ? FromUtf8(TicketsTallyText(tally.Tickets, tally.Bets, tally.Refused))
                          : QString());
     const bool used = !Text->toPlainText().trimmed().isEmpty();
-    Use->setText(used
-                     ? QStringLiteral("«Проверить билеты…» и «Шансы билетов…» берут билеты отсюда.")
-                     : QStringLiteral("Пока здесь пусто, «Проверить билеты…» и «Шансы "
-                                      "билетов…» спрашивают файл билетов."));
+    if (!form1_.TicketsFileInUse().isEmpty())
+        Use->setText(QStringLiteral("Команды сейчас берут билеты из файла %1; правка здесь вернёт "
+                                    "их к этим билетам.")
+                         .arg(QFileInfo(form1_.TicketsFileInUse()).fileName()));
+    else
+        Use->setText(
+            used ? QStringLiteral("«Проверить билеты…» и «Шансы билетов…» берут билеты отсюда.")
+                 : QStringLiteral("Пока здесь пусто, «Проверить билеты…» и «Шансы "
+                                  "билетов…» спрашивают файл билетов."));
     ShowLineMessage();
 }
 

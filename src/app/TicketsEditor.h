@@ -57,6 +57,8 @@ class TicketsEditor : public QWidget {
     ~TicketsEditor() override;
 
     void ShowWindow();
+    // Puts the window at `where`, `width` wide, instead of over the main window.
+    void PlaceAt(QPoint where, int width);
 
     // Opens a tickets file into the editor; false (with an error box) when it cannot be read.
     bool OpenFile(const QString& path);

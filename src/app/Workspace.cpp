@@ -14,10 +14,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
@@ -34,7 +34,7 @@ namespace tarvelo {
 
 namespace {
 
-constexpr int MinimumWidth = 360;
+constexpr int MinimumWidth = 300;
 constexpr int MinimumHeight = 420;
 
 QSettings Store() {
@@ -109,16 +109,22 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     facts->addWidget(new QLabel(QStringLiteral("Билеты:"), this), 3, 0, Qt::AlignTop);
     facts->addWidget(Tickets, 3, 1);
     facts->setColumnStretch(1, 1);
-    auto* actions = new QHBoxLayout;
-    for (QPushButton* b : {EditorButton, CheckButton, OddsButton, WheelButton})
-        actions->addWidget(b);
-    actions->addStretch(1);
+    // Two rows, so that the window stays narrow enough to stand beside the main one.
+    auto* actions = new QGridLayout;
+    actions->addWidget(EditorButton, 0, 0);
+    actions->addWidget(WheelButton, 0, 1);
+    actions->addWidget(CheckButton, 1, 0);
+    actions->addWidget(OddsButton, 1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(facts);
     layout->addLayout(actions);
     layout->addWidget(Result, 1);
 
-    connect(EditorButton, &QPushButton::clicked, &editor_, &TicketsEditor::ShowWindow);
+    connect(EditorButton, &QPushButton::clicked, this, [this] {
+        // A part of this window: over it, not over the main window.
+        editor_.PlaceAt(pos() + QPoint(0, Result->y()), width());
+        editor_.ShowWindow();
+    });
     connect(CheckButton, &QPushButton::clicked, this, [this] {
         form1_.CheckTicketsClick();
         ShowResult();
@@ -280,21 +286,26 @@ void Workspace::Place() {
     const QMargins frame = FrameMargins(*this, form1_);
     const QByteArray saved =
         Store().value(ScreenKey(QStringLiteral("Workspace"), *screen)).toByteArray();
+    const QRect room = screen->availableGeometry();
+    const QRect main = form1_.frameGeometry();
     if (saved.isEmpty() || !restoreGeometry(saved)) {
-        // Beside the main window on the side with more room, as wide as that leaves.
-        const QRect room = screen->availableGeometry();
-        const QRect main = form1_.frameGeometry();
-        const int right = room.right() - main.right();
-        const int left = main.left() - room.left();
-        const bool onRight = right >= left;
-        const int width =
-            std::max(MinimumWidth,
-                     std::min(this->width(), std::max(right, left) - frame.left() - frame.right()));
+        // At the screen's right edge, as wide as the room the main window leaves there once it
+        // stands at the left edge.
+        const int spare = room.width() - main.width() - frame.left() - frame.right();
+        const int width = std::clamp(spare, MinimumWidth, std::max(MinimumWidth, this->width()));
         resize(width, std::min(this->height(), room.height() - frame.top() - frame.bottom()));
-        move(onRight ? main.right() + 1 : main.left() - width - frame.left() - frame.right(),
-             main.top());
+        move(room.right() + 1 - width - frame.left() - frame.right(), main.top());
     }
     KeepOnScreen(*this, *screen, frame, {MinimumWidth, MinimumHeight});
+    // The main window steps aside, as far as the screen lets it, rather than be covered; its size
+    // and layout stay.
+    const QRect mine(pos(), size().grownBy(frame));
+    if (mine.intersects(main)) {
+        const int x = mine.center().x() >= main.center().x()
+                          ? std::max(room.left(), mine.left() - main.width())
+                          : std::min(room.right() + 1 - main.width(), mine.right() + 1);
+        form1_.move(x, main.top());
+    }
 }
 
 void Workspace::SaveGeometry() const {
