@@ -352,8 +352,10 @@ void TForm1::FormCreate() {
 
 void TForm1::N2Click() {
     const std::uint64_t before = state_->Revision;
-    Run(&tarvelo::N2Click);
+    const bool done = Run(&tarvelo::N2Click);
     NoteLoadedFile(before, openDialogFileName_);
+    if (done)
+        OfferLastDraws(before);
     // The views that name the file learn its name now.
     if (state_->Revision != before)
         emit StateChanged();
@@ -365,6 +367,27 @@ void TForm1::NoteLoadedFile(std::uint64_t revisionBefore, const QString& path) {
     loadedFile_ = state_->FileLoaded == 1 ? QFileInfo(path).absoluteFilePath() : QString();
     if (state_->FileLoaded == 1)
         ClearResults();
+}
+
+void TForm1::OfferLastDraws(std::uint64_t revisionBefore) {
+    const DrawArchive& a = state_->Archive;
+    // Refused for its length, with every draw read: the last ones can still be taken.
+    if (state_->Revision == revisionBefore || state_->FileLoaded != 0 ||
+        a.DrawCount <= MaxAcceptedDraws || a.DrawCount >= MaxRows)
+        return;
+    const int first = a.DrawCount - MaxAcceptedDraws + 1;
+    const QString question =
+        QStringLiteral("В файле %1 тиражей. Открыть последние %2 из них, с №%3 по №%4?")
+            .arg(a.DrawCount)
+            .arg(MaxAcceptedDraws)
+            .arg(a.Rows[static_cast<size_t>(first)].DrawNo)
+            .arg(a.Rows[static_cast<size_t>(a.DrawCount)].DrawNo);
+    if (Ask(question, {QStringLiteral("Открыть последние %1").arg(MaxAcceptedDraws),
+                       QStringLiteral("Не открывать")}) != 0)
+        return;
+    const std::uint64_t before = state_->Revision;
+    Run([](AppState& state, Window& window) { KeepLastDraws(state, window, MaxAcceptedDraws); });
+    NoteLoadedFile(before, openDialogFileName_);
 }
 
 void TForm1::ClearResults() {
@@ -504,11 +527,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // ---- the general error handler
 
-void TForm1::Run(Command command) {
+bool TForm1::Run(Command command) {
     SetGauge1Label({});
-    RunCommand(command, *state_, *this,
-               [this](const std::string& text) { ShowError(FromUtf8(text)); });
+    const bool done = RunCommand(command, *state_, *this,
+                                 [this](const std::string& text) { ShowError(FromUtf8(text)); });
     emit StateChanged();
+    return done;
 }
 
 namespace {

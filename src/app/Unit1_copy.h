@@ -256,7 +256,9 @@ class TForm1 : public QMainWindow, public Window {
     void SetTransientParent(QWidget* window);
     // Runs a modal box over this window, centred on the screen.
     void ExecOver(QDialog& box);
-    void Run(Command command);
+    bool Run(Command command);
+    // After a file refused for its length: offers to open its last draws instead.
+    void OfferLastDraws(std::uint64_t revisionBefore);
     void NoteLoadedFile(std::uint64_t revisionBefore, const QString& path);
     // Empties the text pane, the table and the gauges: what they showed was another file's.
     void ClearResults();

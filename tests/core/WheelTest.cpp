@@ -442,9 +442,9 @@ TEST(WheelSearchTest, CancelledSearchKeepsTheProvenWheelItHeld) {
               report.end());
 }
 
-// A build cancelled once the grouping has given a wheel keeps none: a cancelled search would
-// otherwise leave a wheel that nobody asked to be the answer.
-TEST(WheelSearchTest, CancelledBuildDropsTheGroupedWheelToo) {
+// A build cancelled once the grouping has given a wheel keeps the smallest proven wheel it held:
+// the grouping's, or the search's when that was smaller already.
+TEST(WheelSearchTest, CancelledBuildKeepsTheGroupedWheelOrASmallerOne) {
     std::optional<WheelPlan> chosen;
     for (int v = 8; v <= 16 && !chosen; ++v)
         for (int k = 3; k <= 6 && !chosen; ++k)
@@ -471,8 +471,11 @@ TEST(WheelSearchTest, CancelledBuildDropsTheGroupedWheelToo) {
     control.Cancel = true;
     const WheelBuild build = BuildWheel(*chosen, Quick(0), &control);
     EXPECT_TRUE(build.Cancelled);
-    EXPECT_FALSE(build.Found());
-    EXPECT_EQ(build.Method, WheelMethod::None);
+    ASSERT_TRUE(build.Found());
+    EXPECT_TRUE(build.Proof.Holds);
+    EXPECT_TRUE(ProveCover(chosen->Problem, GroupedCover(chosen->Problem)));
+    EXPECT_LE(build.Tickets.size(), GroupedCover(chosen->Problem).size());
+    EXPECT_NE(build.Method, WheelMethod::None);
 }
 
 TEST(WheelBuildTest, GroupsFullWheelsAndKeys) {

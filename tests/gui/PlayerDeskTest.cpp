@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace tarvelo::test {
@@ -182,6 +183,49 @@ TEST_F(PlayerDeskTest, TheWorkspaceKeepsItsPlaceForTheScreen) {
     form1->findChild<QAction*>(QStringLiteral("WorkspaceAction"))->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&windows->Desk));
     EXPECT_EQ(windows->Desk.geometry(), kept);
+}
+
+} // namespace
+} // namespace tarvelo::test
+
+namespace tarvelo::test {
+namespace {
+
+std::string Draws(int count) {
+    std::vector<std::vector<int>> draws;
+    for (int d = 0; d < count; ++d)
+        draws.push_back({1 + d % 7, 2 + d % 7, 3 + d % 7});
+    return DrawsFile(3, 9, 1, draws);
+}
+
+TEST_F(PlayerDeskTest, AFileOfTooManyDrawsOffersItsLast200AfterTheMessage) {
+    Answer(1); // "Не открывать"
+    LoadThroughMenu(Draws(201));
+    ASSERT_EQ(TakeMessages(),
+              QStringList{"Слишком много тиражей! Должно быть не более 200-т тиражей в файле!"});
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0],
+              QStringLiteral("В файле 201 тиражей. Открыть последние 200 из них, с №2 по №201?"));
+    EXPECT_EQ(form1->State().FileLoaded, 0);
+    EXPECT_FALSE(fs::exists("tyraji.txt"));
+
+    Answer(0);
+    LoadThroughMenu(Draws(203));
+    TakeMessages();
+    const AppState& state = form1->State();
+    ASSERT_EQ(state.FileLoaded, 1);
+    ASSERT_EQ(state.Archive.DrawCount, 200);
+    EXPECT_EQ(state.Archive.Rows[1].DrawNo, 4);
+    EXPECT_EQ(state.Archive.Rows[200].DrawNo, 203);
+    // Draw 4 is the fourth line's: 4 5 6.
+    EXPECT_EQ(state.Archive.Rows[1].Numbers[1], 4);
+    const std::string listing = ReadBytes("tyraji.txt");
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 201);
+    EXPECT_EQ(listing.substr(0, listing.find("\r\n", listing.find("\r\n") + 2)),
+              Cp1251("Лотерея типа 3 из 9\r\n4  04 05 06 "));
+    // What the commands see is that file of 200 draws.
+    Click(form1->Ui().Button1);
+    EXPECT_TRUE(TakeErrors().isEmpty());
 }
 
 } // namespace
