@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSettings>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -428,8 +429,14 @@ bool TicketsEditor::SaveClick() {
 }
 
 bool TicketsEditor::SaveAsClick() {
-    const QString suggested =
-        file_.isEmpty() ? QDir::current().filePath(QStringLiteral("билеты.txt")) : file_;
+    // Beside the tickets chosen last, wherever they were opened or saved.
+    QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
+    const QString kindKey = QStringLiteral("Files/") + QString::fromUtf8(TicketsDialogTitle);
+    const QString last = store.value(kindKey).toString();
+    const QString suggested = !file_.isEmpty() ? file_
+                              : last.isEmpty()
+                                  ? QDir::current().filePath(QStringLiteral("билеты.txt"))
+                                  : QFileInfo(last).dir().filePath(QStringLiteral("билеты.txt"));
     std::optional<QString> path;
     if (SaveDialog) {
         path = SaveDialog(suggested);
@@ -446,7 +453,10 @@ bool TicketsEditor::SaveAsClick() {
         return false;
     if (QFileInfo(*path) != QFileInfo(file_) && !form1_.MayReplace(*path))
         return false;
-    return SaveFile(*path);
+    if (!SaveFile(*path))
+        return false;
+    store.setValue(kindKey, QFileInfo(*path).absoluteFilePath());
+    return true;
 }
 
 } // namespace tarvelo

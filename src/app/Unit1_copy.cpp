@@ -12,6 +12,7 @@
 #include "app/Options.h"
 #include "app/WheelForm.h"
 #include "archive/Loader.h"
+#include "archive/Messages.h"
 #include "commands/CommandTable.h"
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
@@ -868,6 +869,18 @@ std::optional<std::string> TForm1::RunOpenDialog(const std::string& title) {
             request.fileName.clear();
         }
     }
+    // The draws file's folder is the setting of op.set; every other kind of file (results to
+    // import, tickets, the second field's draws) starts where the last of its kind was chosen.
+    const bool ownFolder = title != OpenDialogTitle && title != GameDialogTitle;
+    const QString kindKey = QStringLiteral("Files/") + FromUtf8(title);
+    if (ownFolder) {
+        const QString last = QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+                                 .value(kindKey)
+                                 .toString();
+        request.fileName = last;
+        if (!last.isEmpty())
+            request.initialDir = QFileInfo(last).absolutePath();
+    }
     std::optional<QString> chosen;
     if (boxes_.openDialog) {
         chosen = boxes_.openDialog(request);
@@ -889,7 +902,11 @@ std::optional<std::string> TForm1::RunOpenDialog(const std::string& title) {
     }
     if (!chosen)
         return std::nullopt;
-    openDialogFileName_ = *chosen;
+    if (ownFolder)
+        QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+            .setValue(kindKey, QFileInfo(*chosen).absoluteFilePath());
+    else if (title == OpenDialogTitle)
+        openDialogFileName_ = *chosen;
     return chosen->toStdString();
 }
 

@@ -346,6 +346,9 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         window.ShowMessage(NoDrawsToCheckMessage);
         return;
     }
+    // A history of another game is refused before any file is asked for.
+    if (archive.K != game.K || archive.N != game.N)
+        throw CommandError(GameMismatchMessage(archive.K, archive.N, game.K, game.N));
     // Files not named beforehand are chosen now.
     if (options.TicketsFile.empty() && !options.TypedTickets) {
         const auto chosen = window.RunOpenDialog(TicketsDialogTitle);

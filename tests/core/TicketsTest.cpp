@@ -734,6 +734,19 @@ TEST(TicketsFilesTest, EveryLineIsCheckedForTheReasonTheWholeFileWouldBeRefused)
 
 class TicketsCheckTest : public InTempDir {};
 
+TEST_F(TicketsCheckTest, AHistoryOfAnotherGameIsRefusedBeforeAnyFileIsAskedFor) {
+    const std::string gameFile = WriteFile("game.toml", SmallGame);
+    Load(test::DrawsFile(3, 9, 1, {{1, 2, 3}, {4, 5, 6}}));
+    window = RecordingWindow();
+    try {
+        CheckTicketsCommand(*state, window, {gameFile, "", "", 1, {}, {}, {}, {}});
+        ADD_FAILURE() << "a 3 из 9 history was checked with a 5 из 20 game";
+    } catch (const CommandError& error) {
+        EXPECT_NE(std::string(error.what()).find("3 из 9"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(window.dialogTitles.empty());
+}
+
 TEST_F(TicketsCheckTest, CountsEveryTierAndWritesTheReportAndTable) {
     const std::string gameFile = WriteFile("game.toml", SmallGame);
     const std::string ticketsFile =

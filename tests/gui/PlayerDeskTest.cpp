@@ -230,3 +230,44 @@ TEST_F(PlayerDeskTest, AFileOfTooManyDrawsOffersItsLast200AfterTheMessage) {
 
 } // namespace
 } // namespace tarvelo::test
+
+namespace tarvelo::test {
+namespace {
+
+TEST_F(PlayerDeskTest, EachKindOfFileStartsWhereTheLastOfItsKindWasChosen) {
+    LoadThroughMenu(SmallDraws(), "draws");
+    const std::string game = WriteFile("game.toml", "name = \"Три из девяти\"\nprice = 10\n"
+                                                    "main = [3, 9]\n[[tier]]\nmain = 3\n"
+                                                    "prize = 100\n");
+    AnswerDialog(QString::fromStdString(game));
+    form1->Menus().TicketsGame->trigger();
+    const fs::path mine = dir / "mine";
+    fs::create_directories(mine);
+    const std::string chosen = WriteFile("mine/t.txt", "1 2 3\r\n");
+    AnswerDialog(QString::fromStdString(chosen));
+    form1->Menus().CheckTickets->trigger();
+    const QStringList refused = TakeErrors();
+    ASSERT_TRUE(refused.isEmpty()) << refused.join(" | ").toStdString();
+
+    // The tickets' dialog starts in their folder, the draws' dialog still at the draws file.
+    AnswerDialog(std::nullopt);
+    form1->Menus().CheckTickets->trigger();
+    EXPECT_EQ(dialogRequests.back().title, QStringLiteral("Билеты"));
+    EXPECT_EQ(fs::path(dialogRequests.back().initialDir.toStdString()), mine);
+    AnswerDialog(std::nullopt);
+    form1->Menus().N2->trigger();
+    EXPECT_EQ(fs::path(dialogRequests.back().fileName.toStdString()).filename(), "draws.txt");
+    // The editor's "Сохранить как…" proposes the same folder.
+    std::optional<QString> suggested;
+    tickets->SaveDialog = [&](const QString& path) {
+        suggested = path;
+        return std::optional<QString>();
+    };
+    tickets->Text->setPlainText(QStringLiteral("4 5 6"));
+    Click(tickets->SaveAsButton);
+    ASSERT_TRUE(suggested);
+    EXPECT_EQ(fs::path(suggested->toStdString()).parent_path(), mine);
+}
+
+} // namespace
+} // namespace tarvelo::test
