@@ -34,7 +34,7 @@ namespace tarvelo {
 
 namespace {
 
-constexpr int MinimumWidth = 300;
+constexpr int MinimumWidth = 220;
 constexpr int MinimumHeight = 420;
 
 QSettings Store() {
@@ -82,14 +82,15 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     GameBox = new QComboBox(this);
     GameBox->setObjectName(QStringLiteral("GameBox"));
     GameBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    GameBox->setMinimumContentsLength(20);
+    GameBox->setMinimumContentsLength(12);
     const auto button = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
     EditorButton = button("EditorButton", QStringLiteral("Билеты…"));
-    CheckButton = button("CheckButton", QStringLiteral("Проверить по истории"));
+    CheckButton = button("CheckButton", QStringLiteral("Проверить"));
+    CheckButton->setToolTip(QStringLiteral("Проверить билеты по истории открытых тиражей"));
     OddsButton = button("OddsButton", QStringLiteral("Шансы"));
     WheelButton = button("WheelButton", QStringLiteral("Колесо…"));
     Result = new QPlainTextEdit(this);
