@@ -13,6 +13,7 @@
 #include "app/WheelForm.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
+#include "base/Plural.h"
 #include "commands/CommandTable.h"
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
@@ -378,8 +379,8 @@ void TForm1::OfferLastDraws(std::uint64_t revisionBefore) {
         return;
     const int first = a.DrawCount - MaxAcceptedDraws + 1;
     const QString question =
-        QStringLiteral("В файле %1 тиражей. Открыть последние %2 из них, с №%3 по №%4?")
-            .arg(a.DrawCount)
+        QStringLiteral("В файле %1. Открыть последние %2 из них, с №%3 по №%4?")
+            .arg(FromUtf8(CountOf(a.DrawCount, DrawsNominative)))
             .arg(MaxAcceptedDraws)
             .arg(a.Rows[static_cast<size_t>(first)].DrawNo)
             .arg(a.Rows[static_cast<size_t>(a.DrawCount)].DrawNo);
@@ -722,6 +723,13 @@ void TForm1::MemoLoadFromFile(const std::string& name) {
     for (const std::string& line : LoadMemoLines(name))
         lines.append(FromUtf8(line));
     SetMemoLines(lines);
+}
+
+void TForm1::MemoSetLines(const std::vector<std::string>& lines) {
+    QStringList shown;
+    for (const std::string& line : lines)
+        shown.append(FromUtf8(line));
+    SetMemoLines(shown);
 }
 
 void TForm1::GridSetCell(int column, int row, const std::string& text) {

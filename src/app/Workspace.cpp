@@ -6,6 +6,7 @@
 #include "app/Unit1_copy.h"
 #include "app/WheelForm.h"
 #include "archive/AppState.h"
+#include "base/Plural.h"
 #include "tickets/Game.h"
 #include "tickets/GameFolders.h"
 #include "tickets/TicketsCommands.h"
@@ -177,11 +178,11 @@ void Workspace::Refresh() {
         const QString file = form1_.LoadedFile().isEmpty()
                                  ? QStringLiteral("(без имени)")
                                  : QFileInfo(form1_.LoadedFile()).fileName();
-        Draws->setText(QStringLiteral("%1 — %2 из %3, тиражей %4, с №%5 по №%6")
+        Draws->setText(QStringLiteral("%1 — %2 из %3, %4, с №%5 по №%6")
                            .arg(file)
                            .arg(a.K)
                            .arg(a.N)
-                           .arg(a.DrawCount)
+                           .arg(Q(CountOf(a.DrawCount, DrawsNominative)))
                            .arg(a.Rows[1].DrawNo)
                            .arg(a.Rows[static_cast<size_t>(a.DrawCount)].DrawNo));
     } else {

@@ -139,7 +139,7 @@ TEST_F(PlayerDeskTest, TheWorkspaceShowsWhatTheCommandsUseAndOffersTheGameOfTheD
 
     LoadThroughMenu(Draws536());
     EXPECT_EQ(desk.Draws->text(),
-              QStringLiteral("draws.txt — 5 из 36, тиражей 12, с №101 по №112"));
+              QStringLiteral("draws.txt — 5 из 36, 12 тиражей, с №101 по №112"));
     // The shipped profiles of 5 из 36 come first.
     ASSERT_GE(desk.Offered().size(), 3u);
     for (size_t i = 0; i < 2; ++i) {
@@ -205,7 +205,7 @@ TEST_F(PlayerDeskTest, AFileOfTooManyDrawsOffersItsLast200AfterTheMessage) {
               QStringList{"Слишком много тиражей! Должно быть не более 200-т тиражей в файле!"});
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions[0],
-              QStringLiteral("В файле 201 тиражей. Открыть последние 200 из них, с №2 по №201?"));
+              QStringLiteral("В файле 201 тираж. Открыть последние 200 из них, с №2 по №201?"));
     EXPECT_EQ(form1->State().FileLoaded, 0);
     EXPECT_FALSE(fs::exists("tyraji.txt"));
 
