@@ -74,9 +74,26 @@ class DrawLine {
     int lineNo_;
 };
 
+// The lines of a draws file held in memory, read as LineReader reads a file.
+class TextLines {
+  public:
+    explicit TextLines(std::string_view text) : lines_(SplitLines(text, LineRule::Text)) {}
+    bool Next(std::string& line) {
+        if (next_ >= lines_.size())
+            return false;
+        line = std::move(lines_[next_++]);
+        return true;
+    }
+    int LineNo() const { return static_cast<int>(next_); }
+
+  private:
+    std::vector<std::string> lines_;
+    size_t next_ = 0;
+};
+
 // Reads the header and at most MaxRows draws: a longer file is refused as too long, so nothing
 // past its 501st line can change the outcome and none of it is read.
-void ReadArchive(DrawArchive& archive, LineReader& reader) {
+template <typename Reader> void ReadArchive(DrawArchive& archive, Reader& reader) {
     std::string text;
     reader.Next(text);
     const DrawLine header(text, 1);
@@ -164,17 +181,17 @@ std::int32_t CoverageScan(const DrawArchive& archive, bool backward, std::int32_
 
 } // namespace
 
-void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
-                   const std::string& shownName) {
+namespace {
+
+// What a load does once the source is open: `read` fills the archive.
+template <typename Read> void Load(AppState& state, Window& window, const Read& read) {
     NoteStateChange(state);
     state.FileLoaded = 1;
     state.Archive.DrawCount = 0;
     ForgetAnalyses(state);
     DrawArchive& archive = state.Archive;
     try {
-        LineReader reader(InputFile(path, shownName), LineRule::Text, MaxDrawsLineBytes);
-        RefuseReportFile(reader.File());
-        ReadArchive(archive, reader);
+        read(archive);
 
         if (archive.DrawCount > MaxAcceptedDraws) {
             window.ShowMessage(TooManyDrawsMessage);
@@ -213,6 +230,24 @@ void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
         state.FileLoaded = 0;
         throw;
     }
+}
+
+} // namespace
+
+void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
+                   const std::string& shownName) {
+    Load(state, window, [&](DrawArchive& archive) {
+        LineReader reader(InputFile(path, shownName), LineRule::Text, MaxDrawsLineBytes);
+        RefuseReportFile(reader.File());
+        ReadArchive(archive, reader);
+    });
+}
+
+void LoadDrawsText(AppState& state, Window& window, std::string_view text) {
+    Load(state, window, [&](DrawArchive& archive) {
+        TextLines lines(text);
+        ReadArchive(archive, lines);
+    });
 }
 
 void ReadDrawsFile(DrawArchive& archive, const std::string& path, const std::string& shownName) {

@@ -1,0 +1,646 @@
+#include "history/History.h"
+
+#include "archive/AppState.h"
+#include "archive/DrawsFileLayout.h"
+#include "archive/Loader.h"
+#include "archive/ReportFiles.h"
+#include "base/CommandError.h"
+#include "history/Messages.h"
+#include "import/Cells.h"
+#include "import/Dates.h"
+#include "import/Import.h"
+#include "textio/TextFile.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tarvelo {
+
+namespace {
+
+constexpr unsigned char SqliteMagic[] = "SQLite format 3";
+
+// Every version's schema step; a store of version v runs the steps from v on, in one transaction.
+constexpr const char* SchemaSteps[HistorySchemaVersion] = {
+    R"sql(
+CREATE TABLE games(
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE);
+CREATE TABLE epochs(
+    id INTEGER PRIMARY KEY,
+    game INTEGER NOT NULL REFERENCES games(id),
+    k INTEGER NOT NULL,
+    n INTEGER NOT NULL,
+    second_k INTEGER NOT NULL DEFAULT 0,
+    second_n INTEGER NOT NULL DEFAULT 0,
+    valid_from TEXT,
+    valid_until TEXT,
+    UNIQUE(game, k, n, second_k, second_n));
+CREATE TABLE sources(
+    id INTEGER PRIMARY KEY,
+    file TEXT NOT NULL,
+    bytes INTEGER NOT NULL,
+    imported TEXT NOT NULL,
+    drawn_order INTEGER);
+CREATE TABLE draws(
+    id INTEGER PRIMARY KEY,
+    game INTEGER NOT NULL REFERENCES games(id),
+    epoch INTEGER NOT NULL REFERENCES epochs(id),
+    key TEXT NOT NULL,
+    extra INTEGER NOT NULL DEFAULT 0,
+    draw_id TEXT,
+    date TEXT,
+    main TEXT NOT NULL,
+    second TEXT,
+    source INTEGER NOT NULL REFERENCES sources(id),
+    line INTEGER NOT NULL,
+    UNIQUE(game, key, extra));
+CREATE INDEX draws_by_epoch ON draws(epoch, date);
+CREATE TABLE results(
+    draw INTEGER NOT NULL REFERENCES draws(id),
+    tier INTEGER NOT NULL,
+    winners INTEGER,
+    prize TEXT,
+    PRIMARY KEY(draw, tier)) WITHOUT ROWID;
+CREATE TABLE draw_money(
+    draw INTEGER PRIMARY KEY REFERENCES draws(id),
+    sales TEXT,
+    jackpot TEXT);
+)sql",
+};
+
+std::string Reason(sqlite3* db, int rc) {
+    if (rc == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR)
+        return (rc == SQLITE_FULL || rc == SQLITE_IOERR_WRITE) ? HistoryFullReason
+                                                               : sqlite3_errstr(rc);
+    return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+class Statement;
+
+// One open store; every failure is a CommandError naming the file.
+class Store {
+  public:
+    Store(const std::string& path, const std::string& shown, bool create) : shown_(shown) {
+        const int flags =
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+        const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string reason = Reason(db_, rc);
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw CommandError(HistoryErrorMessage(shown_, reason));
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, 5000);
+        Exec("PRAGMA foreign_keys = ON");
+    }
+    ~Store() { sqlite3_close(db_); }
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    void Exec(const char* sql) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
+        if (error)
+            sqlite3_free(error);
+        Check(rc);
+    }
+    void Check(int rc) const {
+        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+            Fail(Reason(db_, rc));
+    }
+    [[noreturn]] void Fail(const std::string& reason) const {
+        throw CommandError(HistoryErrorMessage(shown_, reason));
+    }
+    std::int64_t PragmaInt(const char* pragma);
+
+    sqlite3* Db() const { return db_; }
+    const std::string& Shown() const { return shown_; }
+
+  private:
+    sqlite3* db_ = nullptr;
+    std::string shown_;
+};
+
+class Statement {
+  public:
+    Statement(Store& store, const char* sql) : store_(store) {
+        store_.Check(sqlite3_prepare_v2(store_.Db(), sql, -1, &stmt_, nullptr));
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int i, std::int64_t value) {
+        store_.Check(sqlite3_bind_int64(stmt_, i, value));
+        return *this;
+    }
+    Statement& Bind(int i, const std::string& text) {
+        store_.Check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()),
+                                       SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& Bind(int i, const std::optional<std::string>& text) {
+        if (text)
+            return Bind(i, *text);
+        store_.Check(sqlite3_bind_null(stmt_, i));
+        return *this;
+    }
+    // True while there is a row.
+    bool Step() {
+        const int rc = sqlite3_step(stmt_);
+        store_.Check(rc);
+        return rc == SQLITE_ROW;
+    }
+    void Reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+    bool Null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+    std::string Text(int column) const {
+        const auto* text = sqlite3_column_text(stmt_, column);
+        return text ? std::string(reinterpret_cast<const char*>(text),
+                                  static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+                    : std::string();
+    }
+
+  private:
+    Store& store_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::int64_t Store::PragmaInt(const char* pragma) {
+    Statement query(*this, pragma);
+    return query.Step() ? query.Int(0) : 0;
+}
+
+// Brings a store of ours to the current schema, or refuses one written by a newer program.
+void Migrate(Store& store) {
+    const auto version = static_cast<int>(store.PragmaInt("PRAGMA user_version"));
+    if (version > HistorySchemaVersion)
+        throw CommandError(NewerHistoryMessage(store.Shown(), version, HistorySchemaVersion));
+    if (version == HistorySchemaVersion)
+        return;
+    store.Exec("BEGIN IMMEDIATE");
+    try {
+        for (int step = version; step < HistorySchemaVersion; ++step)
+            store.Exec(SchemaSteps[step]);
+        const std::string set = "PRAGMA user_version = " + std::to_string(HistorySchemaVersion) +
+                                "; PRAGMA application_id = " + std::to_string(HistoryApplicationId);
+        store.Exec(set.c_str());
+        store.Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(store.Db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+bool Exists(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+// An existing store of ours, at the current schema.
+std::unique_ptr<Store> OpenExisting(const std::string& path) {
+    if (!IsHistoryFile(path)) {
+        // A file that cannot be read says why.
+        InputFile(path, path);
+        throw CommandError(NotAHistoryMessage(path));
+    }
+    auto store = std::make_unique<Store>(path, path, false);
+    Migrate(*store);
+    return store;
+}
+
+std::string NumbersText(const std::vector<int>& numbers) {
+    std::string text;
+    for (const int value : numbers) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(value);
+    }
+    return text;
+}
+
+std::vector<int> ParseNumbers(const std::string& text) {
+    std::vector<int> numbers;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        numbers.push_back(std::stoi(text.substr(at, end - at)));
+        at = end + 1;
+    }
+    return numbers;
+}
+
+std::string TwoDigits(int value) {
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+// The draw's date as the store keeps it ("2019-05-08", "2019-05-08 12:30:00"), if it has one.
+std::optional<std::string> DrawDate(const ImportPlan& plan, size_t row) {
+    if (plan.DateColumn < 0 || !plan.Dates)
+        return std::nullopt;
+    const std::string_view cell = plan.Table.Cell(row, static_cast<size_t>(plan.DateColumn));
+    if (BlankCell(cell))
+        return std::nullopt;
+    const auto key = ParseDate(cell, *plan.Dates);
+    if (!key)
+        return std::nullopt;
+    int seconds = static_cast<int>(*key % 100000);
+    if (plan.TimeColumn >= 0)
+        if (const auto time = ParseTime(plan.Table.Cell(row, static_cast<size_t>(plan.TimeColumn))))
+            seconds += *time;
+    std::string text = DayText(*key);
+    if (seconds > 0 || plan.TimeColumn >= 0)
+        text += " " + TwoDigits(seconds / 3600) + ":" + TwoDigits(seconds / 60 % 60) + ":" +
+                TwoDigits(seconds % 60);
+    return text;
+}
+
+std::optional<std::string> DrawIdCell(const ImportPlan& plan, size_t row) {
+    if (plan.IdColumn < 0)
+        return std::nullopt;
+    const std::string_view cell = Trim(plan.Table.Cell(row, static_cast<size_t>(plan.IdColumn)));
+    if (cell.empty())
+        return std::nullopt;
+    return std::string(cell);
+}
+
+// Columns of the results per tier, by their header names: the winners and the prize paid of
+// rank N ("nombre_de_gagnant_au_rang1", "rapport_du_rang1", "winners tier 2", ...).
+struct TierColumns {
+    std::map<int, int> Winners; // tier -> column
+    std::map<int, int> Prize;
+};
+
+TierColumns FindTierColumns(const ImportPlan& plan) {
+    TierColumns found;
+    static const std::regex winners(R"((gagnant|winner|победител)\D*?(\d+)\s*$)");
+    static const std::regex prize(R"((rapport|prize|payout|выплат)\D*?(\d+)\s*$)");
+    for (size_t c = 0; c < plan.Table.Names.size(); ++c) {
+        const std::string name = LowerCase(plan.Table.Names[c]);
+        std::smatch match;
+        if (std::regex_search(name, match, winners))
+            found.Winners.emplace(std::stoi(match[2].str()), static_cast<int>(c));
+        else if (std::regex_search(name, match, prize))
+            found.Prize.emplace(std::stoi(match[2].str()), static_cast<int>(c));
+    }
+    return found;
+}
+
+// A prize as the store keeps it: a plain decimal with a point ("125878.10"); none when the cell
+// is not one.
+std::optional<std::string> Amount(std::string_view cell) {
+    cell = Trim(cell);
+    std::string text;
+    for (const char c : cell) {
+        if (c == ',' || c == '.')
+            text += '.';
+        else if (c >= '0' && c <= '9')
+            text += c;
+        else if (c != ' ')
+            return std::nullopt;
+    }
+    if (text.empty() || std::count(text.begin(), text.end(), '.') > 1)
+        return std::nullopt;
+    return text;
+}
+
+std::string NowText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    return text;
+}
+
+std::int64_t FindOrAdd(Store& store, const char* find, const char* add,
+                       const std::vector<std::int64_t>& ints, const std::string* text) {
+    Statement query(store, find);
+    int i = 1;
+    if (text)
+        query.Bind(i++, *text);
+    for (const std::int64_t value : ints)
+        query.Bind(i++, value);
+    if (query.Step())
+        return query.Int(0);
+    Statement insert(store, add);
+    i = 1;
+    if (text)
+        insert.Bind(i++, *text);
+    for (const std::int64_t value : ints)
+        insert.Bind(i++, value);
+    insert.Step();
+    return sqlite3_last_insert_rowid(store.Db());
+}
+
+// The import itself, inside the caller's transaction.
+HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::string& source,
+                             const std::string& game) {
+    const std::int64_t gameId = FindOrAdd(store, "SELECT id FROM games WHERE name = ?1",
+                                          "INSERT INTO games(name) VALUES(?1)", {}, &game);
+    const std::int64_t epochId =
+        FindOrAdd(store,
+                  "SELECT id FROM epochs WHERE game = ?1 AND k = ?2 AND n = ?3 AND second_k = ?4 "
+                  "AND second_n = ?5",
+                  "INSERT INTO epochs(game, k, n, second_k, second_n) VALUES(?1, ?2, ?3, ?4, ?5)",
+                  {gameId, plan.K, plan.N, plan.SecondK, plan.SecondN}, nullptr);
+    bool drawnOrder = false;
+    for (const ImportedDraw& draw : plan.Draws)
+        drawnOrder = drawnOrder || !std::is_sorted(draw.Numbers.begin(), draw.Numbers.end());
+    struct stat status {};
+    const std::int64_t bytes = ::stat(source.c_str(), &status) == 0 ? status.st_size : 0;
+    Statement addSource(store, "INSERT INTO sources(file, bytes, imported, drawn_order) "
+                               "VALUES(?1, ?2, ?3, ?4)");
+    addSource.Bind(1, std::filesystem::path(source).filename().string())
+        .Bind(2, bytes)
+        .Bind(3, NowText());
+    if (drawnOrder)
+        addSource.Bind(4, std::int64_t{1});
+    addSource.Step();
+    const std::int64_t sourceId = sqlite3_last_insert_rowid(store.Db());
+    const std::string sourceName = std::filesystem::path(source).filename().string();
+
+    Statement find(store, "SELECT d.main, d.second, s.file, d.line FROM draws d JOIN sources s ON "
+                          "s.id = d.source WHERE d.game = ?1 AND d.key = ?2 AND d.extra = ?3");
+    Statement add(store, "INSERT INTO draws(game, epoch, key, extra, draw_id, date, main, second, "
+                         "source, line) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    Statement addResult(store,
+                        "INSERT INTO results(draw, tier, winners, prize) VALUES(?1, ?2, ?3, ?4)");
+    const TierColumns tiers = FindTierColumns(plan);
+    std::map<int, int> tierColumns; // every tier with either column
+    for (const auto& [tier, column] : tiers.Winners)
+        tierColumns.emplace(tier, column);
+    for (const auto& [tier, column] : tiers.Prize)
+        tierColumns.emplace(tier, column);
+
+    HistoryImportCounts counts;
+    std::map<std::string, int> extras;
+    std::vector<std::string> conflict; // the first: key, stored, from, new, from
+    for (const ImportedDraw& draw : plan.Draws) {
+        const std::optional<std::string> date = DrawDate(plan, draw.Row);
+        const std::optional<std::string> id = DrawIdCell(plan, draw.Row);
+        if (!date && !id)
+            throw CommandError(NoDrawKeyMessage);
+        const std::string key = date ? *date : "№" + *id;
+        const int extra = extras[key]++;
+        const std::string main = NumbersText(draw.Numbers);
+        const std::optional<std::string> second =
+            draw.Second.empty() ? std::nullopt : std::optional(NumbersText(draw.Second));
+        find.Reset();
+        find.Bind(1, gameId).Bind(2, key).Bind(3, extra);
+        if (find.Step()) {
+            const bool same =
+                find.Text(0) == main && (find.Null(1) || !second || find.Text(1) == *second);
+            if (same) {
+                ++counts.Present;
+                continue;
+            }
+            ++counts.Refused;
+            if (conflict.empty()) {
+                conflict = {key + (extra > 0 ? " (доп. " + std::to_string(extra) + ")" : ""),
+                            find.Text(0) + (find.Null(1) ? "" : " + " + find.Text(1)),
+                            DrawFromText(find.Text(2), find.Int(3)),
+                            main + (second ? " + " + *second : ""),
+                            DrawFromText(sourceName, draw.Line)};
+            }
+            continue;
+        }
+        if (counts.Refused > 0)
+            continue;
+        add.Reset();
+        add.Bind(1, gameId)
+            .Bind(2, epochId)
+            .Bind(3, key)
+            .Bind(4, extra)
+            .Bind(5, id)
+            .Bind(6, date)
+            .Bind(7, main)
+            .Bind(8, second)
+            .Bind(9, sourceId)
+            .Bind(10, draw.Line);
+        add.Step();
+        const std::int64_t drawId = sqlite3_last_insert_rowid(store.Db());
+        ++counts.Added;
+        for (const auto& [tier, unused] : tierColumns) {
+            std::optional<std::string> winners, prize;
+            if (const auto w = tiers.Winners.find(tier); w != tiers.Winners.end()) {
+                const std::string_view cell = Trim(plan.Table.Cell(draw.Row, w->second));
+                if (IsInteger(cell))
+                    winners = std::string(cell);
+            }
+            if (const auto p = tiers.Prize.find(tier); p != tiers.Prize.end())
+                prize = Amount(plan.Table.Cell(draw.Row, p->second));
+            if (!winners && !prize)
+                continue;
+            addResult.Reset();
+            addResult.Bind(1, drawId).Bind(2, tier);
+            if (winners)
+                addResult.Bind(3, std::stoll(*winners));
+            addResult.Bind(4, prize);
+            addResult.Step();
+        }
+    }
+    if (counts.Refused > 0)
+        throw HistoryConflict(ConflictMessage(conflict[0], conflict[1], conflict[2], conflict[3],
+                                              conflict[4], counts.Refused),
+                              {0, counts.Present, counts.Refused});
+    Statement validity(store, "UPDATE epochs SET valid_from = (SELECT MIN(date) FROM draws WHERE "
+                              "epoch = ?1), valid_until = (SELECT MAX(date) FROM draws WHERE "
+                              "epoch = ?1) WHERE id = ?1");
+    validity.Bind(1, epochId).Step();
+    return counts;
+}
+
+// A new store is built under a name of its own beside the target and takes the target's name
+// only when it is whole: a kill leaves no half-made history.
+std::string StagingName(const std::string& path) {
+    const std::filesystem::path target(path);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    return (folder / ("." + target.filename().string() + ".new-" + std::to_string(::getpid())))
+        .string();
+}
+
+void RemoveStaging(const std::string& staging) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        ::unlink((staging + suffix).c_str());
+}
+
+std::string GamesText(const std::vector<std::string>& games) {
+    std::string text;
+    for (const std::string& game : games)
+        text += (text.empty() ? "" : ", ") + QuoteForMessage(game);
+    return text;
+}
+
+std::int64_t GameId(Store& store, const std::string& game) {
+    std::vector<std::string> games;
+    Statement list(store, "SELECT id, name FROM games ORDER BY id");
+    std::int64_t found = -1;
+    while (list.Step()) {
+        games.push_back(list.Text(1));
+        if (list.Text(1) == game)
+            found = list.Int(0);
+    }
+    if (games.empty())
+        throw CommandError(EmptyHistoryMessage(store.Shown()));
+    if (game.empty()) {
+        if (games.size() > 1)
+            throw CommandError(ChooseGameMessage(store.Shown(), GamesText(games)));
+        Statement only(store, "SELECT id FROM games");
+        only.Step();
+        return only.Int(0);
+    }
+    if (found < 0)
+        throw CommandError(NoSuchGameMessage(store.Shown(), game, GamesText(games)));
+    return found;
+}
+
+} // namespace
+
+bool IsHistoryFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    unsigned char header[72] = {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const ssize_t got = regular ? ::read(fd, header, sizeof header) : 0;
+    ::close(fd);
+    if (got != static_cast<ssize_t>(sizeof header) ||
+        !std::equal(std::begin(SqliteMagic), std::end(SqliteMagic), header))
+        return false;
+    const std::uint32_t id = std::uint32_t{header[68]} << 24 | std::uint32_t{header[69]} << 16 |
+                             std::uint32_t{header[70]} << 8 | std::uint32_t{header[71]};
+    return id == static_cast<std::uint32_t>(HistoryApplicationId);
+}
+
+std::string DefaultHistoryGame(const ImportPlan& plan) {
+    std::string name = std::to_string(plan.K) + " из " + std::to_string(plan.N);
+    if (plan.HasSecond())
+        name += " + " + std::to_string(plan.SecondK) + " из " + std::to_string(plan.SecondN);
+    return name;
+}
+
+HistoryImportCounts ImportIntoHistory(const ImportPlan& plan, const std::string& source,
+                                      const std::string& history, const std::string& game) {
+    if (!plan.Ok())
+        throw CommandError(plan.Error);
+    if (Exists(history)) {
+        auto store = OpenExisting(history);
+        store->Exec("BEGIN IMMEDIATE");
+        try {
+            const HistoryImportCounts counts = AddDraws(*store, plan, source, game);
+            store->Exec("COMMIT");
+            return counts;
+        } catch (...) {
+            sqlite3_exec(store->Db(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+    const std::string staging = StagingName(history);
+    RemoveStaging(staging);
+    try {
+        HistoryImportCounts counts;
+        {
+            Store store(staging, history, true);
+            Migrate(store);
+            store.Exec("BEGIN IMMEDIATE");
+            counts = AddDraws(store, plan, source, game);
+            store.Exec("COMMIT");
+        }
+        // Never over a file that appeared meanwhile.
+        if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, history.c_str(), RENAME_NOREPLACE) !=
+            0)
+            throw CommandError(HistoryErrorMessage(history, SystemReason(errno)));
+        return counts;
+    } catch (...) {
+        RemoveStaging(staging);
+        throw;
+    }
+}
+
+std::vector<std::string> HistoryGames(const std::string& history) {
+    auto store = OpenExisting(history);
+    std::vector<std::string> games;
+    Statement list(*store, "SELECT name FROM games ORDER BY id");
+    while (list.Step())
+        games.push_back(list.Text(0));
+    return games;
+}
+
+std::string HistoryDrawsFileText(const std::string& history, const std::string& game, int last) {
+    auto store = OpenExisting(history);
+    const std::int64_t gameId = GameId(*store, game);
+    // The epoch of the game's latest draw; the latest draws of it, newest first.
+    constexpr const char* NewestFirst = " ORDER BY d.date IS NOT NULL DESC, d.date DESC, "
+                                        "CAST(d.draw_id AS INTEGER) DESC, d.extra DESC, d.id DESC";
+    Statement epoch(*store, (std::string("SELECT d.epoch, e.k, e.n FROM draws d JOIN epochs e ON "
+                                         "e.id = d.epoch WHERE d.game = ?1") +
+                             NewestFirst + " LIMIT 1")
+                                .c_str());
+    epoch.Bind(1, gameId);
+    if (!epoch.Step())
+        throw CommandError(EmptyHistoryMessage(history));
+    const std::int64_t epochId = epoch.Int(0);
+    const int k = static_cast<int>(epoch.Int(1)), n = static_cast<int>(epoch.Int(2));
+    Statement draws(*store,
+                    (std::string("SELECT d.draw_id, d.main FROM draws d WHERE d.epoch = ?1") +
+                     NewestFirst + " LIMIT ?2")
+                        .c_str());
+    draws.Bind(1, epochId).Bind(2, std::clamp(last, 1, ImportWindow));
+    std::vector<std::pair<std::string, std::vector<int>>> rows;
+    while (draws.Step())
+        rows.emplace_back(draws.Text(0), ParseNumbers(draws.Text(1)));
+    std::reverse(rows.begin(), rows.end());
+    // The source's numbers when they run on by one and fit the field, as import keeps them.
+    bool keep = true;
+    long long previous = 0;
+    for (size_t i = 0; keep && i < rows.size(); ++i) {
+        const std::string& id = rows[i].first;
+        keep = !id.empty() && id.size() <= 4 && IsInteger(id);
+        const long long value = keep ? std::stoll(id) : 0;
+        keep = keep && value >= 1 && (i == 0 || value == previous + 1);
+        previous = value;
+    }
+    std::string text = DrawsFileHeader(k, n);
+    for (size_t i = 0; i < rows.size(); ++i)
+        text += DrawsFileLine(keep ? std::stoi(rows[i].first) : static_cast<int>(i) + 1,
+                              rows[i].second);
+    return text;
+}
+
+void OpenHistory(AppState& state, Window& window, const std::string& chosen,
+                 const std::string& game) {
+    const std::string text = HistoryDrawsFileText(chosen, game);
+    const std::filesystem::path path(chosen);
+    if (path.has_parent_path() && ::chdir(path.parent_path().c_str()) != 0)
+        throw CommandError(HistoryErrorMessage(chosen, SystemReason(errno)));
+    struct stat history {};
+    if (::stat(path.filename().c_str(), &history) == 0)
+        for (const std::string_view report : ReportFiles) {
+            struct stat status {};
+            if (::stat(std::string(report).c_str(), &status) == 0 && SameFile(status, history))
+                throw CommandError(ReportNameHistoryMessage(chosen, report));
+        }
+    LoadDrawsText(state, window, text);
+}
+
+} // namespace tarvelo

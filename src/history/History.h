@@ -1,0 +1,66 @@
+#pragma once
+
+// The history store: every draw of a player's games in one SQLite file (docs/history.md), with
+// each game's epochs (its matrix and the dates it held), the second field, extra draws, the
+// results per tier where a source has them, and where each draw came from. The original commands
+// see a history's game as a draws file of its latest draws (HistoryDrawsFileText).
+
+#include "base/CommandError.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarvelo {
+
+struct AppState;
+struct ImportPlan;
+class Window;
+
+inline constexpr int HistorySchemaVersion = 1;
+// PRAGMA application_id of every history: "TRVH".
+inline constexpr std::int32_t HistoryApplicationId = 0x54525648;
+
+// Whether the file at `path` is a history, by its content (an SQLite header with the store's
+// application id), whatever its name.
+bool IsHistoryFile(const std::string& path);
+
+struct HistoryImportCounts {
+    long long Added = 0;
+    long long Present = 0; // the same draw with the same numbers, already stored
+    long long Refused = 0; // stored with other numbers: the whole file is then refused
+};
+
+// A file refused for draws stored before with other numbers: nothing of it was written.
+class HistoryConflict : public CommandError {
+  public:
+    HistoryConflict(const std::string& text, HistoryImportCounts counts)
+        : CommandError(text), Counts(counts) {}
+    HistoryImportCounts Counts;
+};
+
+// Adds every draw of the plan (planned with ImportSettings::Whole) to the game `game` of the
+// history at `history`, creating the file when there is none: in one transaction, so that a
+// failure or a kill leaves the store as it was. A draw stored before with other numbers refuses
+// the whole file, naming both rows (HistoryConflict). `source` is the file's name as recorded.
+HistoryImportCounts ImportIntoHistory(const ImportPlan& plan, const std::string& source,
+                                      const std::string& history, const std::string& game);
+
+// The game an import names when the user gives none: its matrix, "6 из 49", "5 из 69 + 1 из 26".
+std::string DefaultHistoryGame(const ImportPlan& plan);
+
+// The games of a history, in the order they were first imported.
+std::vector<std::string> HistoryGames(const std::string& history);
+
+// The draws file (as the loader reads it) of the latest `last` (at most 200) draws of `game`'s
+// latest epoch; an empty `game` picks the history's only game. The draws keep the source's
+// numbers where these run on by one within four digits, else they are numbered from 1.
+std::string HistoryDrawsFileText(const std::string& history, const std::string& game,
+                                 int last = 200);
+
+// "Открыть" on a history: makes its folder the current directory and loads the draws that
+// HistoryDrawsFileText gives, so that every command sees exactly those draws.
+void OpenHistory(AppState& state, Window& window, const std::string& chosen,
+                 const std::string& game);
+
+} // namespace tarvelo
