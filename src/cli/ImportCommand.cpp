@@ -50,7 +50,7 @@ void RunHistoryImport(ImportJob& job) {
     job.Planned = true;
     if (!job.Plan.Ok())
         throw CommandError(job.Plan.Error);
-    const std::string game = job.Game.empty() ? DefaultHistoryGame(job.Plan) : job.Game;
+    std::string game = job.Game;
     for (const std::string& line : ImportSummary(job.Plan))
         if (!line.starts_with("Взято тиражей:"))
             std::cout << line << '\n';
@@ -139,7 +139,8 @@ std::string ImportHelp() {
         "  --history ИСТОРИЯ     добавить все тиражи файла в историю ИСТОРИЯ (создаётся, если её\n"
         "                        нет) вместо файла тиражей: уже записанные тиражи не повторяются,\n"
         "                        а тираж, записанный с другими числами, отвергает весь файл\n"
-        "  --game ИГРА           игра истории (по умолчанию — её вид: «6 из 49»)\n";
+        "  --game ИГРА           игра истории (по умолчанию — единственная игра истории, а в\n"
+        "                        новой истории — вид игры: «6 из 49»)\n";
     text += ChoiceLines<DrawOrder>("--order ПОРЯДОК       порядок тиражей в файле:", OrderChoices);
     text +=
         ChoiceLines<DateOrder>("--date-format ПОРЯДОК что идёт в датах первым:", DateOrderChoices);

@@ -46,6 +46,8 @@ CREATE TABLE epochs(
     n INTEGER NOT NULL,
     second_k INTEGER NOT NULL DEFAULT 0,
     second_n INTEGER NOT NULL DEFAULT 0,
+    n_given INTEGER NOT NULL DEFAULT 0,
+    second_n_given INTEGER NOT NULL DEFAULT 0,
     valid_from TEXT,
     valid_until TEXT,
     UNIQUE(game, k, n, second_k, second_n));
@@ -149,6 +151,8 @@ class Statement {
         store_.Check(sqlite3_bind_int64(stmt_, i, value));
         return *this;
     }
+    Statement& Bind(int i, bool value) { return Bind(i, std::int64_t{value}); }
+    Statement& Bind(int i, int value) { return Bind(i, std::int64_t{value}); }
     Statement& Bind(int i, const std::string& text) {
         store_.Check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()),
                                        SQLITE_TRANSIENT));
@@ -351,17 +355,63 @@ std::int64_t FindOrAdd(Store& store, const char* find, const char* add,
     return sqlite3_last_insert_rowid(store.Db());
 }
 
+// The epoch the plan's draws join. A highest number that the import only saw (not given) says
+// little: the game's latest epoch of the same counts takes the draws, its N raised when they go
+// higher and its own N was only seen too. A given N that differs, or other counts, is a new
+// epoch: a rule change.
+std::int64_t EpochOf(Store& store, std::int64_t gameId, const ImportPlan& plan) {
+    Statement latest(store, "SELECT id, k, n, second_k, second_n, n_given, second_n_given FROM "
+                            "epochs WHERE game = ?1 ORDER BY valid_until DESC, id DESC LIMIT 1");
+    latest.Bind(1, gameId);
+    if (latest.Step() && latest.Int(1) == plan.K && latest.Int(3) == plan.SecondK) {
+        const auto fits = [](std::int64_t n, bool given, int planN, bool planGiven) {
+            return planGiven ? (given ? n == planN : n <= planN) : (!given || planN <= n);
+        };
+        const bool mainFits = fits(latest.Int(2), latest.Int(5) != 0, plan.N, plan.NGiven);
+        const bool secondFits =
+            fits(latest.Int(4), latest.Int(6) != 0, plan.SecondN, plan.SecondNGiven);
+        if (mainFits && secondFits) {
+            const std::int64_t id = latest.Int(0);
+            Statement widen(
+                store, "UPDATE epochs SET n = max(n, ?2), n_given = n_given OR ?3, second_n = "
+                       "max(second_n, ?4), second_n_given = second_n_given OR ?5 WHERE id = ?1");
+            widen.Bind(1, id)
+                .Bind(2, plan.N)
+                .Bind(3, plan.NGiven)
+                .Bind(4, plan.SecondN)
+                .Bind(5, plan.SecondNGiven)
+                .Step();
+            return id;
+        }
+    }
+    Statement same(store, "SELECT id FROM epochs WHERE game = ?1 AND k = ?2 AND n = ?3 AND "
+                          "second_k = ?4 AND second_n = ?5");
+    same.Bind(1, gameId)
+        .Bind(2, plan.K)
+        .Bind(3, plan.N)
+        .Bind(4, plan.SecondK)
+        .Bind(5, plan.SecondN);
+    if (same.Step())
+        return same.Int(0);
+    Statement add(store, "INSERT INTO epochs(game, k, n, second_k, second_n, n_given, "
+                         "second_n_given) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    add.Bind(1, gameId)
+        .Bind(2, plan.K)
+        .Bind(3, plan.N)
+        .Bind(4, plan.SecondK)
+        .Bind(5, plan.SecondN)
+        .Bind(6, plan.NGiven)
+        .Bind(7, plan.SecondNGiven)
+        .Step();
+    return sqlite3_last_insert_rowid(store.Db());
+}
+
 // The import itself, inside the caller's transaction.
 HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::string& source,
                              const std::string& game) {
     const std::int64_t gameId = FindOrAdd(store, "SELECT id FROM games WHERE name = ?1",
                                           "INSERT INTO games(name) VALUES(?1)", {}, &game);
-    const std::int64_t epochId =
-        FindOrAdd(store,
-                  "SELECT id FROM epochs WHERE game = ?1 AND k = ?2 AND n = ?3 AND second_k = ?4 "
-                  "AND second_n = ?5",
-                  "INSERT INTO epochs(game, k, n, second_k, second_n) VALUES(?1, ?2, ?3, ?4, ?5)",
-                  {gameId, plan.K, plan.N, plan.SecondK, plan.SecondN}, nullptr);
+    const std::int64_t epochId = EpochOf(store, gameId, plan);
     bool drawnOrder = false;
     for (const ImportedDraw& draw : plan.Draws)
         drawnOrder = drawnOrder || !std::is_sorted(draw.Numbers.begin(), draw.Numbers.end());
@@ -453,7 +503,7 @@ HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::st
             addResult.Reset();
             addResult.Bind(1, drawId).Bind(2, tier);
             if (winners)
-                addResult.Bind(3, std::stoll(*winners));
+                addResult.Bind(3, static_cast<std::int64_t>(std::stoll(*winners)));
             addResult.Bind(4, prize);
             addResult.Step();
         }
@@ -488,6 +538,14 @@ std::string GamesText(const std::vector<std::string>& games) {
     for (const std::string& game : games)
         text += (text.empty() ? "" : ", ") + QuoteForMessage(game);
     return text;
+}
+
+std::vector<std::string> GameNames(Store& store) {
+    std::vector<std::string> games;
+    Statement list(store, "SELECT name FROM games ORDER BY id");
+    while (list.Step())
+        games.push_back(list.Text(0));
+    return games;
 }
 
 std::int64_t GameId(Store& store, const std::string& game) {
@@ -540,13 +598,19 @@ std::string DefaultHistoryGame(const ImportPlan& plan) {
 }
 
 HistoryImportCounts ImportIntoHistory(const ImportPlan& plan, const std::string& source,
-                                      const std::string& history, const std::string& game) {
+                                      const std::string& history, std::string& game) {
     if (!plan.Ok())
         throw CommandError(plan.Error);
     if (Exists(history)) {
         auto store = OpenExisting(history);
         store->Exec("BEGIN IMMEDIATE");
         try {
+            if (game.empty()) {
+                const std::vector<std::string> games = GameNames(*store);
+                if (games.size() > 1)
+                    throw CommandError(ChooseGameMessage(history, GamesText(games)));
+                game = games.empty() ? DefaultHistoryGame(plan) : games.front();
+            }
             const HistoryImportCounts counts = AddDraws(*store, plan, source, game);
             store->Exec("COMMIT");
             return counts;
@@ -562,6 +626,8 @@ HistoryImportCounts ImportIntoHistory(const ImportPlan& plan, const std::string&
         {
             Store store(staging, history, true);
             Migrate(store);
+            if (game.empty())
+                game = DefaultHistoryGame(plan);
             store.Exec("BEGIN IMMEDIATE");
             counts = AddDraws(store, plan, source, game);
             store.Exec("COMMIT");
@@ -579,11 +645,7 @@ HistoryImportCounts ImportIntoHistory(const ImportPlan& plan, const std::string&
 
 std::vector<std::string> HistoryGames(const std::string& history) {
     auto store = OpenExisting(history);
-    std::vector<std::string> games;
-    Statement list(*store, "SELECT name FROM games ORDER BY id");
-    while (list.Step())
-        games.push_back(list.Text(0));
-    return games;
+    return GameNames(*store);
 }
 
 std::string HistoryDrawsFileText(const std::string& history, const std::string& game, int last) {

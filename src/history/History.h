@@ -43,8 +43,10 @@ class HistoryConflict : public CommandError {
 // history at `history`, creating the file when there is none: in one transaction, so that a
 // failure or a kill leaves the store as it was. A draw stored before with other numbers refuses
 // the whole file, naming both rows (HistoryConflict). `source` is the file's name as recorded.
+// An empty `game` is the history's only game, or for a new one DefaultHistoryGame; it is left
+// naming the game the draws went to.
 HistoryImportCounts ImportIntoHistory(const ImportPlan& plan, const std::string& source,
-                                      const std::string& history, const std::string& game);
+                                      const std::string& history, std::string& game);
 
 // The game an import names when the user gives none: its matrix, "6 из 49", "5 из 69 + 1 из 26".
 std::string DefaultHistoryGame(const ImportPlan& plan);

@@ -33,8 +33,7 @@ inline std::string NoSuchGameMessage(const std::string& path, const std::string&
 }
 
 inline std::string ChooseGameMessage(const std::string& path, const std::string& games) {
-    return "В истории " + QuoteForMessage(path) + " несколько игр: " + games +
-           ". Выберите одну (--game).";
+    return "В истории " + QuoteForMessage(path) + " несколько игр: " + games + ". Выберите одну.";
 }
 
 inline std::string EmptyHistoryMessage(const std::string& path) {

@@ -1,0 +1,223 @@
+#include "history/History.h"
+
+#include "support/TestSupport.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tarvelo::test {
+namespace {
+
+class HistoryTest : public InTempDir {
+  protected:
+    CliResult Run(const std::string& arguments) { return RunCli(arguments, dir / "stderr"); }
+
+    // The first `rows` data rows of a real result file, its header kept.
+    std::string Cut(const std::string& name, size_t rows) {
+        const std::string bytes = ReadBytes(DataFile("import/" + name));
+        size_t at = 0;
+        for (size_t line = 0; line <= rows && at != std::string::npos; ++line)
+            at = bytes.find('\n', at == 0 && line == 0 ? 0 : at + 1);
+        return bytes.substr(0, at == std::string::npos ? bytes.size() : at + 1);
+    }
+
+    // One integer an SQL query gives on the store.
+    static long long Query(const std::string& store, const std::string& sql) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
+        const long long value =
+            sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return value;
+    }
+
+    static void Exec(const std::string& store, const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    }
+
+    static std::string Counts(long long added, long long present, long long refused) {
+        return "Тиражей добавлено: " + std::to_string(added) +
+               ", уже были в истории: " + std::to_string(present) +
+               ", отвергнуто: " + std::to_string(refused) + ".\n";
+    }
+};
+
+TEST_F(HistoryTest, KeepsEveryDrawAndAddsOnlyTheNewOnesOfANewerDownload) {
+    WriteFile("older.csv", Cut("01-ca-bclc-649.csv", 3000));
+    const CliResult first = Run("import older.csv --history h.tarvelo");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find(Counts(3000, 0, 0)), std::string::npos) << first.out;
+
+    // The whole file, downloaded later: the 3,000 are there already.
+    const std::string whole = "'" + DataFile("import/01-ca-bclc-649.csv") + "'";
+    const CliResult newer = Run("import " + whole + " --history h.tarvelo");
+    ASSERT_EQ(newer.status, 0) << newer.err;
+    EXPECT_NE(newer.out.find(Counts(757, 3000, 0)), std::string::npos) << newer.out;
+    const CliResult again = Run("import " + whole + " --history h.tarvelo");
+    EXPECT_NE(again.out.find(Counts(0, 3757, 0)), std::string::npos) << again.out;
+
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM draws"), 3757);
+    // The 74 extra draws share their draw's id and day.
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM draws WHERE extra > 0"), 74);
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(DISTINCT source) FROM draws"), 2);
+    EXPECT_EQ(Query("h.tarvelo", "SELECT line FROM draws WHERE draw_id = '3683'"), 3758);
+    EXPECT_EQ(Query("h.tarvelo", "PRAGMA user_version"), HistorySchemaVersion);
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM epochs WHERE valid_from = '1982-06-12' "
+                                 "AND valid_until = '2019-05-08' AND k = 6 AND n = 49"),
+              1);
+}
+
+TEST_F(HistoryTest, KeepsTheSecondFieldAndThePrizesPaidPerTier) {
+    const CliResult pb = Run("import '" + DataFile("import/04-us-ny-powerball.csv") +
+                             "' --history h.tarvelo --numbers 2:1-5 --second-numbers 2:6-6");
+    ASSERT_EQ(pb.status, 0) << pb.err;
+    EXPECT_NE(pb.out.find("Игра 5 из 69 + 1 из 39 записана"), std::string::npos) << pb.out;
+    // "07/11/2026","08 10 14 45 59 05": the main numbers in the source's order, the ball apart.
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM draws WHERE date = '2026-07-11' AND "
+                                 "main = '8 10 14 45 59' AND second = '5' AND draw_id IS NULL"),
+              1);
+
+    const CliResult fr =
+        Run("import '" + DataFile("import/03-fr-fdj-loto.csv") + "' --history h.tarvelo --game fr");
+    ASSERT_EQ(fr.status, 0) << fr.err;
+    // 25033;LUNDI;17/03/2025;...;16;32;26;9;20;...;0;5000000,00;0;125878,10;66;2372,70
+    const std::string draw = "(SELECT id FROM draws WHERE date = '2025-03-17' AND main = "
+                             "'16 32 26 9 20')";
+    EXPECT_EQ(Query("h.tarvelo", "SELECT winners FROM results WHERE tier = 3 AND draw = " + draw),
+              66);
+    EXPECT_EQ(Query("h.tarvelo",
+                    "SELECT prize = '2372.70' FROM results WHERE tier = 3 AND draw = " + draw),
+              1);
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM results WHERE draw = " + draw), 9);
+    EXPECT_EQ(Query("h.tarvelo", "SELECT drawn_order FROM sources WHERE file LIKE '03-%'"), 1);
+}
+
+TEST_F(HistoryTest, RefusesAConflictingFileWholeNamingBothRows) {
+    WriteFile("a.csv", "Дата;Шар 1;Шар 2;Шар 3\n01.02.2024;1;2;3\n08.02.2024;4;5;6\n");
+    ASSERT_EQ(Run("import a.csv --history h.tarvelo").status, 0);
+    const std::string before = ReadBytes("h.tarvelo");
+
+    // One new draw and the draw of 08.02 with another number.
+    WriteFile("b.csv", "Дата;Шар 1;Шар 2;Шар 3\n01.02.2024;1;2;3\n08.02.2024;4;5;7\n"
+                       "15.02.2024;7;8;9\n");
+    const CliResult refused = Run("import b.csv --history h.tarvelo");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("Тираж 2024-02-08 уже есть в истории с другими числами: 4 5 6 "
+                               "(файл \"a.csv\", строка 3), а в импортируемом файле — 4 5 7 "
+                               "(файл \"b.csv\", строка 3). Из файла ничего не записано."),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find(Counts(0, 1, 1)), std::string::npos) << refused.err;
+    EXPECT_TRUE(ReadBytes("h.tarvelo") == before);
+}
+
+TEST_F(HistoryTest, RefusesAFileThatIsNoHistoryOfOursAndLeavesItAlone) {
+    WriteFile("a.csv", "Дата;Шар 1;Шар 2\n01.02.2024;1;2\n");
+    WriteFile("notes.txt", "мои заметки\n");
+    Exec("other.db", "CREATE TABLE t(x); INSERT INTO t VALUES(1)");
+    Exec("newer.tarvelo", "PRAGMA application_id = " + std::to_string(HistoryApplicationId) +
+                              "; PRAGMA user_version = 99; CREATE TABLE t(x)");
+    WriteFile("empty.tarvelo", "");
+    for (const char* name : {"notes.txt", "other.db", "newer.tarvelo", "empty.tarvelo"}) {
+        SCOPED_TRACE(name);
+        const std::string before = ReadBytes(name);
+        const CliResult result = Run(std::string("import a.csv --history ") + name);
+        EXPECT_EQ(result.status, 2);
+        const std::string expected =
+            std::string(name) == "newer.tarvelo"
+                ? "записана более новой версией Tarvelo (схема 99, эта версия знает схемы до 1)"
+                : "— не история тиражей Tarvelo: он не изменён.";
+        EXPECT_NE(result.err.find(expected), std::string::npos) << result.err;
+        EXPECT_TRUE(ReadBytes(name) == before);
+        // Nor is it opened in place of a draws file as one.
+        EXPECT_EQ(IsHistoryFile(name), std::string(name) == "newer.tarvelo");
+    }
+    // A refused import leaves no new store behind, nor its staging file.
+    WriteFile("zero.csv", "Шар 1;Шар 2\n0;1\n");
+    EXPECT_EQ(Run("import zero.csv --history new.tarvelo").status, 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              7);
+    EXPECT_FALSE(std::filesystem::exists("new.tarvelo"));
+}
+
+// The original commands see a history's draws exactly as the same draws exported to a draws
+// file: every line they print and every report they write.
+TEST_F(HistoryTest, OpenedHistoryIsByteForByteTheExportedDrawsFile) {
+    std::filesystem::create_directories("h");
+    std::filesystem::create_directories("f");
+    ASSERT_EQ(
+        Run("import '" + DataFile("import/03-fr-fdj-loto.csv") + "' --history h/h.tarvelo").status,
+        0);
+    const CliResult exported = Run("export h/h.tarvelo f/draws.txt");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    // The 200 newest of 840, renumbered: the source's ids do not run on by one.
+    EXPECT_EQ(ReadBytes("f/draws.txt"), ExpectedImport("03-fr-fdj-loto", 1));
+
+    const std::string commands = " draws coverage minimum maximum staleness backtest-minimum "
+                                 "global-maximum combination significance randomness";
+    const CliResult fromHistory = Run("--start 100 --runs 20 --grid hg.tsv h/h.tarvelo" + commands);
+    const CliResult fromFile = Run("--start 100 --runs 20 --grid fg.tsv f/draws.txt" + commands);
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromHistory.status, fromFile.status);
+    EXPECT_EQ(fromHistory.out, fromFile.out);
+    EXPECT_EQ(fromHistory.err, fromFile.err);
+    EXPECT_EQ(ReadBytes("hg.tsv"), ReadBytes("fg.tsv"));
+    size_t reports = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("f")) {
+        const std::string name = entry.path().filename().string();
+        if (name == "draws.txt")
+            continue;
+        SCOPED_TRACE(name);
+        ++reports;
+        EXPECT_EQ(ReadBytes("h/" + name), ReadBytes(entry.path()));
+    }
+    EXPECT_GE(reports, 6u);
+
+    const CliResult last = Run("export h/h.tarvelo f/last.txt --last 3");
+    ASSERT_EQ(last.status, 0) << last.err;
+    // The source's three newest rows, oldest first, in their drawn order.
+    EXPECT_EQ(ReadBytes("f/last.txt"), "05 49\r\n0001  2110243216 00\r\n0002  2706312140 00\r\n"
+                                       "0003  1632260920 00\r\n");
+}
+
+TEST_F(HistoryTest, AHistoryOfSeveralGamesAsksWhichAndShowsTheLatestEpoch) {
+    WriteFile("a.csv", "Дата;Шар 1;Шар 2\n01.02.2024;1;2\n08.02.2024;3;4\n");
+    WriteFile("b.csv", "Дата;Шар 1;Шар 2;Шар 3\n01.02.2024;1;2;3\n");
+    ASSERT_EQ(Run("import a.csv --history h.tarvelo --game два").status, 0);
+    ASSERT_EQ(Run("import b.csv --history h.tarvelo --game три").status, 0);
+
+    const CliResult which = Run("h.tarvelo draws");
+    EXPECT_EQ(which.status, 2);
+    EXPECT_EQ(which.err, "В истории \"h.tarvelo\" несколько игр: \"два\", \"три\". Выберите "
+                         "одну.\n");
+    // Nor does an import guess.
+    EXPECT_EQ(Run("import a.csv --history h.tarvelo").status, 2);
+    const CliResult two = Run("--history-game два h.tarvelo draws");
+    EXPECT_EQ(two.out, "Лотерея типа 2 из 4\n1  01 02 \n2  03 04 \n") << two.err;
+    EXPECT_EQ(Run("--history-game пять h.tarvelo draws").err,
+              "В истории \"h.tarvelo\" нет игры \"пять\". Игры истории: \"два\", \"три\".\n");
+
+    // A rule change: the later draws of the game make an epoch of their own, and the commands
+    // see that one alone.
+    WriteFile("c.csv", "Дата;Шар 1;Шар 2;Шар 3\n15.02.2024;4;5;6\n22.02.2024;1;5;6\n");
+    ASSERT_EQ(Run("import c.csv --history h.tarvelo --game два").status, 0);
+    EXPECT_EQ(Run("--history-game два h.tarvelo draws").out,
+              "Лотерея типа 3 из 6\n1  04 05 06 \n2  01 05 06 \n");
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM epochs"), 3);
+}
+
+} // namespace
+} // namespace tarvelo::test
