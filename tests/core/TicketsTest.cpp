@@ -779,6 +779,14 @@ TEST_F(TicketsCliTest, RunsBothCommandsFromAnotherFolderAndRefusesBadFilesWith64
                                      "2\t1\t4\t80.00\t60.00\n"
                                      "Итого\t2\t4\t140.00\t80.00\n");
     EXPECT_TRUE(std::filesystem::exists("data/bilety.txt"));
+    EXPECT_NE(ReadBytes("data/bilety.txt").find(test::Cp1251("историям (начальное число 1)")),
+              std::string::npos);
+    // --seed reaches the check's simulated histories, not only the checks against chance.
+    const CliResult seeded =
+        Run("--game game.toml --tickets tickets.txt --seed 7 data/draws.txt tickets");
+    ASSERT_EQ(seeded.status, 0) << seeded.err;
+    EXPECT_NE(ReadBytes("data/bilety.txt").find(test::Cp1251("историям (начальное число 7)")),
+              std::string::npos);
     // The chart of the check is its money: 130 won less 40 spent in draw 1, then 10 less 40.
     const std::string chart = ReadBytes("chart.tsv");
     EXPECT_NE(chart.find("\nТираж\tВыигрыш минус затраты\tОжидаемое у случая\tСлучай: 95 % для "
