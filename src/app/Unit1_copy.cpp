@@ -13,6 +13,7 @@
 #include "app/WheelForm.h"
 #include "archive/Loader.h"
 #include "commands/CommandTable.h"
+#include "history/History.h"
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
 #include "tickets/GameFolders.h"
@@ -64,7 +65,8 @@ QStringList FiltersFor(const std::string& title) {
         return {QStringLiteral("Профили игр (*.toml)"), all};
     if (title == TicketsDialogTitle)
         return {QStringLiteral("Файлы билетов (*.txt)"), all};
-    return {QStringLiteral("Файлы тиражей (*.txt)"), all};
+    return {QStringLiteral("Файлы тиражей (*.txt)"),
+            QStringLiteral("Истории тиражей (*.tarvelo *.sqlite)"), all};
 }
 
 // Ctrl+C on the table copies its selected cells rather than the one current cell.
@@ -346,7 +348,7 @@ void TForm1::FormCreate() {
 
 void TForm1::N2Click() {
     const std::uint64_t before = state_->Revision;
-    Run(&tarvelo::N2Click);
+    Run(&tarvelo::OpenDrawsFileOrHistory);
     NoteLoadedFile(before, openDialogFileName_);
 }
 

@@ -3,6 +3,7 @@
 #include "archive/AppState.h"
 #include "archive/DrawsFileLayout.h"
 #include "archive/Loader.h"
+#include "archive/Messages.h"
 #include "archive/ReportFiles.h"
 #include "base/CommandError.h"
 #include "history/Messages.h"
@@ -10,6 +11,7 @@
 #include "import/Dates.h"
 #include "import/Import.h"
 #include "textio/TextFile.h"
+#include "window/Window.h"
 
 #include <sqlite3.h>
 
@@ -703,6 +705,16 @@ void OpenHistory(AppState& state, Window& window, const std::string& chosen,
                 throw CommandError(ReportNameHistoryMessage(chosen, report));
         }
     LoadDrawsText(state, window, text);
+}
+
+void OpenDrawsFileOrHistory(AppState& state, Window& window) {
+    const auto chosen = window.RunOpenDialog(OpenDialogTitle);
+    if (!chosen)
+        return;
+    if (IsHistoryFile(*chosen))
+        OpenHistory(state, window, *chosen, {});
+    else
+        OpenDrawsFile(state, window, *chosen);
 }
 
 } // namespace tarvelo

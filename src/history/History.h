@@ -65,4 +65,8 @@ std::string HistoryDrawsFileText(const std::string& history, const std::string& 
 void OpenHistory(AppState& state, Window& window, const std::string& chosen,
                  const std::string& game);
 
+// "Файл" / "Открыть" with histories: the chosen file is opened as a history when it is one (by
+// its content), else as a draws file, as N2Click does.
+void OpenDrawsFileOrHistory(AppState& state, Window& window);
+
 } // namespace tarvelo
