@@ -357,31 +357,39 @@ std::int64_t FindOrAdd(Store& store, const char* find, const char* add,
     return sqlite3_last_insert_rowid(store.Db());
 }
 
-// The epoch the plan's draws join. A highest number that the import only saw (not given) says
-// little: the game's latest epoch of the same counts takes the draws, its N raised when they go
-// higher and its own N was only seen too. A given N that differs, or other counts, is a new
-// epoch: a rule change.
-std::int64_t EpochOf(Store& store, std::int64_t gameId, const ImportPlan& plan) {
+// The counts and highest numbers of an import's new draws; N is the largest seen unless given.
+struct EpochShape {
+    int K = 0;
+    int N = 0;
+    bool NGiven = false;
+    int SecondK = 0;
+    int SecondN = 0;
+    bool SecondNGiven = false;
+};
+
+// The epoch new draws join. A highest number that the import only saw (not given) says little:
+// the game's latest epoch of the same counts takes the draws, its N raised when they go higher
+// and its own N was only seen too. A given N that differs, or other counts, is a new epoch: a
+// rule change.
+std::int64_t EpochOf(Store& store, std::int64_t gameId, const EpochShape& shape) {
     Statement latest(store, "SELECT id, k, n, second_k, second_n, n_given, second_n_given FROM "
                             "epochs WHERE game = ?1 ORDER BY valid_until DESC, id DESC LIMIT 1");
     latest.Bind(1, gameId);
-    if (latest.Step() && latest.Int(1) == plan.K && latest.Int(3) == plan.SecondK) {
-        const auto fits = [](std::int64_t n, bool given, int planN, bool planGiven) {
-            return planGiven ? (given ? n == planN : n <= planN) : (!given || planN <= n);
+    if (latest.Step() && latest.Int(1) == shape.K && latest.Int(3) == shape.SecondK) {
+        const auto fits = [](std::int64_t n, bool given, int newN, bool newGiven) {
+            return newGiven ? (given ? n == newN : n <= newN) : (!given || newN <= n);
         };
-        const bool mainFits = fits(latest.Int(2), latest.Int(5) != 0, plan.N, plan.NGiven);
-        const bool secondFits =
-            fits(latest.Int(4), latest.Int(6) != 0, plan.SecondN, plan.SecondNGiven);
-        if (mainFits && secondFits) {
+        if (fits(latest.Int(2), latest.Int(5) != 0, shape.N, shape.NGiven) &&
+            fits(latest.Int(4), latest.Int(6) != 0, shape.SecondN, shape.SecondNGiven)) {
             const std::int64_t id = latest.Int(0);
             Statement widen(
                 store, "UPDATE epochs SET n = max(n, ?2), n_given = n_given OR ?3, second_n = "
                        "max(second_n, ?4), second_n_given = second_n_given OR ?5 WHERE id = ?1");
             widen.Bind(1, id)
-                .Bind(2, plan.N)
-                .Bind(3, plan.NGiven)
-                .Bind(4, plan.SecondN)
-                .Bind(5, plan.SecondNGiven)
+                .Bind(2, shape.N)
+                .Bind(3, shape.NGiven)
+                .Bind(4, shape.SecondN)
+                .Bind(5, shape.SecondNGiven)
                 .Step();
             return id;
         }
@@ -389,21 +397,21 @@ std::int64_t EpochOf(Store& store, std::int64_t gameId, const ImportPlan& plan) 
     Statement same(store, "SELECT id FROM epochs WHERE game = ?1 AND k = ?2 AND n = ?3 AND "
                           "second_k = ?4 AND second_n = ?5");
     same.Bind(1, gameId)
-        .Bind(2, plan.K)
-        .Bind(3, plan.N)
-        .Bind(4, plan.SecondK)
-        .Bind(5, plan.SecondN);
+        .Bind(2, shape.K)
+        .Bind(3, shape.N)
+        .Bind(4, shape.SecondK)
+        .Bind(5, shape.SecondN);
     if (same.Step())
         return same.Int(0);
     Statement add(store, "INSERT INTO epochs(game, k, n, second_k, second_n, n_given, "
                          "second_n_given) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     add.Bind(1, gameId)
-        .Bind(2, plan.K)
-        .Bind(3, plan.N)
-        .Bind(4, plan.SecondK)
-        .Bind(5, plan.SecondN)
-        .Bind(6, plan.NGiven)
-        .Bind(7, plan.SecondNGiven)
+        .Bind(2, shape.K)
+        .Bind(3, shape.N)
+        .Bind(4, shape.SecondK)
+        .Bind(5, shape.SecondN)
+        .Bind(6, shape.NGiven)
+        .Bind(7, shape.SecondNGiven)
         .Step();
     return sqlite3_last_insert_rowid(store.Db());
 }
@@ -413,7 +421,64 @@ HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::st
                              const std::string& game) {
     const std::int64_t gameId = FindOrAdd(store, "SELECT id FROM games WHERE name = ?1",
                                           "INSERT INTO games(name) VALUES(?1)", {}, &game);
-    const std::int64_t epochId = EpochOf(store, gameId, plan);
+    const std::string sourceName = std::filesystem::path(source).filename().string();
+
+    // First every draw is found or not: a conflict anywhere writes nothing, and the epoch of
+    // the new draws is known only from them (the rows already stored may be of older rules).
+    struct NewDraw {
+        const ImportedDraw* Draw;
+        std::string Key;
+        int Extra;
+        std::optional<std::string> Id, Date, Second;
+        std::string Main;
+    };
+    std::vector<NewDraw> fresh;
+    HistoryImportCounts counts;
+    {
+        Statement find(store,
+                       "SELECT d.main, d.second, s.file, d.line FROM draws d JOIN sources s ON "
+                       "s.id = d.source WHERE d.game = ?1 AND d.key = ?2 AND d.extra = ?3");
+        std::map<std::string, int> extras;
+        std::vector<std::string> conflict; // the first: key, stored, from, new, from
+        for (const ImportedDraw& draw : plan.Draws) {
+            NewDraw row{&draw,
+                        {},
+                        0,
+                        DrawIdCell(plan, draw.Row),
+                        DrawDate(plan, draw.Row),
+                        {},
+                        NumbersText(draw.Numbers)};
+            if (!row.Date && !row.Id)
+                throw CommandError(NoDrawKeyMessage);
+            row.Key = row.Date ? *row.Date : "№" + *row.Id;
+            row.Extra = extras[row.Key]++;
+            if (!draw.Second.empty())
+                row.Second = NumbersText(draw.Second);
+            find.Reset();
+            find.Bind(1, gameId).Bind(2, row.Key).Bind(3, row.Extra);
+            if (!find.Step()) {
+                fresh.push_back(std::move(row));
+                continue;
+            }
+            if (find.Text(0) == row.Main &&
+                (find.Null(1) || !row.Second || find.Text(1) == *row.Second)) {
+                ++counts.Present;
+                continue;
+            }
+            if (++counts.Refused == 1)
+                conflict = {row.Key +
+                                (row.Extra > 0 ? " (доп. " + std::to_string(row.Extra) + ")" : ""),
+                            find.Text(0) + (find.Null(1) ? "" : " + " + find.Text(1)),
+                            DrawFromText(find.Text(2), find.Int(3)),
+                            row.Main + (row.Second ? " + " + *row.Second : ""),
+                            DrawFromText(sourceName, draw.Line)};
+        }
+        if (counts.Refused > 0)
+            throw HistoryConflict(ConflictMessage(conflict[0], conflict[1], conflict[2],
+                                                  conflict[3], conflict[4], counts.Refused),
+                                  {0, counts.Present, counts.Refused});
+    }
+
     bool drawnOrder = false;
     for (const ImportedDraw& draw : plan.Draws)
         drawnOrder = drawnOrder || !std::is_sorted(draw.Numbers.begin(), draw.Numbers.end());
@@ -421,17 +486,28 @@ HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::st
     const std::int64_t bytes = ::stat(source.c_str(), &status) == 0 ? status.st_size : 0;
     Statement addSource(store, "INSERT INTO sources(file, bytes, imported, drawn_order) "
                                "VALUES(?1, ?2, ?3, ?4)");
-    addSource.Bind(1, std::filesystem::path(source).filename().string())
-        .Bind(2, bytes)
-        .Bind(3, NowText());
+    addSource.Bind(1, sourceName).Bind(2, bytes).Bind(3, NowText());
     if (drawnOrder)
         addSource.Bind(4, std::int64_t{1});
     addSource.Step();
     const std::int64_t sourceId = sqlite3_last_insert_rowid(store.Db());
-    const std::string sourceName = std::filesystem::path(source).filename().string();
+    if (fresh.empty())
+        return counts;
 
-    Statement find(store, "SELECT d.main, d.second, s.file, d.line FROM draws d JOIN sources s ON "
-                          "s.id = d.source WHERE d.game = ?1 AND d.key = ?2 AND d.extra = ?3");
+    EpochShape shape{plan.K,
+                     plan.NGiven ? plan.N : 0,
+                     plan.NGiven,
+                     plan.SecondK,
+                     plan.SecondNGiven ? plan.SecondN : 0,
+                     plan.SecondNGiven};
+    for (const NewDraw& row : fresh) {
+        for (const int value : row.Draw->Numbers)
+            shape.N = plan.NGiven ? shape.N : std::max(shape.N, value);
+        for (const int value : row.Draw->Second)
+            shape.SecondN = plan.SecondNGiven ? shape.SecondN : std::max(shape.SecondN, value);
+    }
+    const std::int64_t epochId = EpochOf(store, gameId, shape);
+
     Statement add(store, "INSERT INTO draws(game, epoch, key, extra, draw_id, date, main, second, "
                          "source, line) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
     Statement addResult(store,
@@ -442,64 +518,30 @@ HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::st
         tierColumns.emplace(tier, column);
     for (const auto& [tier, column] : tiers.Prize)
         tierColumns.emplace(tier, column);
-
-    HistoryImportCounts counts;
-    std::map<std::string, int> extras;
-    std::vector<std::string> conflict; // the first: key, stored, from, new, from
-    for (const ImportedDraw& draw : plan.Draws) {
-        const std::optional<std::string> date = DrawDate(plan, draw.Row);
-        const std::optional<std::string> id = DrawIdCell(plan, draw.Row);
-        if (!date && !id)
-            throw CommandError(NoDrawKeyMessage);
-        const std::string key = date ? *date : "№" + *id;
-        const int extra = extras[key]++;
-        const std::string main = NumbersText(draw.Numbers);
-        const std::optional<std::string> second =
-            draw.Second.empty() ? std::nullopt : std::optional(NumbersText(draw.Second));
-        find.Reset();
-        find.Bind(1, gameId).Bind(2, key).Bind(3, extra);
-        if (find.Step()) {
-            const bool same =
-                find.Text(0) == main && (find.Null(1) || !second || find.Text(1) == *second);
-            if (same) {
-                ++counts.Present;
-                continue;
-            }
-            ++counts.Refused;
-            if (conflict.empty()) {
-                conflict = {key + (extra > 0 ? " (доп. " + std::to_string(extra) + ")" : ""),
-                            find.Text(0) + (find.Null(1) ? "" : " + " + find.Text(1)),
-                            DrawFromText(find.Text(2), find.Int(3)),
-                            main + (second ? " + " + *second : ""),
-                            DrawFromText(sourceName, draw.Line)};
-            }
-            continue;
-        }
-        if (counts.Refused > 0)
-            continue;
+    for (const NewDraw& row : fresh) {
         add.Reset();
         add.Bind(1, gameId)
             .Bind(2, epochId)
-            .Bind(3, key)
-            .Bind(4, extra)
-            .Bind(5, id)
-            .Bind(6, date)
-            .Bind(7, main)
-            .Bind(8, second)
+            .Bind(3, row.Key)
+            .Bind(4, row.Extra)
+            .Bind(5, row.Id)
+            .Bind(6, row.Date)
+            .Bind(7, row.Main)
+            .Bind(8, row.Second)
             .Bind(9, sourceId)
-            .Bind(10, draw.Line);
+            .Bind(10, row.Draw->Line);
         add.Step();
         const std::int64_t drawId = sqlite3_last_insert_rowid(store.Db());
         ++counts.Added;
         for (const auto& [tier, unused] : tierColumns) {
             std::optional<std::string> winners, prize;
             if (const auto w = tiers.Winners.find(tier); w != tiers.Winners.end()) {
-                const std::string_view cell = Trim(plan.Table.Cell(draw.Row, w->second));
+                const std::string_view cell = Trim(plan.Table.Cell(row.Draw->Row, w->second));
                 if (IsInteger(cell))
                     winners = std::string(cell);
             }
             if (const auto p = tiers.Prize.find(tier); p != tiers.Prize.end())
-                prize = Amount(plan.Table.Cell(draw.Row, p->second));
+                prize = Amount(plan.Table.Cell(row.Draw->Row, p->second));
             if (!winners && !prize)
                 continue;
             addResult.Reset();
@@ -510,10 +552,6 @@ HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::st
             addResult.Step();
         }
     }
-    if (counts.Refused > 0)
-        throw HistoryConflict(ConflictMessage(conflict[0], conflict[1], conflict[2], conflict[3],
-                                              conflict[4], counts.Refused),
-                              {0, counts.Present, counts.Refused});
     Statement validity(store, "UPDATE epochs SET valid_from = (SELECT MIN(date) FROM draws WHERE "
                               "epoch = ?1), valid_until = (SELECT MAX(date) FROM draws WHERE "
                               "epoch = ?1) WHERE id = ?1");

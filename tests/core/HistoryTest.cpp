@@ -104,6 +104,26 @@ TEST_F(HistoryTest, KeepsTheSecondFieldAndThePrizesPaidPerTier) {
     EXPECT_EQ(Query("h.tarvelo", "SELECT drawn_order FROM sources WHERE file LIKE '03-%'"), 1);
 }
 
+// Powerball's rules changed on 2015-10-07: the old rules imported first with their highest
+// numbers, the whole file then adds the newer draws alone, as an epoch of their own.
+TEST_F(HistoryTest, ARuleChangeMakesAnEpochOfTheNewDrawsAlone) {
+    const std::string pb = "import '" + DataFile("import/04-us-ny-powerball.csv") +
+                           "' --history pb.tarvelo --numbers 2:1-5 --second-numbers 2:6-6";
+    const CliResult old = Run(pb + " --n 59 --second-n 39 --until 10/06/2015");
+    ASSERT_EQ(old.status, 0) << old.err;
+    EXPECT_NE(old.out.find(Counts(591, 0, 0)), std::string::npos) << old.out;
+    const CliResult all = Run(pb);
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_NE(all.out.find(Counts(1374, 591, 0)), std::string::npos) << all.out;
+    EXPECT_EQ(Query("pb.tarvelo", "SELECT count(*) FROM epochs WHERE k = 5 AND n = 59 AND "
+                                  "second_n = 39 AND valid_until = '2015-10-03'"),
+              1);
+    EXPECT_EQ(Query("pb.tarvelo", "SELECT count(*) FROM epochs WHERE k = 5 AND n = 69 AND "
+                                  "second_n = 26 AND valid_from = '2015-10-07'"),
+              1);
+    EXPECT_EQ(Run("pb.tarvelo draws").out.substr(0, 39), "Лотерея типа 5 из 69\n");
+}
+
 TEST_F(HistoryTest, RefusesAConflictingFileWholeNamingBothRows) {
     WriteFile("a.csv", "Дата;Шар 1;Шар 2;Шар 3\n01.02.2024;1;2;3\n08.02.2024;4;5;6\n");
     ASSERT_EQ(Run("import a.csv --history h.tarvelo").status, 0);
