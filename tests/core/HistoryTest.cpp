@@ -121,7 +121,8 @@ TEST_F(HistoryTest, ARuleChangeMakesAnEpochOfTheNewDrawsAlone) {
     EXPECT_EQ(Query("pb.tarvelo", "SELECT count(*) FROM epochs WHERE k = 5 AND n = 69 AND "
                                   "second_n = 26 AND valid_from = '2015-10-07'"),
               1);
-    EXPECT_EQ(Run("pb.tarvelo draws").out.substr(0, 39), "Лотерея типа 5 из 69\n");
+    EXPECT_EQ(Run("pb.tarvelo draws").out.rfind("Лотерея типа 5 из 69\n1  05 17 41 64 69 \n", 0),
+              0u);
 }
 
 TEST_F(HistoryTest, RefusesAConflictingFileWholeNamingBothRows) {
