@@ -6,7 +6,7 @@
 #include "base/Utf8.h"
 #include "cli/ChartDataFile.h"
 #include "cli/CliWindow.h"
-#include "cli/ExportCommand.h"
+#include "cli/HistoryCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/TicketsCommand.h"
 #include "cli/UsageError.h"
@@ -118,6 +118,7 @@ constexpr OwnCommandLine OwnCommandLines[] = {
     {"odds", RunOddsCommand, "«Билеты / Шансы билетов…»: точные шансы билетов в тираже"},
     {"wheel", RunWheelCommand, "колесо из номеров пула с проверенной гарантией"},
     {"export", RunExportCommand, "последние тиражи игры из истории — в файл тиражей"},
+    {"history-tickets", RunHistoryTicketsCommand, "билеты во всех тиражах истории"},
 };
 
 // Pads to a width in characters, not bytes: the help is Russian UTF-8.

@@ -755,4 +755,84 @@ void OpenDrawsFileOrHistory(AppState& state, Window& window) {
         OpenDrawsFile(state, window, *chosen);
 }
 
+namespace {
+
+std::string MatrixText(const StoredEpoch& epoch) {
+    std::string text = std::to_string(epoch.K) + " из " + std::to_string(epoch.N);
+    if (epoch.SecondK > 0)
+        text += " + " + std::to_string(epoch.SecondK) + " из " + std::to_string(epoch.SecondN);
+    return text;
+}
+
+} // namespace
+
+std::vector<StoredDraw> ReadHistoryDraws(const std::string& history, const std::string& game,
+                                         const StoredEpoch& matrix, const std::string& from,
+                                         const std::string& until,
+                                         std::vector<StoredEpoch>* epochs) {
+    auto store = OpenExisting(history);
+    const std::int64_t gameId = GameId(*store, game);
+    Statement list(*store, "SELECT id, k, n, second_k, second_n, valid_from, valid_until FROM "
+                           "epochs WHERE game = ?1 ORDER BY valid_from, id");
+    list.Bind(1, gameId);
+    std::vector<std::int64_t> matching;
+    std::string all;
+    while (list.Step()) {
+        const StoredEpoch epoch{static_cast<int>(list.Int(1)),
+                                static_cast<int>(list.Int(2)),
+                                static_cast<int>(list.Int(3)),
+                                static_cast<int>(list.Int(4)),
+                                list.Text(5),
+                                list.Text(6)};
+        all += (all.empty() ? "" : ", ") + MatrixText(epoch) + " (" + epoch.From + " — " +
+               epoch.Until + ")";
+        if (epoch.K == matrix.K && epoch.N == matrix.N && epoch.SecondK == matrix.SecondK &&
+            epoch.SecondN == matrix.SecondN) {
+            matching.push_back(list.Int(0));
+            if (epochs)
+                epochs->push_back(epoch);
+        }
+    }
+    if (matching.empty())
+        throw CommandError(NoEpochMessage(history, MatrixText(matrix), all));
+    std::vector<StoredDraw> draws;
+    std::map<std::int64_t, size_t> byRow;
+    for (const std::int64_t epoch : matching) {
+        Statement read(*store,
+                       "SELECT d.id, d.date, d.draw_id, d.extra, d.main, d.second FROM draws d "
+                       "WHERE d.epoch = ?1 AND (?2 = '' OR d.date >= ?2) AND (?3 = '' OR "
+                       "substr(d.date, 1, 10) <= ?3) ORDER BY d.date IS NOT NULL, d.date, "
+                       "CAST(d.draw_id AS INTEGER), d.extra, d.id");
+        read.Bind(1, epoch).Bind(2, from).Bind(3, until);
+        while (read.Step()) {
+            byRow.emplace(read.Int(0), draws.size());
+            StoredDraw draw;
+            draw.Date = read.Text(1);
+            draw.Id = read.Text(2);
+            draw.Extra = static_cast<int>(read.Int(3));
+            draw.Main = ParseNumbers(read.Text(4));
+            if (!read.Null(5))
+                draw.Second = ParseNumbers(read.Text(5));
+            draws.push_back(std::move(draw));
+        }
+        Statement results(*store, "SELECT r.draw, r.tier, r.winners, r.prize FROM results r JOIN "
+                                  "draws d ON d.id = r.draw WHERE d.epoch = ?1");
+        results.Bind(1, epoch);
+        while (results.Step()) {
+            const auto at = byRow.find(results.Int(0));
+            if (at == byRow.end())
+                continue;
+            StoredResult& result = draws[at->second].Results[static_cast<int>(results.Int(1))];
+            if (!results.Null(2))
+                result.Winners = results.Int(2);
+            if (!results.Null(3))
+                result.Prize = results.Text(3);
+        }
+    }
+    // Epochs of one matrix at different times: the draws in time whatever their epoch.
+    std::stable_sort(draws.begin(), draws.end(),
+                     [](const StoredDraw& a, const StoredDraw& b) { return a.Date < b.Date; });
+    return draws;
+}
+
 } // namespace tarvelo

@@ -8,6 +8,8 @@
 #include "base/CommandError.h"
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,34 @@ std::vector<std::string> HistoryGames(const std::string& history);
 // numbers where these run on by one within four digits, else they are numbered from 1.
 std::string HistoryDrawsFileText(const std::string& history, const std::string& game,
                                  int last = 200);
+
+// One tier of a stored draw as its source published it.
+struct StoredResult {
+    std::optional<long long> Winners;
+    std::optional<std::string> Prize; // per winner, a decimal with a point
+};
+
+struct StoredDraw {
+    std::string Date; // "2019-05-08" or "2019-05-08 12:30:00"; empty: undated
+    std::string Id;   // the source's id; empty: none
+    int Extra = 0;
+    std::vector<int> Main;
+    std::vector<int> Second;
+    std::map<int, StoredResult> Results; // by the source's rank, from 1
+};
+
+struct StoredEpoch {
+    int K = 0, N = 0, SecondK = 0, SecondN = 0;
+    std::string From, Until;
+};
+
+// Every draw of `game`'s epochs of this matrix, oldest first, dated from `from` to `until`
+// (yyyy-mm-dd, empty: no bound; an undated draw only without bounds). An empty `game` picks the
+// history's only game. Refuses, naming the game's epochs, when none has the matrix.
+std::vector<StoredDraw> ReadHistoryDraws(const std::string& history, const std::string& game,
+                                         const StoredEpoch& matrix, const std::string& from,
+                                         const std::string& until,
+                                         std::vector<StoredEpoch>* epochs = nullptr);
 
 // "Открыть" on a history: makes its folder the current directory and loads the draws that
 // HistoryDrawsFileText gives, so that every command sees exactly those draws.

@@ -64,4 +64,21 @@ inline std::string ReportNameHistoryMessage(const std::string& path, std::string
            ": следующая команда заменила бы её.";
 }
 
+inline std::string NoEpochMessage(const std::string& path, const std::string& matrix,
+                                  const std::string& epochs) {
+    return "В истории " + QuoteForMessage(path) + " у игры нет эпохи " + matrix +
+           " (профиля игры). Эпохи игры: " + epochs + ".";
+}
+
+inline std::string NoSecondInHistoryMessage(const std::string& date) {
+    return "У тиража " + date +
+           " в истории нет чисел второго поля: импортируйте файл с --second-numbers.";
+}
+
+inline std::string NotADayMessage(const std::string& text) {
+    return "Дата " + QuoteForMessage(text) + " записывается как гггг-мм-дд.";
+}
+
+inline constexpr const char* NoDrawsInRangeMessage = "В выбранном промежутке нет тиражей.";
+
 } // namespace tarvelo

@@ -240,5 +240,52 @@ TEST_F(HistoryTest, AHistoryOfSeveralGamesAsksWhichAndShowsTheLatestEpoch) {
     EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM epochs"), 3);
 }
 
+// Every draw scored by hand: 3 of 9, 50 for three, 4 for two, 2 a bet. The draw of 08.02 has its
+// paid prize for two (rank 2), the others none.
+TEST_F(HistoryTest, TicketsOverTheWholeHistoryAtThePrizesPaid) {
+    WriteFile("game.toml", SmallGame);
+    WriteFile("tickets.txt", "1 2 3\n2 9 4\n");
+    WriteFile("a.csv", "Дата;Шар 1;Шар 2;Шар 3;prize 1;prize 2\n01.02.2024;1;2;3;;\n"
+                       "08.02.2024;1;2;9;;7,50\n15.02.2024;4;5;6;;\n");
+    ASSERT_EQ(Run("import a.csv --history h.tarvelo").status, 0);
+
+    const CliResult all = Run("history-tickets h.tarvelo --game game.toml --tickets tickets.txt");
+    ASSERT_EQ(all.status, 0) << all.err;
+    // Ticket 1: 3 (50), 2 (paid 7.50), 0; ticket 2: 1, 2 (paid 7.50), 1. Chance: a bet wins
+    // 50 with 1/84 and 4 with C(3,2) C(6,1)/84 = 18/84, so 6 bets expect 6 x 122/84 = 8.71.
+    EXPECT_EQ(
+        all.out,
+        "Билеты по истории: игра 3 из 9, эпоха 2024-02-01 — 2024-02-15.\n"
+        "Тиражей: 3 (с 2024-02-01 по 2024-02-15); ставок в тираже: 2.\n"
+        "Выигрыши — суммы, выплаченные в тиражах, где история их хранит (в 1 тираже), в "
+        "остальных 2 тиражах — по таблице профиля.\n"
+        "\n"
+        "Билет 1 (строка 1): 01 02 03\n"
+        "  3: 1; 2: 1\n"
+        "  Выиграно 57.50 руб., потрачено 6.00 руб.\n"
+        "Билет 2 (строка 2): 02 04 09\n"
+        "  3: 0; 2: 1\n"
+        "  Выиграно 7.50 руб., потрачено 6.00 руб.\n"
+        "\n"
+        "Всего: выиграно 65.00 руб., потрачено 12.00 руб., итог 53.00 руб.\n"
+        "Ожидаемый выигрыш тех же билетов за столько тиражей по таблице профиля: 8.71 руб.\n");
+
+    const CliResult later = Run("history-tickets h.tarvelo --game game.toml --tickets tickets.txt "
+                                "--from 2024-02-08 --until 2024-02-08");
+    EXPECT_NE(later.out.find("Тиражей: 1 (с 2024-02-08 по 2024-02-08)"), std::string::npos)
+        << later.out;
+    EXPECT_NE(later.out.find("Выигрыши — суммы, выплаченные в тиражах (их хранит история)."),
+              std::string::npos);
+
+    // A profile of other rules finds no epoch of its own.
+    WriteFile("other.toml", "name = \"3 из 8\"\nprice = 1\nmain = [3, 8]\n[[tier]]\nmain = 3\n"
+                            "prize = 5\n");
+    WriteFile("low.txt", "1 2 3\n");
+    const CliResult other = Run("history-tickets h.tarvelo --game other.toml --tickets low.txt");
+    EXPECT_EQ(other.status, 2);
+    EXPECT_EQ(other.err, "В истории \"h.tarvelo\" у игры нет эпохи 3 из 8 (профиля игры). Эпохи "
+                         "игры: 3 из 9 (2024-02-01 — 2024-02-15).\n");
+}
+
 } // namespace
 } // namespace tarvelo::test

@@ -6,4 +6,8 @@ namespace tarvelo {
 // status.
 int RunExportCommand(int argc, char** argv);
 
+// `tarvelo-cli history-tickets HISTORY --game PROFILE --tickets FILE [...]`: argv[0] is
+// "history-tickets". Returns the exit status.
+int RunHistoryTicketsCommand(int argc, char** argv);
+
 } // namespace tarvelo
