@@ -4,6 +4,7 @@
 #    unchanged (every draw already there), each the median of REPEATS runs, beside /bin/true;
 #  - the store's size per 100,000 draws of a generated 20/80 game with dates and times, imported
 #    in one file, and per 100,000 draws of a 6/49 game;
+#  - `history-tickets` for 10 tickets over those 100,000 draws of 20 of 80, time and memory;
 #  - import's peak memory against the size of its input, for generated files of 1, 4 and 16 MiB.
 # Usage: bench/history-import.sh [TARVELO_CLI] [REPEATS]
 set -eu
@@ -58,7 +59,21 @@ for game in keno lotto; do
     echo "$game: 100,000 draws, input $(stat -c %s "$work/$game.csv") bytes, store $(stat -c %s "$work/$game.tarvelo") bytes, import ${seconds} s, peak ${kib} KiB"
 done
 
-# Peak memory against input: the keno file cut to 1, 4 and 16 MiB (repeated to reach 16).
+# 10 tickets of 10 numbers over the 100,000 draws of 20 of 80: whole-process time and memory.
+awk 'BEGIN { srand(11); for (t = 0; t < 10; ++t) { for (i = 1; i <= 80; ++i) seen[i] = 0; line = ""
+     for (k = 0; k < 10;) { v = int(rand() * 80) + 1; if (!seen[v]) { seen[v] = 1; line = line (k ? " " : "") v; ++k } }
+     print line } }' >"$work/tickets.txt"
+: >"$work/tickets.times"
+i=0
+while [ "$i" -lt "$repeats" ]; do
+    /usr/bin/time -f '%e %M' -o "$work/time" "$cli" history-tickets "$work/keno.tarvelo" \
+        --game "$here/examples/games/lotto-20-80.toml" --tickets "$work/tickets.txt" >/dev/null
+    cat "$work/time" >>"$work/tickets.times"
+    i=$((i + 1))
+done
+echo "history-tickets, 10 tickets over 100,000 draws of 20 of 80: median $(cut -d' ' -f1 "$work/tickets.times" | median) s, peak $(cut -d' ' -f2 "$work/tickets.times" | median) KiB"
+
+
 # Peak memory against input: the keno file repeated, two years later each time, cut to 1, 4 and
 # 16 MiB; beside it the same file imported into a draws file (the latest 200 draws) as today.
 : >"$work/big.csv"

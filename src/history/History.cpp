@@ -425,12 +425,28 @@ HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::st
 
     // First every draw is found or not: a conflict anywhere writes nothing, and the epoch of
     // the new draws is known only from them (the rows already stored may be of older rules).
+    // A draw of the file with its identity and numbers as the store writes them; made twice (to
+    // find, then to add) rather than kept for every row of a large file.
+    struct Row {
+        std::optional<std::string> Id, Date, Second;
+        std::string Key, Main;
+    };
+    const auto rowOf = [&plan](const ImportedDraw& draw) {
+        Row row{DrawIdCell(plan, draw.Row),
+                DrawDate(plan, draw.Row),
+                {},
+                {},
+                NumbersText(draw.Numbers)};
+        if (!row.Date && !row.Id)
+            throw CommandError(NoDrawKeyMessage);
+        row.Key = row.Date ? *row.Date : "№" + *row.Id;
+        if (!draw.Second.empty())
+            row.Second = NumbersText(draw.Second);
+        return row;
+    };
     struct NewDraw {
         const ImportedDraw* Draw;
-        std::string Key;
         int Extra;
-        std::optional<std::string> Id, Date, Second;
-        std::string Main;
     };
     std::vector<NewDraw> fresh;
     HistoryImportCounts counts;
@@ -441,23 +457,12 @@ HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::st
         std::map<std::string, int> extras;
         std::vector<std::string> conflict; // the first: key, stored, from, new, from
         for (const ImportedDraw& draw : plan.Draws) {
-            NewDraw row{&draw,
-                        {},
-                        0,
-                        DrawIdCell(plan, draw.Row),
-                        DrawDate(plan, draw.Row),
-                        {},
-                        NumbersText(draw.Numbers)};
-            if (!row.Date && !row.Id)
-                throw CommandError(NoDrawKeyMessage);
-            row.Key = row.Date ? *row.Date : "№" + *row.Id;
-            row.Extra = extras[row.Key]++;
-            if (!draw.Second.empty())
-                row.Second = NumbersText(draw.Second);
+            const Row row = rowOf(draw);
+            const int extra = extras[row.Key]++;
             find.Reset();
-            find.Bind(1, gameId).Bind(2, row.Key).Bind(3, row.Extra);
+            find.Bind(1, gameId).Bind(2, row.Key).Bind(3, extra);
             if (!find.Step()) {
-                fresh.push_back(std::move(row));
+                fresh.push_back({&draw, extra});
                 continue;
             }
             if (find.Text(0) == row.Main &&
@@ -466,8 +471,7 @@ HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::st
                 continue;
             }
             if (++counts.Refused == 1)
-                conflict = {row.Key +
-                                (row.Extra > 0 ? " (доп. " + std::to_string(row.Extra) + ")" : ""),
+                conflict = {row.Key + (extra > 0 ? " (доп. " + std::to_string(extra) + ")" : ""),
                             find.Text(0) + (find.Null(1) ? "" : " + " + find.Text(1)),
                             DrawFromText(find.Text(2), find.Int(3)),
                             row.Main + (row.Second ? " + " + *row.Second : ""),
@@ -518,30 +522,31 @@ HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::st
         tierColumns.emplace(tier, column);
     for (const auto& [tier, column] : tiers.Prize)
         tierColumns.emplace(tier, column);
-    for (const NewDraw& row : fresh) {
+    for (const NewDraw& draw : fresh) {
+        const Row row = rowOf(*draw.Draw);
         add.Reset();
         add.Bind(1, gameId)
             .Bind(2, epochId)
             .Bind(3, row.Key)
-            .Bind(4, row.Extra)
+            .Bind(4, draw.Extra)
             .Bind(5, row.Id)
             .Bind(6, row.Date)
             .Bind(7, row.Main)
             .Bind(8, row.Second)
             .Bind(9, sourceId)
-            .Bind(10, row.Draw->Line);
+            .Bind(10, draw.Draw->Line);
         add.Step();
         const std::int64_t drawId = sqlite3_last_insert_rowid(store.Db());
         ++counts.Added;
         for (const auto& [tier, unused] : tierColumns) {
             std::optional<std::string> winners, prize;
             if (const auto w = tiers.Winners.find(tier); w != tiers.Winners.end()) {
-                const std::string_view cell = Trim(plan.Table.Cell(row.Draw->Row, w->second));
+                const std::string_view cell = Trim(plan.Table.Cell(draw.Draw->Row, w->second));
                 if (IsInteger(cell))
                     winners = std::string(cell);
             }
             if (const auto p = tiers.Prize.find(tier); p != tiers.Prize.end())
-                prize = Amount(plan.Table.Cell(row.Draw->Row, p->second));
+                prize = Amount(plan.Table.Cell(draw.Draw->Row, p->second));
             if (!winners && !prize)
                 continue;
             addResult.Reset();

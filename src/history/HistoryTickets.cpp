@@ -54,7 +54,8 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
         throw CommandError(NoDrawsInRangeMessage);
 
     const size_t tiers = game.Tiers.size();
-    const std::vector<double> values = TierValues(game, SingleBetLaw(game));
+    const std::vector<double> single = SingleBetLaw(game);
+    const std::vector<double> values = TierValues(game, single);
     std::vector<std::vector<long long>> wins(tickets.Written.size(),
                                              std::vector<long long>(tiers, 0));
     std::vector<double> won(tickets.Written.size(), 0);
@@ -134,10 +135,10 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
     lines.push_back(Sentence("Всего: выиграно " + Money(totalWon, game) + ", потрачено " +
                              Money(totalSpent, game) + ", итог " +
                              Money(totalWon - totalSpent, game)));
-    const SetOdds odds = ComputeOdds(game, tickets.Bets);
+    // By linearity every bet expects the single bet's law, however the bets overlap.
     double perDraw = 0;
     for (size_t tier = 0; tier < tiers; ++tier)
-        perDraw += odds.Winners[tier] * values[tier];
+        perDraw += static_cast<double>(tickets.Bets.size()) * single[tier] * values[tier];
     lines.push_back(
         Sentence("Ожидаемый выигрыш тех же билетов за столько тиражей по таблице профиля: " +
                  Money(perDraw * static_cast<double>(drawCount), game)));
