@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -172,6 +174,29 @@ TEST_F(HistoryTest, RefusesAFileThatIsNoHistoryOfOursAndLeavesItAlone) {
                             std::filesystem::directory_iterator()),
               7);
     EXPECT_FALSE(std::filesystem::exists("new.tarvelo"));
+}
+
+// A file size limit stands in for a full disk: the import fails part-way through its writes.
+TEST_F(HistoryTest, AFullDiskLeavesTheStoreAsItWasAndMakesNoNewOne) {
+    WriteFile("small.csv", Cut("01-ca-bclc-649.csv", 100));
+    ASSERT_EQ(Run("import small.csv --history h.tarvelo").status, 0);
+    const std::string before = ReadBytes("h.tarvelo");
+    for (const char* target : {"h.tarvelo", "new.tarvelo"}) {
+        SCOPED_TRACE(target);
+        // 100 or 200 KiB, as the shell counts blocks: above the small store, below the whole.
+        const std::string command = "ulimit -f 200 && '" + std::string(TARVELO_CLI_PATH) +
+                                    "' import '" + DataFile("import/01-ca-bclc-649.csv") +
+                                    "' --history " + target + " >out 2>err";
+        EXPECT_NE(std::system(command.c_str()), 0);
+        EXPECT_NE(ReadBytes("err").find("на диске не хватило места"), std::string::npos)
+            << ReadBytes("err");
+    }
+    EXPECT_TRUE(ReadBytes("h.tarvelo") == before);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"err", "h.tarvelo", "out", "small.csv", "stderr"}));
 }
 
 // The original commands see a history's draws exactly as the same draws exported to a draws
