@@ -593,6 +593,20 @@ std::vector<std::string> GameNames(Store& store) {
     return games;
 }
 
+// The game an import that names none goes to: the one game with an epoch of the plan's counts,
+// else a new one named by its matrix. Another lottery is never added to a game by default.
+std::string GameOfCounts(Store& store, const ImportPlan& plan) {
+    Statement games(store, "SELECT DISTINCT g.name FROM games g JOIN epochs e ON e.game = g.id "
+                           "WHERE e.k = ?1 AND e.second_k = ?2 ORDER BY g.id");
+    games.Bind(1, plan.K).Bind(2, plan.SecondK);
+    std::vector<std::string> names;
+    while (games.Step())
+        names.push_back(games.Text(0));
+    if (names.size() > 1)
+        throw CommandError(ChooseGameMessage(store.Shown(), GamesText(names)));
+    return names.empty() ? DefaultHistoryGame(plan) : names.front();
+}
+
 std::int64_t GameId(Store& store, const std::string& game) {
     std::vector<std::string> games;
     Statement list(store, "SELECT id, name FROM games ORDER BY id");
@@ -650,12 +664,8 @@ HistoryImportCounts ImportIntoHistory(const ImportPlan& plan, const std::string&
         auto store = OpenExisting(history);
         store->Exec("BEGIN IMMEDIATE");
         try {
-            if (game.empty()) {
-                const std::vector<std::string> games = GameNames(*store);
-                if (games.size() > 1)
-                    throw CommandError(ChooseGameMessage(history, GamesText(games)));
-                game = games.empty() ? DefaultHistoryGame(plan) : games.front();
-            }
+            if (game.empty())
+                game = GameOfCounts(*store, plan);
             const HistoryImportCounts counts = AddDraws(*store, plan, source, game);
             store->Exec("COMMIT");
             return counts;

@@ -45,8 +45,8 @@ class HistoryConflict : public CommandError {
 // history at `history`, creating the file when there is none: in one transaction, so that a
 // failure or a kill leaves the store as it was. A draw stored before with other numbers refuses
 // the whole file, naming both rows (HistoryConflict). `source` is the file's name as recorded.
-// An empty `game` is the history's only game, or for a new one DefaultHistoryGame; it is left
-// naming the game the draws went to.
+// An empty `game` is the one game of the history with an epoch of the plan's counts, else a new
+// game named DefaultHistoryGame; it is left naming the game the draws went to.
 HistoryImportCounts ImportIntoHistory(const ImportPlan& plan, const std::string& source,
                                       const std::string& history, std::string& game);
 

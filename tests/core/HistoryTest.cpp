@@ -249,8 +249,6 @@ TEST_F(HistoryTest, AHistoryOfSeveralGamesAsksWhichAndShowsTheLatestEpoch) {
     EXPECT_EQ(which.status, 2);
     EXPECT_EQ(which.err, "В истории \"h.tarvelo\" несколько игр: \"два\", \"три\". Выберите "
                          "одну.\n");
-    // Nor does an import guess.
-    EXPECT_EQ(Run("import a.csv --history h.tarvelo").status, 2);
     const CliResult two = Run("--history-game два h.tarvelo draws");
     EXPECT_EQ(two.out, "Лотерея типа 2 из 4\n1  01 02 \n2  03 04 \n") << two.err;
     EXPECT_EQ(Run("--history-game пять h.tarvelo draws").err,
@@ -263,6 +261,22 @@ TEST_F(HistoryTest, AHistoryOfSeveralGamesAsksWhichAndShowsTheLatestEpoch) {
     EXPECT_EQ(Run("--history-game два h.tarvelo draws").out,
               "Лотерея типа 3 из 6\n1  04 05 06 \n2  01 05 06 \n");
     EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM epochs"), 3);
+
+    // An import that names no game goes to the one game of its counts (два has an epoch of 2
+    // numbers); another lottery is a game of its own, never an epoch of another game.
+    WriteFile("d.csv", "Дата;Шар 1;Шар 2\n10.02.2024;1;3\n");
+    ASSERT_EQ(Run("import d.csv --history h.tarvelo").status, 0);
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM draws WHERE game = (SELECT id FROM games "
+                                 "WHERE name = 'два')"),
+              5);
+    WriteFile("e.csv", "Дата;Шар 1;Шар 2;Шар 3;Шар 4\n15.02.2024;1;3;5;7\n");
+    const CliResult four = Run("import e.csv --history h.tarvelo");
+    EXPECT_NE(four.out.find("Игра 4 из 7 записана"), std::string::npos) << four.out;
+    // Two games draw 3 numbers: which one, the import does not guess.
+    const CliResult three = Run("import c.csv --history h.tarvelo");
+    EXPECT_EQ(three.status, 2);
+    EXPECT_EQ(three.err, "В истории \"h.tarvelo\" несколько игр: \"два\", \"три\". Выберите "
+                         "одну.\n");
 }
 
 // Every draw scored by hand: 3 of 9, 50 for three, 4 for two, 2 a bet. The draw of 08.02 has its
