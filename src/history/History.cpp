@@ -86,10 +86,31 @@ CREATE TABLE draw_money(
 )sql",
 };
 
+// Why SQLite failed, in the user's words where the cause is one he can mend.
 std::string Reason(sqlite3* db, int rc) {
-    if (rc == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR)
-        return (rc == SQLITE_FULL || rc == SQLITE_IOERR_WRITE) ? HistoryFullReason
-                                                               : sqlite3_errstr(rc);
+    const int error = db ? sqlite3_system_errno(db) : 0;
+    // A write cut short reports no error of the system: the disk (or the file size limit) took
+    // no more.
+    if (rc == SQLITE_FULL || error == ENOSPC || error == EFBIG || error == EDQUOT ||
+        (rc == SQLITE_IOERR_WRITE && error == 0))
+        return HistoryFullReason;
+    switch (rc & 0xff) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+        if (error != 0)
+            return SystemReason(error);
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return HistoryDamagedReason;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return HistoryBusyReason;
+    default:
+        break;
+    }
     return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
 
@@ -98,9 +119,10 @@ class Statement;
 // One open store; every failure is a CommandError naming the file.
 class Store {
   public:
-    Store(const std::string& path, const std::string& shown, bool create) : shown_(shown) {
-        const int flags =
-            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    enum Mode { Read, Write, Create };
+    Store(const std::string& path, const std::string& shown, Mode mode) : shown_(shown) {
+        const int flags = (mode == Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                          SQLITE_OPEN_NOMUTEX | (mode == Create ? SQLITE_OPEN_CREATE : 0);
         const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
         if (rc != SQLITE_OK) {
             const std::string reason = Reason(db_, rc);
@@ -221,14 +243,18 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0;
 }
 
-// An existing store of ours, at the current schema.
-std::unique_ptr<Store> OpenExisting(const std::string& path) {
+// An existing store of ours, at the current schema: one to read is opened read-only, so that a
+// history on a read-only medium still opens, unless it has to be migrated first.
+std::unique_ptr<Store> OpenExisting(const std::string& path, Store::Mode mode = Store::Write) {
     if (!IsHistoryFile(path)) {
         // A file that cannot be read says why.
         InputFile(path, path);
         throw CommandError(NotAHistoryMessage(path));
     }
-    auto store = std::make_unique<Store>(path, path, false);
+    auto store = std::make_unique<Store>(path, path, mode);
+    const auto version = static_cast<int>(store->PragmaInt("PRAGMA user_version"));
+    if (mode == Store::Read && version < HistorySchemaVersion)
+        store = std::make_unique<Store>(path, path, Store::Write);
     Migrate(*store);
     return store;
 }
@@ -679,7 +705,7 @@ HistoryImportCounts ImportIntoHistory(const ImportPlan& plan, const std::string&
     try {
         HistoryImportCounts counts;
         {
-            Store store(staging, history, true);
+            Store store(staging, history, Store::Create);
             Migrate(store);
             if (game.empty())
                 game = DefaultHistoryGame(plan);
@@ -699,12 +725,12 @@ HistoryImportCounts ImportIntoHistory(const ImportPlan& plan, const std::string&
 }
 
 std::vector<std::string> HistoryGames(const std::string& history) {
-    auto store = OpenExisting(history);
+    auto store = OpenExisting(history, Store::Read);
     return GameNames(*store);
 }
 
 std::string HistoryDrawsFileText(const std::string& history, const std::string& game, int last) {
-    auto store = OpenExisting(history);
+    auto store = OpenExisting(history, Store::Read);
     const std::int64_t gameId = GameId(*store, game);
     // The epoch of the game's latest draw; the latest draws of it, newest first.
     constexpr const char* NewestFirst = " ORDER BY d.date IS NOT NULL DESC, d.date DESC, "
@@ -785,7 +811,7 @@ std::vector<StoredDraw> ReadHistoryDraws(const std::string& history, const std::
                                          const StoredEpoch& matrix, const std::string& from,
                                          const std::string& until,
                                          std::vector<StoredEpoch>* epochs) {
-    auto store = OpenExisting(history);
+    auto store = OpenExisting(history, Store::Read);
     const std::int64_t gameId = GameId(*store, game);
     Statement list(*store, "SELECT id, k, n, second_k, second_n, valid_from, valid_until FROM "
                            "epochs WHERE game = ?1 ORDER BY valid_from, id");

@@ -25,6 +25,8 @@ inline std::string HistoryErrorMessage(const std::string& path, const std::strin
 }
 
 inline constexpr const char* HistoryFullReason = "на диске не хватило места";
+inline constexpr const char* HistoryDamagedReason = "файл истории повреждён";
+inline constexpr const char* HistoryBusyReason = "история занята другой программой";
 
 inline std::string NoSuchGameMessage(const std::string& path, const std::string& game,
                                      const std::string& games) {

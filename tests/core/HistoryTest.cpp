@@ -167,6 +167,15 @@ TEST_F(HistoryTest, RefusesAFileThatIsNoHistoryOfOursAndLeavesItAlone) {
         // Nor is it opened in place of a draws file as one.
         EXPECT_EQ(IsHistoryFile(name), std::string(name) == "newer.tarvelo");
     }
+    // A store of ours cut short says so, for an import and an opening alike.
+    ASSERT_EQ(Run("import a.csv --history whole.tarvelo").status, 0);
+    WriteFile("cut.tarvelo", ReadBytes("whole.tarvelo").substr(0, 200));
+    EXPECT_NE(Run("import a.csv --history cut.tarvelo").err.find("файл истории повреждён"),
+              std::string::npos);
+    EXPECT_NE(Run("cut.tarvelo draws").err.find("файл истории повреждён"), std::string::npos);
+    std::filesystem::remove("whole.tarvelo");
+    std::filesystem::remove("cut.tarvelo");
+
     // A refused import leaves no new store behind, nor its staging file.
     WriteFile("zero.csv", "Шар 1;Шар 2\n0;1\n");
     EXPECT_EQ(Run("import zero.csv --history new.tarvelo").status, 2);
