@@ -288,6 +288,21 @@ TEST_F(HistoryTest, AHistoryOfSeveralGamesAsksWhichAndShowsTheLatestEpoch) {
                          "одну.\n");
 }
 
+// A history's export is the draws file that import writes from the same result file: the same
+// 200 draws, with the source's ids where import keeps them.
+TEST_F(HistoryTest, ExportIsTheDrawsFileOfTheSameImport) {
+    for (const char* name :
+         {"01-ca-bclc-649", "03-fr-fdj-loto", "07-by-sportpari-649", "08-cn-kl8-happy8"}) {
+        SCOPED_TRACE(name);
+        const std::string source = "'" + DataFile(std::string("import/") + name + ".csv") + "'";
+        std::filesystem::remove("h.tarvelo");
+        ASSERT_EQ(Run("import " + source + " classic.txt").status, 0);
+        ASSERT_EQ(Run("import " + source + " --history h.tarvelo").status, 0);
+        ASSERT_EQ(Run("export h.tarvelo exported.txt").status, 0);
+        EXPECT_EQ(ReadBytes("exported.txt"), ReadBytes("classic.txt"));
+    }
+}
+
 // Every draw scored by hand: 3 of 9, 50 for three, 4 for two, 2 a bet. The draw of 08.02 has its
 // paid prize for two (rank 2), the others none.
 TEST_F(HistoryTest, TicketsOverTheWholeHistoryAtThePrizesPaid) {
