@@ -128,4 +128,38 @@ int RunHistoryTicketsCommand(int argc, char** argv) {
     return done ? ExitOk : ExitError;
 }
 
+int RunHistoryInfoCommand(int argc, char** argv) {
+    CLI::App app{"", "tarvelo-cli history-info"};
+    app.formatter_fn([](const CLI::App*, const std::string&, CLI::AppFormatMode) {
+        return std::string(
+            "tarvelo-cli history-info — что хранит история: игры, их эпохи (вид игры, даты,\n"
+            "число тиражей, дополнительные тиражи, второе поле, выигрыши по разрядам) и\n"
+            "импортированные файлы.\n"
+            "\n"
+            "Запуск: tarvelo-cli history-info ИСТОРИЯ\n"
+            "\n"
+            "Код завершения: 0 — сведения напечатаны; 2 — ошибка; 64 — ошибка в командной "
+            "строке.\n");
+    });
+    app.set_help_flag("-h,--help");
+    std::string history;
+    app.add_option("HISTORY", history)->required();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& success) {
+        return app.exit(success);
+    } catch (const CLI::ParseError& error) {
+        std::cerr << UsageErrorText(error, HistoryTicketsArguments)
+                  << "\nСправка: tarvelo-cli history-info --help\n";
+        return ExitUsage;
+    }
+    const bool done = RunCommand(
+        [&] {
+            for (const std::string& line : HistorySummary(history))
+                std::cout << line << '\n';
+        },
+        [](const std::string& text) { std::cerr << text << '\n'; });
+    return done ? ExitOk : ExitError;
+}
+
 } // namespace tarvelo

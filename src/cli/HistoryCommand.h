@@ -10,4 +10,7 @@ int RunExportCommand(int argc, char** argv);
 // "history-tickets". Returns the exit status.
 int RunHistoryTicketsCommand(int argc, char** argv);
 
+// `tarvelo-cli history-info HISTORY`: what the history holds. Returns the exit status.
+int RunHistoryInfoCommand(int argc, char** argv);
+
 } // namespace tarvelo

@@ -125,6 +125,7 @@ constexpr OwnCommandLine OwnCommandLines[] = {
     {"wheel", RunWheelCommand, "колесо из номеров пула с проверенной гарантией"},
     {"export", RunExportCommand, "последние тиражи игры из истории — в файл тиражей"},
     {"history-tickets", RunHistoryTicketsCommand, "билеты во всех тиражах истории"},
+    {"history-info", RunHistoryInfoCommand, "что хранит история: игры, эпохи, файлы"},
 };
 
 // Pads to a width in characters, not bytes: the help is Russian UTF-8.

@@ -6,6 +6,7 @@
 #include "archive/Messages.h"
 #include "archive/ReportFiles.h"
 #include "base/CommandError.h"
+#include "base/Plural.h"
 #include "history/Messages.h"
 #include "import/Cells.h"
 #include "import/Dates.h"
@@ -509,6 +510,9 @@ HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::st
                                   {0, counts.Present, counts.Refused});
     }
 
+    // A file with nothing new leaves the store as it was, without even a note of it.
+    if (fresh.empty())
+        return counts;
     bool drawnOrder = false;
     for (const ImportedDraw& draw : plan.Draws)
         drawnOrder = drawnOrder || !std::is_sorted(draw.Numbers.begin(), draw.Numbers.end());
@@ -521,8 +525,6 @@ HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::st
         addSource.Bind(4, std::int64_t{1});
     addSource.Step();
     const std::int64_t sourceId = sqlite3_last_insert_rowid(store.Db());
-    if (fresh.empty())
-        return counts;
 
     EpochShape shape{plan.K,
                      plan.NGiven ? plan.N : 0,
@@ -874,6 +876,53 @@ std::vector<StoredDraw> ReadHistoryDraws(const std::string& history, const std::
     std::stable_sort(draws.begin(), draws.end(),
                      [](const StoredDraw& a, const StoredDraw& b) { return a.Date < b.Date; });
     return draws;
+}
+
+std::vector<std::string> HistorySummary(const std::string& history) {
+    auto store = OpenExisting(history, Store::Read);
+    std::vector<std::string> lines;
+    lines.push_back("История " + history + " (схема " + std::to_string(HistorySchemaVersion) +
+                    ").");
+    Statement games(*store, "SELECT id, name FROM games ORDER BY id");
+    Statement epochs(*store,
+                     "SELECT e.k, e.n, e.second_k, e.second_n, e.valid_from, e.valid_until, "
+                     "count(d.id), sum(d.extra > 0), sum(d.second IS NOT NULL), "
+                     "(SELECT count(DISTINCT r.draw) FROM results r JOIN draws x ON x.id = r.draw "
+                     "WHERE x.epoch = e.id) FROM epochs e LEFT JOIN draws d ON d.epoch = e.id "
+                     "WHERE e.game = ?1 GROUP BY e.id ORDER BY e.valid_from, e.id");
+    while (games.Step()) {
+        lines.push_back("Игра " + games.Text(1) + ":");
+        epochs.Reset();
+        epochs.Bind(1, games.Int(0));
+        while (epochs.Step()) {
+            const StoredEpoch epoch{static_cast<int>(epochs.Int(0)),
+                                    static_cast<int>(epochs.Int(1)),
+                                    static_cast<int>(epochs.Int(2)),
+                                    static_cast<int>(epochs.Int(3)),
+                                    epochs.Text(4),
+                                    epochs.Text(5)};
+            std::string line = "  " + MatrixText(epoch) + ", с " +
+                               (epoch.From.empty() ? "?" : epoch.From) + " по " +
+                               (epoch.Until.empty() ? "?" : epoch.Until) + ": " +
+                               CountOf(epochs.Int(6), DrawsNominative);
+            const std::pair<std::int64_t, const char*> extras[] = {
+                {epochs.Int(7), " дополнительных"},
+                {epochs.Int(8), " со вторым полем"},
+                {epochs.Int(9), " с выигрышами по разрядам"},
+            };
+            for (const auto& [count, what] : extras)
+                if (count > 0)
+                    line += ", " + std::to_string(count) + what;
+            lines.push_back(line + ".");
+        }
+    }
+    lines.push_back("Импортированные файлы:");
+    Statement sources(*store, "SELECT s.file, s.imported, count(d.id) FROM sources s LEFT JOIN "
+                              "draws d ON d.source = s.id GROUP BY s.id ORDER BY s.id");
+    while (sources.Step())
+        lines.push_back("  " + sources.Text(0) + ", " + sources.Text(1) +
+                        " UTC: добавлено тиражей: " + std::to_string(sources.Int(2)) + ".");
+    return lines;
 }
 
 } // namespace tarvelo

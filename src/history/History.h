@@ -95,6 +95,10 @@ std::vector<StoredDraw> ReadHistoryDraws(const std::string& history, const std::
 void OpenHistory(AppState& state, Window& window, const std::string& chosen,
                  const std::string& game);
 
+// What a history holds, for the player: each game with its epochs (matrix, dates, draws, extra
+// draws, draws with a second field and with results per tier) and the files imported into it.
+std::vector<std::string> HistorySummary(const std::string& history);
+
 // "Файл" / "Открыть" with histories: the chosen file is opened as a history when it is one (by
 // its content), else as a draws file, as N2Click does.
 void OpenDrawsFileOrHistory(AppState& state, Window& window);

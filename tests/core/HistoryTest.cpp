@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,24 @@ TEST_F(HistoryTest, KeepsEveryDrawAndAddsOnlyTheNewOnesOfANewerDownload) {
     const CliResult newer = Run("import " + whole + " --history h.tarvelo");
     ASSERT_EQ(newer.status, 0) << newer.err;
     EXPECT_NE(newer.out.find(Counts(757, 3000, 0)), std::string::npos) << newer.out;
+    const std::string before = ReadBytes("h.tarvelo");
     const CliResult again = Run("import " + whole + " --history h.tarvelo");
+    // Nothing new: not a byte of the store changes.
+    EXPECT_TRUE(ReadBytes("h.tarvelo") == before);
     EXPECT_NE(again.out.find(Counts(0, 3757, 0)), std::string::npos) << again.out;
 
     EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM draws"), 3757);
+    // What the player has, in his words; the times of import vary.
+    const CliResult info = Run("history-info h.tarvelo");
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(
+        std::regex_replace(info.out, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"), "T"),
+        "История h.tarvelo (схема 1).\n"
+        "Игра 6 из 49:\n"
+        "  6 из 49, с 1982-06-12 по 2019-05-08: 3757 тиражей, 74 дополнительных.\n"
+        "Импортированные файлы:\n"
+        "  older.csv, T UTC: добавлено тиражей: 3000.\n"
+        "  01-ca-bclc-649.csv, T UTC: добавлено тиражей: 757.\n");
     // The 74 extra draws share their draw's id and day.
     EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM draws WHERE extra > 0"), 74);
     EXPECT_EQ(Query("h.tarvelo", "SELECT count(DISTINCT source) FROM draws"), 2);
