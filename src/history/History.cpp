@@ -73,7 +73,7 @@ CREATE TABLE draws(
     source INTEGER NOT NULL REFERENCES sources(id),
     line INTEGER NOT NULL,
     UNIQUE(game, key, extra));
-CREATE INDEX draws_by_epoch ON draws(epoch, date);
+CREATE INDEX draws_by_epoch ON draws(epoch, date, extra);
 CREATE TABLE results(
     draw INTEGER NOT NULL REFERENCES draws(id),
     tier INTEGER NOT NULL,
@@ -734,26 +734,29 @@ std::vector<std::string> HistoryGames(const std::string& history) {
 std::string HistoryDrawsFileText(const std::string& history, const std::string& game, int last) {
     auto store = OpenExisting(history, Store::Read);
     const std::int64_t gameId = GameId(*store, game);
-    // The epoch of the game's latest draw; the latest draws of it, newest first.
-    constexpr const char* NewestFirst = " ORDER BY d.date IS NOT NULL DESC, d.date DESC, "
-                                        "CAST(d.draw_id AS INTEGER) DESC, d.extra DESC, d.id DESC";
-    Statement epoch(*store, (std::string("SELECT d.epoch, e.k, e.n FROM draws d JOIN epochs e ON "
-                                         "e.id = d.epoch WHERE d.game = ?1") +
-                             NewestFirst + " LIMIT 1")
-                                .c_str());
+    // The epoch of the game's latest draw (its dates end last; undated epochs by their order).
+    Statement epoch(*store, "SELECT id, k, n FROM epochs WHERE game = ?1 AND EXISTS (SELECT 1 FROM "
+                            "draws WHERE epoch = epochs.id) ORDER BY valid_until IS NOT NULL "
+                            "DESC, valid_until DESC, id DESC LIMIT 1");
     epoch.Bind(1, gameId);
     if (!epoch.Step())
         throw CommandError(EmptyHistoryMessage(history));
     const std::int64_t epochId = epoch.Int(0);
     const int k = static_cast<int>(epoch.Int(1)), n = static_cast<int>(epoch.Int(2));
-    Statement draws(*store,
-                    (std::string("SELECT d.draw_id, d.main FROM draws d WHERE d.epoch = ?1") +
-                     NewestFirst + " LIMIT ?2")
-                        .c_str());
-    draws.Bind(1, epochId).Bind(2, std::clamp(last, 1, ImportWindow));
+    // The latest draws newest first: the dated ones along the index (epoch, date, extra, id),
+    // then, older than all of them, the undated ones by their ids.
+    const int wanted = std::clamp(last, 1, ImportWindow);
     std::vector<std::pair<std::string, std::vector<int>>> rows;
-    while (draws.Step())
-        rows.emplace_back(draws.Text(0), ParseNumbers(draws.Text(1)));
+    for (const char* sql :
+         {"SELECT draw_id, main FROM draws WHERE epoch = ?1 AND date IS NOT NULL ORDER BY date "
+          "DESC, extra DESC, id DESC LIMIT ?2",
+          "SELECT draw_id, main FROM draws WHERE epoch = ?1 AND date IS NULL ORDER BY "
+          "CAST(draw_id AS INTEGER) DESC, extra DESC, id DESC LIMIT ?2"}) {
+        Statement draws(*store, sql);
+        draws.Bind(1, epochId).Bind(2, wanted - static_cast<int>(rows.size()));
+        while (draws.Step())
+            rows.emplace_back(draws.Text(0), ParseNumbers(draws.Text(1)));
+    }
     std::reverse(rows.begin(), rows.end());
     // The source's numbers when they run on by one and fit the field, as import keeps them.
     bool keep = true;
