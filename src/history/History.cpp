@@ -812,14 +812,17 @@ std::string MatrixText(const StoredEpoch& epoch) {
 
 } // namespace
 
-std::vector<StoredDraw> ReadHistoryDraws(const std::string& history, const std::string& game,
-                                         const StoredEpoch& matrix, const std::string& from,
-                                         const std::string& until,
-                                         std::vector<StoredEpoch>* epochs) {
+void ForEachHistoryDraw(const std::string& history, const std::string& game,
+                        const StoredEpoch& matrix, const std::string& from,
+                        const std::string& until,
+                        const std::function<void(const StoredDraw&)>& visit,
+                        std::vector<StoredEpoch>* epochs) {
     auto store = OpenExisting(history, Store::Read);
     const std::int64_t gameId = GameId(*store, game);
-    Statement list(*store, "SELECT id, k, n, second_k, second_n, valid_from, valid_until FROM "
-                           "epochs WHERE game = ?1 ORDER BY valid_from, id");
+    // Epochs of one matrix at different times follow each other: each is read in date order.
+    Statement list(*store,
+                   "SELECT id, k, n, second_k, second_n, valid_from, valid_until FROM "
+                   "epochs WHERE game = ?1 ORDER BY valid_from IS NOT NULL, valid_from, id");
     list.Bind(1, gameId);
     std::vector<std::int64_t> matching;
     std::string all;
@@ -841,44 +844,34 @@ std::vector<StoredDraw> ReadHistoryDraws(const std::string& history, const std::
     }
     if (matching.empty())
         throw CommandError(NoEpochMessage(history, MatrixText(matrix), all));
-    std::vector<StoredDraw> draws;
-    std::map<std::int64_t, size_t> byRow;
+    Statement read(*store,
+                   "SELECT id, date, draw_id, extra, main, second FROM draws WHERE epoch = ?1 AND "
+                   "(?2 = '' OR date >= ?2) AND (?3 = '' OR substr(date, 1, 10) <= ?3) ORDER BY "
+                   "date IS NOT NULL, date, CAST(draw_id AS INTEGER), extra, id");
+    Statement results(*store, "SELECT tier, winners, prize FROM results WHERE draw = ?1");
+    StoredDraw draw;
     for (const std::int64_t epoch : matching) {
-        Statement read(*store,
-                       "SELECT d.id, d.date, d.draw_id, d.extra, d.main, d.second FROM draws d "
-                       "WHERE d.epoch = ?1 AND (?2 = '' OR d.date >= ?2) AND (?3 = '' OR "
-                       "substr(d.date, 1, 10) <= ?3) ORDER BY d.date IS NOT NULL, d.date, "
-                       "CAST(d.draw_id AS INTEGER), d.extra, d.id");
+        read.Reset();
         read.Bind(1, epoch).Bind(2, from).Bind(3, until);
         while (read.Step()) {
-            byRow.emplace(read.Int(0), draws.size());
-            StoredDraw draw;
             draw.Date = read.Text(1);
             draw.Id = read.Text(2);
             draw.Extra = static_cast<int>(read.Int(3));
             draw.Main = ParseNumbers(read.Text(4));
-            if (!read.Null(5))
-                draw.Second = ParseNumbers(read.Text(5));
-            draws.push_back(std::move(draw));
-        }
-        Statement results(*store, "SELECT r.draw, r.tier, r.winners, r.prize FROM results r JOIN "
-                                  "draws d ON d.id = r.draw WHERE d.epoch = ?1");
-        results.Bind(1, epoch);
-        while (results.Step()) {
-            const auto at = byRow.find(results.Int(0));
-            if (at == byRow.end())
-                continue;
-            StoredResult& result = draws[at->second].Results[static_cast<int>(results.Int(1))];
-            if (!results.Null(2))
-                result.Winners = results.Int(2);
-            if (!results.Null(3))
-                result.Prize = results.Text(3);
+            draw.Second = read.Null(5) ? std::vector<int>{} : ParseNumbers(read.Text(5));
+            draw.Results.clear();
+            results.Reset();
+            results.Bind(1, read.Int(0));
+            while (results.Step()) {
+                StoredResult& result = draw.Results[static_cast<int>(results.Int(0))];
+                if (!results.Null(1))
+                    result.Winners = results.Int(1);
+                if (!results.Null(2))
+                    result.Prize = results.Text(2);
+            }
+            visit(draw);
         }
     }
-    // Epochs of one matrix at different times: the draws in time whatever their epoch.
-    std::stable_sort(draws.begin(), draws.end(),
-                     [](const StoredDraw& a, const StoredDraw& b) { return a.Date < b.Date; });
-    return draws;
 }
 
 std::vector<std::string> HistorySummary(const std::string& history) {

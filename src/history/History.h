@@ -8,6 +8,7 @@
 #include "base/CommandError.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -83,12 +84,15 @@ struct StoredEpoch {
 };
 
 // Every draw of `game`'s epochs of this matrix, oldest first, dated from `from` to `until`
-// (yyyy-mm-dd, empty: no bound; an undated draw only without bounds). An empty `game` picks the
-// history's only game. Refuses, naming the game's epochs, when none has the matrix.
-std::vector<StoredDraw> ReadHistoryDraws(const std::string& history, const std::string& game,
-                                         const StoredEpoch& matrix, const std::string& from,
-                                         const std::string& until,
-                                         std::vector<StoredEpoch>* epochs = nullptr);
+// (yyyy-mm-dd, empty: no bound; an undated draw only without bounds), handed to `visit` one at a
+// time, so that a history of millions of draws costs the memory of one. An empty `game` picks the
+// history's only game. Refuses, naming the game's epochs, when none has the matrix; `epochs`
+// receives those that have it.
+void ForEachHistoryDraw(const std::string& history, const std::string& game,
+                        const StoredEpoch& matrix, const std::string& from,
+                        const std::string& until,
+                        const std::function<void(const StoredDraw&)>& visit,
+                        std::vector<StoredEpoch>* epochs = nullptr);
 
 // "Открыть" on a history: makes its folder the current directory and loads the draws that
 // HistoryDrawsFileText gives, so that every command sees exactly those draws.

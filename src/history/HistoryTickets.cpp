@@ -47,12 +47,6 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
     const GameProfile game = LoadGameProfile(request.ProfileFile);
     const TicketSet tickets = LoadTickets(request.TicketsFile, game);
     std::vector<StoredEpoch> epochs;
-    const std::vector<StoredDraw> draws =
-        ReadHistoryDraws(request.History, request.Game, {game.K, game.N, game.K2, game.N2, {}, {}},
-                         request.From, request.Until, &epochs);
-    if (draws.empty())
-        throw CommandError(NoDrawsInRangeMessage);
-
     const size_t tiers = game.Tiers.size();
     const std::vector<double> single = SingleBetLaw(game);
     const std::vector<double> values = TierValues(game, single);
@@ -61,7 +55,9 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
     std::vector<double> won(tickets.Written.size(), 0);
     long long paidDraws = 0;
     std::vector<std::uint8_t> mainMatches(tickets.Bets.size()), secondMatches(tickets.Bets.size());
-    for (const StoredDraw& draw : draws) {
+    long long drawCount = 0;
+    std::string first, lastDraw;
+    const auto score = [&](const StoredDraw& draw) {
         NumberBits main, second;
         for (const int value : draw.Main)
             main.Add(value);
@@ -93,16 +89,21 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
         for (const auto& [rank, result] : draw.Results)
             hasResults = hasResults || result.Prize.has_value();
         paidDraws += hasResults ? 1 : 0;
-    }
+        if (drawCount++ == 0)
+            first = DrawName(draw);
+        lastDraw = DrawName(draw);
+    };
+    ForEachHistoryDraw(request.History, request.Game, {game.K, game.N, game.K2, game.N2, {}, {}},
+                       request.From, request.Until, score, &epochs);
+    if (drawCount == 0)
+        throw CommandError(NoDrawsInRangeMessage);
 
-    const auto drawCount = static_cast<long long>(draws.size());
     std::vector<std::string> lines;
     std::string epochText;
     for (const StoredEpoch& epoch : epochs)
         epochText += (epochText.empty() ? "" : ", ") + epoch.From + " — " + epoch.Until;
     lines.push_back("Билеты по истории: игра " + game.Name + ", эпоха " + epochText + ".");
-    lines.push_back("Тиражей: " + Dec(drawCount) + " (с " + DrawName(draws.front()) + " по " +
-                    DrawName(draws.back()) +
+    lines.push_back("Тиражей: " + Dec(drawCount) + " (с " + first + " по " + lastDraw +
                     "); ставок в тираже: " + std::to_string(tickets.Bets.size()) + ".");
     if (paidDraws == drawCount)
         lines.push_back("Выигрыши — суммы, выплаченные в тиражах (их хранит история).");
