@@ -15,6 +15,7 @@
 #include "archive/Messages.h"
 #include "base/Plural.h"
 #include "commands/CommandTable.h"
+#include "history/History.h"
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
 #include "tickets/GameFolders.h"
@@ -72,7 +73,8 @@ QStringList FiltersFor(const std::string& title) {
         return {QStringLiteral("Профили игр (*.toml)"), all};
     if (title == TicketsDialogTitle)
         return {QStringLiteral("Файлы билетов (*.txt)"), all};
-    return {QStringLiteral("Файлы тиражей (*.txt)"), all};
+    return {QStringLiteral("Файлы тиражей (*.txt)"),
+            QStringLiteral("Истории тиражей (*.tarvelo *.sqlite)"), all};
 }
 
 // Ctrl+C on the table copies its selected cells rather than the one current cell.
@@ -354,7 +356,7 @@ void TForm1::FormCreate() {
 
 void TForm1::N2Click() {
     const std::uint64_t before = state_->Revision;
-    const bool done = Run(&tarvelo::N2Click);
+    const bool done = Run(&tarvelo::OpenDrawsFileOrHistory);
     NoteLoadedFile(before, openDialogFileName_);
     if (done)
         OfferLastDraws(before);

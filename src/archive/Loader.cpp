@@ -74,9 +74,26 @@ class DrawLine {
     int lineNo_;
 };
 
+// The lines of a draws file held in memory, read as LineReader reads a file.
+class TextLines {
+  public:
+    explicit TextLines(std::string_view text) : lines_(SplitLines(text, LineRule::Text)) {}
+    bool Next(std::string& line) {
+        if (next_ >= lines_.size())
+            return false;
+        line = std::move(lines_[next_++]);
+        return true;
+    }
+    int LineNo() const { return static_cast<int>(next_); }
+
+  private:
+    std::vector<std::string> lines_;
+    size_t next_ = 0;
+};
+
 // Reads the header and at most MaxRows draws: a longer file is refused as too long, so nothing
 // past its 501st line can change the outcome and none of it is read.
-void ReadArchive(DrawArchive& archive, LineReader& reader) {
+template <typename Reader> void ReadArchive(DrawArchive& archive, Reader& reader) {
     std::string text;
     reader.Next(text);
     const DrawLine header(text, 1);
@@ -194,19 +211,15 @@ void AcceptDraws(AppState& state, Window& window) {
         window.ShowMessage(NotAllNumbersMessage);
 }
 
-} // namespace
-
-void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
-                   const std::string& shownName) {
+// What a load does once the source is open: `read` fills the archive.
+template <typename Read> void Load(AppState& state, Window& window, const Read& read) {
     NoteStateChange(state);
     state.FileLoaded = 1;
     state.Archive.DrawCount = 0;
     ForgetAnalyses(state);
     DrawArchive& archive = state.Archive;
     try {
-        LineReader reader(InputFile(path, shownName), LineRule::Text, MaxDrawsLineBytes);
-        RefuseReportFile(reader.File());
-        ReadArchive(archive, reader);
+        read(archive);
 
         if (archive.DrawCount > MaxAcceptedDraws) {
             window.ShowMessage(TooManyDrawsMessage);
@@ -226,6 +239,8 @@ void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
     }
 }
 
+} // namespace
+
 void KeepLastDraws(AppState& state, Window& window, int count) {
     DrawArchive& archive = state.Archive;
     if (count <= 0 || archive.DrawCount <= count)
@@ -243,6 +258,22 @@ void KeepLastDraws(AppState& state, Window& window, int count) {
         state.FileLoaded = 0;
         throw;
     }
+}
+
+void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
+                   const std::string& shownName) {
+    Load(state, window, [&](DrawArchive& archive) {
+        LineReader reader(InputFile(path, shownName), LineRule::Text, MaxDrawsLineBytes);
+        RefuseReportFile(reader.File());
+        ReadArchive(archive, reader);
+    });
+}
+
+void LoadDrawsText(AppState& state, Window& window, std::string_view text) {
+    Load(state, window, [&](DrawArchive& archive) {
+        TextLines lines(text);
+        ReadArchive(archive, lines);
+    });
 }
 
 void ReadDrawsFile(DrawArchive& archive, const std::string& path, const std::string& shownName) {

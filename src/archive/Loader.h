@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tarvelo {
 
@@ -21,6 +22,10 @@ void N2Click(AppState& state, Window& window);
 // (`path` when empty).
 void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
                    const std::string& shownName = {});
+
+// Loads a draws file's text as LoadDrawsFile loads the file (the current directory is the folder
+// of its reports): the draws of a history, seen by the commands as the same draws exported.
+void LoadDrawsText(AppState& state, Window& window, std::string_view text);
 
 // Reads a draws file into `archive` alone, with the loader's rules and refusals (a CommandError),
 // writing no report: the history of a game's second pool beside the main one.
