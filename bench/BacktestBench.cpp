@@ -4,8 +4,8 @@
 #include "ReferenceReplay.h"
 
 #include "backtest/GlobalCommands.h"
-#include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
+#include "base/NumberFormat.h"
 #include "forecast/Combination.h"
 
 #include <benchmark/benchmark.h>

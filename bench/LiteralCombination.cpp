@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 #include "ReferenceReplay.h"
 
-#include "archive/Integer.h"
+#include "base/Integer.h"
 #include "forecast/Combination.h"
 #include "stats/Report.h"
 

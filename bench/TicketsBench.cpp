@@ -1,7 +1,7 @@
 // The chances of sets of tickets and the check of many tickets against 200 draws.
 #include "BenchSupport.h"
 
-#include "significance/Random.h"
+#include "base/Random.h"
 #include "tickets/Game.h"
 #include "tickets/Odds.h"
 #include "tickets/Tickets.h"

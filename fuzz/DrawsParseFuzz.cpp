@@ -4,8 +4,8 @@
 // are the loader target's. Run from the "fuzz" preset (see README); seeds: fuzz/draws-parse-corpus.
 #include "archive/AppState.h"
 #include "archive/Loader.h"
-#include "textio/Utf8.h"
-#include "window/CommandError.h"
+#include "base/CommandError.h"
+#include "base/Utf8.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // one (TOML, then every key checked), writing nothing. Run from the "fuzz" preset (see README);
 // seeds: fuzz/profile-corpus and examples/games.
 #include "archive/AppState.h"
-#include "textio/Utf8.h"
+#include "base/CommandError.h"
+#include "base/Utf8.h"
 #include "tickets/Game.h"
-#include "window/CommandError.h"
 
 #include <cstdint>
 #include <cstdlib>

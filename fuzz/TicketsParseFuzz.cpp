@@ -2,9 +2,9 @@
 // read as `--tickets` reads one and checked line by line as the tickets editor checks it; the two
 // must agree. Nothing is written. Run from the "fuzz" preset (see README); seeds:
 // fuzz/tickets-corpus.
+#include "base/CommandError.h"
 #include "tickets/Game.h"
 #include "tickets/Tickets.h"
-#include "window/CommandError.h"
 
 #include <array>
 #include <cstdint>

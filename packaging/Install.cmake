@@ -4,6 +4,9 @@ include(GNUInstallDirs)
 install(TARGETS tarvelo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES examples/Help.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvelo)
 install(FILES examples/draws-6-45.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvelo/examples)
+# The game profiles, found by both programs beside their bin folder (tickets/GameFolders.h).
+install(DIRECTORY examples/games/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvelo/games
+  FILES_MATCHING PATTERN "*.toml")
 
 if(TARVELO_BUILD_GUI)
   install(TARGETS tarvelo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,11 +1,15 @@
 # Sourced by run.sh and test.sh: makes sure the Debian packages the build needs are installed.
+# tools/check-deps.sh checks that every header the code includes comes from one of them; dpkg-dev
+# and file build the Debian package (dpkg-shlibdeps, and CPack's look at what each file is).
 TARVELO_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev googletest
     libgtest-dev libbenchmark-dev fonts-liberation libboost-math-dev qt6-svg-dev
-    qt6-translations-l10n dpkg-dev libcsv-dev)
-# Needed by test.sh alone; the window-manager tests run on a virtual X server with openbox.
-TARVELO_TEST_PACKAGES=(clang-format xvfb xauth openbox x11-utils)
-# The fuzzing run of test.sh, which runs only when these are installed.
-TARVELO_FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)
+    qt6-translations-l10n dpkg-dev file libcsv-dev libtomlplusplus-dev)
+# The fuzz presets' compiler, libFuzzer and the sanitizers' runtimes (which clang-14 only
+# recommends).
+TARVELO_FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
+# Needed by test.sh alone: the formatting, the fuzzing runs, and the window-manager tests on a
+# virtual X server with openbox.
+TARVELO_TEST_PACKAGES=(clang-format xvfb xauth openbox x11-utils "${TARVELO_FUZZ_PACKAGES[@]}")
 
 tarvelo_install_deps() {
     local missing=() pkg

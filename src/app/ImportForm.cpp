@@ -2,7 +2,7 @@
 
 #include "app/Unit1_copy.h"
 #include "archive/Loader.h"
-#include "archive/Plural.h"
+#include "base/Plural.h"
 #include "import/ImportChoices.h"
 #include "textio/TextFile.h"
 

@@ -15,11 +15,13 @@
 #include "commands/CommandTable.h"
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
+#include "tickets/GameFolders.h"
 #include "tickets/Messages.h"
 #include "tickets/TicketsCommands.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -704,8 +706,23 @@ void TForm1::ExecOver(QDialog& box) {
 }
 
 std::optional<std::string> TForm1::RunOpenDialog(const std::string& title) {
-    const OpenDialogRequest request{FromUtf8(title), initialDir_, openDialogFileName_,
-                                    FiltersFor(title)};
+    OpenDialogRequest request{FromUtf8(title), initialDir_, openDialogFileName_, FiltersFor(title)};
+    if (title == GameDialogTitle) {
+        // Profiles live apart from draws files: the dialog starts at the game chosen last, and
+        // before there is one among the installed profiles.
+        const QString game = QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+                                 .value(QStringLiteral("Tickets/Game"))
+                                 .toString();
+        if (!game.isEmpty() && QFileInfo(game).isFile()) {
+            request.initialDir = QFileInfo(game).absolutePath();
+            request.fileName = game;
+        } else if (const auto folders =
+                       GameFolders(QCoreApplication::applicationDirPath().toStdString());
+                   !folders.empty()) {
+            request.initialDir = QString::fromStdString(folders.front().string());
+            request.fileName.clear();
+        }
+    }
     std::optional<QString> chosen;
     if (boxes_.openDialog) {
         chosen = boxes_.openDialog(request);

@@ -2,9 +2,9 @@
 
 #include "app/Unit1_copy.h"
 #include "archive/AppState.h"
+#include "base/CommandError.h"
 #include "tickets/TicketsCommands.h"
 #include "wheel/Messages.h"
-#include "window/CommandError.h"
 
 #include <QApplication>
 #include <QCheckBox>

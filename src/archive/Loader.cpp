@@ -2,12 +2,12 @@
 
 #include "archive/AppState.h"
 #include "archive/DrawsFileLayout.h"
-#include "archive/Integer.h"
 #include "archive/Messages.h"
 #include "archive/ReportFiles.h"
+#include "base/CommandError.h"
+#include "base/Integer.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
-#include "window/CommandError.h"
 #include "window/Window.h"
 
 #include <algorithm>

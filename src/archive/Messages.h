@@ -3,7 +3,7 @@
 // Every text of this layer that the user sees, in one place, so that its wording is found and
 // reviewed here.
 
-#include "archive/Integer.h"
+#include "base/Integer.h"
 #include "textio/Messages.h"
 
 #include <cstdint>

@@ -1,14 +1,14 @@
 #include "backtest/BacktestCommands.h"
 
 #include "archive/AppState.h"
-#include "archive/Integer.h"
 #include "archive/ReportFiles.h"
 #include "backtest/Messages.h"
-#include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
+#include "base/CommandError.h"
+#include "base/Integer.h"
+#include "base/NumberFormat.h"
 #include "stats/Ranking.h"
 #include "stats/Report.h"
-#include "window/CommandError.h"
 #include "window/Window.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "backtest/ColumnSums.h"
 
-#include "backtest/CpuFeatures.h"
 #include "backtest/Replay.h"
+#include "base/CpuFeatures.h"
 
 #include <algorithm>
 #include <cstring>

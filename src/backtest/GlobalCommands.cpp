@@ -1,11 +1,11 @@
 #include "backtest/GlobalCommands.h"
 
-#include "archive/Integer.h"
 #include "archive/Messages.h"
 #include "archive/ReportFiles.h"
 #include "backtest/Messages.h"
-#include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
+#include "base/Integer.h"
+#include "base/NumberFormat.h"
 #include "stats/Ranking.h"
 #include "stats/Report.h"
 #include "window/Window.h"

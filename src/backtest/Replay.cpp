@@ -1,6 +1,6 @@
 #include "backtest/Replay.h"
 
-#include "backtest/CpuFeatures.h"
+#include "base/CpuFeatures.h"
 
 #include <algorithm>
 #include <bit>

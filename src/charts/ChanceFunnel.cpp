@@ -1,7 +1,7 @@
 #include "charts/ChanceFunnel.h"
 
 #include "archive/AppState.h"
-#include "significance/Random.h"
+#include "base/Random.h"
 #include "significance/Significance.h"
 
 #include <algorithm>

@@ -1,16 +1,17 @@
 #include "charts/ChartData.h"
 
-#include "archive/Integer.h"
-#include "archive/Plural.h"
 #include "backtest/GlobalCommands.h"
 #include "backtest/Messages.h"
-#include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
+#include "base/Integer.h"
+#include "base/NumberFormat.h"
+#include "base/PValue.h"
+#include "base/Plural.h"
+#include "base/Random.h"
 #include "charts/ChanceFunnel.h"
 #include "charts/Messages.h"
 #include "significance/ChanceLaw.h"
 #include "significance/Check.h"
-#include "significance/Random.h"
 #include "significance/Significance.h"
 #include "stats/Ranking.h"
 
@@ -28,10 +29,6 @@ namespace {
 
 // Room above the highest value, so that no bar or line touches the top of the plot.
 constexpr double Headroom = 1.08;
-
-std::string Percent(double value) {
-    return FormatFixed2(value) + " %";
-}
 
 bool HasDraws(const AppState& state) {
     const DrawArchive& a = state.Archive;
@@ -356,18 +353,30 @@ ChartData SearchChart(const AppState& state) {
         std::clamp(std::lround(std::sqrt(static_cast<double>(sorted.size()))), long{10}, long{40}));
     const double width = high > low ? (high - low) / bins : 1.0;
     // The bins are laid from the observed value both ways, so that none straddles it: the marked
-    // bars then hold exactly the histories that count towards p, ties included.
-    const auto below = static_cast<std::int32_t>(std::ceil((observed - low) / width));
+    // bars then hold exactly the histories that count towards p, ties included. Which side a
+    // history falls on is decided on the fractions, as p itself is: two equal efficiencies summed
+    // in another order differ in their last bits as doubles, and a tie would then fall below.
+    const bool exact = search.SimulatedExact.size() == search.Simulated.size();
+    std::vector<bool> notBelow(search.Simulated.size());
+    for (size_t i = 0; i < notBelow.size(); ++i)
+        notBelow[i] = exact ? CompareExact(search.SimulatedExact[i], search.ObservedExact) >= 0
+                            : search.Simulated[i] >= observed;
+    // A history below the observed value by its fraction but not by its double still needs a bar.
+    const bool anyBelow = std::find(notBelow.begin(), notBelow.end(), false) != notBelow.end();
+    const auto below = std::max<std::int32_t>(
+        anyBelow ? 1 : 0, static_cast<std::int32_t>(std::ceil((observed - low) / width)));
     const auto atOrAbove =
         std::max<std::int32_t>(1, static_cast<std::int32_t>(std::ceil((high - observed) / width)));
     const std::int32_t total = below + atOrAbove;
     const double origin = observed - below * width;
     std::vector<double> counts(static_cast<size_t>(total), 0);
-    for (const double v : sorted) {
+    for (size_t i = 0; i < search.Simulated.size(); ++i) {
+        const double v = search.Simulated[i];
         const std::int32_t b =
-            v >= observed
-                ? below + std::min(atOrAbove - 1, static_cast<std::int32_t>((v - observed) / width))
-                : std::max(0, below - 1 - static_cast<std::int32_t>((observed - v) / width));
+            notBelow[i] ? below + std::clamp(static_cast<std::int32_t>((v - observed) / width), 0,
+                                             atOrAbove - 1)
+                        : std::clamp(below - 1 - static_cast<std::int32_t>((observed - v) / width),
+                                     0, below - 1);
         counts[static_cast<size_t>(b)] += 1;
     }
 

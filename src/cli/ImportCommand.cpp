@@ -3,14 +3,14 @@
 #include "archive/AppState.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
+#include "base/CommandError.h"
+#include "base/Utf8.h"
 #include "cli/CliWindow.h"
 #include "cli/UsageError.h"
 #include "import/Import.h"
 #include "import/ImportChoices.h"
 #include "textio/TextFile.h"
-#include "textio/Utf8.h"
 #include "window/Command.h"
-#include "window/CommandError.h"
 #include "window/RecordingWindow.h"
 
 #include <CLI/CLI.hpp>

@@ -1,12 +1,14 @@
 #include "cli/TicketsCommand.h"
 
 #include "archive/AppState.h"
+#include "base/CommandError.h"
 #include "cli/CliWindow.h"
 #include "cli/UsageError.h"
 #include "textio/TextFile.h"
+#include "tickets/Game.h"
+#include "tickets/GameFolders.h"
 #include "tickets/TicketsCommands.h"
 #include "window/Command.h"
-#include "window/CommandError.h"
 
 #include <CLI/CLI.hpp>
 
@@ -22,13 +24,16 @@ const char* const OddsHelp =
     "tarvelo-cli odds — шансы набора билетов в одном тираже, без истории тиражей.\n"
     "\n"
     "Запуск: tarvelo-cli odds --game ИГРА --tickets БИЛЕТЫ [--grid ФАЙЛ] [--seed ЧИСЛО] [-q]\n"
+    "        tarvelo-cli odds --list-games\n"
     "\n"
     "Для каждой категории приза — вероятность, что лучший выигрыш набора именно она,\n"
     "ожидаемое число выигрышных ставок и выигрыш за тираж; то же для стольких же случайных\n"
     "ставок. Отчёт shansy.txt пишется в текущую папку, его текст печатается.\n"
     "\n"
     "Параметры:\n"
-    "  --game ФАЙЛ           профиль игры (TOML): поля, цена, призы\n"
+    "  --game ИГРА           профиль игры (TOML): поля, цена, призы; файл или имя\n"
+    "                        установленного профиля (lotto-6-45)\n"
+    "  --list-games          перечислить установленные профили игр: имя, поля, файл\n"
     "  --tickets ФАЙЛ        билеты, по одному в строке; числа второго поля после «|» или «+»\n"
     "  --grid ФАЙЛ           записать таблицу в ФАЙЛ, столбцы через табуляцию\n"
     "  --seed ЧИСЛО          начальное число моделирования, когда точный расчёт слишком долог (1)\n"
@@ -64,6 +69,39 @@ bool CheckTicketsFiles(const TicketsOptions& options, const char* command) {
     return true;
 }
 
+bool ResolveGameArgument(std::string& game) {
+    try {
+        game = ResolveGameFile(game, GameFolders());
+    } catch (const CommandError& error) {
+        std::cerr << error.what() << '\n';
+        return false;
+    }
+    return true;
+}
+
+int ListShippedGames() {
+    int status = ExitOk;
+    const std::vector<std::filesystem::path> folders = GameFolders();
+    const std::vector<ShippedGame> games = ShippedGames(folders);
+    if (games.empty()) {
+        std::cerr << "Профили игр не установлены (share/tarvelo/games).\n";
+        return status;
+    }
+    for (const ShippedGame& shipped : games) {
+        try {
+            const GameProfile game = LoadGameProfile(shipped.File.string());
+            std::string pools = std::to_string(game.K) + " из " + std::to_string(game.N);
+            if (game.HasSecond())
+                pools += " + " + std::to_string(game.K2) + " из " + std::to_string(game.N2);
+            std::cout << shipped.Name << '\t' << pools << '\t' << shipped.File.string() << '\n';
+        } catch (const CommandError& error) {
+            std::cerr << error.what() << '\n';
+            status = ExitError;
+        }
+    }
+    return status;
+}
+
 int RunOddsCommand(int argc, char** argv) {
     CLI::App app{"", "tarvelo-cli odds"};
     app.formatter_fn([](const CLI::App*, const std::string&, CLI::AppFormatMode) {
@@ -73,7 +111,9 @@ int RunOddsCommand(int argc, char** argv) {
     TicketsOptions options;
     std::string gridFile;
     bool quiet = false;
+    bool listGames = false;
     app.add_option("--game", options.GameFile);
+    app.add_flag("--list-games", listGames);
     app.add_option("--tickets", options.TicketsFile);
     app.add_option("--grid", gridFile);
     app.add_option("--seed", options.Seed);
@@ -86,6 +126,10 @@ int RunOddsCommand(int argc, char** argv) {
         std::cerr << UsageErrorText(error) << "\nСправка: tarvelo-cli odds --help\n";
         return ExitUsage;
     }
+    if (listGames)
+        return ListShippedGames();
+    if (!options.GameFile.empty() && !ResolveGameArgument(options.GameFile))
+        return ExitUsage;
     if (!CheckTicketsFiles(options, "odds"))
         return ExitUsage;
 

@@ -6,13 +6,18 @@ namespace tarvelo {
 
 struct TicketsOptions;
 
-// `tarvelo-cli odds --game GAME --tickets TICKETS [--grid FILE] [--seed N]`: argv[0] is "odds".
+// `tarvelo-cli odds --game GAME --tickets TICKETS [--grid FILE] [--seed N]`, or `tarvelo-cli odds
+// --list-games`: argv[0] is "odds".
 // Returns the exit status.
 int RunOddsCommand(int argc, char** argv);
 
 // Reads the profile and the tickets named in `options` before any command runs, so that a
 // missing or refused one is a usage error (status 64): prints why and returns false.
 bool CheckTicketsFiles(const TicketsOptions& options, const char* command);
+
+// Turns a --game argument that names a shipped profile into its file; prints why and returns
+// false when it names neither a file nor a shipped profile.
+bool ResolveGameArgument(std::string& game);
 
 // A path that stays right after the load has changed the current directory.
 std::string AbsolutePath(const std::string& path);

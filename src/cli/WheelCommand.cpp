@@ -1,11 +1,12 @@
 #include "cli/WheelCommand.h"
 
 #include "archive/ReportFiles.h"
+#include "base/CommandError.h"
 #include "cli/CliWindow.h"
+#include "cli/TicketsCommand.h"
 #include "cli/UsageError.h"
 #include "wheel/Messages.h"
 #include "wheel/WheelCommands.h"
-#include "window/CommandError.h"
 
 #include <CLI/CLI.hpp>
 
@@ -34,9 +35,11 @@ const char* const WheelHelp =
     "  --if M            ...если среди выпавших не меньше M номеров пула\n"
     "  --full            полное колесо: все комбинации номеров пула\n"
     "  --keys КЛЮЧИ      ключевые номера: стоят в каждом билете, гарантия — об остальных\n"
-    "  --game ИГРА       профиль игры (TOML): поле, тираж и призы; отчёт даёт точные шансы\n"
-    "                    каждой категории и ожидаемый выигрыш билетов колеса рядом со\n"
-    "                    столькими же случайными ставками; K по умолчанию - из профиля\n"
+    "  --game ИГРА       профиль игры (TOML): файл или имя установленного профиля\n"
+    "                    (tarvelo-cli odds --list-games); поле, тираж и призы берутся из\n"
+    "                    него, отчёт даёт точные шансы каждой категории и ожидаемый выигрыш\n"
+    "                    билетов колеса рядом со столькими же случайными ставками; K по\n"
+    "                    умолчанию - из профиля\n"
     "  --n N             наибольший номер игры (для вероятности условия и проверки номеров)\n"
     "  --drawn D         номеров в тираже (по умолчанию K)\n"
     "  --seconds С       время на поиск, секунд (по умолчанию 10)\n"
@@ -119,6 +122,8 @@ int RunWheelCommand(int argc, char** argv) {
     if (!gameFile.empty()) {
         if (request.N > 0 || request.Drawn > 0)
             return usage("С профилем игры поле и тираж берутся из него: --n и --drawn не нужны.");
+        if (!ResolveGameArgument(gameFile))
+            return ExitUsage;
         try {
             game = LoadGameProfile(gameFile);
         } catch (const CommandError& error) {

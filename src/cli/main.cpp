@@ -2,6 +2,8 @@
 #include "archive/AppState.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
+#include "base/CommandError.h"
+#include "base/Utf8.h"
 #include "cli/ChartDataFile.h"
 #include "cli/CliWindow.h"
 #include "cli/ImportCommand.h"
@@ -12,7 +14,6 @@
 #include "textio/Messages.h"
 #include "textio/TextFile.h"
 #include "window/Command.h"
-#include "window/CommandError.h"
 #include "window/RecordingWindow.h"
 
 #include <CLI/CLI.hpp>
@@ -118,8 +119,7 @@ constexpr OwnCommandLine OwnCommandLines[] = {
 
 // Pads to a width in characters, not bytes: the help is Russian UTF-8.
 std::string Padded(std::string_view text, size_t width) {
-    const size_t characters = static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    const size_t characters = Utf8Length(text);
     return std::string(text) + std::string(width > characters ? width - characters : 1, ' ');
 }
 
@@ -148,7 +148,8 @@ std::string HelpText() {
         {"", "дают тот же отчёт"},
         {"--null fair|shuffled", "что моделирует significance: честные тиражи (fair) или"},
         {"", "настоящие тиражи в случайном порядке (shuffled)"},
-        {"--game ФАЙЛ", "профиль игры (TOML) для команды tickets"},
+        {"--game ИГРА", "профиль игры (TOML) для команды tickets: файл или имя"},
+        {"", "установленного профиля (tarvelo-cli odds --list-games)"},
         {"--tickets ФАЙЛ", "билеты для команды tickets, по одному в строке"},
         {"--second ФАЙЛ", "тиражи второго поля игры (файл тиражей K2 из N2 с теми же"},
         {"", "номерами тиражей)"},
@@ -306,6 +307,8 @@ int Run(int argc, char** argv) {
         }
     }
 
+    if (!tickets.GameFile.empty() && !ResolveGameArgument(tickets.GameFile))
+        return ExitUsage;
     // The load changes the current directory.
     tickets.GameFile = AbsolutePath(tickets.GameFile);
     tickets.TicketsFile = AbsolutePath(tickets.TicketsFile);

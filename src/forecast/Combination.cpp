@@ -1,9 +1,9 @@
 #include "forecast/Combination.h"
 
 #include "archive/AppState.h"
-#include "archive/Integer.h"
 #include "archive/ReportFiles.h"
 #include "backtest/GlobalCommands.h"
+#include "base/Integer.h"
 #include "forecast/Messages.h"
 #include "stats/Report.h"
 #include "window/Window.h"

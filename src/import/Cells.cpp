@@ -1,6 +1,7 @@
 #include "import/Cells.h"
 
-#include "archive/Integer.h"
+#include "base/Integer.h"
+#include "base/Utf8.h"
 
 #include <string>
 
@@ -21,7 +22,7 @@ std::string Shortened(std::string_view text) {
     for (size_t count = 0; at < text.size() && count < Shown; ++count)
         do
             ++at;
-        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+        while (at < text.size() && IsUtf8Continuation(static_cast<unsigned char>(text[at])));
     return at == text.size() ? std::string(text) : std::string(text.substr(0, at)) + "…";
 }
 

@@ -1,6 +1,7 @@
 #include "import/Import.h"
 
-#include "archive/Integer.h"
+#include "base/Integer.h"
+#include "base/Plural.h"
 #include "import/Cells.h"
 #include "import/ColumnGuess.h"
 #include "import/ImportChoices.h"
@@ -10,10 +11,10 @@
 #include "archive/AppState.h"
 #include "archive/DrawsFileLayout.h"
 #include "archive/ReportFiles.h"
+#include "base/CommandError.h"
 #include "textio/Messages.h"
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
-#include "window/CommandError.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -165,15 +166,7 @@ std::string GameError(std::span<const int> numbers, int K, int N, bool nGiven) {
 }
 
 std::string RowsText(long long count) {
-    const long long tens = count % 100;
-    const long long ones = count % 10;
-    if (tens >= 11 && tens <= 14)
-        return Dec(count) + " строк";
-    if (ones == 1)
-        return Dec(count) + " строка";
-    if (ones >= 2 && ones <= 4)
-        return Dec(count) + " строки";
-    return Dec(count) + " строк";
+    return CountOf(count, RowsNominative);
 }
 
 // A long list of skipped rows, one line for each kind: how many, where, and the first in full.

@@ -4,9 +4,9 @@
 // game they make, the order of the draws, the window of the latest draws, their numbers and the
 // file that the loader reads.
 
+#include "base/CommandError.h"
 #include "import/Dates.h"
 #include "import/SourceTable.h"
-#include "window/CommandError.h"
 
 #include <cstddef>
 #include <map>

@@ -4,7 +4,7 @@
 // found and reviewed here. The summary's own lines stay with ImportSummary.
 
 #include "archive/AppState.h"
-#include "archive/Integer.h"
+#include "base/Integer.h"
 
 #include <string>
 #include <string_view>

@@ -1,9 +1,9 @@
 #include "archive/AppState.h"
-#include "archive/Integer.h"
+#include "base/CommandError.h"
+#include "base/Integer.h"
 #include "import/Cells.h"
 #include "import/Import.h"
 #include "import/Messages.h"
-#include "window/CommandError.h"
 
 #include <algorithm>
 #include <array>

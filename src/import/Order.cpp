@@ -1,10 +1,10 @@
 #include "import/Order.h"
 
 #include "archive/AppState.h"
-#include "archive/Integer.h"
+#include "base/CommandError.h"
+#include "base/Integer.h"
 #include "import/Cells.h"
 #include "import/Messages.h"
-#include "window/CommandError.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,6 @@
 #include "import/SourceTable.h"
 
+#include "base/Utf8.h"
 #include "import/ImportChoices.h"
 #include "textio/TextCodec.h"
 
@@ -14,118 +15,6 @@
 namespace tarvelo {
 
 namespace {
-
-// The length of the valid UTF-8 sequence at `at`; 0 when there is none.
-size_t Utf8SequenceAt(std::string_view text, size_t at) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char c = byte(at);
-    if (c < 0x80)
-        return 1;
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        low = c == 0xE0 ? 0xA0 : 0x80;
-        high = c == 0xED ? 0x9F : 0xBF;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        low = c == 0xF0 ? 0x90 : 0x80;
-        high = c == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
-        return 0;
-    for (size_t k = 2; k < length; ++k)
-        if ((byte(at + k) & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
-bool ValidUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        // Runs of ASCII at once: most of a result file.
-        while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80)
-            ++i;
-        if (i == text.size())
-            break;
-        const size_t length = Utf8SequenceAt(text, i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
-
-// Every byte that starts no valid sequence becomes U+FFFD.
-std::string RepairUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const size_t length = Utf8SequenceAt(text, i);
-        if (length == 0) {
-            out += Replacement;
-            ++i;
-        } else {
-            out.append(text.substr(i, length));
-            i += length;
-        }
-    }
-    return out;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// A surrogate without its partner, or a last odd byte, becomes U+FFFD and the text goes on with
-// the next whole unit: one bad unit never shifts the rest of the file by a byte.
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
-    std::string out;
-    out.reserve(bytes.size());
-    const auto unit = [&](size_t i) -> char32_t {
-        const auto a = static_cast<unsigned char>(bytes[i]);
-        const auto b = static_cast<unsigned char>(bytes[i + 1]);
-        return bigEndian ? char32_t(a << 8 | b) : char32_t(b << 8 | a);
-    };
-    size_t i = 0;
-    for (; i + 1 < bytes.size(); i += 2) {
-        const char32_t c = unit(i);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
-            const char32_t low = unit(i + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        if (c >= 0xD800 && c <= 0xDFFF)
-            out += Replacement;
-        else
-            AppendUtf8(out, c);
-    }
-    if (i < bytes.size())
-        out += Replacement;
-    return out;
-}
 
 // UTF-16 without a mark still shows itself: ASCII text leaves every other byte zero.
 std::optional<SourceEncoding> GuessUtf16(std::string_view bytes) {

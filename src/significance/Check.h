@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/PValue.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -86,17 +88,6 @@ struct TableColumn {
 };
 // Sizes StringGrid1 for `rows` rows below the header row and writes the column titles.
 void StartTable(Window& window, int rows, std::initializer_list<TableColumn> columns);
-
-inline constexpr double SignificanceLevel = 0.05;
-
-// A p-value as the reports write it: "p = 0.012", a dot and at least two significant digits,
-// more where fewer would put the written value on the other side of SignificanceLevel than p
-// (0.0502 is written 0.0502, not 0.050); never 0, and "p < 0.000001" below a millionth.
-std::string FormatP(double p);
-// The same number without "p = " ("< 0.000001" below a millionth), for a probability that is
-// not a check's p-value.
-std::string FormatProbability(double p);
-inline constexpr double SmallestWrittenP = 1e-6;
 
 // The last line of a check against a fair lottery: whether a fair lottery gives such a result
 // rarely (p <= SignificanceLevel) or often. It says how often chance does it, never that a

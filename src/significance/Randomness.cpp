@@ -1,12 +1,13 @@
 #include "significance/Randomness.h"
 
-#include "archive/Integer.h"
-#include "archive/Plural.h"
 #include "archive/ReportFiles.h"
-#include "backtest/NumberFormat.h"
+#include "base/Integer.h"
+#include "base/NumberFormat.h"
+#include "base/Plural.h"
+#include "base/Random.h"
 #include "significance/ChanceLaw.h"
 #include "significance/Check.h"
-#include "significance/Random.h"
+#include "significance/FairDraws.h"
 #include "stats/Report.h"
 #include "window/Window.h"
 

@@ -1,15 +1,16 @@
 #include "significance/Significance.h"
 
-#include "archive/Integer.h"
-#include "archive/Plural.h"
 #include "archive/ReportFiles.h"
-#include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
 #include "backtest/Selection.h"
+#include "base/CommandError.h"
+#include "base/Integer.h"
+#include "base/NumberFormat.h"
+#include "base/Plural.h"
+#include "base/Random.h"
 #include "significance/ChanceLaw.h"
-#include "significance/Random.h"
+#include "significance/FairDraws.h"
 #include "stats/Report.h"
-#include "window/CommandError.h"
 #include "window/Window.h"
 
 #include <algorithm>

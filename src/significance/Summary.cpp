@@ -1,7 +1,7 @@
 #include "significance/Summary.h"
 
-#include "archive/Integer.h"
 #include "archive/ReportFiles.h"
+#include "base/Integer.h"
 #include "significance/Check.h"
 #include "significance/Messages.h"
 #include "stats/Report.h"

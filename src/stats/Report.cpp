@@ -1,6 +1,6 @@
 #include "stats/Report.h"
 
-#include "archive/Integer.h"
+#include "base/Integer.h"
 #include "textio/TextFile.h"
 #include "window/Window.h"
 

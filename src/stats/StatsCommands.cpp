@@ -1,9 +1,9 @@
 #include "stats/StatsCommands.h"
 
 #include "archive/AppState.h"
-#include "archive/Integer.h"
 #include "archive/Messages.h"
 #include "archive/ReportFiles.h"
+#include "base/Integer.h"
 #include "stats/Ranking.h"
 #include "stats/Report.h"
 #include "window/Window.h"

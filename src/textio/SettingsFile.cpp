@@ -1,9 +1,12 @@
 #include "textio/SettingsFile.h"
 
+#include "base/CommandError.h"
 #include "textio/Messages.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
-#include "window/CommandError.h"
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace tarvelo {
 
@@ -15,6 +18,10 @@ constexpr size_t MaxSettingsLineBytes = 64 * 1024;
 } // namespace
 
 std::string ReadSettingsFolder() {
+    // lstat, so that a link to nothing counts as a damaged op.set, not as none.
+    struct stat status {};
+    if (::lstat(SettingsFileName, &status) != 0 && errno == ENOENT)
+        return {};
     LineReader reader(InputFile(SettingsFileName), LineRule::Text, MaxSettingsLineBytes);
     std::string line;
     reader.Next(line);

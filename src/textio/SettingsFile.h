@@ -8,8 +8,8 @@ namespace tarvelo {
 // open dialog starts; anything after it is not read.
 inline constexpr const char* SettingsFileName = "op.set";
 
-// The folder of op.set as UTF-8 (empty: no folder); throws CommandError when op.set cannot be
-// read.
+// The folder of op.set as UTF-8 (empty: no folder). No op.set at all, as on the first start in a
+// folder, is no folder; an op.set that is there but cannot be read throws CommandError.
 std::string ReadSettingsFolder();
 
 // Replaces op.set by `folder` and a line end. A folder with a line break, or with a character

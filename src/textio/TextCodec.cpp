@@ -1,59 +1,17 @@
 #include "textio/TextCodec.h"
 
+#include "base/CommandError.h"
+#include "base/Utf8.h"
 #include "textio/Messages.h"
-#include "textio/Utf8.h"
-#include "window/CommandError.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <iconv.h>
 #include <optional>
-#include <system_error>
 
 namespace tarvelo {
 
 namespace {
-
-class Converter {
-  public:
-    explicit Converter(const char* from) : cd_(iconv_open("UTF-8", from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::system_error(errno, std::generic_category(), "iconv_open");
-    }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Converts the whole input to UTF-8; a byte that begins no valid sequence becomes U+FFFD.
-    std::string ToUtf8(std::string_view input) {
-        std::string out;
-        out.reserve(input.size() * 2);
-        char* in = const_cast<char*>(input.data());
-        size_t inLeft = input.size();
-        char buffer[1024];
-        while (inLeft > 0) {
-            char* outPtr = buffer;
-            size_t outLeft = sizeof buffer;
-            size_t rc = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
-            out.append(buffer, static_cast<size_t>(outPtr - buffer));
-            if (rc != static_cast<size_t>(-1))
-                continue;
-            if (errno == E2BIG)
-                continue;
-            // EILSEQ or EINVAL: an invalid or incomplete sequence at `in`.
-            out += "\xEF\xBF\xBD";
-            ++in;
-            --inLeft;
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        }
-        return out;
-    }
-
-  private:
-    iconv_t cd_;
-};
 
 // The characters of bytes 0x80..0xFF; 0 for 0x98, which Windows-1251 leaves undefined. The
 // table, not iconv, converts Windows-1251 both ways: iconv would need its loadable modules at run
@@ -132,13 +90,7 @@ std::string TableCp1251ToUtf8(std::string_view bytes) {
             out += "\xEF\xBF\xBD"; // U+FFFD
             continue;
         }
-        if (c < 0x800) {
-            out += static_cast<char>(0xC0 | c >> 6);
-        } else {
-            out += static_cast<char>(0xE0 | c >> 12);
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        }
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        AppendUtf8(out, c);
     }
     return out;
 }
@@ -172,10 +124,6 @@ std::string Utf8ToCp1251(std::string_view utf8) {
 
 std::string Cp1251ToUtf8(std::string_view bytes) {
     return TableCp1251ToUtf8(bytes);
-}
-
-std::string ToUtf8(std::string_view bytes, const char* encoding) {
-    return Converter(encoding).ToUtf8(bytes);
 }
 
 } // namespace tarvelo

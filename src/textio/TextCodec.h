@@ -10,8 +10,5 @@ namespace tarvelo {
 std::string Utf8ToCp1251(std::string_view utf8);
 // Bytes that Windows-1251 leaves undefined become U+FFFD.
 std::string Cp1251ToUtf8(std::string_view bytes);
-// Text in any encoding iconv knows ("UTF-16LE", "UTF-16BE", ...) to UTF-8; sequences that
-// cannot be converted become U+FFFD.
-std::string ToUtf8(std::string_view bytes, const char* encoding);
 
 } // namespace tarvelo

@@ -1,9 +1,9 @@
 #include "textio/TextFile.h"
 
+#include "base/CommandError.h"
+#include "base/Utf8.h"
 #include "textio/Messages.h"
 #include "textio/TextCodec.h"
-#include "textio/Utf8.h"
-#include "window/CommandError.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,10 +1,11 @@
 #include "tickets/Game.h"
 
 #include "archive/AppState.h"
+#include "base/Combinatorics.h"
+#include "base/CommandError.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 #include "tickets/Messages.h"
-#include "window/CommandError.h"
 
 #include <toml++/toml.h>
 
@@ -83,13 +84,6 @@ class ProfileReader {
     std::string file_;
 };
 
-double Binomial(int n, int k) {
-    double value = 1;
-    for (int i = 1; i <= k; ++i)
-        value = value * (n - k + i) / i;
-    return value;
-}
-
 } // namespace
 
 std::string PrizeTier::Caption() const {
@@ -158,7 +152,7 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
     }
     if (const toml::node* second = root.get("second")) {
         std::tie(game.K2, game.N2) = reader.Pool(*second, "second", MaxK, MaxN);
-        if (Binomial(game.N2, game.K2) > MaxSecondDraws)
+        if (static_cast<double>(Binomial(game.N2, game.K2)) > MaxSecondDraws)
             reader.Fail(second, "second", "второе поле слишком велико для точного расчёта.");
     }
     if (const toml::node* sold = root.get("tickets_sold")) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "textio/Messages.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Every text of this layer that the user sees outside its reports, in one place.
 
@@ -44,6 +47,17 @@ inline constexpr const char* GameDialogTitle = "Профиль игры";
 inline constexpr const char* NoTicketsMessage = "В файле билетов нет ни одного билета.";
 inline constexpr const char* NoDrawsToCheckMessage =
     "В файле тиражей нет ни одного тиража: проверять билеты не на чем.";
+// A --game that names neither a file nor a shipped profile.
+inline std::string UnknownGameMessage(const std::string& name,
+                                      const std::vector<std::string>& shipped) {
+    std::string text = "Нет ни файла, ни профиля игры " + QuoteForMessage(name) + ". ";
+    if (shipped.empty())
+        return text + "Профили игр не установлены.";
+    text += "Профили игр:";
+    for (size_t i = 0; i < shipped.size(); ++i)
+        text += (i > 0 ? ", " : " ") + shipped[i];
+    return text + ".";
+}
 inline constexpr const char* NoGameMessage = "Не выбран профиль игры.";
 inline constexpr const char* NoTicketsFileMessage = "Не выбран файл билетов.";
 inline constexpr const char* NoSecondHistoryMessage =

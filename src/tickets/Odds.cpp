@@ -1,6 +1,7 @@
 #include "tickets/Odds.h"
 
-#include "significance/Random.h"
+#include "base/Combinatorics.h"
+#include "base/Random.h"
 #include "tickets/Game.h"
 #include "tickets/Tickets.h"
 
@@ -14,17 +15,16 @@ namespace tarvelo {
 namespace {
 
 // Counts of draws: C(80, 20) times C(80, 20) still fits.
-__extension__ typedef unsigned __int128 Count;
+using Count = UInt128;
 
-// C(n, k) for n <= 80 and k <= 20: at most C(80, 20), which fits 64 bits.
+// C(n, k) for n <= 80 and k <= 20, looked up: the walk over the splits asks for one at every
+// step. At most C(80, 20), which fits 64 bits.
 class Binomials {
   public:
     Binomials() {
-        for (int n = 0; n <= 80; ++n) {
-            table_[n][0] = 1;
-            for (int k = 1; k <= 20; ++k)
-                table_[n][k] = n == 0 ? 0 : table_[n - 1][k - 1] + table_[n - 1][k];
-        }
+        for (int n = 0; n <= 80; ++n)
+            for (int k = 0; k <= 20; ++k)
+                table_[n][k] = Binomial(n, k);
     }
     std::uint64_t operator()(int n, int k) const {
         return n < 0 || k < 0 || k > n || k > 20 ? 0 : table_[n][k];

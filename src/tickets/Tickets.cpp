@@ -1,13 +1,15 @@
 #include "tickets/Tickets.h"
 
-#include "archive/Integer.h"
-#include "backtest/CpuFeatures.h"
+#include "base/Combinatorics.h"
+#include "base/CommandError.h"
+#include "base/CpuFeatures.h"
+#include "base/Integer.h"
+#include "base/Plural.h"
+#include "base/Utf8.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
-#include "textio/Utf8.h"
 #include "tickets/Game.h"
 #include "tickets/Messages.h"
-#include "window/CommandError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,25 +19,6 @@ namespace tarvelo {
 namespace {
 
 constexpr size_t MaxTicketsBytes = 4 << 20;
-
-std::string Plural(int n, const char* one, const char* few, const char* many) {
-    const int tens = n % 100;
-    const int ones = n % 10;
-    if (tens >= 11 && tens <= 14)
-        return many;
-    if (ones == 1)
-        return one;
-    if (ones >= 2 && ones <= 4)
-        return few;
-    return many;
-}
-
-double Binomial(int n, int k) {
-    double value = 1;
-    for (int i = 1; i <= k; ++i)
-        value = value * (n - k + i) / i;
-    return value;
-}
 
 // Every k-subset of `numbers`, in order, as masks.
 std::vector<NumberBits> Combinations(const std::vector<int>& numbers, int k) {
@@ -105,8 +88,8 @@ void Count(const std::vector<int>& numbers, int needed, int highest, const char*
     const int count = static_cast<int>(numbers.size());
     if (count < needed)
         Fail(std::string("в ") + pool + " " + std::to_string(count) + " " +
-             Plural(count, "число", "числа", "чисел") + ", а нужно не меньше " +
-             std::to_string(needed) + ".");
+             FormAfter(count, ValuesNominative) + ", а нужно не меньше " + std::to_string(needed) +
+             ".");
     if (count > highest)
         Fail(std::string("в ") + pool + " больше чисел, чем в поле.");
 }
@@ -136,10 +119,13 @@ TicketLineCheck CheckLine(std::string_view line, bool first, const GameProfile& 
             check.Second = Numbers(line.substr(split + 1), game.N2, "второго поля");
             Count(check.Second, game.K2, game.N2, "втором поле");
         }
-        // In doubles: a system bet of many numbers has more combinations than 64 bits hold.
+        // In doubles: a system bet of many numbers has more combinations than 64 bits hold (a
+        // count beyond them is held at UINT64_MAX, refused all the same).
         const double bets =
-            Binomial(static_cast<int>(check.Main.size()), game.Pick) *
-            (game.HasSecond() ? Binomial(static_cast<int>(check.Second.size()), game.K2) : 1.0);
+            static_cast<double>(Binomial(static_cast<int>(check.Main.size()), game.Pick)) *
+            (game.HasSecond()
+                 ? static_cast<double>(Binomial(static_cast<int>(check.Second.size()), game.K2))
+                 : 1.0);
         if (bets + static_cast<double>(betsAbove) > static_cast<double>(MaxBets))
             Fail("билеты с этой строкой составляют больше " + std::to_string(MaxBets) + " ставок.");
         check.Kind = TicketLineCheck::Verdict::Ticket;

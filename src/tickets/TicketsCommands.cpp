@@ -1,15 +1,15 @@
 #include "tickets/TicketsCommands.h"
 
 #include "archive/AppState.h"
-#include "archive/Integer.h"
 #include "archive/Loader.h"
 #include "archive/ReportFiles.h"
-#include "backtest/NumberFormat.h"
-#include "significance/Check.h"
-#include "significance/Random.h"
+#include "base/CommandError.h"
+#include "base/Integer.h"
+#include "base/NumberFormat.h"
+#include "base/PValue.h"
+#include "base/Random.h"
 #include "stats/Report.h"
 #include "tickets/Messages.h"
-#include "window/CommandError.h"
 #include "window/Window.h"
 
 #include <algorithm>
@@ -25,17 +25,6 @@ namespace {
 
 std::string Money(const GameProfile& game, double amount) {
     return FormatFixed2(amount) + " " + game.Currency;
-}
-
-// Amounts per draw can be a fraction of the smallest coin.
-std::string Fixed4(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    return text;
-}
-
-std::string Percent(double part, double whole) {
-    return whole > 0 ? FormatFixed2(100 * part / whole) + "%" : "-";
 }
 
 std::string SetLine(const TicketSet& tickets) {
@@ -287,14 +276,14 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         report += (wins.empty() ? std::string("выигрышей нет") : "выигрыши: " + wins) +
                   "; выигрыш " + Money(game, check.Won[w]) + ", затраты " +
                   Money(game, check.Spent[w]) + ", возврат " +
-                  Percent(check.Won[w], check.Spent[w]) + "\r\n";
+                  PercentOf(check.Won[w], check.Spent[w]) + "\r\n";
     }
     report += "Итого: выигрыш " + Money(game, check.TotalWon) + ", затраты " +
               Money(game, check.TotalSpent) + ", возврат " +
-              Percent(check.TotalWon, check.TotalSpent) + "\r\n\r\n";
+              PercentOf(check.TotalWon, check.TotalSpent) + "\r\n\r\n";
     report += "Что дал бы случай тем же билетам за " + Dec(archive.DrawCount) + " тиражей:\r\n";
     report += "ожидаемый выигрыш - " + Money(game, check.Expected) + " (возврат " +
-              Percent(check.Expected, check.TotalSpent) +
+              PercentOf(check.Expected, check.TotalSpent) +
               "; он одинаков для любых билетов той же игры и цены);\r\n";
     report += "в 95% случайных исходов выигрыш - от " + Money(game, check.BandLow) + " до " +
               Money(game, check.BandHigh) + ";\r\n";
@@ -396,7 +385,7 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
     lines.push_back("Ожидаемый выигрыш за тираж - " + Fixed4(perDraw) + " " + game.Currency +
                     " при затратах " + Money(game, spent) + ": " +
                     FormatDecimal(spent > 0 ? perDraw / spent : 0, 4) +
-                    " на единицу затрат (возврат " + Percent(perDraw, spent) + ").");
+                    " на единицу затрат (возврат " + PercentOf(perDraw, spent) + ").");
     if (const std::string shared = SharedLine(game); !shared.empty())
         lines.push_back(shared);
     lines.push_back("");

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/Random.h"
+#include "base/UInt128.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -11,11 +14,8 @@ class Rng {
   public:
     explicit Rng(std::uint64_t seed) {
         for (auto& word : state_) {
+            word = SplitMix64(seed);
             seed += 0x9E3779B97F4A7C15ULL;
-            std::uint64_t z = seed;
-            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-            z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-            word = z ^ (z >> 31);
         }
     }
     std::uint64_t Next() {
@@ -31,8 +31,7 @@ class Rng {
     }
     // Uniform in [0, n), n > 0 (Lemire's multiply, the slight bias is of no matter here).
     std::uint64_t Below(std::uint64_t n) {
-        __extension__ using Wide = unsigned __int128;
-        return static_cast<std::uint64_t>((static_cast<Wide>(Next()) * n) >> 64);
+        return static_cast<std::uint64_t>((static_cast<UInt128>(Next()) * n) >> 64);
     }
 
   private:

@@ -1,5 +1,6 @@
 #include "wheel/Wheel.h"
 
+#include "base/Combinatorics.h"
 #include "wheel/Combinations.h"
 #include "wheel/Messages.h"
 
@@ -12,25 +13,13 @@ namespace tarvelo {
 
 namespace {
 
-__extension__ using Wide = unsigned __int128;
-
 template <typename... Args> std::string Format(const char* pattern, Args... args) {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, pattern, args...);
     return buffer;
 }
 
-Wide WideBinomial(int n, int r) {
-    if (r < 0 || r > n)
-        return 0;
-    r = std::min(r, n - r);
-    Wide result = 1;
-    for (int i = 0; i < r; ++i)
-        result = result * static_cast<Wide>(n - i) / static_cast<Wide>(i + 1);
-    return result;
-}
-
-std::string WideText(Wide value) {
+std::string WideText(UInt128 value) {
     if (value == 0)
         return "0";
     std::string text;
@@ -42,9 +31,9 @@ std::string WideText(Wide value) {
     return text;
 }
 
-Wide Gcd(Wide a, Wide b) {
+UInt128 Gcd(UInt128 a, UInt128 b) {
     while (b != 0) {
-        const Wide r = a % b;
+        const UInt128 r = a % b;
         a = b;
         b = r;
     }
@@ -52,11 +41,6 @@ Wide Gcd(Wide a, Wide b) {
 }
 
 } // namespace
-
-std::uint64_t Binomial(int n, int r) {
-    const Wide value = WideBinomial(n, r);
-    return value > Wide{UINT64_MAX} ? UINT64_MAX : static_cast<std::uint64_t>(value);
-}
 
 PlanOutcome PlanWheel(const WheelRequest& request) {
     PlanOutcome outcome;
@@ -278,15 +262,15 @@ std::uint64_t SchonheimBound(int v, int k, int t) {
 }
 
 std::uint64_t SetsMetByTicket(const CoverProblem& p) {
-    Wide perTicket = 0;
+    UInt128 perTicket = 0;
     for (int i = p.T; i <= std::min(p.K, p.M); ++i)
         perTicket += WideBinomial(p.K, i) * WideBinomial(p.V - p.K, p.M - i);
     return static_cast<std::uint64_t>(perTicket);
 }
 
 std::uint64_t CountingBound(const CoverProblem& p) {
-    const Wide perTicket = SetsMetByTicket(p);
-    const Wide sets = WideBinomial(p.V, p.M);
+    const UInt128 perTicket = SetsMetByTicket(p);
+    const UInt128 sets = WideBinomial(p.V, p.M);
     if (perTicket == 0)
         return 0;
     return static_cast<std::uint64_t>((sets + perTicket - 1) / perTicket);
@@ -303,14 +287,14 @@ LowerBound WheelLowerBound(const CoverProblem& p) {
 }
 
 ExactChance AtLeastInPool(int n, int drawn, int pool, int m) {
-    Wide favourable = 0;
+    UInt128 favourable = 0;
     for (int i = std::max(m, 0); i <= std::min(drawn, pool); ++i)
         favourable += WideBinomial(pool, i) * WideBinomial(n - pool, drawn - i);
-    Wide all = WideBinomial(n, drawn);
+    UInt128 all = WideBinomial(n, drawn);
     ExactChance chance;
     if (all == 0)
         return chance;
-    const Wide divisor = favourable == 0 ? all : Gcd(favourable, all);
+    const UInt128 divisor = favourable == 0 ? all : Gcd(favourable, all);
     favourable /= divisor;
     all /= divisor;
     chance.Numerator = WideText(favourable);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Combinatorics.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,9 +63,6 @@ struct PlanOutcome {
     std::string Error;
 };
 PlanOutcome PlanWheel(const WheelRequest& request);
-
-// C(n, r); 0 when r < 0 or r > n. Exact below 2^64 (every use here stays there).
-std::uint64_t Binomial(int n, int r);
 
 // The ticket masks back to sorted numbers (keys included) and the other way.
 std::vector<std::vector<int>> TicketsOf(const WheelPlan& plan,

@@ -2,9 +2,9 @@
 
 #include "archive/AppState.h"
 #include "archive/ReportFiles.h"
+#include "base/CommandError.h"
 #include "tickets/TicketsOdds.h"
 #include "wheel/Messages.h"
-#include "window/CommandError.h"
 
 #include <algorithm>
 #include <charconv>

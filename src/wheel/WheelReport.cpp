@@ -1,10 +1,12 @@
 #include "wheel/WheelReport.h"
 
 #include "archive/ReportFiles.h"
+#include "base/CommandError.h"
+#include "base/NumberFormat.h"
+#include "base/Plural.h"
 #include "textio/TextFile.h"
 #include "wheel/Messages.h"
 #include "wheel/Records.h"
-#include "window/CommandError.h"
 
 #include <chrono>
 #include <cstdio>
@@ -25,22 +27,7 @@ std::string Numbers(const std::vector<int>& numbers) {
 
 // "номер" after "по N".
 const char* NumberWord(int n) {
-    const int lastTwo = n % 100;
-    const int last = n % 10;
-    if (lastTwo >= 11 && lastTwo <= 14)
-        return "номеров";
-    if (last == 1)
-        return "номеру";
-    if (last >= 2 && last <= 4)
-        return "номера";
-    return "номеров";
-}
-
-// Amounts per draw can be a fraction of the smallest coin, as the tickets' report writes them.
-std::string Fixed4(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    return text;
+    return FormAfter(n, NumbersAfterPo);
 }
 
 // The chances of the tickets, then what they mean, with the numbers of random bets beside.

@@ -5,8 +5,8 @@
 
 #include "backtest/BacktestCommands.h"
 #include "backtest/GlobalCommands.h"
-#include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
+#include "base/NumberFormat.h"
 
 #include <bit>
 #include <random>

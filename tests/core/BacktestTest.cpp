@@ -2,13 +2,13 @@
 #include "ReferenceReplay.h"
 #include "support/TestSupport.h"
 
-#include "archive/Integer.h"
 #include "backtest/BacktestCommands.h"
 #include "backtest/GlobalCommands.h"
-#include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
+#include "base/CommandError.h"
+#include "base/Integer.h"
+#include "base/NumberFormat.h"
 #include "textio/TextFile.h"
-#include "window/CommandError.h"
 
 #include <filesystem>
 #include <random>

@@ -3,7 +3,7 @@
 
 #include "backtest/BacktestCommands.h"
 #include "backtest/GlobalCommands.h"
-#include "backtest/NumberFormat.h"
+#include "base/NumberFormat.h"
 #include "significance/ChanceLaw.h"
 #include "stats/StatsCommands.h"
 #include "support/TestSupport.h"
@@ -18,6 +18,7 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <utility>
 
 namespace tarvelo::test {
 namespace {
@@ -351,6 +352,44 @@ TEST_F(ChartDataTest, SearchChanceMarksExactlyTheHistoriesNotBelowTheObserved) {
         EXPECT_LE(chart.XAxis.Min, std::min(c.observed, c.simulated.front()));
         EXPECT_GE(chart.XAxis.Max, std::max(c.observed, c.simulated.back()));
     }
+}
+
+// p counts the histories whose efficiency, as a fraction, is not below the observed one; the
+// doubles of tied fractions can land on either side of the observed double, and the marked bars
+// must still hold exactly the tied histories too.
+TEST_F(ChartDataTest, SearchChanceMarksTiesByTheirFractions) {
+    Load(BiasedDraws());
+    SearchChanceRecord& search = state->LastSearchChance;
+    search = {};
+    search.Of = {AnalysisKind::GlobalBacktest, RuleId::Maximum};
+    search.ObservedExact = {87, 5, 100}; // 17.4 %
+    search.Observed = 17.4;
+    const double justBelow = std::nextafter(17.4, 0.0);
+    const double justAbove = std::nextafter(17.4, 100.0);
+    // (fraction, its double as a differently summed mean would give it)
+    const std::vector<std::pair<ExactEfficiency, double>> histories = {
+        {{174, 10, 100}, justBelow}, {{174, 10, 100}, justBelow}, {{261, 15, 100}, justBelow},
+        {{87, 5, 100}, 17.4},        {{86, 5, 100}, 17.2},        {{86, 5, 100}, 17.2},
+        {{90, 5, 100}, 18.0},        {{50, 5, 100}, 10.0},        {{171, 10, 100}, 17.1},
+        {{173, 10, 100}, justAbove}, // below as a fraction, above as a double
+    };
+    for (const auto& [fraction, value] : histories) {
+        search.SimulatedExact.push_back(fraction);
+        search.Simulated.push_back(value);
+    }
+    search.Runs = static_cast<std::int32_t>(histories.size());
+    search.AdjustedP = 0.5;
+    // Counted here by cross-multiplying: 87/500 against Hits/(Size x Draws).
+    const auto notBelow = std::count_if(histories.begin(), histories.end(), [](const auto& h) {
+        return h.first.Hits * 500 >= 87 * h.first.Size * h.first.Draws;
+    });
+    ASSERT_EQ(notBelow, 5);
+    const ChartData chart = BuildChart(*state, ChartKind::SearchChance);
+    double marked = 0, unmarked = 0;
+    for (const ChartBar& bar : chart.Bars.Items)
+        (bar.Marked ? marked : unmarked) += bar.Y;
+    EXPECT_EQ(marked, 5);
+    EXPECT_EQ(unmarked, 5);
 }
 
 TEST_F(ChartDataTest, ReplayAddsUpHitsAgainstTheLawOfTheirSizes) {

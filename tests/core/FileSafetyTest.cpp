@@ -5,6 +5,7 @@
 
 #include "archive/Loader.h"
 #include "archive/Messages.h"
+#include "base/CommandError.h"
 #include "core/AllocationHook.h"
 #include "forecast/Combination.h"
 #include "stats/StatsCommands.h"
@@ -12,7 +13,6 @@
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
 #include "window/Command.h"
-#include "window/CommandError.h"
 
 #include <climits>
 #include <csignal>

@@ -1,8 +1,8 @@
 #include "import/Import.h"
 #include "archive/Loader.h"
+#include "base/CommandError.h"
 #include "support/TestSupport.h"
 #include "textio/TextFile.h"
-#include "window/CommandError.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "support/TestSupport.h"
 
-#include "archive/Integer.h"
 #include "archive/ListingCommands.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
-#include "window/CommandError.h"
+#include "base/CommandError.h"
+#include "base/Integer.h"
 
 #include <filesystem>
 

@@ -1,5 +1,5 @@
 // FormatFixed2's integer path against the C library's conversion it replaces.
-#include "backtest/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -4,19 +4,20 @@
 #include "archive/Messages.h"
 #include "backtest/BacktestCommands.h"
 #include "backtest/GlobalCommands.h"
-#include "backtest/NumberFormat.h"
 #include "backtest/Replay.h"
 #include "backtest/Selection.h"
+#include "base/CommandError.h"
+#include "base/NumberFormat.h"
+#include "base/Random.h"
 #include "forecast/Combination.h"
 #include "significance/ChanceLaw.h"
 #include "significance/Check.h"
-#include "significance/Random.h"
+#include "significance/FairDraws.h"
 #include "significance/Randomness.h"
 #include "significance/Significance.h"
 #include "significance/WalkForward.h"
 #include "stats/Report.h"
 #include "window/Command.h"
-#include "window/CommandError.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,12 +1,12 @@
 #include "support/TestSupport.h"
 
 #include "archive/Messages.h"
-#include "archive/Plural.h"
-#include "backtest/NumberFormat.h"
+#include "base/CommandError.h"
+#include "base/NumberFormat.h"
+#include "base/Plural.h"
 #include "stats/Ranking.h"
 #include "stats/Report.h"
 #include "stats/StatsCommands.h"
-#include "window/CommandError.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 // The Windows-1251 table against iconv, which it stands in for.
 #include "textio/TextCodec.h"
-#include "window/CommandError.h"
+#include "base/CommandError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "archive/Loader.h"
+#include "base/CommandError.h"
 #include "charts/ChartData.h"
 #include "charts/Messages.h"
 #include "tickets/Game.h"
@@ -8,7 +9,6 @@
 #include "tickets/Odds.h"
 #include "tickets/Tickets.h"
 #include "tickets/TicketsCommands.h"
-#include "window/CommandError.h"
 
 #include <gtest/gtest.h>
 
@@ -159,9 +159,76 @@ TEST(TicketsOddsTest, SetOfBetsMatchesBruteForceOverEveryDrawByEveryMethod) {
     settings.Method = OddsMethod::Simulation;
     settings.SimulatedDraws = 200000;
     const SetOdds simulated = ComputeOdds(game, set.Bets, settings);
-    for (size_t t = 0; t <= game.Tiers.size(); ++t)
+    for (size_t t = 0; t <= game.Tiers.size(); ++t) {
         EXPECT_LE(std::abs(simulated.Best[t] - brute.best[t]), 5 * simulated.BestError[t] + 1e-9)
             << "tier " << t;
+        // A standard error, not the spread of one draw: a share of [0, 1] has a variance of at
+        // most b (1 - b), so its mean's error is at most sqrt(b (1 - b) / (n - 1)).
+        const double bound = std::sqrt(brute.best[t] * (1 - brute.best[t]) / (200000 - 1));
+        EXPECT_LE(simulated.BestError[t], 1.05 * bound + 1e-12) << "tier " << t;
+        if (brute.best[t] > 0) {
+            EXPECT_GT(simulated.BestError[t], 0) << "tier " << t;
+        }
+    }
+}
+
+// A ticket marks fewer numbers than are drawn (4 of 6 drawn from 14) and the second pool draws
+// two of five, with tiers that ask for exactly 0, 1 and 2 second-pool matches and one that asks
+// for none: the single bet's law and every method against every draw, scored by hand.
+TEST(TicketsOddsTest, FewerMarkedThanDrawnAndExactSecondCountsMatchBruteForce) {
+    const GameProfile game = Game(R"(price = 1
+main = [6, 14]
+pick = 4
+second = [2, 5]
+[[tier]]
+main = 4
+second = 2
+prize = 100
+[[tier]]
+main = 4
+second = 1
+prize = 50
+[[tier]]
+main = 4
+prize = 20
+[[tier]]
+main = 3
+second = 0
+prize = 5
+[[tier]]
+main = 2
+second = 2
+prize = 2
+)");
+    ASSERT_EQ(game.Pick, 4);
+    const Brute one = BruteForce(game, {{1, 2, 3, 4}}, {{1, 2}});
+    const std::vector<double> law = SingleBetLaw(game);
+    ASSERT_EQ(law.size(), game.Tiers.size() + 1);
+    for (size_t t = 0; t <= game.Tiers.size(); ++t)
+        EXPECT_NEAR(law[t], one.best[t], 1e-15) << "tier " << t;
+
+    // Two overlapping bets and a system bet of five marked numbers (five bets of four).
+    const TicketSet set = Tickets("1 2 3 4 | 1 2\n3 4 5 6 | 2 3\n7 8 9 10 11 | 4 5\n", game);
+    std::vector<std::vector<int>> mains = {{1, 2, 3, 4}, {3, 4, 5, 6}};
+    std::vector<std::vector<int>> seconds = {{1, 2}, {2, 3}};
+    for (const auto& four : AllDraws(4, 5)) {
+        std::vector<int> bet;
+        for (int i : four)
+            bet.push_back(6 + i);
+        mains.push_back(bet);
+        seconds.push_back({4, 5});
+    }
+    ASSERT_EQ(set.Bets.size(), mains.size());
+    const Brute brute = BruteForce(game, mains, seconds);
+    for (OddsMethod method : {OddsMethod::AllDraws, OddsMethod::Groups}) {
+        OddsSettings settings;
+        settings.Method = method;
+        const SetOdds odds = ComputeOdds(game, set.Bets, settings);
+        for (size_t t = 0; t <= game.Tiers.size(); ++t) {
+            EXPECT_NEAR(odds.Best[t], brute.best[t], 1e-12) << "tier " << t;
+            EXPECT_NEAR(odds.Winners[t], brute.winners[t], 1e-12) << "tier " << t;
+        }
+    }
 }
 
 // Single-bet odds worked out by hand from the hypergeometric law.
@@ -346,6 +413,20 @@ TEST(TicketsFilesTest, RefusalsNameTheLineAndTheKey) {
          "строка 3, ключ «prise»"},
         {"price = -1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\n", "строка 1, ключ «price»"},
         {"price = 1\nmain = [6, 45\n", "строка 2"},
+        // A misspelt key of a tier, negative amounts, and what a ticket that marks fewer
+        // numbers than are drawn cannot do.
+        {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\nsecnd = 1\n",
+         "строка 6, ключ «tier.secnd»"},
+        {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = -1\n",
+         "строка 5, ключ «tier.prize»"},
+        {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nshared = -0.5\n",
+         "строка 5, ключ «tier.shared»"},
+        {"price = 1\nmain = [20, 80]\npick = 10\n[[tier]]\nmain = 11\nprize = 1\n",
+         "строка 5, ключ «tier.main»"},
+        {"price = 1\nmain = [20, 80]\npick = 0\n[[tier]]\nmain = 0\nprize = 1\n",
+         "строка 3, ключ «pick»"},
+        {"price = 1\nmain = [6, 10]\npick = 11\n[[tier]]\nmain = 6\nprize = 1\n",
+         "строка 3, ключ «pick»"},
     };
     for (const auto& c : profiles) {
         try {
@@ -498,6 +579,58 @@ TEST_F(TicketsCheckTest, ChanceBandHoldsTheExactMeanAndRefusesAForeignHistory) {
 
     const DrawArchive other = test::MakeArchive(6, 45, 1, {{1, 2, 3, 4, 5, 6}});
     EXPECT_THROW(CheckTickets(game, set, other, nullptr), CommandError);
+    const DrawArchive otherN = test::MakeArchive(5, 21, 1, {{1, 2, 3, 4, 5}});
+    EXPECT_THROW(CheckTickets(game, set, otherN, nullptr), CommandError);
+}
+
+// The p-value counts the real history among the simulated ones (the +1) and every simulated
+// total equal to the observed one; the expectation counts every bet of a system ticket.
+TEST_F(TicketsCheckTest, PValueCountsTheHistoryAndItsTiesAndTheExpectationEveryBet) {
+    const GameProfile game =
+        Game("price = 10\nmain = [5, 20]\n[[tier]]\nmain = 5\nprize = 1000\n[[tier]]\nmain = 2\n"
+             "prize = 5\n");
+    // Three jackpots in a row: no simulated history comes near.
+    const TicketSet one = Tickets("1 2 3 4 5\n", game);
+    const DrawArchive jackpots =
+        test::MakeArchive(5, 20, 1, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}});
+    const TicketsCheck high = CheckTickets(game, one, jackpots, nullptr);
+    EXPECT_DOUBLE_EQ(high.TotalWon, 3000);
+    EXPECT_DOUBLE_EQ(high.P, 1.0 / (ChanceHistories + 1));
+
+    // A system ticket of six numbers (six bets) that wins nothing in three draws: about a third
+    // of the simulated histories win nothing too, and each of them ties with it.
+    const TicketSet system = Tickets("1 2 3 4 5 6\n", game);
+    ASSERT_EQ(system.Bets.size(), 6u);
+    const DrawArchive nothing =
+        test::MakeArchive(5, 20, 1, {{7, 8, 9, 10, 11}, {12, 13, 14, 15, 16}, {7, 9, 11, 13, 15}});
+    const TicketsCheck low = CheckTickets(game, system, nothing, nullptr);
+    EXPECT_DOUBLE_EQ(low.TotalWon, 0);
+    EXPECT_DOUBLE_EQ(low.P, 1.0);
+    // Per bet: P(5) = 1/15504, P(2) = C(5,2)C(15,3)/C(20,5) = 4550/15504.
+    EXPECT_NEAR(low.Expected, 6 * 3 * (1000 * 1 + 5 * 4550) / 15504.0, 1e-9);
+    EXPECT_DOUBLE_EQ(low.TotalSpent, 6 * 3 * 10);
+}
+
+// The second pool's draw is the one of the same draw number, wherever its row is; a draw missing
+// there and a history of another second pool are refused.
+TEST_F(TicketsCheckTest, SecondPoolIsPairedByDrawNumber) {
+    const GameProfile game = Game("price = 1\nmain = [5, 20]\nsecond = [1, 4]\n[[tier]]\nmain = 5\n"
+                                  "second = 1\nprize = 100\n[[tier]]\nmain = 0\nsecond = 1\n"
+                                  "prize = 1\n");
+    const TicketSet set = Tickets("1 2 3 4 5 | 1\n", game);
+    const DrawArchive main =
+        test::MakeArchive(5, 20, 7, {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 12, 13, 14, 15}});
+    // Draws 6 to 9: by row, draw 7 would meet 3, draw 8 meet 1 and draw 9 meet 2.
+    const DrawArchive second = test::MakeArchive(1, 4, 6, {{3}, {1}, {2}, {1}});
+    const TicketsCheck check = CheckTickets(game, set, main, &second);
+    EXPECT_EQ(check.Wins[0], (std::vector<int>{1, 1}));
+    EXPECT_DOUBLE_EQ(check.TotalWon, 101);
+
+    const DrawArchive short_ = test::MakeArchive(1, 4, 6, {{3}, {1}, {2}});
+    EXPECT_THROW(CheckTickets(game, set, main, &short_), CommandError);
+    const DrawArchive otherN = test::MakeArchive(1, 5, 6, {{3}, {1}, {2}, {1}});
+    EXPECT_THROW(CheckTickets(game, set, main, &otherN), CommandError);
+    EXPECT_THROW(CheckTickets(game, set, main, nullptr), CommandError);
 }
 
 TEST_F(TicketsCheckTest, TypedTicketsAreTakenWithoutAFileAndRefusedUnderTheirOwnName) {

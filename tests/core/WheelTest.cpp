@@ -1,3 +1,4 @@
+#include "base/Combinatorics.h"
 #include "support/TestSupport.h"
 #include "tickets/Tickets.h"
 #include "wheel/OrbitCover.h"
@@ -16,6 +17,31 @@
 
 namespace tarvelo::test {
 namespace {
+
+// Every binomial of the program against Pascal's triangle, added up in 128 bits, for every n up
+// to 127 (C(127, 63) still fits), and held at UINT64_MAX beyond 64 bits.
+TEST(CombinatoricsTest, BinomialsAreExactUpTo127AndHeldBeyond64Bits) {
+    std::vector<std::vector<UInt128>> pascal(128);
+    for (int n = 0; n < 128; ++n) {
+        pascal[static_cast<size_t>(n)].assign(static_cast<size_t>(n) + 1, 1);
+        for (int r = 1; r < n; ++r)
+            pascal[static_cast<size_t>(n)][static_cast<size_t>(r)] =
+                pascal[static_cast<size_t>(n) - 1][static_cast<size_t>(r) - 1] +
+                pascal[static_cast<size_t>(n) - 1][static_cast<size_t>(r)];
+    }
+    for (int n = 0; n < 128; ++n) {
+        EXPECT_EQ(WideBinomial(n, -1), 0u);
+        EXPECT_EQ(WideBinomial(n, n + 1), 0u);
+        for (int r = 0; r <= n; ++r) {
+            const UInt128 exact = pascal[static_cast<size_t>(n)][static_cast<size_t>(r)];
+            ASSERT_TRUE(WideBinomial(n, r) == exact) << n << " " << r;
+            const std::uint64_t held =
+                exact > UInt128{UINT64_MAX} ? UINT64_MAX : static_cast<std::uint64_t>(exact);
+            ASSERT_EQ(Binomial(n, r), held) << n << " " << r;
+        }
+    }
+    static_assert(Binomial(80, 20) == 3535316142212174320ULL);
+}
 
 WheelPlan Plan(std::vector<int> pool, int k, int t, int m, std::vector<int> keys = {}, int n = 0) {
     WheelRequest request;

@@ -1,8 +1,8 @@
 #include "support/TestSupport.h"
 
+#include "base/CommandError.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
-#include "window/CommandError.h"
 
 namespace tarvelo::test {
 namespace {

@@ -69,6 +69,37 @@ TEST_F(CommandTest, OpenRunsTheDialogInTheSettingFolderAndLoadsByFullPath) {
     EXPECT_EQ(dialogRequests[2].initialDir.toStdString(), (dir / "start").string());
 }
 
+TEST_F(CommandTest, GameDialogStartsAmongTheInstalledProfilesThenAtTheGameChosenLast) {
+    // Only the build's source tree and these folders hold profiles.
+    const TempFolder data;
+    const ScopedEnv dataHome("XDG_DATA_HOME", data.Path() / "home");
+    const ScopedEnv dataDirs("XDG_DATA_DIRS", data.Path() / "system");
+    const auto ask = [this] {
+        AnswerDialog(std::nullopt);
+        form1->Menus().TicketsGame->trigger();
+        const OpenDialogRequest request = dialogRequests.at(0);
+        dialogRequests.clear();
+        return request;
+    };
+
+    const OpenDialogRequest fromBuild = ask();
+    EXPECT_EQ(fs::canonical(fromBuild.initialDir.toStdString()),
+              fs::canonical(fs::path(TARVELO_SOURCE_DIR) / "examples/games"));
+    EXPECT_TRUE(fromBuild.fileName.isEmpty());
+    fs::create_directories(data.Path() / "home/tarvelo/games");
+    EXPECT_EQ(fs::canonical(ask().initialDir.toStdString()),
+              fs::canonical(data.Path() / "home/tarvelo/games"));
+
+    fs::create_directories(dir / "mine");
+    const std::string game = WriteFile("mine/game.toml", SmallGame);
+    AnswerDialog(QString::fromStdString(game));
+    form1->Menus().TicketsGame->trigger();
+    dialogRequests.clear();
+    const OpenDialogRequest again = ask();
+    EXPECT_EQ(again.initialDir.toStdString(), (dir / "mine").string());
+    EXPECT_EQ(again.fileName.toStdString(), game);
+}
+
 TEST_F(CommandTest, AnErrorOfACommandGoesToTheErrorBoxAndTheWindowGoesOn) {
     LoadThroughMenu("6 45\r\n");
     const QStringList shown = TakeErrors();

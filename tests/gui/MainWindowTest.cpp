@@ -1,7 +1,7 @@
 #include "GuiFixture.h"
 
 #include "app/Gauge.h"
-#include "window/CommandError.h"
+#include "base/CommandError.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -8,6 +8,9 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace tarvelo::test {
 namespace {
@@ -31,11 +34,11 @@ TEST_F(SettingsTest, StartReadsTheFirstLineOfOpSet) {
     EXPECT_FALSE(form4->isVisible());
 }
 
-TEST_F(SettingsTest, MissingOpSetShowsTheErrorBeforeTheWindowAndStartGoesOn) {
+TEST_F(SettingsTest, FirstStartWithoutOpSetRunsOnTheDefaultsWithoutAnError) {
     fs::remove(dir / "op.set");
     Start();
-    EXPECT_EQ(errorsBeforeShown.size(), 1);
-    ASSERT_EQ(TakeErrors().size(), 1);
+    EXPECT_TRUE(errorsBeforeShown.isEmpty());
+    EXPECT_TRUE(TakeErrors().isEmpty());
     EXPECT_TRUE(form1->InitialDir().isEmpty());
     EXPECT_EQ(form1->State().FileLoaded, 0);
     EXPECT_TRUE(form1->isVisible());
@@ -44,6 +47,35 @@ TEST_F(SettingsTest, MissingOpSetShowsTheErrorBeforeTheWindowAndStartGoesOn) {
     AnswerDialog(std::nullopt);
     form1->Menus().N2->trigger();
     EXPECT_TRUE(dialogRequests.at(0).initialDir.isEmpty());
+    EXPECT_FALSE(fs::exists(dir / "op.set"));
+}
+
+// An op.set that is there but cannot be read is told before the window shows, and start goes on.
+TEST_F(SettingsTest, DamagedOpSetShowsItsErrorBeforeTheWindowAndStartGoesOn) {
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        const char* error;
+    } cases[] = {
+        {"folder", [] { fs::create_directory("op.set"); },
+         "Не удаётся открыть файл \"op.set\": это папка, а не файл."},
+        {"link to nothing", [] { fs::create_symlink("nowhere", "op.set"); },
+         "Не удаётся открыть файл \"op.set\": нет такого файла или папки."},
+        {"fifo", [] { ASSERT_EQ(::mkfifo("op.set", 0644), 0); },
+         "Не удаётся открыть файл \"op.set\": это не обычный файл (канал, сокет или устройство)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir / "op.set");
+        c.damage();
+        errorsBeforeShown.clear();
+        Start();
+        EXPECT_EQ(errorsBeforeShown, QStringList{QString::fromUtf8(c.error)});
+        TakeErrors();
+        EXPECT_TRUE(form1->InitialDir().isEmpty());
+        EXPECT_TRUE(form1->isVisible());
+        EXPECT_TRUE(form1->isEnabled());
+    }
 }
 
 TEST_F(SettingsTest, OkWritesOpSetAndSetsTheDialogFolder) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,22 @@ class InTempDir : public ::testing::Test {
     std::filesystem::path previousDir;
     std::unique_ptr<AppState> state = std::make_unique<AppState>();
     RecordingWindow window;
+};
+
+// Sets an environment variable (nullptr: unsets it) for the object's life; child processes
+// such as tarvelo-cli inherit it.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value);
+    ScopedEnv(const char* name, const std::filesystem::path& value)
+        : ScopedEnv(name, value.c_str()) {}
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> previous_;
 };
 
 // What a run of tarvelo-cli left: its exit status and output.

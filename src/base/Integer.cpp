@@ -1,4 +1,4 @@
-#include "archive/Integer.h"
+#include "base/Integer.h"
 
 #include <limits>
 

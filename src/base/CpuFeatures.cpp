@@ -1,4 +1,4 @@
-#include "backtest/CpuFeatures.h"
+#include "base/CpuFeatures.h"
 
 #if __has_include(<sys/platform/x86.h>)
 // A C header: its functions return _Bool, which clang does not take in C++.

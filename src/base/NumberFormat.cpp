@@ -1,4 +1,6 @@
-#include "backtest/NumberFormat.h"
+#include "base/NumberFormat.h"
+
+#include "base/UInt128.h"
 
 #include <charconv>
 #include <cmath>
@@ -91,11 +93,10 @@ std::string FormatFixed2(long double value) {
 
     // The 18 significant digits the C library writes: value x 10^(18 - d) rounded to an integer,
     // an exact half to even. Below 2^121, so the product is exact.
-    __extension__ typedef unsigned __int128 Wide;
-    const Wide product = Wide{m} * Pow10[18 - digitsBefore];
-    Wide digits = product >> q;
-    const Wide rest = product & ((Wide{1} << q) - 1);
-    const Wide half = Wide{1} << (q - 1);
+    const UInt128 product = UInt128{m} * Pow10[18 - digitsBefore];
+    UInt128 digits = product >> q;
+    const UInt128 rest = product & ((UInt128{1} << q) - 1);
+    const UInt128 half = UInt128{1} << (q - 1);
     if (rest > half || (rest == half && (digits & 1) != 0))
         ++digits;
 
@@ -111,6 +112,20 @@ std::string FormatFixed2(long double value) {
     *end++ = static_cast<char>('0' + cents % 100 / 10);
     *end++ = static_cast<char>('0' + cents % 10);
     return std::string(buffer, end);
+}
+
+std::string Fixed4(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
+std::string Percent(double value) {
+    return FormatFixed2(value) + " %";
+}
+
+std::string PercentOf(double part, double whole) {
+    return whole > 0 ? FormatFixed2(100 * part / whole) + "%" : "-";
 }
 
 } // namespace tarvelo

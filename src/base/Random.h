@@ -1,7 +1,5 @@
 #pragma once
 
-#include "archive/AppState.h"
-
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -13,20 +11,21 @@ namespace tarvelo {
 // everything random here rests on std::mt19937_64, whose output the standard fixes, and on
 // methods written down below rather than the library's distributions, whose output it does not.
 
+// SplitMix64's finaliser after its step: spreads neighbouring seeds over the whole state. Every
+// generator here is seeded through it.
+constexpr std::uint64_t SplitMix64(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
 // The generator of run `run` of a check with seed `seed`: independent of which thread runs it
 // and of the runs before it.
 std::mt19937_64 RunGenerator(std::uint64_t seed, std::uint64_t run);
 
 // A uniform integer in 0..bound-1 (bound >= 1), by rejection of the uneven remainder.
 std::uint64_t UniformBelow(std::mt19937_64& generator, std::uint64_t bound);
-
-// Replaces the numbers of rows 1..DrawCount by fair draws of K different numbers of 1..N; draw
-// numbers and everything else stay.
-void FillFairDraws(DrawArchive& archive, std::mt19937_64& generator);
-
-// Puts the numbers of rows 1..DrawCount in a uniformly random order of rows, keeping each row's
-// draw number where it is: the real frequencies, in an order that carries no information.
-void ShuffleDraws(DrawArchive& archive, std::mt19937_64& generator);
 
 // A value of a discrete law in constant time per draw (Walker's alias method): simulated
 // histories draw millions of them. The law is (value, probability) pairs, fewer than 2^32.

@@ -1,9 +1,10 @@
 #pragma once
 
-// Walking UTF-8 text one character at a time: every place outside import that looks inside the
-// bytes of a text goes through these, so that they agree on what a character is.
+// Walking, checking and writing UTF-8 text: every place that looks inside the bytes of a text
+// goes through these, so that they agree on what a character is.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tarvelo {
@@ -63,5 +64,18 @@ constexpr size_t Utf8Length(std::string_view text) {
         count += IsUtf8Continuation(static_cast<unsigned char>(c)) ? 0 : 1;
     return count;
 }
+
+// Whether all of `text` is valid UTF-8 (as DecodeUtf8 takes it).
+bool ValidUtf8(std::string_view text);
+// Every byte that starts no valid sequence becomes U+FFFD.
+std::string RepairUtf8(std::string_view text);
+
+// Appends code point `c` (up to U+10FFFF) in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
+// UTF-16 to UTF-8. A surrogate without its partner, or a last odd byte, becomes U+FFFD and the
+// text goes on with the next whole unit: one bad unit never shifts the rest of the file by a
+// byte.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
 
 } // namespace tarvelo

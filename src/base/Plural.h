@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/Integer.h"
+#include "base/Integer.h"
 
 #include <cstdint>
 #include <string>
@@ -43,5 +43,8 @@ inline constexpr NounForms NumbersGenitive{"номера", "номеров", "н
 inline constexpr NounForms NumbersPrepositional{"номере", "номерах", "номерах"};
 inline constexpr NounForms ValuesNominative{"число", "числа", "чисел"};
 inline constexpr NounForms HitsNominative{"попадание", "попадания", "попаданий"};
+inline constexpr NounForms RowsNominative{"строка", "строки", "строк"};
+// "по 1 номеру", "по 2 номера", "по 5 номеров": the wheel report's sets of numbers.
+inline constexpr NounForms NumbersAfterPo{"номеру", "номера", "номеров"};
 
 } // namespace tarvelo
