@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -37,6 +38,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -45,6 +47,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace tarvelo {
 
@@ -482,10 +486,50 @@ void TForm1::Run(Command command) {
     emit StateChanged();
 }
 
+namespace {
+
+// A computation of chances that runs for more than a second shows its progress in a modal
+// window with "Прервать", which stops it before anything is written. The window is made only
+// then: a QProgressDialog shows itself after its delay even when nothing is reported.
+class TicketsProgressWindow {
+  public:
+    explicit TicketsProgressWindow(QWidget* parent) : parent_(parent) {}
+
+    bool Show(int percent) {
+        // From the first report: the files may have been chosen in dialogs before it.
+        if (!clock_.isValid())
+            clock_.start();
+        if (!dialog_) {
+            if (clock_.elapsed() < 1000)
+                return true;
+            dialog_ =
+                std::make_unique<QProgressDialog>(QStringLiteral("Расчёт шансов билетов…"),
+                                                  QStringLiteral("Прервать"), 0, 100, parent_);
+            dialog_->setWindowTitle(QStringLiteral("Билеты"));
+            dialog_->setWindowModality(Qt::ApplicationModal);
+            dialog_->setMinimumDuration(0);
+            dialog_->setAutoClose(false);
+            dialog_->setAutoReset(false);
+        }
+        // A modal progress window lets the events through here, so that "Прервать" is seen.
+        dialog_->setValue(std::clamp(percent, 0, 100));
+        return !dialog_->wasCanceled();
+    }
+
+  private:
+    QWidget* parent_;
+    QElapsedTimer clock_;
+    std::unique_ptr<QProgressDialog> dialog_;
+};
+
+} // namespace
+
 // The game chosen last ("Билеты" / "Игра…") is kept between runs.
 TicketsOptions TForm1::TicketsChoice() const {
     const QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
     TicketsOptions options;
+    auto progress = std::make_shared<TicketsProgressWindow>(const_cast<TForm1*>(this));
+    options.Progress = [progress](int percent) { return progress->Show(percent); };
     options.GameFile = store.value(QStringLiteral("Tickets/Game")).toString().toStdString();
     if (TicketsSource)
         TicketsSource(options);

@@ -388,6 +388,7 @@ void WheelForm::OddsClick() {
     TicketsOptions options;
     options.GameFile = gameFile_.toStdString();
     options.TicketsFile = savedFile_.toStdString();
+    options.Progress = form1_.TicketsChoice().Progress;
     const bool done = form1_.Guarded([&] { TicketsOddsCommand(form1_.State(), form1_, options); });
     emit form1_.StateChanged();
     // This window stays above the main one and may hide its text pane: say where the result is.

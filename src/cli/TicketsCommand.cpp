@@ -12,6 +12,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -19,6 +22,15 @@
 namespace tarvelo {
 
 namespace {
+
+std::string NoSecondFileMessage(const std::string& gameFile, int k2, int n2) {
+    return "В игре " + gameFile + " есть второе поле (" + std::to_string(k2) + " из " +
+           std::to_string(n2) +
+           "): укажите файл его тиражей параметром --second ФАЙЛ - файл тиражей " +
+           std::to_string(k2) + " из " + std::to_string(n2) +
+           " с теми же номерами тиражей, его пишет tarvelo-cli import с --second-numbers и "
+           "--second-file.";
+}
 
 const char* const OddsHelp =
     "tarvelo-cli odds — шансы набора билетов в одном тираже, без истории тиражей.\n"
@@ -45,6 +57,62 @@ const char* const OddsHelp =
 
 } // namespace
 
+namespace {
+
+class ProgressLine {
+  public:
+    explicit ProgressLine(const char* what) : what_(what), terminal_(isatty(2) != 0) {}
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+    ~ProgressLine() { End(); }
+
+    void Show(int percent) {
+        if (ended_ || percent == shown_ || (!terminal_ && percent / 10 == shown_ / 10))
+            return;
+        // From the first report: other commands of the same run may have come before it.
+        const auto now = std::chrono::steady_clock::now();
+        if (!started_) {
+            started_ = true;
+            start_ = now;
+        }
+        if (shown_ < 0 && now - start_ < std::chrono::seconds(1))
+            return;
+        shown_ = percent;
+        if (terminal_)
+            std::cerr << '\r' << what_ << ": " << percent << " %" << std::flush;
+        else
+            std::cerr << what_ << ": " << percent << " %\n";
+        if (percent >= 100)
+            End();
+    }
+
+  private:
+    void End() {
+        if (shown_ >= 0 && terminal_ && !ended_)
+            std::cerr << '\n';
+        ended_ = true;
+    }
+
+    const char* what_;
+    bool terminal_;
+    bool started_ = false;
+    std::chrono::steady_clock::time_point start_;
+    int shown_ = -1;
+    bool ended_ = false;
+};
+
+} // namespace
+
+std::function<bool(int percent)> StderrProgress(const char* what, bool quiet) {
+    if (quiet)
+        return {};
+    auto line = std::make_shared<ProgressLine>(what);
+    return [line](int percent) {
+        line->Show(percent);
+        return true;
+    };
+}
+
 std::string AbsolutePath(const std::string& path) {
     if (path.empty())
         return path;
@@ -53,7 +121,7 @@ std::string AbsolutePath(const std::string& path) {
     return error ? path : absolute.string();
 }
 
-bool CheckTicketsFiles(const TicketsOptions& options, const char* command) {
+bool CheckTicketsFiles(const TicketsOptions& options, const char* command, bool againstHistory) {
     if (options.GameFile.empty() || options.TicketsFile.empty()) {
         std::cerr << "Команде " << command << " нужны параметры --game и --tickets.\n"
                   << "Справка: tarvelo-cli --help\n";
@@ -62,6 +130,13 @@ bool CheckTicketsFiles(const TicketsOptions& options, const char* command) {
     try {
         const GameProfile game = LoadGameProfile(options.GameFile);
         LoadTickets(options.TicketsFile, game);
+        // The dialog's answer in this front end is the draws file, which holds the main field
+        // alone: taken as the second field's history it would score the tickets against the
+        // wrong numbers.
+        if (againstHistory && game.HasSecond() && options.SecondDrawsFile.empty()) {
+            std::cerr << NoSecondFileMessage(options.GameFile, game.K2, game.N2) << '\n';
+            return false;
+        }
     } catch (const CommandError& error) {
         std::cerr << error.what() << '\n';
         return false;
@@ -130,8 +205,9 @@ int RunOddsCommand(int argc, char** argv) {
         return ListShippedGames();
     if (!options.GameFile.empty() && !ResolveGameArgument(options.GameFile))
         return ExitUsage;
-    if (!CheckTicketsFiles(options, "odds"))
+    if (!CheckTicketsFiles(options, "odds", false))
         return ExitUsage;
+    options.Progress = StderrProgress("Расчёт шансов", quiet);
 
     auto state = std::make_unique<AppState>();
     StderrMessageWindow window;

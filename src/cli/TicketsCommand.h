@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace tarvelo {
@@ -12,8 +13,14 @@ struct TicketsOptions;
 int RunOddsCommand(int argc, char** argv);
 
 // Reads the profile and the tickets named in `options` before any command runs, so that a
-// missing or refused one is a usage error (status 64): prints why and returns false.
-bool CheckTicketsFiles(const TicketsOptions& options, const char* command);
+// missing or refused one is a usage error (status 64): prints why and returns false. A check
+// `againstHistory` of a game with a second field also needs that field's history.
+bool CheckTicketsFiles(const TicketsOptions& options, const char* command, bool againstHistory);
+
+// Progress of a long computation on standard error, once it has run for a second: one line
+// rewritten on a terminal, a line every tenth elsewhere; nothing when `quiet`. The line is
+// ended when the returned function is destroyed.
+std::function<bool(int percent)> StderrProgress(const char* what, bool quiet);
 
 // Turns a --game argument that names a shipped profile into its file; prints why and returns
 // false when it names neither a file nor a shipped profile.

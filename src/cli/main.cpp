@@ -314,8 +314,9 @@ int Run(int argc, char** argv) {
     tickets.TicketsFile = AbsolutePath(tickets.TicketsFile);
     tickets.SecondDrawsFile = AbsolutePath(tickets.SecondDrawsFile);
     tickets.Seed = options.Checks.Seed;
-    if (checksTickets && !CheckTicketsFiles(tickets, "tickets"))
+    if (checksTickets && !CheckTicketsFiles(tickets, "tickets", true))
         return ExitUsage;
+    tickets.Progress = StderrProgress("Закон выигрыша билетов", quiet);
 
     options.Checks.Shuffled = null == "shuffled";
 

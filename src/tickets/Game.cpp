@@ -3,6 +3,7 @@
 #include "archive/AppState.h"
 #include "base/Combinatorics.h"
 #include "base/CommandError.h"
+#include "base/Utf8.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 #include "tickets/Messages.h"
@@ -22,6 +23,120 @@ constexpr size_t MaxProfileBytes = 64 * 1024;
 
 // The largest second pool whose draws the odds list one by one.
 constexpr double MaxSecondDraws = 1e6;
+
+// A profile nests an array in a table at most; anything deeper is no profile.
+constexpr int MaxNesting = 8;
+
+constexpr bool IsBareKeyCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+}
+
+// The packaged TOML parser asserts or reaches unreachable code on a few malformed texts (a
+// letter outside ASCII where a key may stand, a table header that starts with no key, a "}"
+// where an array's value may stand). They are all outside what a profile can be, so the bytes
+// are checked first: valid UTF-8; outside strings and comments ASCII alone; every "]" and "}"
+// closing the bracket opened last; a table header starting with a key. Strings and comments
+// are skipped as TOML reads them, so nothing written in quotes or after "#" is refused here.
+void CheckProfileBytes(std::string_view text, const std::string& shownName) {
+    int line = 1;
+    const auto fail = [&](const std::string& what) {
+        throw CommandError(ProfileErrorMessage(shownName, line, "", what));
+    };
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = DecodeUtf8(text, i).Length;
+        if (length == 0)
+            fail("текст не в кодировке UTF-8.");
+        line += text[i] == '\n' ? 1 : 0;
+        i += length;
+    }
+    line = 1;
+    std::string open; // the brackets not yet closed, the last one opened last
+    bool lineStart = true;
+    size_t i = 0;
+    const auto skipTo = [&](std::string_view end, bool escapes, bool oneLine) {
+        while (i < text.size()) {
+            if (text[i] == '\n') {
+                if (oneLine)
+                    return; // unterminated: the parser says so
+                ++line;
+            }
+            if (escapes && text[i] == '\\') {
+                const bool lineEnd = i + 1 < text.size() && text[i + 1] == '\n';
+                if (lineEnd && oneLine) {
+                    ++i;
+                    return;
+                }
+                line += lineEnd ? 1 : 0;
+                i += 2;
+                continue;
+            }
+            if (text.substr(i, end.size()) == end) {
+                i += end.size();
+                // A closing delimiter may follow up to two quotes of the string's own.
+                for (int extra = 0;
+                     extra < 2 && end.size() == 3 && i < text.size() && text[i] == end[0]; ++extra)
+                    ++i;
+                return;
+            }
+            ++i;
+        }
+    };
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            ++i;
+            lineStart = open.empty();
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        const bool header = lineStart && c == '[';
+        lineStart = false;
+        if (c == '#') {
+            while (i < text.size() && text[i] != '\n')
+                ++i;
+        } else if (c == '"' || c == '\'') {
+            const bool multiLine = text.substr(i, 3) == std::string(3, c);
+            i += multiLine ? 3 : 1;
+            skipTo(multiLine ? std::string_view(text.data() + i - 3, 3)
+                             : std::string_view(text.data() + i - 1, 1),
+                   c == '"', !multiLine);
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            fail("вне кавычек и комментариев пишутся только латинские буквы, цифры и знаки: "
+                 "ключи - латиницей (например price), текст - в кавычках.");
+        } else if (c == '[' || c == '{') {
+            if (open.size() >= MaxNesting)
+                fail("слишком глубоко вложенные скобки.");
+            open += c;
+            ++i;
+            if (header) {
+                if (i < text.size() && text[i] == '[') {
+                    open += '[';
+                    ++i;
+                }
+                while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+                    ++i;
+                if (i == text.size() ||
+                    !(IsBareKeyCharacter(text[i]) || text[i] == '"' || text[i] == '\''))
+                    fail("после «[» нужно имя раздела, например [[tier]].");
+            }
+        } else if (c == ']' || c == '}') {
+            const char opener = c == ']' ? '[' : '{';
+            if (open.empty() || open.back() != opener)
+                fail(open.empty()
+                         ? std::string("скобка «") + c + "» ничего не закрывает."
+                         : std::string("скобка «") + c + "» не закрывает «" + open.back() + "».");
+            open.pop_back();
+            ++i;
+        } else {
+            ++i;
+        }
+    }
+}
 
 class ProfileReader {
   public:
@@ -45,20 +160,61 @@ class ProfileReader {
         }
     }
 
+    // A text that the reports print: it must be a string, have no control characters (a line
+    // break would forge a line of the report) and be one that Windows-1251 can hold.
+    std::string ReportText(const toml::node& node, const std::string& key,
+                           const std::string& notString) const {
+        const std::optional<std::string> value = node.value_exact<std::string>();
+        if (!value)
+            Fail(&node, key, notString);
+        for (const char c : *value)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                Fail(&node, key,
+                     "в тексте не может быть управляющих знаков (перевод строки, табуляция и "
+                     "другие): отчёты пишут его в строку.");
+        try {
+            Utf8ToCp1251(*value);
+        } catch (const CommandError&) {
+            Fail(&node, key, "отчёты (Windows-1251) не могут записать этот знак.");
+        }
+        return *value;
+    }
+
     std::int64_t Integer(const toml::node& node, const std::string& key) const {
         if (const auto value = node.value_exact<std::int64_t>())
             return *value;
         Fail(&node, key, "нужно целое число.");
     }
 
-    double Amount(const toml::node& node, const std::string& key) const {
+    // In hundredths: every sum of money is then an exact integer.
+    std::int64_t Amount(const toml::node& node, const std::string& key) const {
+        const std::string range =
+            "нужна сумма от 0 до " + std::to_string(MaxAmount) + " с точностью до сотых.";
+        if (const auto whole = node.value_exact<std::int64_t>()) {
+            if (*whole < 0 || *whole > MaxAmount)
+                Fail(&node, key, range);
+            return *whole * 100;
+        }
+        const std::optional<double> value =
+            node.is_floating_point() ? node.value_exact<double>() : std::nullopt;
+        if (!value || !std::isfinite(*value) || *value < 0 || *value > MaxAmount)
+            Fail(&node, key, range);
+        const double hundredths = *value * 100;
+        const double rounded = std::round(hundredths);
+        // The decimal written in the profile is only near its binary double.
+        if (std::abs(hundredths - rounded) > 1e-6 + rounded * 1e-15)
+            Fail(&node, key, range);
+        return static_cast<std::int64_t>(rounded);
+    }
+
+    double Count(const toml::node& node, const std::string& key) const {
         std::optional<double> value;
-        if (node.is_integer())
-            value = static_cast<double>(*node.value_exact<std::int64_t>());
+        if (const auto whole = node.value_exact<std::int64_t>())
+            value = static_cast<double>(*whole);
         else if (node.is_floating_point())
-            value = *node.value_exact<double>();
-        if (!value || !std::isfinite(*value) || *value < 0)
-            Fail(&node, key, "нужна сумма: число не меньше нуля.");
+            value = node.value_exact<double>();
+        if (!value || !std::isfinite(*value) || *value < 0 || *value > MaxAmount)
+            Fail(&node, key, "нужно число от 0 до " + std::to_string(MaxAmount) + ".");
         return *value;
     }
 
@@ -102,6 +258,7 @@ int GameProfile::TierOf(int mainMatches, int secondMatches) const {
 }
 
 GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName) {
+    CheckProfileBytes(utf8, shownName);
     const ProfileReader reader(shownName);
     toml::table root;
     try {
@@ -115,26 +272,20 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
         root, {"name", "price", "currency", "main", "pick", "second", "tickets_sold", "tier"}, "");
 
     GameProfile game;
-    if (const toml::node* name = root.get("name")) {
-        if (!name->is_string())
-            reader.Fail(name, "name", "название пишется в кавычках.");
-        game.Name = *name->value_exact<std::string>();
-    }
+    if (const toml::node* name = root.get("name"))
+        game.Name = reader.ReportText(*name, "name", "название пишется в кавычках.");
     if (const toml::node* currency = root.get("currency")) {
-        if (!currency->is_string() || currency->value_exact<std::string>()->empty())
+        game.Currency =
+            reader.ReportText(*currency, "currency", "денежная единица пишется в кавычках.");
+        if (game.Currency.empty())
             reader.Fail(currency, "currency", "денежная единица пишется в кавычках.");
-        game.Currency = *currency->value_exact<std::string>();
-        try {
-            Utf8ToCp1251(game.Currency);
-        } catch (const CommandError&) {
-            reader.Fail(currency, "currency", "отчёты (Windows-1251) не могут записать этот знак.");
-        }
     }
     const toml::node* price = root.get("price");
     if (!price)
         reader.Fail(nullptr, "price", "не указана цена билета.");
-    game.Price = reader.Amount(*price, "price");
-    if (game.Price <= 0)
+    game.PriceUnits = reader.Amount(*price, "price");
+    game.Price = static_cast<double>(game.PriceUnits) / 100;
+    if (game.PriceUnits <= 0)
         reader.Fail(price, "price", "цена билета должна быть больше нуля.");
 
     const toml::node* main = root.get("main");
@@ -156,7 +307,7 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
             reader.Fail(second, "second", "второе поле слишком велико для точного расчёта.");
     }
     if (const toml::node* sold = root.get("tickets_sold")) {
-        game.TicketsSold = reader.Amount(*sold, "tickets_sold");
+        game.TicketsSold = reader.Count(*sold, "tickets_sold");
     }
 
     const toml::node* tiers = root.get("tier");
@@ -196,7 +347,9 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
                         "у приза должна быть ровно одна сумма: prize (каждому билету) или "
                         "shared (делится между выигравшими).");
         tier.Shared = shared != nullptr;
-        tier.Amount = reader.Amount(prize ? *prize : *shared, prize ? "tier.prize" : "tier.shared");
+        tier.AmountUnits =
+            reader.Amount(prize ? *prize : *shared, prize ? "tier.prize" : "tier.shared");
+        tier.Amount = static_cast<double>(tier.AmountUnits) / 100;
         // An earlier tier that every ticket meeting this one meets too leaves it unreachable.
         for (const PrizeTier& earlier : game.Tiers)
             if (earlier.Main == tier.Main && (earlier.Second < 0 || earlier.Second == tier.Second))

@@ -14,16 +14,22 @@ struct PrizeTier {
     int Second = -1; // matches in the second pool; -1: any
     bool Shared = false;
     double Amount = 0; // per winning ticket, or split among the draw's winners when Shared
-    int Line = 0;      // the profile's line of its [[tier]]
+    std::int64_t AmountUnits = 0; // the same in hundredths, exact
+    int Line = 0;                 // the profile's line of its [[tier]]
 
     // "5", "5+1": what the reports call it.
     std::string Caption() const;
 };
 
+// The largest amount of money a profile may give (a price or a prize), in whole units of its
+// currency: every sum of a check then stays exact in 128 bits, in hundredths.
+inline constexpr std::int64_t MaxAmount = 1'000'000'000'000;
+
 // What a game draws and pays: read from a small TOML file.
 struct GameProfile {
     std::string Name;
     double Price = 0;
+    std::int64_t PriceUnits = 0;   // in hundredths, exact
     std::string Currency = "руб."; // how the reports write amounts
     int K = 0;                     // main numbers drawn
     int N = 0;                     // highest main number

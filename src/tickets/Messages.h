@@ -2,7 +2,9 @@
 
 #include "textio/Messages.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,20 @@ inline constexpr const char* NoTicketsFileMessage = "Не выбран файл 
 inline constexpr const char* NoSecondHistoryMessage =
     "В игре есть второе поле: для проверки нужен файл тиражей второго поля с теми же номерами "
     "тиражей.";
+
+inline constexpr const char* OddsCancelledMessage = "Расчёт шансов прерван: отчёт не записан.";
+
+inline std::string OddsTooLargeMessage(std::size_t bets, double exactWork, double budget,
+                                       std::uint64_t affordable, std::uint64_t least) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "Набор слишком велик для расчёта: ставок - %zu; точный перебор - %.3g оценок "
+                  "ставок, а за отведённые %.3g оценок можно смоделировать лишь %llu тиражей "
+                  "(нужно не меньше %llu).",
+                  bets, exactWork, budget, static_cast<unsigned long long>(affordable),
+                  static_cast<unsigned long long>(least));
+    return text;
+}
 
 inline std::string GameMismatchMessage(int k, int n, int gameK, int gameN) {
     return "Файл тиражей - лотерея " + std::to_string(k) + " из " + std::to_string(n) +

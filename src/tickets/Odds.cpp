@@ -1,8 +1,10 @@
 #include "tickets/Odds.h"
 
 #include "base/Combinatorics.h"
+#include "base/CommandError.h"
 #include "base/Random.h"
 #include "tickets/Game.h"
+#include "tickets/Messages.h"
 #include "tickets/Tickets.h"
 
 #include <algorithm>
@@ -164,6 +166,11 @@ class Scorer {
         for (double v : values)
             kopecks_.push_back(std::llround(v * 100));
         kopecks_.push_back(0);
+        byRank_ = TiersBestFirst(values);
+        byRank_.push_back(tiers_);
+        rankOf_.assign(tiers_ + 1, 0);
+        for (size_t r = 0; r <= tiers_; ++r)
+            rankOf_[byRank_[r]] = static_cast<std::uint8_t>(r);
         Best.assign(tiers_ + 1, 0);
         Winners.assign(tiers_ + 1, 0);
     }
@@ -177,15 +184,16 @@ class Scorer {
             for (size_t b = 0; b < bets_; ++b) {
                 const std::uint8_t t = tierOf_[static_cast<size_t>(matches[b]) * stride_ + j[b]];
                 ++hits_[t];
-                top = std::min(top, t);
+                top = std::min(top, rankOf_[t]);
             }
             const Count w = weight * second_.Weight[q];
-            best[top] += w;
-            std::int64_t total = 0;
+            best[byRank_[top]] += w;
+            // 100,000 bets of the largest prize pass 64 bits.
+            Count total = 0;
             for (size_t t = 0; t < tiers_; ++t) {
                 if (hits_[t] != 0) {
                     Winners[t] += w * hits_[t];
-                    total += kopecks_[t] * hits_[t];
+                    total += Count{static_cast<std::uint64_t>(kopecks_[t])} * hits_[t];
                     hits_[t] = 0;
                 }
             }
@@ -197,7 +205,7 @@ class Scorer {
 
     std::vector<Count> Best;
     std::vector<Count> Winners;
-    std::map<std::int64_t, Count> Return;
+    std::map<Count, Count> Return;
 
   private:
     size_t bets_;
@@ -206,9 +214,49 @@ class Scorer {
     const SecondPatterns& second_;
     bool withReturn_;
     std::vector<std::uint8_t> tierOf_;
+    std::vector<std::uint8_t> rankOf_;
+    std::vector<size_t> byRank_;
     std::vector<std::int64_t> kopecks_;
     std::vector<std::uint32_t> hits_;
 };
+
+// Calls the settings' progress every so many cases and stops the computation when it says so.
+class ProgressCounter {
+  public:
+    // `perCase`: the bet scorings of one case, so that reports come about every few
+    // milliseconds however large a case is.
+    ProgressCounter(const OddsSettings& settings, std::uint64_t total, double perCase)
+        : progress_(settings.Progress), total_(total),
+          every_(
+              static_cast<std::uint64_t>(std::clamp(4e6 / std::max(perCase, 1.0), 1.0, 4096.0))) {}
+    void Step() {
+        if (++done_ % every_ == 0 && progress_ && !progress_(done_, total_))
+            throw CommandError(OddsCancelledMessage);
+    }
+    // The end, reported whatever the count, so that a shown progress can close.
+    void Finish() {
+        if (progress_)
+            progress_(total_, total_);
+    }
+
+  private:
+    const std::function<bool(std::uint64_t, std::uint64_t)>& progress_;
+    std::uint64_t total_;
+    std::uint64_t every_;
+    std::uint64_t done_ = 0;
+};
+
+// K of the numbers 1..N at random into `draw`, `field` holding 1..N in some order.
+void RandomDraw(std::mt19937_64& generator, std::vector<int>& field, int k, NumberBits& draw) {
+    draw = NumberBits{};
+    const int n = static_cast<int>(field.size());
+    for (int i = 0; i < k; ++i) {
+        const size_t pick =
+            static_cast<size_t>(i) + UniformBelow(generator, static_cast<std::uint64_t>(n - i));
+        std::swap(field[static_cast<size_t>(i)], field[pick]);
+        draw.Add(field[static_cast<size_t>(i)]);
+    }
+}
 
 // Every K-subset of 1..N as a mask, in order.
 template <typename Visit>
@@ -258,13 +306,20 @@ std::vector<double> TierValues(const GameProfile& game, const std::vector<double
     return values;
 }
 
+std::vector<size_t> TiersBestFirst(const std::vector<double>& values) {
+    std::vector<size_t> order(values.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return values[a] > values[b]; });
+    return order;
+}
+
 SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
                     const OddsSettings& settings) {
     const std::vector<double> single = SingleBetLaw(game);
     const std::vector<double> values = TierValues(game, single);
-    const SecondPatterns second = FindSecondPatterns(game, bets);
-    Scorer scorer(game, bets, second, values, settings.WithReturnLaw);
     const size_t tiers = game.Tiers.size();
+    const double betCount = static_cast<double>(bets.size());
 
     const std::vector<Group> groups = GroupNumbers(game.N, [&](int x) {
         std::vector<std::uint32_t> holders;
@@ -273,40 +328,78 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
                 holders.push_back(static_cast<std::uint32_t>(b));
         return holders;
     });
-    const double perCase = static_cast<double>(bets.size() * second.Weight.size());
     const double splits = SplitCount(groups, game.K);
     const double draws = static_cast<double>(Choose()(game.N, game.K));
     // Scoring a whole draw by masks costs less than walking the groups to a split.
     const bool byDraws = settings.Method == OddsMethod::AllDraws ||
                          (settings.Method == OddsMethod::Auto && draws <= 1.5 * splits);
-    const double work = (byDraws ? draws : splits) * perCase;
+    const double cases = byDraws ? draws : splits;
+
+    // The second pool's patterns, only where the exact methods could use them: finding them
+    // walks every split of the second pool over its groups and keeps one byte a bet for each.
+    double secondSplits = 1;
+    if (game.HasSecond()) {
+        secondSplits =
+            SplitCount(GroupNumbers(game.N2,
+                                    [&](int x) {
+                                        std::vector<std::uint32_t> holders;
+                                        for (size_t b = 0; b < bets.size(); ++b)
+                                            if (bets[b].Second.Contains(x))
+                                                holders.push_back(static_cast<std::uint32_t>(b));
+                                        return holders;
+                                    }),
+                       game.K2);
+    }
+    const bool forced =
+        settings.Method == OddsMethod::AllDraws || settings.Method == OddsMethod::Groups;
+    // The patterns are gathered in a map and then copied out flat: twice their bytes at once.
+    const double patternBytes = 2 * secondSplits * betCount;
+    const bool patternsFit =
+        patternBytes <= settings.MaxPatternBytes && patternBytes <= settings.MaxExactWork;
+    SecondPatterns second;
+    double work = cases * betCount * secondSplits;
+    if (forced || (settings.Method == OddsMethod::Auto && patternsFit)) {
+        second = FindSecondPatterns(game, bets);
+        work = cases * betCount * static_cast<double>(second.Weight.size());
+    }
     const bool exact = settings.Method == OddsMethod::Auto
-                           ? work <= settings.MaxExactWork
+                           ? patternsFit && work <= settings.MaxExactWork
                            : settings.Method != OddsMethod::Simulation;
 
     SetOdds odds;
-    odds.SecondDraws = second.Total;
     odds.BestError.assign(tiers + 1, 0);
-    Count total = Count{Choose()(game.N, game.K)} * second.Total;
+    Count total = 0;
+    std::map<Count, Count> returns;
     if (exact) {
+        odds.SecondDraws = second.Total;
+        total = Count{Choose()(game.N, game.K)} * second.Total;
+        Scorer scorer(game, bets, second, values, settings.WithReturnLaw);
         std::vector<std::uint8_t> matches(bets.size());
         if (byDraws) {
             odds.Method = OddsMethod::AllDraws;
             odds.Cases = Choose()(game.N, game.K);
+            ProgressCounter progress(settings, odds.Cases,
+                                     betCount * static_cast<double>(second.Weight.size()));
             auto visit = [&](const NumberBits& draw) {
                 CountMatches(draw, bets.data(), bets.size(), false, matches.data());
                 scorer.Score(matches.data(), 1, scorer.Best.data());
+                progress.Step();
             };
             EveryDraw(game.K, game.N, 1, NumberBits{}, game.K, visit);
+            progress.Finish();
         } else {
             odds.Method = OddsMethod::Groups;
             odds.Cases = static_cast<std::uint64_t>(splits);
             odds.Groups = static_cast<int>(groups.size());
+            ProgressCounter progress(settings, odds.Cases,
+                                     betCount * static_cast<double>(second.Weight.size()));
             auto visit = [&](const std::uint8_t* m, std::uint64_t weight) {
                 scorer.Score(m, weight, scorer.Best.data());
+                progress.Step();
             };
             SplitWalker walker(groups, game.K, bets.size(), visit);
             walker.Run();
+            progress.Finish();
         }
         Count losing = Count{bets.size()} * total;
         for (size_t t = 0; t < tiers; ++t)
@@ -317,68 +410,89 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
             odds.Winners.push_back(static_cast<double>(Ratio(scorer.Winners[t], total)));
         }
         odds.Any = static_cast<double>(Ratio(total - scorer.Best[tiers], total));
+        returns = std::move(scorer.Return);
     } else {
+        // Each simulated draw draws both pools and scores every bet once, so its cost is the
+        // bets alone and its memory one byte a bet.
         odds.Method = OddsMethod::Simulation;
-        odds.Cases = settings.SimulatedDraws;
+        odds.ExactWork = work;
+        const double affordable = std::floor(settings.MaxExactWork / std::max(1.0, betCount));
+        const std::uint64_t count = settings.SimulatedDraws > 0
+                                        ? settings.SimulatedDraws
+                                        : static_cast<std::uint64_t>(std::min(
+                                              affordable, static_cast<double>(MaxSimulatedDraws)));
+        if (count < MinSimulatedDraws)
+            throw CommandError(OddsTooLargeMessage(bets.size(), work, settings.MaxExactWork, count,
+                                                   MinSimulatedDraws));
+        odds.Cases = count;
+        SecondPatterns drawn; // one pattern: the second pool's matches of the simulated draw
+        drawn.Matches.assign(bets.size(), 0);
+        drawn.Weight.push_back(1);
+        Scorer scorer(game, bets, drawn, values, settings.WithReturnLaw);
         std::mt19937_64 generator = RunGenerator(settings.Seed, 0);
         std::vector<int> field(static_cast<size_t>(game.N));
         std::iota(field.begin(), field.end(), 1);
+        std::vector<int> field2(static_cast<size_t>(game.N2));
+        std::iota(field2.begin(), field2.end(), 1);
         std::vector<std::uint8_t> matches(bets.size());
-        std::vector<Count> best(tiers + 1, 0);
-        std::vector<long double> sum(tiers + 1, 0);
-        std::vector<long double> squares(tiers + 1, 0);
-        for (std::uint64_t s = 0; s < settings.SimulatedDraws; ++s) {
-            NumberBits draw;
-            for (int i = 0; i < game.K; ++i) {
-                const size_t pick = static_cast<size_t>(i) +
-                                    UniformBelow(generator, static_cast<std::uint64_t>(game.N - i));
-                std::swap(field[static_cast<size_t>(i)], field[pick]);
-                draw.Add(field[static_cast<size_t>(i)]);
-            }
+        ProgressCounter progress(settings, count, betCount);
+        NumberBits draw;
+        NumberBits draw2;
+        for (std::uint64_t s = 0; s < count; ++s) {
+            RandomDraw(generator, field, game.K, draw);
             CountMatches(draw, bets.data(), bets.size(), false, matches.data());
-            std::fill(best.begin(), best.end(), 0);
-            scorer.Score(matches.data(), 1, best.data());
-            for (size_t t = 0; t <= tiers; ++t) {
-                const long double p = Ratio(best[t], second.Total);
-                sum[t] += p;
-                squares[t] += p * p;
+            if (game.HasSecond()) {
+                RandomDraw(generator, field2, game.K2, draw2);
+                CountMatches(draw2, bets.data(), bets.size(), true, drawn.Matches.data());
             }
+            scorer.Score(matches.data(), 1, scorer.Best.data());
+            progress.Step();
         }
-        const long double n = static_cast<long double>(settings.SimulatedDraws);
+        progress.Finish();
+        const double n = static_cast<double>(count);
         for (size_t t = 0; t <= tiers; ++t) {
-            const long double mean = sum[t] / n;
-            const long double variance = std::max<long double>(0, squares[t] / n - mean * mean);
-            odds.Best.push_back(static_cast<double>(mean));
-            odds.BestError[t] = n > 1 ? static_cast<double>(std::sqrt(variance / (n - 1))) : 0;
+            const double p = static_cast<double>(scorer.Best[t]) / n;
+            odds.Best.push_back(p);
+            odds.BestCount.push_back(static_cast<std::uint64_t>(scorer.Best[t]));
+            odds.BestError[t] = std::sqrt(p * (1 - p) / n);
             // Every bet wins a tier with the single-bet probability, whatever the others hold.
-            odds.Winners.push_back(single[t] * static_cast<double>(bets.size()));
+            odds.Winners.push_back(single[t] * betCount);
         }
         odds.Any = 1 - odds.Best[tiers];
         odds.AnyError = odds.BestError[tiers];
-        total = Count{settings.SimulatedDraws} * second.Total;
+        total = Count{count};
+        returns = std::move(scorer.Return);
     }
-    for (const auto& [kopecks, weight] : scorer.Return)
+    for (const auto& [kopecks, weight] : returns)
         odds.ReturnLaw.emplace_back(static_cast<double>(kopecks) / 100,
                                     static_cast<double>(Ratio(weight, total)));
     return odds;
 }
 
-RandomOdds RandomBetsOdds(const std::vector<double>& single, std::uint64_t count) {
+RandomOdds RandomBetsOdds(const std::vector<double>& single, std::uint64_t count,
+                          const std::vector<size_t>& order) {
     RandomOdds odds;
+    odds.Best.assign(single.size(), 0);
     const double n = static_cast<double>(count);
     // With F the probability of a tier or a better one, P(best = tier) = (1 - F_before)^n -
     // (1 - F)^n, taken as e^b (e^(a - b) - 1) on the logarithms so that nothing cancels.
     double better = 0;
     double before = 0; // n log(1 - F_before)
-    for (size_t t = 0; t + 1 < single.size(); ++t) {
+    for (const size_t t : order) {
         better += single[t];
         const double after = n * std::log1p(-std::min(better, 1.0));
-        odds.Best.push_back(std::exp(after) * std::expm1(before - after));
+        odds.Best[t] = std::exp(after) * std::expm1(before - after);
         before = after;
     }
-    odds.Best.push_back(std::exp(before));
+    odds.Best.back() = std::exp(before);
     odds.Any = -std::expm1(before);
     return odds;
+}
+
+RandomOdds RandomBetsOdds(const std::vector<double>& single, std::uint64_t count) {
+    std::vector<size_t> order(single.empty() ? 0 : single.size() - 1);
+    std::iota(order.begin(), order.end(), size_t{0});
+    return RandomBetsOdds(single, count, order);
 }
 
 } // namespace tarvelo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -19,27 +20,43 @@ enum class OddsMethod {
 };
 
 struct OddsSettings {
-    // The most bet scorings (draws or splits x bets x second-pool patterns) done exactly; a
-    // larger set is simulated.
+    // The most bet scorings (draws or splits x bets x second-pool patterns) done exactly, about
+    // 5 s on one core; a larger set is simulated, each simulated draw of both pools scoring
+    // every bet once. A budget of work rather than of seconds, so that a seed gives one result
+    // on any machine.
     double MaxExactWork = 1.5e9;
-    std::uint64_t SimulatedDraws = 1000000;
+    // Simulated draws: 0 for as many as MaxExactWork scorings allow, at most MaxSimulatedDraws.
+    std::uint64_t SimulatedDraws = 0;
+    // The most memory (bytes) that the second pool's patterns of matches may take for the exact
+    // methods; beyond it the set is simulated.
+    double MaxPatternBytes = 256e6;
     std::uint64_t Seed = 1;
     OddsMethod Method = OddsMethod::Auto;
     // Also the law of the set's winnings in one draw (ReturnLaw).
     bool WithReturnLaw = false;
+    // Called now and then with the cases done and their total (draws, splits or simulated
+    // draws); returning false stops the computation with a CommandError.
+    std::function<bool(std::uint64_t done, std::uint64_t total)> Progress;
 };
+
+inline constexpr std::uint64_t MaxSimulatedDraws = 10000000;
+// Fewer simulated draws than this say too little to be worth a report.
+inline constexpr std::uint64_t MinSimulatedDraws = 1000;
 
 // The chances of a set of bets in one draw. Every vector has one entry per tier of the profile
 // and a last one for "no prize".
 struct SetOdds {
     OddsMethod Method = OddsMethod::AllDraws;
-    std::uint64_t Cases = 0;       // draws, splits or simulated draws of the main pool
-    int Groups = 0;                // groups of numbers (Groups)
-    std::uint64_t SecondDraws = 1; // draws of the second pool, every one taken exactly
-    std::vector<double> Best;      // the probability that the set's best prize is this tier
-    std::vector<double> BestError; // the standard error of Best (Simulation; 0 otherwise)
-    std::vector<double> Winners;   // the expected number of winning bets of this tier
-    double Any = 0;                // the probability of at least one prize
+    std::uint64_t Cases = 0;              // draws, splits or simulated draws of the main pool
+    int Groups = 0;                       // groups of numbers (Groups)
+    std::uint64_t SecondDraws = 1;        // draws of the second pool, every one taken exactly; in a
+                                          // simulation 1, the second pool being simulated too
+    double ExactWork = 0;                 // Simulation: the bet scorings an exact method would take
+    std::vector<double> Best;             // the probability that the set's best prize is this tier
+    std::vector<double> BestError;        // the standard error of Best (Simulation; 0 otherwise)
+    std::vector<std::uint64_t> BestCount; // Simulation: the draws whose best was this tier
+    std::vector<double> Winners;          // the expected number of winning bets of this tier
+    double Any = 0;                       // the probability of at least one prize
     double AnyError = 0;
     // (winnings in roubles, probability), in increasing order of the winnings; shared prizes at
     // their expected share.
@@ -48,6 +65,12 @@ struct SetOdds {
 
 // The law of one bet: the probability of each tier, and of no prize last. Exact.
 std::vector<double> SingleBetLaw(const GameProfile& game);
+
+// The tiers from the best to the worst: by what one winning bet brings (TierValues), ties in the
+// profile's order. The set's best prize is the first of these that one of its bets wins. The
+// profile's order only says which tier a bet wins where two tiers' counts overlap (5+1 before
+// 5 with any second number), so it cannot say which prize is better.
+std::vector<size_t> TiersBestFirst(const std::vector<double>& values);
 
 // The expected share of a shared prize for one winning ticket when the other winners of the
 // draw are Poisson with mean `lambda`: (1 - e^-lambda) / lambda.
@@ -68,6 +91,9 @@ struct RandomOdds {
     std::vector<double> Best;
     double Any = 0;
 };
+// `order` is TiersBestFirst's; without it the profile's order.
+RandomOdds RandomBetsOdds(const std::vector<double>& single, std::uint64_t count,
+                          const std::vector<size_t>& order);
 RandomOdds RandomBetsOdds(const std::vector<double>& single, std::uint64_t count);
 
 } // namespace tarvelo

@@ -8,7 +8,10 @@
 #include "base/NumberFormat.h"
 #include "base/PValue.h"
 #include "base/Random.h"
+#include "base/UInt128.h"
+#include "base/Utf8.h"
 #include "stats/Report.h"
+#include "textio/TextCodec.h"
 #include "tickets/Messages.h"
 #include "window/Window.h"
 
@@ -27,6 +30,52 @@ std::string Money(const GameProfile& game, double amount) {
     return FormatFixed2(amount) + " " + game.Currency;
 }
 
+std::string Money(const GameProfile& game, MoneyUnits units) {
+    return FormatMoneyUnits(units) + " " + game.Currency;
+}
+
+double Whole(MoneyUnits units) {
+    return static_cast<double>(units) / 100;
+}
+
+// A file's name as a report line can hold it: a control character as \xHH and a character that
+// Windows-1251 lacks as "?", so that neither forges a line nor stops the report being written.
+std::string ReportName(const std::string& name) {
+    std::string text;
+    for (size_t i = 0; i < name.size();) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const size_t length = DecodeUtf8(name, i).Length;
+        if (length == 0 || c < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            text += hex;
+            ++i;
+            continue;
+        }
+        const std::string character = name.substr(i, length);
+        try {
+            Utf8ToCp1251(character);
+            text += character;
+        } catch (const CommandError&) {
+            text += '?';
+        }
+        i += length;
+    }
+    return text;
+}
+
+// Percent of a long computation, from the odds' count of cases.
+std::function<bool(std::uint64_t, std::uint64_t)>
+CasesProgress(const std::function<bool(int)>& percent) {
+    if (!percent)
+        return {};
+    return [&percent](std::uint64_t done, std::uint64_t total) {
+        return percent(total > 0 ? static_cast<int>(100.0 * static_cast<double>(done) /
+                                                    static_cast<double>(total))
+                                 : 0);
+    };
+}
+
 std::string SetLine(const TicketSet& tickets) {
     std::string text =
         "Билетов (строк): " + Dec(static_cast<std::int64_t>(tickets.Written.size())) +
@@ -36,7 +85,7 @@ std::string SetLine(const TicketSet& tickets) {
     return text;
 }
 
-std::string MethodLine(const SetOdds& odds) {
+std::string MethodLine(const GameProfile& game, const SetOdds& odds) {
     std::string text;
     switch (odds.Method) {
     case OddsMethod::Auto:
@@ -51,9 +100,12 @@ std::string MethodLine(const SetOdds& odds) {
                " способов разложить по ним выпавшие числа";
         break;
     case OddsMethod::Simulation:
+        char work[32];
+        std::snprintf(work, sizeof work, "%.2g", odds.ExactWork);
         text = "оценка моделированием: " + Dec(static_cast<std::int64_t>(odds.Cases)) +
-               " случайных тиражей основного поля (точный перебор слишком долог); в скобках - "
-               "стандартная ошибка";
+               (game.HasSecond() ? " случайных тиражей обоих полей"
+                                 : " случайных тиражей основного поля") +
+               " (точный перебор - около " + work + " оценок ставок - слишком долог)";
         break;
     }
     if (odds.SecondDraws > 1)
@@ -119,7 +171,38 @@ std::string GameLine(const GameProfile& game) {
         text += " + " + Dec(game.K2) + " из " + Dec(game.N2);
     if (game.Pick != game.K)
         text += ", на билете " + Dec(game.Pick) + " чисел";
-    return text + ", цена ставки " + Money(game, game.Price);
+    return text + ", цена ставки " + Money(game, MoneyUnits{game.PriceUnits});
+}
+
+std::string FormatMoneyUnits(MoneyUnits units) {
+    const bool negative = units < 0;
+    // Unsigned, so that the most negative value has a magnitude too.
+    UInt128 magnitude = negative ? -static_cast<UInt128>(units) : static_cast<UInt128>(units);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude > 0 || digits.size() < 3);
+    digits.insert(digits.size() - 2, ".");
+    return (negative ? "-" : "") + digits;
+}
+
+std::string FormatEstimate(double p, double error, std::uint64_t count, std::uint64_t n) {
+    const double bound = 3.0 / static_cast<double>(n);
+    if (count == 0)
+        return "0 (< " + FormatDecimal(bound, 2) + ")";
+    if (count == n) {
+        char text[64];
+        std::snprintf(text, sizeof text, "1 (> %.*f)",
+                      std::clamp(1 - static_cast<int>(std::floor(std::log10(bound))), 0, 40),
+                      1 - bound);
+        return text;
+    }
+    // Two significant digits of the error, and the estimate to the same place.
+    const int decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 40);
+    char text[128];
+    std::snprintf(text, sizeof text, "%.*f (%.*f)", decimals, p, decimals, error);
+    return text;
 }
 
 std::string FormatDecimal(double p, int digits) {
@@ -133,7 +216,8 @@ std::string FormatDecimal(double p, int digits) {
 }
 
 TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
-                          const DrawArchive& main, const DrawArchive* second, std::uint64_t seed) {
+                          const DrawArchive& main, const DrawArchive* second, std::uint64_t seed,
+                          const std::function<bool(int percent)>& progress) {
     if (main.K != game.K || main.N != game.N)
         throw CommandError(GameMismatchMessage(main.K, main.N, game.K, game.N));
     std::map<std::int32_t, int> secondRow;
@@ -149,6 +233,11 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     const std::vector<double> single = SingleBetLaw(game);
     const std::vector<double> values = TierValues(game, single);
     const size_t tiers = game.Tiers.size();
+    // A prize won is paid in hundredths: a shared one at its expected share, rounded.
+    std::vector<MoneyUnits> units;
+    for (size_t t = 0; t < tiers; ++t)
+        units.push_back(game.Tiers[t].Shared ? std::llround(values[t] * 100)
+                                             : game.Tiers[t].AmountUnits);
     TicketsCheck check;
     check.Draws = main.DrawCount;
     check.Wins.assign(tickets.Written.size(), std::vector<int>(tiers, 0));
@@ -177,7 +266,7 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
             for (int c = 1; c <= second->K; ++c)
                 drawn2.Add(row2.Numbers[static_cast<size_t>(c)]);
         }
-        double wonHere = 0;
+        MoneyUnits wonHere = 0;
         CountMatches(drawn, tickets.Bets.data(), bets, false, mainMatches.data());
         if (game.HasSecond())
             CountMatches(drawn2, tickets.Bets.data(), bets, true, secondMatches.data());
@@ -186,15 +275,15 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
             if (t < tiers) {
                 const size_t w = tickets.Bets[b].Written;
                 ++check.Wins[w][t];
-                check.Won[w] += values[t];
-                wonHere += values[t];
+                check.Won[w] += units[t];
+                wonHere += units[t];
             }
         }
-        check.WonByDraw.push_back(wonHere);
+        check.WonByDraw.push_back(Whole(wonHere));
     }
     for (size_t w = 0; w < tickets.Written.size(); ++w) {
-        check.Spent[w] =
-            game.Price * static_cast<double>(tickets.Written[w].BetCount) * main.DrawCount;
+        check.Spent[w] = MoneyUnits{game.PriceUnits} *
+                         static_cast<MoneyUnits>(tickets.Written[w].BetCount) * main.DrawCount;
         check.TotalWon += check.Won[w];
         check.TotalSpent += check.Spent[w];
     }
@@ -212,13 +301,14 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     settings.MaxExactWork = 2e8;
     settings.SimulatedDraws =
         static_cast<std::uint64_t>(std::clamp(5e6 / perDraw, 5000.0, 1000000.0));
+    settings.Progress = CasesProgress(progress);
     check.PerDraw = ComputeOdds(game, tickets.Bets, settings);
     check.Histories = ChanceHistories;
     if (main.DrawCount > 0 && !check.PerDraw.ReturnLaw.empty()) {
         SimulatedSums sums =
             SimulateSums(check.PerDraw.ReturnLaw, main.DrawCount, ChanceHistories, seed, false);
         // Sums of the same values in another order may differ in the last bit.
-        const double observed = check.TotalWon * (1 - 1e-12);
+        const double observed = Whole(check.TotalWon) * (1 - 1e-12);
         const auto atLeast = std::count_if(sums.Totals.begin(), sums.Totals.end(),
                                            [&](double total) { return total >= observed; });
         std::tie(check.BandLow, check.BandHigh) = CentralPoints(sums.Totals);
@@ -254,7 +344,8 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         second = std::make_unique<DrawArchive>();
         ReadDrawsFile(*second, options.SecondDrawsFile);
     }
-    const TicketsCheck check = CheckTickets(game, tickets, archive, second.get(), options.Seed);
+    const TicketsCheck check =
+        CheckTickets(game, tickets, archive, second.get(), options.Seed, options.Progress);
     const size_t tiers = game.Tiers.size();
     RecordMoney(state, game, tickets, check, options.Seed);
 
@@ -263,7 +354,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
               Dec(archive.Rows[static_cast<size_t>(archive.DrawCount)].DrawNo) + " (" +
               Dec(archive.DrawCount) + ")";
     if (second)
-        report += ", второе поле - из файла " + options.SecondDrawsFile;
+        report += ", второе поле - из файла " + ReportName(options.SecondDrawsFile);
     report += "\r\n" + SetLine(tickets) + "\r\n\r\n";
     for (size_t w = 0; w < tickets.Written.size(); ++w) {
         const WrittenTicket& ticket = tickets.Written[w];
@@ -276,20 +367,21 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         report += (wins.empty() ? std::string("выигрышей нет") : "выигрыши: " + wins) +
                   "; выигрыш " + Money(game, check.Won[w]) + ", затраты " +
                   Money(game, check.Spent[w]) + ", возврат " +
-                  PercentOf(check.Won[w], check.Spent[w]) + "\r\n";
+                  PercentOf(Whole(check.Won[w]), Whole(check.Spent[w])) + "\r\n";
     }
     report += "Итого: выигрыш " + Money(game, check.TotalWon) + ", затраты " +
               Money(game, check.TotalSpent) + ", возврат " +
-              PercentOf(check.TotalWon, check.TotalSpent) + "\r\n\r\n";
+              PercentOf(Whole(check.TotalWon), Whole(check.TotalSpent)) + "\r\n\r\n";
     report += "Что дал бы случай тем же билетам за " + Dec(archive.DrawCount) + " тиражей:\r\n";
     report += "ожидаемый выигрыш - " + Money(game, check.Expected) + " (возврат " +
-              PercentOf(check.Expected, check.TotalSpent) +
+              PercentOf(check.Expected, Whole(check.TotalSpent)) +
               "; он одинаков для любых билетов той же игры и цены);\r\n";
     report += "в 95% случайных исходов выигрыш - от " + Money(game, check.BandLow) + " до " +
               Money(game, check.BandHigh) + ";\r\n";
     report += "выиграть случайно не меньше, чем выиграно: " + FormatP(check.P) + ".\r\n";
-    report += "Закон выигрыша за один тираж - " + MethodLine(check.PerDraw) + "; полоса и p - по " +
-              Dec(check.Histories) + " смоделированным историям (начальное число " +
+    report += "Закон выигрыша за один тираж - " + MethodLine(game, check.PerDraw) +
+              "; полоса и p - по " + Dec(check.Histories) +
+              " смоделированным историям (начальное число " +
               Dec(static_cast<std::int64_t>(options.Seed)) + ").\r\n";
     if (const std::string shared = SharedLine(game); !shared.empty())
         report += shared + "\r\n";
@@ -322,33 +414,39 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
             window.GridSetCell(static_cast<int>(t) + 1, row, Dec(check.Wins[w][t]));
             totals[t] += check.Wins[w][t];
         }
-        window.GridSetCell(columns - 2, row, FormatFixed2(check.Won[w]));
-        window.GridSetCell(columns - 1, row, FormatFixed2(check.Spent[w]));
+        window.GridSetCell(columns - 2, row, FormatMoneyUnits(check.Won[w]));
+        window.GridSetCell(columns - 1, row, FormatMoneyUnits(check.Spent[w]));
     }
     window.GridSetCell(0, rows, "Итого");
     for (size_t t = 0; t < tiers; ++t)
         window.GridSetCell(static_cast<int>(t) + 1, rows, Dec(totals[t]));
-    window.GridSetCell(columns - 2, rows, FormatFixed2(check.TotalWon));
-    window.GridSetCell(columns - 1, rows, FormatFixed2(check.TotalSpent));
+    window.GridSetCell(columns - 2, rows, FormatMoneyUnits(check.TotalWon));
+    window.GridSetCell(columns - 1, rows, FormatMoneyUnits(check.TotalSpent));
 }
 
 TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets,
-                               std::uint64_t seed) {
+                               std::uint64_t seed,
+                               const std::function<bool(int percent)>& progress) {
     TicketsOdds result;
     OddsSettings settings;
     settings.Seed = seed;
+    settings.Progress = CasesProgress(progress);
     const SetOdds& odds = result.Odds = ComputeOdds(game, tickets.Bets, settings);
     const std::vector<double> single = SingleBetLaw(game);
     const std::vector<double> values = TierValues(game, single);
     result.Bets = tickets.Bets.size();
-    const RandomOdds& random = result.Random = RandomBetsOdds(single, tickets.Bets.size());
+    const RandomOdds& random = result.Random =
+        RandomBetsOdds(single, tickets.Bets.size(), TiersBestFirst(values));
     const size_t tiers = game.Tiers.size();
     const bool simulated = odds.Method == OddsMethod::Simulation;
-    const auto withError = [&](double p, double error) {
-        std::string text = FormatDecimal(p);
-        if (simulated)
-            text += " (" + FormatDecimal(error, 2) + ")";
-        return text;
+    // The count of simulated draws behind a figure: the tier's own, or those with any prize.
+    const auto countOf = [&](size_t t) {
+        return t < tiers ? odds.BestCount[t] : odds.Cases - odds.BestCount[tiers];
+    };
+    const auto withError = [&](size_t t) {
+        const double p = t < tiers ? odds.Best[t] : odds.Any;
+        return simulated ? FormatEstimate(p, odds.BestError[t], countOf(t), odds.Cases)
+                         : FormatDecimal(p);
     };
 
     double perDraw = 0;
@@ -366,26 +464,43 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
 
     std::vector<std::string>& lines = result.Lines;
     lines.push_back(SetLine(tickets));
-    lines.push_back("Расчёт " + MethodLine(odds) + ".");
+    lines.push_back("Расчёт " + MethodLine(game, odds) +
+                    (simulated ? "; в скобках - стандартная ошибка, а у категории, не выпавшей "
+                                 "ни разу, - верхняя граница 95 %."
+                               : "."));
     lines.push_back("");
     lines.push_back("Категория; вероятность, что лучший выигрыш набора - эта категория; шанс 1 к; "
                     "выигрышных ставок в среднем; выигрыш в среднем");
-    const auto chance = [](double p) { return p > 0 ? FormatFixed2(1 / p) : std::string("-"); };
+    const auto chance = [&](size_t t) {
+        const double p = t < tiers ? odds.Best[t] : odds.Any;
+        if (!(p > 0))
+            return std::string("-");
+        if (!simulated)
+            return FormatFixed2(1 / p);
+        // 1 / p strays by about error / p^2; shown to two digits of that, at most to hundredths.
+        const double error = odds.BestError[t] / (p * p);
+        const int decimals =
+            error > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 2) : 2;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", decimals, 1 / p);
+        return std::string(text);
+    };
     double winners = 0;
     for (size_t t = 0; t < tiers; ++t) {
         lines.push_back(game.Tiers[t].Caption() + (game.Tiers[t].Shared ? " (делимый)" : "") +
-                        "; " + withError(odds.Best[t], odds.BestError[t]) + "; " +
-                        chance(odds.Best[t]) + "; " + FormatDecimal(odds.Winners[t], 6) + "; " +
+                        "; " + withError(t) + "; " + chance(t) + "; " +
+                        FormatDecimal(odds.Winners[t], 6) + "; " +
                         Fixed4(odds.Winners[t] * values[t]));
         winners += odds.Winners[t];
     }
-    lines.push_back("Любой выигрыш; " + withError(odds.Any, odds.AnyError) + "; " +
-                    chance(odds.Any) + "; " + FormatDecimal(winners, 6) + "; " + Fixed4(perDraw));
+    lines.push_back("Любой выигрыш; " + withError(tiers) + "; " + chance(tiers) + "; " +
+                    FormatDecimal(winners, 6) + "; " + Fixed4(perDraw));
     lines.push_back("");
-    lines.push_back("Ожидаемый выигрыш за тираж - " + Fixed4(perDraw) + " " + game.Currency +
-                    " при затратах " + Money(game, spent) + ": " +
-                    FormatDecimal(spent > 0 ? perDraw / spent : 0, 4) +
-                    " на единицу затрат (возврат " + PercentOf(perDraw, spent) + ").");
+    lines.push_back(
+        "Ожидаемый выигрыш за тираж - " + Fixed4(perDraw) + " " + game.Currency + " при затратах " +
+        Money(game, MoneyUnits{game.PriceUnits} * static_cast<MoneyUnits>(tickets.Bets.size())) +
+        ": " + FormatDecimal(spent > 0 ? perDraw / spent : 0, 4) + " на единицу затрат (возврат " +
+        PercentOf(perDraw, spent) + ").");
     if (const std::string shared = SharedLine(game); !shared.empty())
         lines.push_back(shared);
     lines.push_back("");
@@ -405,10 +520,10 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
         {"Категория", "Вероятность", "Шанс 1 к", "Билетов в среднем", "Выигрыш в среднем"});
     result.Widths = {70, 130, 100, 110, 110};
     for (size_t t = 0; t < tiers; ++t)
-        result.Table.push_back({game.Tiers[t].Caption(), FormatDecimal(odds.Best[t]),
-                                chance(odds.Best[t]), FormatDecimal(odds.Winners[t], 6),
+        result.Table.push_back({game.Tiers[t].Caption(), withError(t), chance(t),
+                                FormatDecimal(odds.Winners[t], 6),
                                 Fixed4(odds.Winners[t] * values[t])});
-    result.Table.push_back({"Любой выигрыш", FormatDecimal(odds.Any), chance(odds.Any),
+    result.Table.push_back({"Любой выигрыш", withError(tiers), chance(tiers),
                             FormatDecimal(winners, 6), Fixed4(perDraw)});
     return result;
 }
@@ -447,7 +562,7 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) 
         options.TicketsFile = *chosen;
     }
     const TicketSet tickets = LoadSet(options, game);
-    const TicketsOdds odds = ComputeTicketsOdds(game, tickets, options.Seed);
+    const TicketsOdds odds = ComputeTicketsOdds(game, tickets, options.Seed, options.Progress);
     std::string report = "Шансы билетов в одном тираже: " + odds.Game + "\r\n";
     for (const std::string& line : odds.Lines)
         report += line + "\r\n";

@@ -6,6 +6,7 @@
 #include "tickets/TicketsOdds.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,17 +27,28 @@ struct TicketsOptions {
     // TypedTicketsName in a refusal.
     std::optional<std::string> TypedTickets;
     std::string TypedTicketsName;
+    // How far a long computation of chances got, 0..100, now and then; returning false stops
+    // the command with a CommandError before anything is written.
+    std::function<bool(int percent)> Progress;
 };
+
+// Money in hundredths of the profile's currency: every sum of prizes won and prices paid is
+// exact (MaxAmount x 100,000 bets x 500 draws is far inside 128 bits).
+__extension__ typedef __int128 MoneyUnits;
+
+// "1234.50", "-0.25": the amount in hundredths, every digit exact.
+std::string FormatMoneyUnits(MoneyUnits units);
 
 // How a set of tickets did over a history.
 struct TicketsCheck {
     int Draws = 0;
     std::vector<std::vector<int>> Wins; // [written ticket][tier]: winning bets over the draws
-    std::vector<double> Won;            // per written ticket, shared prizes at expected share
-    std::vector<double> Spent;          // per written ticket
-    std::vector<double> WonByDraw;      // the whole set's winnings in each draw, oldest first
-    double TotalWon = 0;
-    double TotalSpent = 0;
+    // Per written ticket, a shared prize at its expected share rounded to a hundredth.
+    std::vector<MoneyUnits> Won;
+    std::vector<MoneyUnits> Spent; // per written ticket
+    std::vector<double> WonByDraw; // the whole set's winnings in each draw, oldest first
+    MoneyUnits TotalWon = 0;
+    MoneyUnits TotalSpent = 0;
 
     // What chance gives for the same tickets over as many draws.
     double Expected = 0; // exact
@@ -53,7 +65,8 @@ inline constexpr int ChanceHistories = 10000;
 // where the game has a second pool). Throws CommandError for a history that is not the game's.
 TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
                           const DrawArchive& main, const DrawArchive* second,
-                          std::uint64_t seed = 1);
+                          std::uint64_t seed = 1,
+                          const std::function<bool(int percent)>& progress = {});
 
 // "Билеты" / "Проверить билеты…": the tickets against the loaded history; writes bilety.txt and
 // leaves the money over the draws in AppState::LastTickets for its chart.

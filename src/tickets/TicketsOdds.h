@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ struct TicketsOdds {
 };
 
 TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets,
-                               std::uint64_t seed = 1);
+                               std::uint64_t seed = 1,
+                               const std::function<bool(int percent)>& progress = {});
 
 // The same for tickets given by their main numbers (a ticket with more numbers than the game
 // marks is a system bet), each with `second` as its second-pool numbers when the game has a
@@ -47,5 +49,10 @@ std::string TicketLine(const std::vector<int>& main, const std::vector<int>& sec
 
 // A probability as a plain decimal with at least ten significant digits.
 std::string FormatDecimal(double p, int digits = 10);
+
+// A simulated probability to the digits its standard error supports, the error in brackets:
+// "0.01235 (0.00023)"; "0 (< 0.0000030)" with the 95 % upper bound 3 / n when none of the `n`
+// draws gave it.
+std::string FormatEstimate(double p, double error, std::uint64_t count, std::uint64_t n);
 
 } // namespace tarvelo

@@ -45,7 +45,8 @@ void AddOdds(std::vector<std::string>& lines, const WheelOdds& wheelOdds) {
                     ", у стольких же случайных ставок " + Fixed4(odds.RandomPerDraw) + " " +
                     odds.Currency + ").");
     const bool randomMore = odds.Random.Any > odds.Odds.Any;
-    lines.push_back("Хоть какой-то выигрыш: у колеса " + FormatDecimal(odds.Odds.Any) +
+    // The table's cell: exact, or simulated with its error.
+    lines.push_back("Хоть какой-то выигрыш: у колеса " + odds.Table.back()[1] +
                     ", у стольких же ставок наугад по всему полю " +
                     FormatDecimal(odds.Random.Any) +
                     (randomMore ? ", то есть чаще, чем у колеса" : "") +

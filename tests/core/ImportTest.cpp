@@ -280,6 +280,20 @@ TEST(ImportOrderTest, IdsDatesAndTimes) {
          DrawOrder::Auto,
          DrawOrder::OldestFirst,
          {{1, 2}, {3, 4}}},
+        // Two draws of one day without a time, in a file that runs newest first with one row out
+        // of place: the later of the pair is the one written first.
+        {"same-day draws keep the file's direction, newest first",
+         "Date;A1;A2\n04.01.2024;9;10\n03.01.2024;5;6\n02.01.2024;3;4\n02.01.2024;1;2\n"
+         "05.01.2024;7;8\n",
+         DrawOrder::Auto,
+         DrawOrder::ByDate,
+         {{1, 2}, {3, 4}, {5, 6}, {9, 10}, {7, 8}}},
+        {"same-day draws keep the file's direction, oldest first",
+         "Date;A1;A2\n01.01.2024;9;10\n02.01.2024;1;2\n02.01.2024;3;4\n03.01.2024;5;6\n"
+         "01.01.2024;7;8\n",
+         DrawOrder::Auto,
+         DrawOrder::ByDate,
+         {{9, 10}, {7, 8}, {1, 2}, {3, 4}, {5, 6}}},
         {"the user's order wins",
          "Id;A1;A2\n1;1;2\n2;3;4\n",
          DrawOrder::NewestFirst,
@@ -727,6 +741,12 @@ TEST_F(InTempDir, NeitherDrawsFileIsWrittenWhenTheOtherIsRefused) {
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(ReadBytes("main.txt"), "old");
     }
+    // The second file's folder does not exist: it is found out before the draws file is
+    // replaced, not after.
+    result = run("--second-numbers 4 --second-file missing/second.txt");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("missing/second.txt"), std::string::npos) << result.err;
+    EXPECT_EQ(ReadBytes("main.txt"), "old");
     result = run("--second-numbers 4");
     EXPECT_EQ(result.status, 64);
     EXPECT_EQ(result.err, "Параметры --second-numbers и --second-file задаются вместе.\n"
@@ -808,6 +828,9 @@ TEST(ImportHostileCases, WrongNumbersAreRefusedWithTheirLine) {
          "Строка 2: «-5» в столбец 4 «B3» — не число"},
         {"a negative number found from the data", "Id,A,B,C\n1,24,22,-5\n2,1,2,3\n3,4,5,6\n", "", 0,
          "Строка 2: «-5» в столбец 4 «C» — не число"},
+        // -5 beside 5 in one row: a different value, so the three columns stay one run.
+        {"a negative number the same but for its sign", "Id,A,B,C\n1,5,24,-5\n2,1,2,3\n3,4,5,6\n",
+         "", 0, "Строка 2: «-5» в столбец 4 «C» — не число"},
         {"a negative number in a cell of numbers", "Id;Nums\n1;24 22 -5\n2;1 2 3\n", "2", 0,
          "Строка 2: «-5» в столбец 2 «Nums» — не число"},
         {"a quoted cell never closed, megabytes long", "Id,B1,B2\n1,1,2\n2,3,\"" + huge, "", 0,

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <numeric>
@@ -86,12 +87,23 @@ int Common(const std::vector<int>& a, const std::vector<int>& b) {
     return count;
 }
 
-// The first tier the counts meet, read from the profile text's order; tiers.size() for none.
+// Every bet wins the first tier its counts meet, read from the profile text's order
+// (tiers.size() for none); the set's best is the tier that pays most.
 struct Brute {
     std::vector<double> best;
     std::vector<double> winners;
     double any = 0;
 };
+
+// The set's best prize is the one that pays most (fixed prizes here), ties to the earlier tier.
+bool Better(const GameProfile& game, size_t a, size_t b) {
+    if (b >= game.Tiers.size())
+        return a < game.Tiers.size();
+    if (a >= game.Tiers.size())
+        return false;
+    return game.Tiers[a].Amount > game.Tiers[b].Amount ||
+           (game.Tiers[a].Amount == game.Tiers[b].Amount && a < b);
+}
 
 Brute BruteForce(const GameProfile& game, const std::vector<std::vector<int>>& mains,
                  const std::vector<std::vector<int>>& seconds) {
@@ -112,7 +124,7 @@ Brute BruteForce(const GameProfile& game, const std::vector<std::vector<int>>& m
                                       (game.Tiers[t].Second < 0 || game.Tiers[t].Second == j)))
                     ++t;
                 brute.winners[t] += 1;
-                best = std::min(best, t);
+                best = Better(game, t, best) ? t : best;
             }
             brute.best[best] += 1;
         }
@@ -163,9 +175,11 @@ TEST(TicketsOddsTest, SetOfBetsMatchesBruteForceOverEveryDrawByEveryMethod) {
         EXPECT_LE(std::abs(simulated.Best[t] - brute.best[t]), 5 * simulated.BestError[t] + 1e-9)
             << "tier " << t;
         // A standard error, not the spread of one draw: a share of [0, 1] has a variance of at
-        // most b (1 - b), so its mean's error is at most sqrt(b (1 - b) / (n - 1)).
+        // most b (1 - b), so its mean's error is at most sqrt(b (1 - b) / (n - 1)); the error is
+        // estimated from the simulated share, which strays from b by a few of its errors, so
+        // half as much again (the spread of one draw would be 447 times as much).
         const double bound = std::sqrt(brute.best[t] * (1 - brute.best[t]) / (200000 - 1));
-        EXPECT_LE(simulated.BestError[t], 1.05 * bound + 1e-12) << "tier " << t;
+        EXPECT_LE(simulated.BestError[t], 1.5 * bound + 1e-12) << "tier " << t;
         if (brute.best[t] > 0) {
             EXPECT_GT(simulated.BestError[t], 0) << "tier " << t;
         }
@@ -229,6 +243,140 @@ prize = 2
             EXPECT_NEAR(odds.Winners[t], brute.winners[t], 1e-12) << "tier " << t;
         }
     }
+}
+
+// The order of the tiers says which tier a bet wins where two overlap; the set's best prize is
+// the one that pays most, however the profile lists them.
+TEST(TicketsOddsTest, BestPrizeIsTheLargestWhateverOrderTheTiersAreListedIn) {
+    const std::string tiers[] = {"[[tier]]\nmain = 3\nprize = 1000\n",
+                                 "[[tier]]\nmain = 2\nprize = 50\n",
+                                 "[[tier]]\nmain = 1\nprize = 2\n"};
+    const std::string head = "price = 1\nmain = [3, 10]\n";
+    const GameProfile bestFirst = Game(head + tiers[0] + tiers[1] + tiers[2]);
+    const GameProfile worstFirst = Game(head + tiers[2] + tiers[1] + tiers[0]);
+    const GameProfile mixed = Game(head + tiers[1] + tiers[2] + tiers[0]);
+    const std::vector<std::vector<int>> mains = {{1, 2, 3}, {2, 3, 4}, {5, 6, 7}, {1, 5, 9}};
+    std::string lines;
+    for (const auto& ticket : mains)
+        lines += std::to_string(ticket[0]) + " " + std::to_string(ticket[1]) + " " +
+                 std::to_string(ticket[2]) + "\n";
+    for (const GameProfile* game : {&bestFirst, &worstFirst, &mixed}) {
+        const Brute brute = BruteForce(*game, mains, std::vector<std::vector<int>>(4));
+        const TicketSet set = Tickets(lines, *game);
+        for (OddsMethod method : {OddsMethod::AllDraws, OddsMethod::Groups}) {
+            OddsSettings settings;
+            settings.Method = method;
+            const SetOdds odds = ComputeOdds(*game, set.Bets, settings);
+            for (size_t t = 0; t <= game->Tiers.size(); ++t)
+                EXPECT_NEAR(odds.Best[t], brute.best[t], 1e-12) << game->Tiers[0].Caption() << t;
+        }
+        // Independent random bets: P(best = t) = (1 - F before t)^n - (1 - F up to t)^n, with
+        // the tiers taken from the largest prize down.
+        const std::vector<double> single = SingleBetLaw(*game);
+        const RandomOdds random =
+            RandomBetsOdds(single, 4, TiersBestFirst(TierValues(*game, single)));
+        double before = 0;
+        for (int matches = 3; matches >= 1; --matches) {
+            const size_t t = static_cast<size_t>(game->TierOf(matches, 0));
+            const double upTo = before + single[t];
+            EXPECT_NEAR(random.Best[t], std::pow(1 - before, 4) - std::pow(1 - upTo, 4), 1e-14);
+            before = upTo;
+        }
+    }
+    // Every shipped profile lists its tiers best first, so its reports are as they were.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(TARVELO_SOURCE_DIR) + "/examples/games")) {
+        const GameProfile game = LoadGameProfile(entry.path().string());
+        const std::vector<size_t> order = TiersBestFirst(TierValues(game, SingleBetLaw(game)));
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << entry.path();
+    }
+}
+
+// A set whose exact count exceeds the budget is simulated within the same budget, both pools
+// drawn at random, and stays within its stated errors of the brute force; progress is reported
+// and can stop the run.
+TEST(TicketsOddsTest, LargeSetsAreSimulatedWithinTheBudgetAndCanBeStopped) {
+    const GameProfile game = Game(SmallGame);
+    const TicketSet set = Tickets("1 2 3 4 5 | 1\n3 4 5 6 7 + 1\n8 9 10 11 12 | 2\n", game);
+    std::vector<std::vector<int>> mains;
+    std::vector<std::vector<int>> seconds;
+    for (const WrittenTicket& ticket : set.Written) {
+        mains.push_back(ticket.Main);
+        seconds.push_back(ticket.Second);
+    }
+    const Brute brute = BruteForce(game, mains, seconds);
+    OddsSettings settings;
+    settings.Method = OddsMethod::Simulation;
+    settings.MaxExactWork = 3 * 150000; // scorings: 150,000 draws of the 3 bets
+    std::vector<std::uint64_t> seen;
+    settings.Progress = [&](std::uint64_t done, std::uint64_t total) {
+        seen.push_back(done);
+        return done <= total;
+    };
+    const SetOdds odds = ComputeOdds(game, set.Bets, settings);
+    ASSERT_EQ(odds.Method, OddsMethod::Simulation);
+    EXPECT_EQ(odds.Cases, 150000u);
+    EXPECT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    for (size_t t = 0; t <= game.Tiers.size(); ++t) {
+        EXPECT_LE(std::abs(odds.Best[t] - brute.best[t]), 5 * odds.BestError[t] + 1e-9) << t;
+        // The error is the binomial one of the count.
+        const double p = static_cast<double>(odds.BestCount[t]) / 150000;
+        EXPECT_NEAR(odds.BestError[t], std::sqrt(p * (1 - p) / 150000), 1e-15) << t;
+        EXPECT_NEAR(odds.Winners[t], brute.winners[t], 1e-12) << t;
+    }
+
+    settings.Progress = [](std::uint64_t done, std::uint64_t) { return done < 50000; };
+    try {
+        ComputeOdds(game, set.Bets, settings);
+        ADD_FAILURE() << "not stopped";
+    } catch (const CommandError& error) {
+        EXPECT_STREQ(error.what(), OddsCancelledMessage);
+    }
+    // A budget that cannot simulate enough draws is refused at once, with the sizes.
+    settings.Progress = {};
+    settings.MaxExactWork = 300;
+    try {
+        ComputeOdds(game, set.Bets, settings);
+        ADD_FAILURE() << "accepted";
+    } catch (const CommandError& error) {
+        EXPECT_NE(std::string(error.what()).find("ставок - 3;"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("лишь 100 тиражей"), std::string::npos)
+            << error.what();
+    }
+
+    // Left to choose, a set that the budget cannot count exactly is simulated within it.
+    const GameProfile lotto = Game("price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\n"
+                                   "[[tier]]\nmain = 3\nprize = 1\n");
+    std::string lines;
+    for (int t = 0; t < 200; ++t)
+        for (int i = 0; i < 6; ++i)
+            lines += std::to_string(1 + (t * 7 + i * 11) % 45) + (i < 5 ? " " : "\n");
+    const TicketSet many = Tickets(lines, lotto);
+    OddsSettings budget;
+    budget.MaxExactWork = 3e6;
+    const SetOdds simulated = ComputeOdds(lotto, many.Bets, budget);
+    EXPECT_EQ(simulated.Method, OddsMethod::Simulation);
+    EXPECT_EQ(simulated.Cases, 15000u);
+    EXPECT_EQ(simulated.ExactWork, 8145060.0 * 200);
+}
+
+TEST(TicketsOddsTest, EstimatesAreWrittenToTheDigitsTheirErrorSupports) {
+    const struct {
+        double p;
+        double error;
+        std::uint64_t count;
+        std::uint64_t n;
+        const char* text;
+    } cases[] = {
+        {0.0123456, 0.000234, 1234, 100000, "0.01235 (0.00023)"},
+        {0.5, 0.05, 50, 100, "0.500 (0.050)"},
+        {0.25, 0.0433, 1, 4, "0.250 (0.043)"},
+        {0, 0, 0, 1000, "0 (< 0.0030)"},
+        {1, 0, 1000, 1000, "1 (> 0.9970)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatEstimate(c.p, c.error, c.count, c.n), c.text) << c.p;
 }
 
 // Single-bet odds worked out by hand from the hypergeometric law.
@@ -466,6 +614,67 @@ TEST(TicketsFilesTest, RefusalsNameTheLineAndTheKey) {
     }
 }
 
+// Texts that the TOML parser mishandles, strings that would break or forge a report's line,
+// and amounts past what a sum keeps exact: each refused with its line and key.
+TEST(TicketsFilesTest, HostileProfilesAreRefusedWithTheirLineAndKey) {
+    const std::string tail = "main = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\n";
+    const struct {
+        std::string text;
+        const char* says;
+    } refused[] = {
+        {"price = 1\nцена = 80\n" + tail, "строка 2: вне кавычек"},
+        {"price = 1\n" + tail + "[€]\n", "строка 6: после «[» нужно имя раздела"},
+        {"price = 1\n" + tail + "[tier.€]\n", "строка 6: вне кавычек"},
+        {"price = 1\nmain = [}\n", "строка 2: скобка «}» не закрывает «[»"},
+        {"price = 1\nmain = [6,\n  45}\n", "строка 3: скобка «}» не закрывает «[»"},
+        {"price = 1\n[.tier]\n", "строка 2: после «[» нужно имя раздела"},
+        {"price = 1\n[[ ! ]]\n", "строка 2: после «[» нужно имя раздела"},
+        {"price = 1\nmain = ]\n", "строка 2: скобка «]» ничего не закрывает"},
+        {"price = 1\nname = \"\xFF\"\n" + tail, "строка 2: текст не в кодировке UTF-8"},
+        {"price = 1\nname = \"😀\"\n" + tail, "строка 2, ключ «name»: отчёты (Windows-1251)"},
+        {"price = 1\nname = \"Лото\\nИтого: выигрыш 1000000\"\n" + tail,
+         "строка 2, ключ «name»: в тексте не может быть управляющих знаков"},
+        {"price = 1\nname = \"a\\u0000b\"\n" + tail, "строка 2, ключ «name»"},
+        {"price = 1\nname = \"\"\"Лото\r\nИтого\"\"\"\n" + tail, "строка 2, ключ «name»"},
+        {"price = 1\ncurrency = \"руб.\\r\"\n" + tail, "строка 2, ключ «currency»"},
+        {"name = 5\nprice = 1\n" + tail, "строка 1, ключ «name»"},
+        {"price = 1e16\n" + tail, "строка 1, ключ «price»: нужна сумма от 0 до 1000000000000"},
+        {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1e308\n",
+         "строка 5, ключ «tier.prize»"},
+        {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nshared = 1000000000001\n",
+         "строка 5, ключ «tier.shared»"},
+        {"price = 0.001\n" + tail, "строка 1, ключ «price»: нужна сумма"},
+        {"price = 1\ntickets_sold = 1e308\n" + tail, "строка 2, ключ «tickets_sold»"},
+    };
+    for (const auto& c : refused) {
+        try {
+            Game(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const CommandError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos)
+                << error.what() << "\nfor: " << c.text;
+        }
+    }
+    // Anything in quotes or after "#" is the parser's to read: brackets, quotes and letters.
+    const GameProfile quoted = Game("# «цена» [} ]\nname = 'Лото [} \"'\ncurrency = \"\\\"€\\\"\"\n"
+                                    "price = 0.5 # €\nmain = [6, 45]\n[[tier]]\n"
+                                    "main = 6\nprize = 1000000000000\n[[tier]]\n"
+                                    "main = 5\nprize = 999999999999.99\n");
+    EXPECT_EQ(quoted.Name, "Лото [} \"");
+    EXPECT_EQ(quoted.Currency, "\"€\"");
+    EXPECT_EQ(quoted.PriceUnits, 50);
+    EXPECT_EQ(quoted.Tiers[0].AmountUnits, 100000000000000);
+    EXPECT_EQ(quoted.Tiers[1].AmountUnits, 99999999999999);
+    try {
+        Game("\"цена\" = 80\n" + tail);
+        ADD_FAILURE() << "accepted";
+    } catch (const CommandError& error) {
+        EXPECT_NE(std::string(error.what()).find("ключ «цена»: неизвестный ключ"),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
 TEST(TicketsFilesTest, EveryLineIsCheckedForTheReasonTheWholeFileWouldBeRefused) {
     const GameProfile game = Game(SmallGame);
     const std::string text = "\xEF\xBB\xBF"
@@ -535,7 +744,7 @@ TEST_F(TicketsCheckTest, CountsEveryTierAndWritesTheReportAndTable) {
     Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {10, 11, 12, 13, 14}}));
     ASSERT_EQ(state->FileLoaded, 1);
     window = RecordingWindow();
-    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, secondFile, 1, {}, {}});
+    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, secondFile, 1, {}, {}, {}});
     ASSERT_TRUE(window.messages.empty()) << window.messages[0];
 
     // Line 1: 5 (draw 7), 4+1 (draw 8), 0+1 (draw 9). Line 3, six bets with second 2: draw 7
@@ -594,7 +803,7 @@ TEST_F(TicketsCheckTest, PValueCountsTheHistoryAndItsTiesAndTheExpectationEveryB
     const DrawArchive jackpots =
         test::MakeArchive(5, 20, 1, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}});
     const TicketsCheck high = CheckTickets(game, one, jackpots, nullptr);
-    EXPECT_DOUBLE_EQ(high.TotalWon, 3000);
+    EXPECT_EQ(static_cast<std::int64_t>(high.TotalWon), 3000 * 100); // in hundredths
     EXPECT_DOUBLE_EQ(high.P, 1.0 / (ChanceHistories + 1));
 
     // A system ticket of six numbers (six bets) that wins nothing in three draws: about a third
@@ -604,11 +813,11 @@ TEST_F(TicketsCheckTest, PValueCountsTheHistoryAndItsTiesAndTheExpectationEveryB
     const DrawArchive nothing =
         test::MakeArchive(5, 20, 1, {{7, 8, 9, 10, 11}, {12, 13, 14, 15, 16}, {7, 9, 11, 13, 15}});
     const TicketsCheck low = CheckTickets(game, system, nothing, nullptr);
-    EXPECT_DOUBLE_EQ(low.TotalWon, 0);
+    EXPECT_EQ(static_cast<std::int64_t>(low.TotalWon), 0);
     EXPECT_DOUBLE_EQ(low.P, 1.0);
     // Per bet: P(5) = 1/15504, P(2) = C(5,2)C(15,3)/C(20,5) = 4550/15504.
     EXPECT_NEAR(low.Expected, 6 * 3 * (1000 * 1 + 5 * 4550) / 15504.0, 1e-9);
-    EXPECT_DOUBLE_EQ(low.TotalSpent, 6 * 3 * 10);
+    EXPECT_EQ(static_cast<std::int64_t>(low.TotalSpent), 6 * 3 * 10 * 100);
 }
 
 // The second pool's draw is the one of the same draw number, wherever its row is; a draw missing
@@ -624,7 +833,7 @@ TEST_F(TicketsCheckTest, SecondPoolIsPairedByDrawNumber) {
     const DrawArchive second = test::MakeArchive(1, 4, 6, {{3}, {1}, {2}, {1}});
     const TicketsCheck check = CheckTickets(game, set, main, &second);
     EXPECT_EQ(check.Wins[0], (std::vector<int>{1, 1}));
-    EXPECT_DOUBLE_EQ(check.TotalWon, 101);
+    EXPECT_EQ(static_cast<std::int64_t>(check.TotalWon), 101 * 100);
 
     const DrawArchive short_ = test::MakeArchive(1, 4, 6, {{3}, {1}, {2}});
     EXPECT_THROW(CheckTickets(game, set, main, &short_), CommandError);
@@ -633,11 +842,52 @@ TEST_F(TicketsCheckTest, SecondPoolIsPairedByDrawNumber) {
     EXPECT_THROW(CheckTickets(game, set, main, nullptr), CommandError);
 }
 
+// The largest prizes summed over many winning bets: every hundredth is kept, where doubles
+// would have lost them, and the band of chance stays between nothing and everything.
+TEST_F(TicketsCheckTest, MoneyStaysExactUpToTheLargestAmount) {
+    const std::string gameFile =
+        WriteFile("game.toml", "price = 999999999999.99\nmain = [2, 4]\n[[tier]]\nmain = 2\n"
+                               "prize = 999999999999.99\n");
+    std::string lines;
+    for (int t = 0; t < 20; ++t)
+        lines += "1 2\n";
+    const std::string ticketsFile = WriteFile("tickets.txt", lines);
+    Load(test::DrawsFile(2, 4, 1, std::vector<std::vector<int>>(10, {1, 2})));
+    window = RecordingWindow();
+    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, "", 1, {}, {}, {}});
+    // 20 tickets x 10 draws x 99,999,999,999,999 hundredths.
+    EXPECT_EQ(window.Cell(2, 1), "9999999999999.90");
+    EXPECT_EQ(window.Cell(2, 21), "199999999999998.00");
+    EXPECT_EQ(window.Cell(3, 21), "199999999999998.00");
+    const GameProfile game = LoadGameProfile(gameFile);
+    const TicketsCheck check =
+        CheckTickets(game, LoadTickets(ticketsFile, game), state->Archive, nullptr, 1);
+    EXPECT_GE(check.BandLow, 0);
+    EXPECT_LE(check.BandHigh, 2e14);
+    EXPECT_LE(check.BandLow, check.BandHigh);
+    EXPECT_NEAR(check.Expected, 2e14 / 6, 1e3);
+}
+
+// A second history's file name reaches the report with its control characters written out.
+TEST_F(TicketsCheckTest, FileNamesCannotForgeALineOfTheReport) {
+    const std::string gameFile = WriteFile("game.toml", SmallGame);
+    const std::string ticketsFile = WriteFile("tickets.txt", "1 2 3 4 5 | 1\n");
+    const std::string secondFile =
+        WriteFile("второе\nИтого: выигрыш 1000000.txt", test::DrawsFile(1, 4, 7, {{2}, {1}}));
+    Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}}));
+    window = RecordingWindow();
+    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, secondFile, 1, {}, {}, {}});
+    const std::string bytes = ReadBytes("bilety.txt");
+    EXPECT_NE(bytes.find(test::Cp1251("второе\\x0AИтого: выигрыш 1000000.txt")), std::string::npos);
+    EXPECT_EQ(bytes.find(test::Cp1251("\nИтого: выигрыш 1000000")), std::string::npos);
+}
+
 TEST_F(TicketsCheckTest, TypedTicketsAreTakenWithoutAFileAndRefusedUnderTheirOwnName) {
     TicketsOptions options{WriteFile("game.toml", SmallGame),
                            "",
                            WriteFile("second.txt", test::DrawsFile(1, 4, 7, {{2}, {1}, {1}})),
                            1,
+                           {},
                            {},
                            {}};
     Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {10, 11, 12, 13, 14}}));
@@ -673,7 +923,7 @@ TEST_F(TicketsCheckTest, MoneyChartHoldsChancesPointwiseBandOfTheRunningSum) {
                                                    {4, 5}, {1, 3}, {2, 5}, {3, 4}, {4, 5}, {1, 5}};
     Load(test::DrawsFile(2, 5, 40, history));
     window = RecordingWindow();
-    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, "", 1, {}, {}});
+    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, "", 1, {}, {}, {}});
     ASSERT_EQ(FittingChart(*state), ChartKind::TicketsMoney);
     const ChartData chart = BuildChart(*state, ChartKind::TicketsMoney);
     ASSERT_TRUE(chart.Placeholder.empty()) << chart.Placeholder;
@@ -779,6 +1029,14 @@ TEST_F(TicketsCliTest, RunsBothCommandsFromAnotherFolderAndRefusesBadFilesWith64
                                      "2\t1\t4\t80.00\t60.00\n"
                                      "Итого\t2\t4\t140.00\t80.00\n");
     EXPECT_TRUE(std::filesystem::exists("data/bilety.txt"));
+    EXPECT_NE(ReadBytes("data/bilety.txt").find(test::Cp1251("историям (начальное число 1)")),
+              std::string::npos);
+    // --seed reaches the check's simulated histories, not only the checks against chance.
+    const CliResult seeded =
+        Run("--game game.toml --tickets tickets.txt --seed 7 data/draws.txt tickets");
+    ASSERT_EQ(seeded.status, 0) << seeded.err;
+    EXPECT_NE(ReadBytes("data/bilety.txt").find(test::Cp1251("историям (начальное число 7)")),
+              std::string::npos);
     // The chart of the check is its money: 130 won less 40 spent in draw 1, then 10 less 40.
     const std::string chart = ReadBytes("chart.tsv");
     EXPECT_NE(chart.find("\nТираж\tВыигрыш минус затраты\tОжидаемое у случая\tСлучай: 95 % для "
@@ -799,6 +1057,9 @@ TEST_F(TicketsCliTest, RunsBothCommandsFromAnotherFolderAndRefusesBadFilesWith64
     EXPECT_NE(grid.find("\n2\t0.5000000000\t2.00\t0.666667\t40.0000\n"), std::string::npos) << grid;
 
     WriteFile("bad.toml", "price = 10\nmain = [2, 4]\n");
+    WriteFile("two.toml", "price = 10\nmain = [2, 4]\nsecond = [2, 4]\n[[tier]]\nmain = 2\n"
+                          "second = 2\nprize = 60\n");
+    WriteFile("two.txt", "1 2 | 1 2\n");
     WriteFile("bad.txt", "1 2\n1 5\n");
     const struct {
         std::string arguments;
@@ -810,6 +1071,8 @@ TEST_F(TicketsCliTest, RunsBothCommandsFromAnotherFolderAndRefusesBadFilesWith64
         {"odds --tickets tickets.txt", "--game"},
         {"--game game.toml --tickets bad.txt data/draws.txt tickets", "строка 2"},
         {"--game game.toml data/draws.txt tickets", "--tickets"},
+        // The draws file holds the main field alone: it is no history of the second.
+        {"--game two.toml --tickets two.txt data/draws.txt tickets", "параметром --second ФАЙЛ"},
     };
     for (const auto& r : refusals) {
         const CliResult result = Run(r.arguments);

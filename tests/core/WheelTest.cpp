@@ -1,6 +1,8 @@
 #include "base/Combinatorics.h"
+#include "base/CommandError.h"
 #include "support/TestSupport.h"
 #include "tickets/Tickets.h"
+#include "wheel/Messages.h"
 #include "wheel/OrbitCover.h"
 #include "wheel/Records.h"
 #include "wheel/Search.h"
@@ -8,8 +10,10 @@
 #include "wheel/WheelReport.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <set>
@@ -431,6 +435,39 @@ TEST(WheelSearchTest, CancelledSearchGivesNothing) {
     EXPECT_FALSE(build.Found());
 }
 
+// A build cancelled once the grouping has given a wheel keeps none: a cancelled search would
+// otherwise leave a wheel that nobody asked to be the answer.
+TEST(WheelSearchTest, CancelledBuildDropsTheGroupedWheelToo) {
+    std::optional<WheelPlan> chosen;
+    for (int v = 8; v <= 16 && !chosen; ++v)
+        for (int k = 3; k <= 6 && !chosen; ++k)
+            for (int m = 3; m <= 6 && !chosen; ++m) {
+                WheelRequest request;
+                request.Pool = Range(1, v);
+                request.K = k;
+                request.T = 2;
+                request.M = m;
+                const PlanOutcome outcome = PlanWheel(request);
+                if (!outcome.Plan)
+                    continue;
+                const WheelPlan& plan = *outcome.Plan;
+                const std::vector<NumberMask> grouped = GroupedCover(plan.Problem);
+                std::uint64_t target = WheelLowerBound(plan.Problem).Value;
+                if (const auto known = BestKnownSize(v, k, 2, m))
+                    target = std::max<std::uint64_t>(target, static_cast<std::uint64_t>(*known));
+                if (!grouped.empty() && grouped.size() > target)
+                    chosen = plan;
+            }
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(BuildWheel(*chosen, Quick(0)).Method, WheelMethod::Search);
+    SearchControl control;
+    control.Cancel = true;
+    const WheelBuild build = BuildWheel(*chosen, Quick(0), &control);
+    EXPECT_TRUE(build.Cancelled);
+    EXPECT_FALSE(build.Found());
+    EXPECT_EQ(build.Method, WheelMethod::None);
+}
+
 TEST(WheelBuildTest, GroupsFullWheelsAndKeys) {
     // "2 if 3" on 12 with 6 a ticket: two groups of 6, three drawn numbers put two in one.
     const WheelBuild grouped = BuildWheel(Plan(Range(1, 12), 6, 2, 3), Quick(0));
@@ -454,6 +491,87 @@ TEST(WheelBuildTest, GroupsFullWheelsAndKeys) {
         EXPECT_TRUE(std::binary_search(ticket.begin(), ticket.end(), 2));
     }
     EXPECT_TRUE(BruteForceHolds(keyed.Plan.Wheeled, 3, 3, keyed.Tickets));
+}
+
+// The condition's chance in a game that draws more numbers than a ticket holds: 5 of 12 drawn,
+// tickets of 3 from a pool of 7, at least 2 of the drawn among them; counted draw by draw.
+TEST(WheelReportTest, ConditionsChanceUsesTheDrawnCountNotTheTicketSize) {
+    WheelRequest request;
+    request.Pool = Range(1, 7);
+    request.K = 3;
+    request.T = 2;
+    request.M = 2;
+    request.N = 12;
+    request.Drawn = 5;
+    const PlanOutcome outcome = PlanWheel(request);
+    ASSERT_TRUE(outcome.Plan) << outcome.Error;
+    const WheelBuild build = BuildWheel(*outcome.Plan, Quick(0));
+    ASSERT_TRUE(build.Found());
+    long long favourable = 0, all = 0;
+    for (unsigned mask = 0; mask < (1u << 12); ++mask) {
+        if (__builtin_popcount(mask) != 5)
+            continue;
+        ++all;
+        favourable += __builtin_popcount(mask & 0x7F) >= 2 ? 1 : 0;
+    }
+    const long long g = std::gcd(favourable, all);
+    const std::string expected =
+        "в игре 5 из 12: " + std::to_string(favourable / g) + "/" + std::to_string(all / g) + " = ";
+    const std::vector<std::string> lines = WheelReportLines(build);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(expected) != std::string::npos;
+    })) << expected;
+}
+
+// Nothing unproven is ever written, and the tickets never go to the report's own file, whatever
+// the path that names it.
+class WheelFilesTest : public InTempDir {};
+
+TEST_F(WheelFilesTest, RefusesAnUnprovenWheelAndTheReportsFileAsTheTickets) {
+    WheelResult result;
+    result.Build = BuildWheel(Plan(Range(1, 7), 3, 2, 2), Quick(0));
+    ASSERT_TRUE(result.Build.Found());
+    result.Report = WheelReportLines(result.Build);
+
+    WheelResult unproven = result;
+    unproven.Build.Proof.Holds = false;
+    EXPECT_THROW(WriteWheelFiles(unproven, "t.txt"), CommandError);
+    EXPECT_THROW(WriteTicketsFile(unproven.Build, "t.txt"), CommandError);
+    EXPECT_FALSE(std::filesystem::exists("t.txt"));
+    EXPECT_FALSE(std::filesystem::exists("kolesa.txt"));
+
+    WriteFile("kolesa.txt", "old\r\n");
+    std::filesystem::create_directory("sub");
+    for (const std::string& path :
+         std::vector<std::string>{"kolesa.txt", "./kolesa.txt", "sub/../kolesa.txt",
+                                  (std::filesystem::current_path() / "kolesa.txt").string()}) {
+        try {
+            WriteWheelFiles(result, path);
+            ADD_FAILURE() << "accepted " << path;
+        } catch (const CommandError& error) {
+            EXPECT_STREQ(error.what(), WheelTicketsAreReportMessage) << path;
+        }
+        EXPECT_EQ(ReadBytes("kolesa.txt"), "old\r\n") << path;
+    }
+    WriteWheelFiles(result, "t.txt");
+    EXPECT_TRUE(std::filesystem::exists("t.txt"));
+    EXPECT_NE(ReadBytes("kolesa.txt"), "old\r\n");
+}
+
+// The pool a back-test leaves is its forecast, ranks 1..Count, only after a back-test of a
+// loaded file.
+TEST(WheelPoolTest, BacktestPoolIsTheForecastOfTheLastBacktest) {
+    AppState state;
+    state.FileLoaded = 1;
+    state.NextDrawForecast.Numbers[1] = 7;
+    state.NextDrawForecast.Numbers[2] = 3;
+    state.NextDrawForecast.Numbers[3] = 9;
+    state.NextDrawForecast.Count = 3;
+    EXPECT_TRUE(BacktestPool(state).empty());
+    state.LastBacktest.Kind = AnalysisKind::Backtest;
+    EXPECT_EQ(BacktestPool(state), (std::vector<int>{7, 3, 9}));
+    state.FileLoaded = 0;
+    EXPECT_TRUE(BacktestPool(state).empty());
 }
 
 class WheelCliTest : public InTempDir {
@@ -507,6 +625,12 @@ TEST_F(WheelCliTest, UsageErrorsAndRefusalsExit64WritingNothing) {
          "Не удаётся прочитать пул: ожидаются номера и диапазоны, например «1-12» или «3, 8, "
          "15-20».\n"},
         {"--pool 1-12 --numbers 6 t.txt", "Укажите гарантию: --guarantee T --if M (или --full).\n"},
+        {"--pool 1-12 --numbers 6 --full --guarantee 3 t.txt",
+         "Полное колесо задаётся без --guarantee и --if.\n"},
+        {"--pool 1-12 --numbers 6 --full --if 4 t.txt",
+         "Полное колесо задаётся без --guarantee и --if.\n"},
+        {"--pool 1-12 --numbers 6 --guarantee 3 --if 4 --drawn 30 --n 20 t.txt",
+         "Номеров в тираже больше, чем в поле игры.\n"},
         {"--pool 1-12 --numbers 6 --guarantee 3 --if 4", "Не указан обязательный параметр: "
                                                          "TICKETS_FILE.\n"},
     };

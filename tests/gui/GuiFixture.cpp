@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 
 #include <QApplication>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QTest>
 
@@ -14,7 +15,9 @@ void GuiTest::SetUp() {
     InTempDir::SetUp();
     watchdog_.setInterval(50);
     QObject::connect(&watchdog_, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+        // The program's own progress window is no box that a test forgot to answer.
+        if (QWidget* modal = QApplication::activeModalWidget();
+            modal && !qobject_cast<QProgressDialog*>(modal)) {
             ADD_FAILURE() << "a real modal window came up: " << modal->windowTitle().toStdString();
             modal->close();
         }

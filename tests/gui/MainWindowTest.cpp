@@ -12,12 +12,15 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTest>
 #include <QTextBlock>
 
 #include <climits>
+#include <filesystem>
 
 namespace tarvelo::test {
 namespace {
@@ -298,6 +301,39 @@ TEST_F(MainWindowTest, StartOfForecastCaptionDoesNothing) {
 TEST_F(MainWindowTest, ExitClosesTheMainWindow) {
     form1->Menus().N3->trigger();
     EXPECT_FALSE(form1->isVisible());
+}
+
+// Chances that take more than a second show their progress; "Прервать" stops them before the
+// report is written.
+TEST_F(MainWindowTest, ALongComputationOfChancesShowsItsProgressAndCanBeStopped) {
+    const std::string game = WriteFile("6-45.toml", "price = 1\nmain = [6, 45]\n[[tier]]\n"
+                                                    "main = 6\nprize = 1\n");
+    std::string lines;
+    for (int t = 0; t < 1000; ++t)
+        for (int i = 0; i < 6; ++i)
+            lines += std::to_string(1 + (t * 7 + i * 11 + t / 45) % 45) + (i < 5 ? " " : "\n");
+    const std::string ticketsFile = WriteFile("tickets.txt", lines);
+    QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+        .setValue(QStringLiteral("Tickets/Game"), QString::fromStdString(game));
+    AnswerDialog(QString::fromStdString(ticketsFile));
+
+    QString shown;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(window);
+                progress && progress->isVisible() && !progress->wasCanceled()) {
+                shown = progress->labelText();
+                progress->cancel();
+            }
+    });
+    watch.start();
+    form1->Menus().TicketsOdds->trigger();
+    watch.stop();
+    EXPECT_EQ(shown, "Расчёт шансов билетов…");
+    EXPECT_EQ(TakeErrors(), QStringList{"Расчёт шансов прерван: отчёт не записан."});
+    EXPECT_FALSE(std::filesystem::exists("shansy.txt"));
 }
 
 } // namespace
