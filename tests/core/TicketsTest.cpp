@@ -645,6 +645,10 @@ TEST(TicketsFilesTest, HostileProfilesAreRefusedWithTheirLineAndKey) {
          "строка 5, ключ «tier.shared»"},
         {"price = 0.001\n" + tail, "строка 1, ключ «price»: нужна сумма"},
         {"price = 1\ntickets_sold = 1e308\n" + tail, "строка 2, ключ «tickets_sold»"},
+        {"price = 1\nm=6\"р\n" + tail, "строка 2: кавычка «\"» не на месте"},
+        {"price = 1\nm = 6.'р'\n" + tail, "строка 2: кавычка «'» не на месте"},
+        {"price = 1\ni=0prw-\x02x-J= 0\n" + tail, "строка 2: в тексте управляющий знак (код 2)"},
+        {"price = 1\nname = \"a\x7F\"\n" + tail, "строка 2: в тексте управляющий знак (код 127)"},
     };
     for (const auto& c : refused) {
         try {
