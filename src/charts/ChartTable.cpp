@@ -3,8 +3,8 @@
 #include "charts/ChartParts.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
+#include <iterator>
 
 namespace tarvelo {
 
@@ -30,7 +30,7 @@ bool BacktestOrGlobal(const AppState& state) {
 
 // Ordered as the chooser lists them. The old settings stored a chart as its ChartKind's value,
 // so those values stay as they are.
-const std::array<ChartRow, 7> Rows{{
+const ChartRow Rows[] = {
     {ChartKind::Frequencies, "Частоты номеров", "frequencies",
      [](const AnalysisRecord& last) {
          return last.Kind == AnalysisKind::Ranking && last.Rule != RuleId::Staleness;
@@ -56,7 +56,7 @@ const std::array<ChartRow, 7> Rows{{
     {ChartKind::TicketsMoney, "Деньги билетов по тиражам", "tickets-money",
      [](const AnalysisRecord& last) { return last.Kind == AnalysisKind::Tickets; }, HasTickets,
      HasTickets, NoTicketsText, TicketsChart},
-}};
+};
 
 } // namespace
 
@@ -65,9 +65,8 @@ std::span<const ChartRow> ChartRows() {
 }
 
 const ChartRow* ChartRowOf(ChartKind kind) {
-    const auto row =
-        std::find_if(Rows.begin(), Rows.end(), [&](const ChartRow& r) { return r.Kind == kind; });
-    return row == Rows.end() ? nullptr : &*row;
+    const auto row = std::ranges::find(Rows, kind, &ChartRow::Kind);
+    return row == std::end(Rows) ? nullptr : &*row;
 }
 
 const char* ChartName(ChartKind kind) {
@@ -102,9 +101,9 @@ std::vector<ChartKind> AvailableCharts(const AppState& state) {
 }
 
 ChartKind FittingChart(const AppState& state) {
-    const auto fits = std::find_if(
-        Rows.begin(), Rows.end(), [&](const ChartRow& row) { return row.Fits(state.LastCommand); });
-    if (fits == Rows.end() || !fits->Offered(state))
+    const auto fits = std::ranges::find_if(
+        Rows, [&](const ChartRow& row) { return row.Fits(state.LastCommand); });
+    if (fits == std::end(Rows) || !fits->Offered(state))
         return ChartKind::Frequencies;
     return fits->Kind;
 }
