@@ -85,7 +85,9 @@ std::optional<ChartKind> StoredChart(std::string_view stored) {
             return row.Kind;
     std::int32_t value = 0;
     const auto [end, ec] = std::from_chars(stored.data(), stored.data() + stored.size(), value);
-    if (ec != std::errc() || end != stored.data() + stored.size())
+    // Charts added since the settings keep keys were never stored as a number.
+    if (ec != std::errc() || end != stored.data() + stored.size() ||
+        value > static_cast<std::int32_t>(ChartKind::TicketsMoney))
         return std::nullopt;
     if (const ChartRow* row = ChartRowOf(static_cast<ChartKind>(value)))
         return row->Kind;

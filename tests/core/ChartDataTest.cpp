@@ -475,7 +475,8 @@ TEST(StoredChartTest, ReadsEveryKeyAndTheNumbersOfEarlierSettings) {
         EXPECT_TRUE(keys.insert(key).second) << key;
         EXPECT_EQ(StoredChart(key), kind) << key;
     }
-    for (const char* refused : {"", "7", "-1", "1 ", " 1", "1.0", "0x1", "Staleness", "replay!"})
+    for (const char* refused :
+         {"", "7", "99", "-1", "1 ", " 1", "1.0", "0x1", "Staleness", "replay!"})
         EXPECT_EQ(StoredChart(refused), std::nullopt) << refused;
 }
 
