@@ -16,6 +16,7 @@ bool Always(const AppState&) {
     return true;
 }
 
+// A global back-test of two draws has no start draw to measure.
 bool HasStarts(const AppState& state) {
     return HasGlobal(state) && state.Archive.DrawCount >= 3;
 }
