@@ -2,6 +2,7 @@
 
 #include "app/CheckMenu.h"
 #include "app/Fonts.h"
+#include "app/Placement.h"
 #include "app/Unit1_copy.h"
 
 #include <QApplication>
@@ -165,10 +166,15 @@ void ChartsWindow::ShowWindow() {
 }
 
 void ChartsWindow::Place() {
-    const QByteArray saved = Store().value(QStringLiteral("Charts/Geometry")).toByteArray();
-    if (!saved.isEmpty() && restoreGeometry(saved))
-        return;
     const QScreen* screen = form1_.screen();
+    const QByteArray saved = Store().value(QStringLiteral("Charts/Geometry")).toByteArray();
+    if (!saved.isEmpty() && restoreGeometry(saved)) {
+        // Kept on another or a larger screen, it may lie partly off this one.
+        if (screen)
+            KeepOnScreen(*this, *screen, FrameMargins(*this, form1_),
+                         {MinimumWidth, MinimumHeight});
+        return;
+    }
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();

@@ -164,6 +164,38 @@ std::int32_t CoverageScan(const DrawArchive& archive, bool backward, std::int32_
 
 } // namespace
 
+namespace {
+
+// The draws read are taken: the coverage, the listing and the coverage report, and the warning
+// when some number never came out.
+void AcceptDraws(AppState& state, Window& window) {
+    const DrawArchive& archive = state.Archive;
+    const int count = archive.DrawCount;
+    state.DistinctCount = CoverageScan(archive, false, state.ForwardCoverDraw);
+    CoverageScan(archive, true, state.BackwardCoverDraw);
+
+    TextFileWriter listing{std::string(ListingReport)};
+    WriteListing(archive, listing);
+    // A file without draws has no first or last draw to name: 0 stands in for both.
+    const std::int32_t firstDraw = count > 0 ? archive.Rows[1].DrawNo : 0;
+    const std::int32_t lastDraw = count > 0 ? archive.Rows[count].DrawNo : 0;
+    TextFileWriter coverage{std::string(CoverageReport)};
+    coverage.WriteLine("Выпали все " + Dec(archive.N) + " номеров с " + Dec(firstDraw) + " по " +
+                       Dec(state.ForwardCoverDraw) + " тираж.");
+    coverage.Write("Выпали все " + Dec(archive.N) + " номеров с " + Dec(lastDraw) + " до " +
+                   Dec(state.BackwardCoverDraw) + " тиража.");
+    // Both are written out before either replaces its old file.
+    listing.Stage();
+    coverage.Stage();
+    listing.Commit();
+    coverage.Commit();
+
+    if (state.DistinctCount < archive.N)
+        window.ShowMessage(NotAllNumbersMessage);
+}
+
+} // namespace
+
 void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
                    const std::string& shownName) {
     NoteStateChange(state);
@@ -187,28 +219,26 @@ void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
             return;
         }
 
-        const int count = archive.DrawCount;
-        state.DistinctCount = CoverageScan(archive, false, state.ForwardCoverDraw);
-        CoverageScan(archive, true, state.BackwardCoverDraw);
+        AcceptDraws(state, window);
+    } catch (...) {
+        state.FileLoaded = 0;
+        throw;
+    }
+}
 
-        TextFileWriter listing{std::string(ListingReport)};
-        WriteListing(archive, listing);
-        // A file without draws has no first or last draw to name: 0 stands in for both.
-        const std::int32_t firstDraw = count > 0 ? archive.Rows[1].DrawNo : 0;
-        const std::int32_t lastDraw = count > 0 ? archive.Rows[count].DrawNo : 0;
-        TextFileWriter coverage{std::string(CoverageReport)};
-        coverage.WriteLine("Выпали все " + Dec(archive.N) + " номеров с " + Dec(firstDraw) +
-                           " по " + Dec(state.ForwardCoverDraw) + " тираж.");
-        coverage.Write("Выпали все " + Dec(archive.N) + " номеров с " + Dec(lastDraw) + " до " +
-                       Dec(state.BackwardCoverDraw) + " тиража.");
-        // Both are written out before either replaces its old file.
-        listing.Stage();
-        coverage.Stage();
-        listing.Commit();
-        coverage.Commit();
-
-        if (state.DistinctCount < archive.N)
-            window.ShowMessage(NotAllNumbersMessage);
+void KeepLastDraws(AppState& state, Window& window, int count) {
+    DrawArchive& archive = state.Archive;
+    if (count <= 0 || archive.DrawCount <= count)
+        return;
+    NoteStateChange(state);
+    ForgetAnalyses(state);
+    const int first = archive.DrawCount - count;
+    for (int row = 1; row <= count; ++row)
+        archive.Rows[static_cast<size_t>(row)] = archive.Rows[static_cast<size_t>(first + row)];
+    archive.DrawCount = count;
+    state.FileLoaded = 1;
+    try {
+        AcceptDraws(state, window);
     } catch (...) {
         state.FileLoaded = 0;
         throw;

@@ -31,4 +31,9 @@ void ReadDrawsFile(DrawArchive& archive, const std::string& path,
 // loads it.
 void OpenDrawsFile(AppState& state, Window& window, const std::string& chosen);
 
+// After a file was refused for holding more than MaxAcceptedDraws draws (and fewer than MaxRows,
+// so that all of them were read): keeps the last `count` of them and takes them as a file of
+// that many draws is taken, reports included. Does nothing when fewer were read.
+void KeepLastDraws(AppState& state, Window& window, int count);
+
 } // namespace tarvelo

@@ -8,6 +8,7 @@
 #include "cli/ChartDataFile.h"
 #include "cli/CliWindow.h"
 #include "cli/ImportCommand.h"
+#include "cli/PopularityCommand.h"
 #include "cli/TicketsCommand.h"
 #include "cli/UsageError.h"
 #include "cli/WheelCommand.h"
@@ -121,6 +122,8 @@ constexpr OwnCommandLine OwnCommandLines[] = {
     {"import", RunImportCommand, "«Файл / Импорт…»: файл результатов лотереи — в файл тиражей"},
     {"odds", RunOddsCommand, "«Билеты / Шансы билетов…»: точные шансы билетов в тираже"},
     {"wheel", RunWheelCommand, "колесо из номеров пула с проверенной гарантией"},
+    {"popularity", RunPopularityCommand,
+     "популярность билетов у игроков по числу победителей в файле результатов"},
 };
 
 // Pads to a width in characters, not bytes: the help is Russian UTF-8.

@@ -183,7 +183,8 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
         if ((!build.Found() || build.Tickets.size() > settings.Target) && settings.Seconds > 0) {
             build.Search = SearchCover(p, settings, control, start);
             build.Cancelled = build.Search.Cancelled;
-            if (!build.Cancelled && !build.Search.Tickets.empty() &&
+            // A stopped search still hands back the smallest wheel it held: proven, it is kept.
+            if (!build.Search.Tickets.empty() &&
                 (!build.Found() || build.Search.Tickets.size() < build.Tickets.size())) {
                 WheelBuild searched = build;
                 if (Accept(searched, build.Search.Tickets, WheelMethod::Search)) {
@@ -198,10 +199,6 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
         }
     }
     build.Settings = settings;
-    if (build.Cancelled) {
-        build.Tickets.clear();
-        build.Method = WheelMethod::None;
-    }
     build.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return build;
 }
@@ -237,6 +234,8 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOd
                                           "найдено; ни один билет не записан.");
     } else {
         lines.push_back("Билетов: " + std::to_string(build.Tickets.size()) + ".");
+        if (build.Cancelled)
+            lines.push_back("Поиск прерван: это наименьшее колесо, найденное до остановки.");
     }
     if (build.Bound.Schonheim)
         lines.push_back("Нижняя граница: " + std::to_string(build.Bound.Value) +

@@ -434,19 +434,26 @@ TEST(WheelSearchTest, SameSeedAndThreadsGiveTheSameWheel) {
         }
 }
 
-TEST(WheelSearchTest, CancelledSearchGivesNothing) {
+TEST(WheelSearchTest, CancelledSearchKeepsTheProvenWheelItHeld) {
     SearchControl control;
     control.Cancel = true;
     const WheelPlan plan = Plan(Range(1, 15), 6, 4, 4);
     SearchSettings settings = Quick(0);
     const WheelBuild build = BuildWheel(plan, settings, &control);
     EXPECT_TRUE(build.Cancelled);
-    EXPECT_FALSE(build.Found());
+    // The greedy start is whole before the first look at the flag.
+    ASSERT_TRUE(build.Found());
+    EXPECT_TRUE(build.Proof.Holds);
+    EXPECT_EQ(build.Method, WheelMethod::Search);
+    const std::vector<std::string> report = WheelReportLines(build);
+    EXPECT_NE(std::find(report.begin(), report.end(),
+                        "Поиск прерван: это наименьшее колесо, найденное до остановки."),
+              report.end());
 }
 
-// A build cancelled once the grouping has given a wheel keeps none: a cancelled search would
-// otherwise leave a wheel that nobody asked to be the answer.
-TEST(WheelSearchTest, CancelledBuildDropsTheGroupedWheelToo) {
+// A build cancelled once the grouping has given a wheel keeps the smallest proven wheel it held:
+// the grouping's, or the search's when that was smaller already.
+TEST(WheelSearchTest, CancelledBuildKeepsTheGroupedWheelOrASmallerOne) {
     std::optional<WheelPlan> chosen;
     for (int v = 8; v <= 16 && !chosen; ++v)
         for (int k = 3; k <= 6 && !chosen; ++k)
@@ -476,8 +483,11 @@ TEST(WheelSearchTest, CancelledBuildDropsTheGroupedWheelToo) {
     control.Cancel = true;
     const WheelBuild build = BuildWheel(*chosen, Quick(0), &control);
     EXPECT_TRUE(build.Cancelled);
-    EXPECT_FALSE(build.Found());
-    EXPECT_EQ(build.Method, WheelMethod::None);
+    ASSERT_TRUE(build.Found());
+    EXPECT_TRUE(build.Proof.Holds);
+    EXPECT_TRUE(ProveCover(chosen->Problem, GroupedCover(chosen->Problem)));
+    EXPECT_LE(build.Tickets.size(), GroupedCover(chosen->Problem).size());
+    EXPECT_NE(build.Method, WheelMethod::None);
 }
 
 TEST(WheelBuildTest, GroupsFullWheelsAndKeys) {
@@ -798,7 +808,10 @@ TEST_F(WheelCliTest, WithAGameItsTicketsAreAFileOfTheGameAndItsOddsThoseOfTheOdd
     // What "odds" says of the written file, line for line, is in the wheel's report.
     const CliResult odds = Run("odds --game two.toml --tickets t.txt");
     ASSERT_EQ(odds.status, 0) << odds.err;
-    const std::string body = odds.out.substr(odds.out.find('\n') + 1);
+    // Past its title and the line naming its tickets.
+    const size_t named = odds.out.find('\n') + 1;
+    EXPECT_EQ(odds.out.substr(named, odds.out.find('\n', named) - named), "Билеты: файл t.txt.");
+    const std::string body = odds.out.substr(odds.out.find('\n', named) + 1);
     EXPECT_NE(wheel.out.find(body), std::string::npos) << wheel.out << "\n----\n" << body;
 
     struct Case {

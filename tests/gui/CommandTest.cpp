@@ -141,6 +141,10 @@ TEST_P(WiringTest, ControlRunsItsCommand) {
         Click(form1->Ui().Button4);
     TakeMessages();
     const AppState before = form1->State();
+    // A new file empties the text pane: the model starts from what the window shows.
+    std::vector<std::string> memoBefore;
+    for (const QString& line : form1->MemoLines())
+        memoBefore.push_back(line.toStdString());
 
     const QString control = QString::fromUtf8(command.Control);
     if (auto* button = form1->findChild<QPushButton*>(control)) {
@@ -163,6 +167,7 @@ TEST_P(WiringTest, ControlRunsItsCommand) {
     AppState state = before;
     RecordingWindow model;
     model.edit1 = "3";
+    model.memo = memoBefore;
     CommandOptions options;
     options.Checks = LoadCheckSettings();
     QStringList modelErrors;
