@@ -64,6 +64,9 @@ void CheckProfileBytes(std::string_view text, const std::string& shownName) {
     // value, and what follows would not be skipped here as it is there.
     char previous = '\n';
     bool valueSide = false; // an "=" was read on this line: a "." is a number's, not a key's
+    // Inside a value that is no string, number or date alike: the parser reads on to a blank,
+    // ",", "]", "}" or "#" before it judges the value, quotes and brackets included.
+    bool bareValue = false;
     size_t i = 0;
     const auto skipTo = [&](std::string_view end, bool escapes, bool oneLine) {
         while (i < text.size()) {
@@ -73,6 +76,20 @@ void CheckProfileBytes(std::string_view text, const std::string& shownName) {
                 ++line;
             }
             if (escapes && text[i] == '\\') {
+                // In a multi-line string the parser asks whether the character after a
+                // backslash, and the first one after a backslash that ends a line, is a blank,
+                // and the packaged parser cannot answer that for every letter outside ASCII.
+                if (!oneLine) {
+                    size_t next = i + 1;
+                    while (next < text.size() &&
+                           std::string_view(" \t\r\n").find(text[next]) != std::string_view::npos)
+                        ++next;
+                    if ((i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80) ||
+                        (next > i + 1 && next < text.size() &&
+                         static_cast<unsigned char>(text[next]) >= 0x80))
+                        fail("в тексте в тройных кавычках после «\\» (и после переноса за ним) "
+                             "должен стоять знак латиницы.");
+                }
                 const bool lineEnd = i + 1 < text.size() && text[i + 1] == '\n';
                 if (lineEnd && oneLine) {
                     ++i;
@@ -100,11 +117,27 @@ void CheckProfileBytes(std::string_view text, const std::string& shownName) {
             ++i;
             lineStart = open.empty();
             previous = '\n';
-            valueSide = false;
+            valueSide = valueSide && !open.empty(); // an array goes on over lines
+            bareValue = false;
             continue;
         }
         if (c == ' ' || c == '\t' || c == '\r') {
             ++i;
+            bareValue = false;
+            continue;
+        }
+        if (std::string_view(",]}#").find(c) != std::string_view::npos) {
+            bareValue = false;
+        } else if (!bareValue && c != '"' && c != '\'' && c != '[' && c != '{' &&
+                   (previous == '=' || (valueSide && (previous == '[' || previous == ',')))) {
+            bareValue = true;
+        }
+        if (bareValue) {
+            if (static_cast<unsigned char>(c) >= 0x80)
+                fail("вне кавычек и комментариев пишутся только латинские буквы, цифры и знаки: "
+                     "ключи - латиницей (например price), текст - в кавычках.");
+            ++i;
+            previous = c;
             continue;
         }
         const bool header = lineStart && c == '[';
@@ -118,6 +151,11 @@ void CheckProfileBytes(std::string_view text, const std::string& shownName) {
                 fail(std::string("кавычка «") + c +
                      "» не на месте: текст в кавычках стоит после «=» или начинает ключ.");
             const bool multiLine = text.substr(i, 3) == std::string(3, c);
+            // A key is never a multi-line string: the parser reads """ there as an empty key
+            // and a quote.
+            if (multiLine &&
+                (!valueSide || std::string_view("=[,").find(previous) == std::string_view::npos))
+                fail("текст в тройных кавычках может быть только значением, после «=».");
             i += multiLine ? 3 : 1;
             skipTo(multiLine ? std::string_view(text.data() + i - 3, 3)
                              : std::string_view(text.data() + i - 1, 1),
