@@ -66,6 +66,9 @@ inline constexpr const char* NoSecondHistoryMessage =
     "В игре есть второе поле: для проверки нужен файл тиражей второго поля с теми же номерами "
     "тиражей.";
 
+inline constexpr const char* BonusHistoryMessage =
+    "Проверка по истории тиражей для игры с бонусными числами из того же барабана пока не "
+    "делается: файл тиражей не говорит, какие числа бонусные. Шансы билетов (odds) считаются.";
 inline constexpr const char* OddsCancelledMessage = "Расчёт шансов прерван: отчёт не записан.";
 
 inline std::string OddsTooLargeMessage(std::size_t bets, double exactWork, double budget,

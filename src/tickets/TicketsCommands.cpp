@@ -91,7 +91,8 @@ std::string MethodLine(const GameProfile& game, const SetOdds& odds) {
     case OddsMethod::Auto:
     case OddsMethod::AllDraws:
         text = "точно: перебраны все " + Dec(static_cast<std::int64_t>(odds.Cases)) +
-               " тиражей основного поля";
+               (game.HasBonus() ? " тиражей основного поля с бонусными числами"
+                                : " тиражей основного поля");
         break;
     case OddsMethod::Groups:
         text = "точно: числа поля разбиты на " + Dec(odds.Groups) +
@@ -103,8 +104,9 @@ std::string MethodLine(const GameProfile& game, const SetOdds& odds) {
         char work[32];
         std::snprintf(work, sizeof work, "%.2g", odds.ExactWork);
         text = "оценка моделированием: " + Dec(static_cast<std::int64_t>(odds.Cases)) +
-               (game.HasSecond() ? " случайных тиражей обоих полей"
-                                 : " случайных тиражей основного поля") +
+               (game.HasSecond()  ? " случайных тиражей обоих полей"
+                : game.HasBonus() ? " случайных тиражей основного поля с бонусными числами"
+                                  : " случайных тиражей основного поля") +
                " (точный перебор - около " + work + " оценок ставок - слишком долог)";
         break;
     }
@@ -127,6 +129,18 @@ std::string SharedLine(const GameProfile& game) {
            FormatFixed2(game.TicketsSold) +
            " проданных билетах, выбранных наугад. Это оценка: настоящие игроки выбирают числа "
            "не наугад.";
+}
+
+std::string TierNote(const PrizeTier& tier) {
+    switch (tier.Kind) {
+    case PrizeKind::Refund:
+        return " (возврат цены ставки)";
+    case PrizeKind::FreeTicket:
+        return " (бесплатная ставка, по цене ставки)";
+    case PrizeKind::Money:
+        break;
+    }
+    return tier.Shared ? " (делимый)" : "";
 }
 
 GameProfile LoadGame(const TicketsOptions& options) {
@@ -169,6 +183,9 @@ std::string GameLine(const GameProfile& game) {
     text += ", " + Dec(game.K) + " из " + Dec(game.N);
     if (game.HasSecond())
         text += " + " + Dec(game.K2) + " из " + Dec(game.N2);
+    if (game.HasBonus())
+        text += " и " + Dec(game.Bonus) + " бонусн" + (game.Bonus == 1 ? "ое" : "ых") +
+                " из того же барабана";
     if (game.Pick != game.K)
         text += ", на билете " + Dec(game.Pick) + " чисел";
     return text + ", цена ставки " + Money(game, MoneyUnits{game.PriceUnits});
@@ -218,6 +235,8 @@ std::string FormatDecimal(double p, int digits) {
 TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
                           const DrawArchive& main, const DrawArchive* second, std::uint64_t seed,
                           const std::function<bool(int percent)>& progress) {
+    if (game.HasBonus())
+        throw CommandError(BonusHistoryMessage);
     if (main.K != game.K || main.N != game.N)
         throw CommandError(GameMismatchMessage(main.K, main.N, game.K, game.N));
     std::map<std::int32_t, int> secondRow;
@@ -385,6 +404,8 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
               Dec(static_cast<std::int64_t>(options.Seed)) + ").\r\n";
     if (const std::string shared = SharedLine(game); !shared.empty())
         report += shared + "\r\n";
+    if (const std::string status = game.StatusLine(); !status.empty())
+        report += status + "\r\n";
     if (check.P <= SignificanceLevel)
         report += "Вывод: выигрыш больше, чем обычно даёт случай. Это удача прошлых тиражей, а не "
                   "свойство билетов: на следующие тиражи она не переносится.\r\n";
@@ -487,7 +508,7 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
     };
     double winners = 0;
     for (size_t t = 0; t < tiers; ++t) {
-        lines.push_back(game.Tiers[t].Caption() + (game.Tiers[t].Shared ? " (делимый)" : "") +
+        lines.push_back(game.Tiers[t].Caption() + TierNote(game.Tiers[t]) +
                         "; " + withError(t) + "; " + chance(t) + "; " +
                         FormatDecimal(odds.Winners[t], 6) + "; " +
                         Fixed4(odds.Winners[t] * values[t]));
@@ -503,6 +524,8 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
         PercentOf(perDraw, spent) + ").");
     if (const std::string shared = SharedLine(game); !shared.empty())
         lines.push_back(shared);
+    if (const std::string status = game.StatusLine(); !status.empty())
+        lines.push_back(status);
     lines.push_back("");
     lines.push_back("Столько же случайных ставок (" +
                     Dec(static_cast<std::int64_t>(tickets.Bets.size())) +

@@ -1,0 +1,166 @@
+#include "support/TestSupport.h"
+
+#include "base/CommandError.h"
+#include "tickets/Game.h"
+#include "tickets/Odds.h"
+#include "tickets/Tickets.h"
+#include "tickets/TicketsCommands.h"
+#include "tickets/TicketsOdds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvelo {
+namespace {
+
+GameProfile Game(const std::string& text) {
+    return ParseGameProfile(text, "игра.toml");
+}
+
+std::vector<std::vector<int>> Subsets(const std::vector<int>& from, int k) {
+    std::vector<std::vector<int>> all;
+    std::vector<int> chosen;
+    const auto walk = [&](auto&& self, size_t next) -> void {
+        if (static_cast<int>(chosen.size()) == k) {
+            all.push_back(chosen);
+            return;
+        }
+        for (size_t i = next; i < from.size(); ++i) {
+            chosen.push_back(from[i]);
+            self(self, i + 1);
+            chosen.pop_back();
+        }
+    };
+    walk(walk, 0);
+    return all;
+}
+
+std::vector<int> Range(int n) {
+    std::vector<int> numbers(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        numbers[static_cast<size_t>(i)] = i + 1;
+    return numbers;
+}
+
+int Common(const std::vector<int>& a, const std::vector<int>& b) {
+    int count = 0;
+    for (int x : a)
+        count += std::count(b.begin(), b.end(), x) > 0 ? 1 : 0;
+    return count;
+}
+
+// A tier as the test reads it: its ways to win as (main, bonus) with -1 for any bonus count,
+// and what it pays.
+struct Way {
+    std::vector<std::pair<int, int>> patterns;
+    double pays = 0;
+};
+
+size_t TierOf(const std::vector<Way>& tiers, int m, int j) {
+    for (size_t t = 0; t < tiers.size(); ++t)
+        for (const auto& [pm, pj] : tiers[t].patterns)
+            if (pm == m && (pj < 0 || pj == j))
+                return t;
+    return tiers.size();
+}
+
+// 4 main numbers of 12 and then 2 bonus numbers of the other 8; a bet of 4 numbers wins by its
+// matches of each.
+const char* const BonusGame = R"(format = 2
+name = "Бонусная"
+price = 2
+main = [4, 12]
+bonus = 2
+[source]
+status = "approximate"
+checked = 2026-12-01
+missing = "суммы придуманы для проверки"
+[[tier]]
+main = 4
+prize = 1000
+[[tier]]
+main = 3
+bonus = 1
+prize = 200
+[[tier]]
+main = 3
+prize = 50
+[[tier]]
+match = ["2+1", "2+2"]
+prize = 10
+[[tier]]
+main = 1
+bonus = 2
+prize = 5
+[[tier]]
+main = 0
+bonus = 2
+refund = true
+)";
+
+const std::vector<Way> BonusTiers = {{{{4, -1}}, 1000}, {{{3, 1}}, 200}, {{{3, -1}}, 50},
+                                     {{{2, 1}, {2, 2}}, 10}, {{{1, 2}}, 5}, {{{0, 2}}, 2}};
+
+TEST(ProfileFormatTest, BonusFromTheSameDrumMatchesEveryDrawScoredByHand) {
+    const GameProfile game = Game(BonusGame);
+    ASSERT_EQ(game.Bonus, 2);
+    EXPECT_EQ(game.Tiers[3].Caption(), "2+1 или 2+2");
+    const TicketSet set =
+        ParseTickets("1 2 3 4\n3 4 5 6\n1 2 3 4\n7 8 9 10 11\n", game, "билеты.txt");
+    std::vector<std::vector<int>> bets = {{1, 2, 3, 4}, {3, 4, 5, 6}, {1, 2, 3, 4}};
+    for (const auto& four : Subsets({7, 8, 9, 10, 11}, 4))
+        bets.push_back(four);
+    ASSERT_EQ(set.Bets.size(), bets.size());
+
+    const size_t tiers = BonusTiers.size();
+    std::vector<double> best(tiers + 1, 0);
+    std::vector<double> winners(tiers + 1, 0);
+    std::vector<double> single(tiers + 1, 0);
+    double total = 0;
+    for (const auto& main : Subsets(Range(12), 4)) {
+        std::vector<int> rest;
+        for (int x = 1; x <= 12; ++x)
+            if (std::count(main.begin(), main.end(), x) == 0)
+                rest.push_back(x);
+        for (const auto& bonus : Subsets(rest, 2)) {
+            total += 1;
+            size_t top = tiers;
+            for (size_t b = 0; b < bets.size(); ++b) {
+                const size_t t = TierOf(BonusTiers, Common(bets[b], main), Common(bets[b], bonus));
+                winners[t] += 1;
+                single[t] += b == 0 ? 1 : 0;
+                if (t < tiers && (top == tiers || BonusTiers[t].pays > BonusTiers[top].pays))
+                    top = t;
+            }
+            best[top] += 1;
+        }
+    }
+    ASSERT_EQ(total, 495 * 28);
+    const std::vector<double> law = SingleBetLaw(game);
+    for (size_t t = 0; t <= tiers; ++t)
+        EXPECT_NEAR(law[t], single[t] / total, 1e-15) << "tier " << t;
+    for (OddsMethod method : {OddsMethod::AllDraws, OddsMethod::Groups, OddsMethod::Auto}) {
+        OddsSettings settings;
+        settings.Method = method;
+        const SetOdds odds = ComputeOdds(game, set.Bets, settings);
+        for (size_t t = 0; t <= tiers; ++t) {
+            EXPECT_NEAR(odds.Best[t], best[t] / total, 1e-14) << "tier " << t;
+            EXPECT_NEAR(odds.Winners[t], winners[t] / total, 1e-14) << "tier " << t;
+        }
+        EXPECT_NEAR(odds.Any, 1 - best[tiers] / total, 1e-14);
+    }
+    OddsSettings settings;
+    settings.Method = OddsMethod::Simulation;
+    settings.SimulatedDraws = 100000;
+    const SetOdds simulated = ComputeOdds(game, set.Bets, settings);
+    for (size_t t = 0; t <= tiers; ++t)
+        EXPECT_LE(std::abs(simulated.Best[t] - best[t] / total), 5 * simulated.BestError[t] + 1e-9)
+            << "tier " << t;
+}
+} // namespace
+} // namespace tarvelo
