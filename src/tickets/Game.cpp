@@ -414,7 +414,8 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
                         "профиль формата 2 указывает происхождение таблицы: раздел [source] с "
                         "ключами status (\"verified\" или \"approximate\") и checked (дата "
                         "проверки).");
-        reader.OnlyKeys(*source, {"status", "checked", "url", "missing", "valid_from", "valid_until"},
+        reader.OnlyKeys(*source,
+                        {"status", "checked", "url", "missing", "valid_from", "valid_until"},
                         "source.");
         ProfileProvenance& provenance = game.Provenance;
         provenance.Stated = true;
@@ -432,7 +433,8 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
             reader.Fail(node, "source.checked", "не указана дата проверки таблицы.");
         provenance.Checked = reader.Date(*checked, "source.checked");
         if (const toml::node* url = source->get("url"))
-            provenance.Source = reader.ReportText(*url, "source.url", "источник пишется в кавычках.");
+            provenance.Source =
+                reader.ReportText(*url, "source.url", "источник пишется в кавычках.");
         const toml::node* missing = source->get("missing");
         if (missing)
             provenance.Missing =
@@ -515,8 +517,7 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
                             "\"2+1\"].");
             for (const toml::node& item : *patterns) {
                 const std::optional<std::string> text = item.value_exact<std::string>();
-                const std::optional<TierPattern> pattern =
-                    text ? ReadPattern(*text) : std::nullopt;
+                const std::optional<TierPattern> pattern = text ? ReadPattern(*text) : std::nullopt;
                 if (!pattern)
                     reader.Fail(&item, "tier.match",
                                 "вариант пишется в кавычках как \"5\" (любые дополнительные) или "
@@ -556,8 +557,8 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
         const toml::node* shared = table.get("shared");
         const toml::node* refund = format2 ? table.get("refund") : nullptr;
         const toml::node* free = format2 ? table.get("free_ticket") : nullptr;
-        const int amounts = (prize != nullptr) + (shared != nullptr) + (refund != nullptr) +
-                            (free != nullptr);
+        const int amounts =
+            (prize != nullptr) + (shared != nullptr) + (refund != nullptr) + (free != nullptr);
         if (amounts != 1)
             reader.Fail(&node, "tier",
                         format2 ? "у приза должна быть ровно одна сумма: prize (каждому билету), "
@@ -580,8 +581,7 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
         }
         tier.Amount = static_cast<double>(tier.AmountUnits) / 100;
         if (const toml::node* source = format2 ? table.get("source") : nullptr)
-            tier.Source =
-                reader.ReportText(*source, "tier.source", "источник пишется в кавычках.");
+            tier.Source = reader.ReportText(*source, "tier.source", "источник пишется в кавычках.");
         // An earlier tier that every ticket meeting this one meets too leaves it unreachable.
         for (const TierPattern& pattern : tier.Patterns)
             for (const PrizeTier& earlier : game.Tiers)

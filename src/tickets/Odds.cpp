@@ -225,7 +225,7 @@ SecondPatterns FindSecondPatterns(const GameProfile& game, std::span<const Bet> 
 class Scorer {
   public:
     Scorer(const GameProfile& game, std::span<const Bet> bets, const SecondPatterns& second,
-           const std::vector<double>& values, bool withReturn)
+           const std::vector<double>& single, const std::vector<double>& values, bool withReturn)
         : bets_(bets.size()), tiers_(game.Tiers.size()), stride_(game.Extra() + 1), second_(second),
           withReturn_(withReturn), hits_(game.Tiers.size() + 1, 0) {
         for (int m = 0; m <= game.Pick; ++m)
@@ -234,6 +234,14 @@ class Scorer {
         for (double v : values)
             kopecks_.push_back(std::llround(v * 100));
         kopecks_.push_back(0);
+        for (size_t t = 0; t < tiers_; ++t) {
+            const PrizeTier& tier = game.Tiers[t];
+            shared_.push_back(tier.Shared);
+            amount_.push_back(tier.Amount);
+            lambda_.push_back(game.TicketsSold * single[t]);
+            value_.push_back(values[t]);
+        }
+        sharedTotals_.resize(tiers_);
         byRank_ = TiersBestFirst(values);
         byRank_.push_back(tiers_);
         rankOf_.assign(tiers_ + 1, 0);
@@ -241,6 +249,7 @@ class Scorer {
             rankOf_[byRank_[r]] = static_cast<std::uint8_t>(r);
         Best.assign(tiers_ + 1, 0);
         Winners.assign(tiers_ + 1, 0);
+        Correction.assign(tiers_ + 1, 0);
     }
 
     // `best` receives the weight of each best tier; Winners and Return always accumulate here.
@@ -263,7 +272,14 @@ class Scorer {
             for (size_t t = 0; t < tiers_; ++t) {
                 if (hits_[t] != 0) {
                     Winners[t] += w * hits_[t];
-                    total += Count{static_cast<std::uint64_t>(kopecks_[t])} * hits_[t];
+                    if (shared_[t] && hits_[t] > 1) {
+                        // The set's own winners share the tier with each other too.
+                        const auto& [kopecks, correction] = SharedKopecks(t, hits_[t]);
+                        total += Count{static_cast<std::uint64_t>(kopecks)};
+                        Correction[t] += static_cast<long double>(w) * correction;
+                    } else {
+                        total += Count{static_cast<std::uint64_t>(kopecks_[t])} * hits_[t];
+                    }
                     hits_[t] = 0;
                 }
             }
@@ -275,9 +291,35 @@ class Scorer {
 
     std::vector<Count> Best;
     std::vector<Count> Winners;
+    // Per tier, the sum over cases of weight x (what its h winning bets bring together less h
+    // times what one brings alone): 0 unless several of the set's bets win one shared tier.
+    std::vector<long double> Correction = std::vector<long double>(64, 0);
     std::map<Count, Count> Return;
 
+    // Paid and Expected from the weights of all cases.
+    void Finish(SetOdds& odds, Count total) const {
+        odds.Paid.clear();
+        odds.Expected = 0;
+        for (size_t t = 0; t < tiers_; ++t) {
+            const double paid =
+                odds.Winners[t] * value_[t] +
+                static_cast<double>(Correction[t] / static_cast<long double>(total));
+            odds.Paid.push_back(paid);
+            odds.Expected += paid;
+        }
+    }
+
   private:
+    // (the kopecks, the correction) of h winning bets of tier t, found once for each h.
+    const std::pair<std::int64_t, double>& SharedKopecks(size_t t, std::uint32_t h) {
+        auto& known = sharedTotals_[t];
+        const auto found = known.find(h);
+        if (found != known.end())
+            return found->second;
+        const double together = SharedTotal(amount_[t], static_cast<int>(h), lambda_[t]);
+        return known[h] = {std::llround(together * 100), together - h * value_[t]};
+    }
+
     size_t bets_;
     size_t tiers_;
     size_t stride_;
@@ -288,6 +330,11 @@ class Scorer {
     std::vector<size_t> byRank_;
     std::vector<std::int64_t> kopecks_;
     std::vector<std::uint32_t> hits_;
+    std::vector<bool> shared_;
+    std::vector<double> amount_;
+    std::vector<double> lambda_;
+    std::vector<double> value_;
+    std::vector<std::map<std::uint32_t, std::pair<std::int64_t, double>>> sharedTotals_;
 };
 
 // Calls the settings' progress every so many cases and stops the computation when it says so.
@@ -377,8 +424,7 @@ SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
         return holders;
     });
     const double splits = BonusSplitCount(groups, game.K, game.Bonus);
-    const Count drawCount =
-        Count{Choose()(game.N, game.K)} * Choose()(game.N - game.K, game.Bonus);
+    const Count drawCount = Count{Choose()(game.N, game.K)} * Choose()(game.N - game.K, game.Bonus);
     const double draws = static_cast<double>(drawCount);
     const bool byDraws = settings.Method == OddsMethod::AllDraws ||
                          (settings.Method == OddsMethod::Auto && draws <= 1.5 * splits);
@@ -393,7 +439,7 @@ SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
     SecondPatterns none;
     none.Matches.assign(bets.size(), 0);
     none.Weight.push_back(1);
-    Scorer scorer(game, bets, none, values, settings.WithReturnLaw);
+    Scorer scorer(game, bets, none, single, values, settings.WithReturnLaw);
     std::vector<std::uint8_t> matches(bets.size());
     std::vector<std::uint8_t> bonusMatches(bets.size());
     Count total = 0;
@@ -478,6 +524,7 @@ SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
         odds.AnyError = odds.BestError[tiers];
         total = Count{count};
     }
+    scorer.Finish(odds, total);
     for (const auto& [kopecks, weight] : scorer.Return)
         odds.ReturnLaw.emplace_back(static_cast<double>(kopecks) / 100,
                                     static_cast<double>(Ratio(weight, total)));
@@ -520,6 +567,23 @@ std::vector<double> SingleBetLaw(const GameProfile& game) {
 
 double ExpectedShare(double lambda) {
     return lambda < 1e-12 ? 1 - lambda / 2 : -std::expm1(-lambda) / lambda;
+}
+
+double SharedTotal(double amount, int h, double lambda) {
+    if (h <= 1)
+        return h == 1 ? amount * ExpectedShare(lambda) : 0;
+    if (lambda < 1e-12)
+        return amount;
+    // E[1 / (h + X)] summed over the Poisson terms that matter, each from its logarithm so that
+    // a large lambda neither underflows nor loses the terms far from zero.
+    const double spread = 40 * std::sqrt(lambda) + 40;
+    const double from = std::max(0.0, std::floor(lambda - spread));
+    const double to = std::ceil(lambda + spread);
+    const double logLambda = std::log(lambda);
+    double mean = 0;
+    for (double x = from; x <= to; ++x)
+        mean += std::exp(x * logLambda - lambda - std::lgamma(x + 1)) / (h + x);
+    return std::min(amount, amount * h * mean);
 }
 
 std::vector<double> TierValues(const GameProfile& game, const std::vector<double>& single) {
@@ -601,7 +665,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
     if (exact) {
         odds.SecondDraws = second.Total;
         total = Count{Choose()(game.N, game.K)} * second.Total;
-        Scorer scorer(game, bets, second, values, settings.WithReturnLaw);
+        Scorer scorer(game, bets, second, single, values, settings.WithReturnLaw);
         std::vector<std::uint8_t> matches(bets.size());
         if (byDraws) {
             odds.Method = OddsMethod::AllDraws;
@@ -638,6 +702,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
             odds.Winners.push_back(static_cast<double>(Ratio(scorer.Winners[t], total)));
         }
         odds.Any = static_cast<double>(Ratio(total - scorer.Best[tiers], total));
+        scorer.Finish(odds, total);
         returns = std::move(scorer.Return);
     } else {
         // Each simulated draw draws both pools and scores every bet once, so its cost is the
@@ -656,7 +721,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
         SecondPatterns drawn; // one pattern: the second pool's matches of the simulated draw
         drawn.Matches.assign(bets.size(), 0);
         drawn.Weight.push_back(1);
-        Scorer scorer(game, bets, drawn, values, settings.WithReturnLaw);
+        Scorer scorer(game, bets, drawn, single, values, settings.WithReturnLaw);
         std::mt19937_64 generator = RunGenerator(settings.Seed, 0);
         std::vector<int> field(static_cast<size_t>(game.N));
         std::iota(field.begin(), field.end(), 1);
@@ -689,6 +754,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
         odds.Any = 1 - odds.Best[tiers];
         odds.AnyError = odds.BestError[tiers];
         total = Count{count};
+        scorer.Finish(odds, total);
         returns = std::move(scorer.Return);
     }
     for (const auto& [kopecks, weight] : returns)

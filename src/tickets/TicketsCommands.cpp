@@ -116,10 +116,13 @@ std::string MethodLine(const GameProfile& game, const SetOdds& odds) {
     return text;
 }
 
+bool HasShared(const GameProfile& game) {
+    return std::any_of(game.Tiers.begin(), game.Tiers.end(),
+                       [](const PrizeTier& t) { return t.Shared; });
+}
+
 std::string SharedLine(const GameProfile& game) {
-    const bool anyShared = std::any_of(game.Tiers.begin(), game.Tiers.end(),
-                                       [](const PrizeTier& t) { return t.Shared; });
-    if (!anyShared)
+    if (!HasShared(game))
         return {};
     if (game.TicketsSold <= 0)
         return "Делимые призы взяты целиком, как будто других победителей нет: в профиле не "
@@ -271,6 +274,10 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     const size_t bets = tickets.Bets.size();
     std::vector<std::uint8_t> mainMatches(bets);
     std::vector<std::uint8_t> secondMatches(bets, 0);
+    std::vector<size_t> betTier(bets);
+    std::vector<int> hits(tiers + 1, 0);
+    std::vector<MoneyUnits> share(tiers);
+    std::vector<MoneyUnits> extra(tiers);
     for (int r = 1; r <= main.DrawCount; ++r) {
         const tyr& row = main.Rows[static_cast<size_t>(r)];
         NumberBits drawn;
@@ -291,13 +298,33 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
             CountMatches(drawn2, tickets.Bets.data(), bets, true, secondMatches.data());
         for (size_t b = 0; b < bets; ++b) {
             const size_t t = tierOf[mainMatches[b] * stride + secondMatches[b]];
-            if (t < tiers) {
-                const size_t w = tickets.Bets[b].Written;
-                ++check.Wins[w][t];
-                check.Won[w] += units[t];
-                wonHere += units[t];
+            betTier[b] = t;
+            ++hits[t];
+        }
+        // Several of the set's bets winning one shared tier in one draw share it with each
+        // other too: together A h E[1 / (h + X)], in hundredths, the odd ones to the first bets.
+        for (size_t t = 0; t < tiers; ++t) {
+            share[t] = units[t];
+            extra[t] = 0;
+            if (game.Tiers[t].Shared && hits[t] > 1) {
+                const MoneyUnits together = std::llround(
+                    SharedTotal(game.Tiers[t].Amount, hits[t], game.TicketsSold * single[t]) * 100);
+                share[t] = together / hits[t];
+                extra[t] = together % hits[t];
             }
         }
+        for (size_t b = 0; b < bets; ++b) {
+            const size_t t = betTier[b];
+            if (t < tiers) {
+                const size_t w = tickets.Bets[b].Written;
+                const MoneyUnits paid = share[t] + (extra[t] > 0 ? 1 : 0);
+                extra[t] -= extra[t] > 0 ? 1 : 0;
+                ++check.Wins[w][t];
+                check.Won[w] += paid;
+                wonHere += paid;
+            }
+        }
+        std::fill(hits.begin(), hits.end(), 0);
         check.WonByDraw.push_back(Whole(wonHere));
     }
     for (size_t w = 0; w < tickets.Written.size(); ++w) {
@@ -322,6 +349,10 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
         static_cast<std::uint64_t>(std::clamp(5e6 / perDraw, 5000.0, 1000000.0));
     settings.Progress = CasesProgress(progress);
     check.PerDraw = ComputeOdds(game, tickets.Bets, settings);
+    // What the set's own winners of a shared tier take from each other.
+    for (size_t t = 0; t < tiers; ++t)
+        check.Expected +=
+            (check.PerDraw.Paid[t] - check.PerDraw.Winners[t] * values[t]) * main.DrawCount;
     check.Histories = ChanceHistories;
     if (main.DrawCount > 0 && !check.PerDraw.ReturnLaw.empty()) {
         SimulatedSums sums =
@@ -394,7 +425,11 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     report += "Что дал бы случай тем же билетам за " + Dec(archive.DrawCount) + " тиражей:\r\n";
     report += "ожидаемый выигрыш - " + Money(game, check.Expected) + " (возврат " +
               PercentOf(check.Expected, Whole(check.TotalSpent)) +
-              "; он одинаков для любых билетов той же игры и цены);\r\n";
+              (HasShared(game)
+                   ? "; для постоянных призов он одинаков для любых билетов той же игры и цены, "
+                     "для делимых - нет: свои ставки, выигравшие вместе, делят приз между собой, "
+                     "а настоящие игроки выбирают числа не наугад);\r\n"
+                   : "; он одинаков для любых билетов той же игры и цены);\r\n");
     report += "в 95% случайных исходов выигрыш - от " + Money(game, check.BandLow) + " до " +
               Money(game, check.BandHigh) + ";\r\n";
     report += "выиграть случайно не меньше, чем выиграно: " + FormatP(check.P) + ".\r\n";
@@ -473,7 +508,7 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
     double perDraw = 0;
     double perBet = 0;
     for (size_t t = 0; t < tiers; ++t) {
-        perDraw += odds.Winners[t] * values[t];
+        perDraw += odds.Paid[t];
         perBet += single[t] * values[t];
     }
     const double spent = game.Price * static_cast<double>(tickets.Bets.size());
@@ -508,10 +543,9 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
     };
     double winners = 0;
     for (size_t t = 0; t < tiers; ++t) {
-        lines.push_back(game.Tiers[t].Caption() + TierNote(game.Tiers[t]) +
-                        "; " + withError(t) + "; " + chance(t) + "; " +
-                        FormatDecimal(odds.Winners[t], 6) + "; " +
-                        Fixed4(odds.Winners[t] * values[t]));
+        lines.push_back(game.Tiers[t].Caption() + TierNote(game.Tiers[t]) + "; " + withError(t) +
+                        "; " + chance(t) + "; " + FormatDecimal(odds.Winners[t], 6) + "; " +
+                        Fixed4(odds.Paid[t]));
         winners += odds.Winners[t];
     }
     lines.push_back("Любой выигрыш; " + withError(tiers) + "; " + chance(tiers) + "; " +
@@ -534,18 +568,26 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
     for (size_t t = 0; t < tiers; ++t)
         lines.push_back(game.Tiers[t].Caption() + "; " + FormatDecimal(random.Best[t]));
     lines.push_back("Любой выигрыш; " + FormatDecimal(random.Any));
-    lines.push_back("Ожидаемое число выигрышных ставок каждой категории и ожидаемый выигрыш у них "
-                    "те же: никакая расстановка чисел их не меняет. Расстановка меняет только то, "
-                    "как выигрыши ложатся по тиражам: билеты с общими числами выигрывают реже, но "
-                    "чаще несколько сразу.");
+    if (!HasShared(game))
+        lines.push_back("Ожидаемое число выигрышных ставок каждой категории и ожидаемый выигрыш у "
+                        "них те же: никакая расстановка чисел их не меняет. Расстановка меняет "
+                        "только то, как выигрыши ложатся по тиражам: билеты с общими числами "
+                        "выигрывают реже, но чаще несколько сразу.");
+    else
+        lines.push_back("Ожидаемое число выигрышных ставок каждой категории то же: никакая "
+                        "расстановка чисел его не меняет, как и ожидаемый выигрыш постоянных "
+                        "призов. Делимый приз - другое дело: свои одинаковые или пересекающиеся "
+                        "ставки, выиграв его в одном тираже, делят его и между собой, а настоящие "
+                        "игроки выбирают числа не наугад, так что доля зависит от выбранных чисел. "
+                        "Расстановка меняет и то, как выигрыши ложатся по тиражам: билеты с "
+                        "общими числами выигрывают реже, но чаще несколько сразу.");
 
     result.Table.push_back(
         {"Категория", "Вероятность", "Шанс 1 к", "Билетов в среднем", "Выигрыш в среднем"});
     result.Widths = {70, 130, 100, 110, 110};
     for (size_t t = 0; t < tiers; ++t)
         result.Table.push_back({game.Tiers[t].Caption(), withError(t), chance(t),
-                                FormatDecimal(odds.Winners[t], 6),
-                                Fixed4(odds.Winners[t] * values[t])});
+                                FormatDecimal(odds.Winners[t], 6), Fixed4(odds.Paid[t])});
     result.Table.push_back({"Любой выигрыш", withError(tiers), chance(tiers),
                             FormatDecimal(winners, 6), Fixed4(perDraw)});
     return result;

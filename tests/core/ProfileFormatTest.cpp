@@ -103,8 +103,8 @@ bonus = 2
 refund = true
 )";
 
-const std::vector<Way> BonusTiers = {{{{4, -1}}, 1000}, {{{3, 1}}, 200}, {{{3, -1}}, 50},
-                                     {{{2, 1}, {2, 2}}, 10}, {{{1, 2}}, 5}, {{{0, 2}}, 2}};
+const std::vector<Way> BonusTiers = {{{{4, -1}}, 1000},      {{{3, 1}}, 200}, {{{3, -1}}, 50},
+                                     {{{2, 1}, {2, 2}}, 10}, {{{1, 2}}, 5},   {{{0, 2}}, 2}};
 
 TEST(ProfileFormatTest, BonusFromTheSameDrumMatchesEveryDrawScoredByHand) {
     const GameProfile game = Game(BonusGame);
@@ -162,5 +162,62 @@ TEST(ProfileFormatTest, BonusFromTheSameDrumMatchesEveryDrawScoredByHand) {
         EXPECT_LE(std::abs(simulated.Best[t] - best[t] / total), 5 * simulated.BestError[t] + 1e-9)
             << "tier " << t;
 }
+// A h E[1 / (h + X)] for X Poisson(lambda), summed term by term.
+double OwnShare(double amount, int h, double lambda) {
+    double mean = 0;
+    double term = std::exp(-lambda);
+    for (int x = 0; x < 400; ++x) {
+        mean += term / (h + x);
+        term *= lambda / (x + 1);
+    }
+    return amount * h * mean;
+}
+
+GameProfile Shipped(const std::string& name) {
+    return LoadGameProfile(std::string(TARVELO_SOURCE_DIR) + "/examples/games/" + name);
+}
+
+// Several of the set's own bets that win one shared tier in one draw share it with each other
+// too: together they never get more than the whole amount.
+TEST(SharedPrizeTest, OwnBetsOfOneSharedTierShareItWithEachOther) {
+    for (const auto& [h, lambda] : std::vector<std::pair<int, double>>{
+             {1, 0.3}, {2, 0.02}, {2, 3.5}, {10, 0.0684}, {7, 60.0}, {3, 0.0}})
+        EXPECT_NEAR(SharedTotal(1e6, h, lambda), OwnShare(1e6, h, lambda), 1e-4)
+            << h << " " << lambda;
+
+    // Two identical jackpot lines of 5 of 36 + 1 of 4 that win: 6,000,000 among them and about
+    // 0.2 other winners.
+    const GameProfile g536 = Shipped("5-36-1-4.toml");
+    ASSERT_TRUE(g536.Tiers[0].Shared);
+    const TicketSet two = ParseTickets("1 2 3 4 5 | 1\n1 2 3 4 5 | 1\n", g536, "билеты.txt");
+    const DrawArchive draws = test::MakeArchive(5, 36, 1, {{1, 2, 3, 4, 5}});
+    const DrawArchive second = test::MakeArchive(1, 4, 1, {{1}});
+    const TicketsCheck check = CheckTickets(g536, two, draws, &second);
+    const double model = OwnShare(6000000, 2, 300000.0 / 1507968);
+    EXPECT_NEAR(model, 5621140.77, 0.005);
+    EXPECT_EQ(check.TotalWon, 562114077);
+    EXPECT_EQ(check.Won[0] + check.Won[1], 562114077);
+    EXPECT_LE(static_cast<std::int64_t>(check.Won[0] - check.Won[1]), 1);
+    EXPECT_GE(static_cast<std::int64_t>(check.Won[0] - check.Won[1]), 0);
+
+    // Ten identical lines of 5 of 69 + 1 of 26: the jackpot's part of the return falls from ten
+    // full shares to what ten winners together get.
+    const GameProfile powerball = Shipped("5-69-1-26.toml");
+    std::string lines;
+    for (int i = 0; i < 10; ++i)
+        lines += "1 2 3 4 5 | 1\n";
+    const TicketsOdds odds = ComputeTicketsOdds(powerball, ParseTickets(lines, powerball, "б"));
+    const double p = 1.0 / 292201338;
+    const double lambda = powerball.TicketsSold * p;
+    double fixed = 0; // the fixed tiers, each won by all ten bets at once
+    const std::vector<double> law = SingleBetLaw(powerball);
+    for (size_t t = 1; t < powerball.Tiers.size(); ++t)
+        fixed += 10 * law[t] * powerball.Tiers[t].Amount;
+    const double expected = p * OwnShare(powerball.Tiers[0].Amount, 10, lambda) + fixed;
+    EXPECT_NEAR(odds.Odds.Paid[0], p * OwnShare(powerball.Tiers[0].Amount, 10, lambda), 1e-9);
+    EXPECT_NEAR(odds.PerDraw, expected, 1e-9);
+    EXPECT_NEAR(odds.PerDraw / odds.Spent, 0.1769, 0.00005);
+}
+
 } // namespace
 } // namespace tarvelo
