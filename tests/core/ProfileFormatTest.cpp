@@ -162,6 +162,91 @@ TEST(ProfileFormatTest, BonusFromTheSameDrumMatchesEveryDrawScoredByHand) {
         EXPECT_LE(std::abs(simulated.Best[t] - best[t] / total), 5 * simulated.BestError[t] + 1e-9)
             << "tier " << t;
 }
+TEST(ProfileFormatTest, ReportsNameTheStatusAndDatesAndRefundsAreWorthThePrice) {
+    const GameProfile game = Game(BonusGame);
+    EXPECT_EQ(game.StatusLine(),
+              "Суммы ориентировочные: суммы придуманы для проверки (проверено на 2026-12-01).");
+    EXPECT_EQ(game.Tiers[5].Kind, PrizeKind::Refund);
+    EXPECT_EQ(TierValues(game, SingleBetLaw(game))[5], 2.0);
+    const TicketsOdds odds = ComputeTicketsOdds(game, ParseTickets("1 2 3 4\n", game, "б"));
+    EXPECT_NE(std::find(odds.Lines.begin(), odds.Lines.end(), game.StatusLine()), odds.Lines.end());
+    EXPECT_NE(std::find_if(odds.Lines.begin(), odds.Lines.end(),
+                           [](const std::string& line) {
+                               return line.rfind("0+2 (возврат цены ставки); ", 0) == 0;
+                           }),
+              odds.Lines.end());
+
+    const GameProfile verified = Game(R"(format = 2
+price = 2
+main = [6, 59]
+bonus = 1
+[source]
+status = "verified"
+checked = 2025-04-08
+url = "https://example.org/rules"
+valid_from = 2015-10-10
+valid_until = 2030-01-01
+[[tier]]
+main = 2
+free_ticket = true
+)");
+    EXPECT_EQ(verified.StatusLine(),
+              "Таблица призов проверена у организатора на 2025-04-08; таблица действует с "
+              "2015-10-10 по 2030-01-01 (заменена); источник: https://example.org/rules.");
+    // A format-1 profile says nothing of it, and its reports do not either.
+    EXPECT_EQ(Game("price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\n").StatusLine(), "");
+}
+
+TEST(ProfileFormatTest, RefusalsNameTheLineAndTheKey) {
+    const std::string head = "format = 2\nprice = 1\nmain = [6, 45]\n";
+    const std::string source = "[source]\nstatus = \"verified\"\nchecked = 2025-01-01\n";
+    const std::string tier = "[[tier]]\nmain = 6\nprize = 1\n";
+    const struct {
+        std::string text;
+        const char* says;
+    } refused[] = {
+        {head + tier, "ключ «source»"},
+        {head + "[source]\nstatus = \"maybe\"\nchecked = 2025-01-01\n" + tier,
+         "строка 5, ключ «source.status»"},
+        {head + "[source]\nstatus = \"approximate\"\nchecked = 2025-01-01\n" + tier,
+         "ключ «source.missing»"},
+        {head + "[source]\nstatus = \"verified\"\nchecked = \"2025-01-01\"\n" + tier,
+         "строка 6, ключ «source.checked»"},
+        {head + "second = [1, 4]\nbonus = 1\n" + source + tier, "строка 5, ключ «bonus»"},
+        {head + "bonus = 40\n" + source + tier, "строка 4, ключ «bonus»"},
+        {head + source + "[[tier]]\nmain = 5\nbonus = 1\nprize = 1\n",
+         "строка 9, ключ «tier.bonus»"},
+        {head + "bonus = 1\n" + source + "[[tier]]\nmain = 5\nsecond = 1\nprize = 1\n",
+         "строка 10, ключ «tier.second»"},
+        {head + "bonus = 1\n" + source + "[[tier]]\nmain = 6\nbonus = 1\nprize = 1\n",
+         "строка 10, ключ «tier.bonus»"},
+        {head + "bonus = 1\n" + source + "[[tier]]\nmatch = [\"2+x\"]\nprize = 1\n",
+         "строка 9, ключ «tier.match»"},
+        {head + "bonus = 1\n" + source + "[[tier]]\nmain = 2\nmatch = [\"2+1\"]\nprize = 1\n",
+         "строка 10, ключ «tier.match»"},
+        {head + "bonus = 1\n" + source + "[[tier]]\nmain = 2\nprize = 1\n" +
+             "[[tier]]\nmatch = [\"3\", \"2+1\"]\nprize = 1\n",
+         "строка 11, ключ «tier»"},
+        {head + source + "[[tier]]\nmain = 6\nrefund = false\n", "строка 9, ключ «tier.refund»"},
+        {head + source + "[[tier]]\nmain = 6\nrefund = true\nprize = 2\n", "строка 7, ключ «tier»"},
+        {"format = 3\nprice = 1\n", "строка 1, ключ «format»"},
+        // Format 1 knows none of the new keys.
+        {"price = 1\nmain = [6, 45]\nbonus = 1\n" + tier, "строка 3, ключ «bonus»"},
+        {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nrefund = true\n",
+         "строка 5, ключ «tier.refund»"},
+    };
+    for (const auto& [text, says] : refused) {
+        try {
+            Game(text);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const CommandError& error) {
+            EXPECT_NE(std::string(error.what()).find(says), std::string::npos)
+                << error.what() << "\n"
+                << text;
+        }
+    }
+}
+
 // A h E[1 / (h + X)] for X Poisson(lambda), summed term by term.
 double OwnShare(double amount, int h, double lambda) {
     double mean = 0;
