@@ -7,6 +7,7 @@
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 #include "tickets/Messages.h"
+#include "tickets/Odds.h"
 
 #include <toml++/toml.h>
 
@@ -347,7 +348,7 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
     if (format2)
         reader.OnlyKeys(root,
                         {"format", "name", "price", "currency", "main", "pick", "second", "bonus",
-                         "tickets_sold", "source", "tier"},
+                         "tickets_sold", "prize_fund", "source", "tier"},
                         "");
     else
         reader.OnlyKeys(root,
@@ -405,6 +406,14 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
     }
     if (const toml::node* sold = root.get("tickets_sold")) {
         game.TicketsSold = reader.Count(*sold, "tickets_sold");
+    }
+    if (const toml::node* fund = format2 ? root.get("prize_fund") : nullptr) {
+        const toml::node* value = fund;
+        game.PrizeFund = reader.Count(*value, "prize_fund");
+        if (!(game.PrizeFund > 0) || game.PrizeFund > 1)
+            reader.Fail(
+                fund, "prize_fund",
+                "нужна доля продаж, идущая на призы, больше 0 и не больше 1, например 0.5.");
     }
     if (format2) {
         const toml::node* node = root.get("source");
@@ -488,8 +497,8 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
         const toml::table& table = *node.as_table();
         if (format2)
             reader.OnlyKeys(table,
-                            {"main", "second", "bonus", "match", "prize", "shared", "refund",
-                             "free_ticket", "source"},
+                            {"main", "second", "bonus", "match", "prize", "shared", "share",
+                             "refund", "free_ticket", "unknown", "source"},
                             "tier.");
         else
             reader.OnlyKeys(table, {"main", "second", "prize", "shared"}, "tier.");
@@ -557,16 +566,35 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
         const toml::node* shared = table.get("shared");
         const toml::node* refund = format2 ? table.get("refund") : nullptr;
         const toml::node* free = format2 ? table.get("free_ticket") : nullptr;
-        const int amounts =
-            (prize != nullptr) + (shared != nullptr) + (refund != nullptr) + (free != nullptr);
+        const toml::node* share = format2 ? table.get("share") : nullptr;
+        const toml::node* unknown = format2 ? table.get("unknown") : nullptr;
+        const int amounts = (prize != nullptr) + (shared != nullptr) + (refund != nullptr) +
+                            (free != nullptr) + (share != nullptr) + (unknown != nullptr);
         if (amounts != 1)
             reader.Fail(&node, "tier",
                         format2 ? "у приза должна быть ровно одна сумма: prize (каждому билету), "
-                                  "shared (делится между выигравшими), refund = true (возврат "
-                                  "цены ставки) или free_ticket = true (бесплатная ставка)."
+                                  "shared (делится между выигравшими), share (доля призового "
+                                  "фонда, делится между выигравшими), refund = true (возврат "
+                                  "цены ставки), free_ticket = true (бесплатная ставка) или "
+                                  "unknown = true (сумма неизвестна)."
                                 : "у приза должна быть ровно одна сумма: prize (каждому билету) "
                                   "или shared (делится между выигравшими).");
-        if (refund || free) {
+        if (unknown) {
+            if (unknown->value_exact<bool>() != std::optional<bool>(true))
+                reader.Fail(unknown, "tier.unknown", "пишется unknown = true.");
+            tier.Kind = PrizeKind::Unknown;
+        } else if (share) {
+            if (!(game.PrizeFund > 0))
+                reader.Fail(share, "tier.share",
+                            "доля призового фонда требует ключа prize_fund (доля продаж, идущая "
+                            "на призы).");
+            const double value = reader.Count(*share, "tier.share");
+            if (!(value > 0) || value > 1)
+                reader.Fail(share, "tier.share",
+                            "нужна доля больше 0 и не больше 1, например 0.27.");
+            tier.Shared = true;
+            tier.ShareOfSales = value * game.PrizeFund;
+        } else if (refund || free) {
             const toml::node& flag = refund ? *refund : *free;
             const std::string key = refund ? "tier.refund" : "tier.free_ticket";
             if (flag.value_exact<bool>() != std::optional<bool>(true))
@@ -598,6 +626,26 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
                     }
         game.Tiers.push_back(tier);
     }
+    // A share of sales becomes the pool of one draw: of the tickets sold when the profile says,
+    // otherwise of as many tickets as make one winner expected, so that a bet gets back its
+    // share of the price on average, as if the tier were won in every draw.
+    const std::vector<double> single = SingleBetLaw(game);
+    double shares = 0;
+    for (size_t t = 0; t < game.Tiers.size(); ++t) {
+        PrizeTier& tier = game.Tiers[t];
+        if (tier.ShareOfSales <= 0)
+            continue;
+        shares += tier.ShareOfSales;
+        const double sold = game.TicketsSold > 0 ? game.TicketsSold : 1 / single[t];
+        tier.Amount =
+            std::min<double>(static_cast<double>(MaxAmount),
+                             std::round(tier.ShareOfSales * game.Price * sold * 100) / 100);
+        tier.AmountUnits = std::llround(tier.Amount * 100);
+        tier.Amount = static_cast<double>(tier.AmountUnits) / 100;
+    }
+    if (shares > 1 + 1e-9)
+        reader.Fail(root.get("prize_fund"), "prize_fund",
+                    "доли категорий вместе больше всего призового фонда.");
     return game;
 }
 

@@ -8,7 +8,9 @@
 namespace tarvelo {
 
 // What a tier pays besides money: a refund or a free ticket is worth the price of a bet.
-enum class PrizeKind { Money, Refund, FreeTicket };
+// An Unknown amount is a tier whose prize the profile's sources do not give (a pari-mutuel
+// jackpot): it counts as 0 in every sum of money and ranks with the tier listed above it.
+enum class PrizeKind { Money, Refund, FreeTicket, Unknown };
 
 // One way to win a tier: main matches, and matches of the second pool or of the bonus numbers.
 struct TierPattern {
@@ -25,6 +27,9 @@ struct PrizeTier {
     std::vector<TierPattern> Patterns;
     PrizeKind Kind = PrizeKind::Money;
     std::string Source; // where its figure was found (format 2)
+    // A share of sales (the tier's share of the prize fund times the fund's share of sales),
+    // shared by the tier's winners; 0: an amount. Amount is then the pool of one draw.
+    double ShareOfSales = 0;
     bool Shared = false;
     double Amount = 0; // per winning ticket, or split among the draw's winners when Shared
     std::int64_t AmountUnits = 0; // the same in hundredths, exact
@@ -65,6 +70,7 @@ struct GameProfile {
     // A game has either these or a second pool.
     int Bonus = 0;
     double TicketsSold = 0; // 0: unknown
+    double PrizeFund = 0;   // the share of sales paid as prizes; 0: not stated
     int Format = 1;
     ProfileProvenance Provenance;
     std::vector<PrizeTier> Tiers;

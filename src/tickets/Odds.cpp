@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numeric>
 
@@ -242,7 +243,7 @@ class Scorer {
             value_.push_back(values[t]);
         }
         sharedTotals_.resize(tiers_);
-        byRank_ = TiersBestFirst(values);
+        byRank_ = TiersBestFirst(game, values);
         byRank_.push_back(tiers_);
         rankOf_.assign(tiers_ + 1, 0);
         for (size_t r = 0; r <= tiers_; ++r)
@@ -602,6 +603,15 @@ std::vector<size_t> TiersBestFirst(const std::vector<double>& values) {
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return values[a] > values[b]; });
     return order;
+}
+
+std::vector<size_t> TiersBestFirst(const GameProfile& game, const std::vector<double>& values) {
+    // The profile lists its tiers best first, so an unknown amount ranks with the tier above it.
+    std::vector<double> ranks = values;
+    for (size_t t = 0; t < game.Tiers.size() && t < ranks.size(); ++t)
+        if (game.Tiers[t].Kind == PrizeKind::Unknown)
+            ranks[t] = t == 0 ? std::numeric_limits<double>::infinity() : ranks[t - 1];
+    return TiersBestFirst(ranks);
 }
 
 SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,

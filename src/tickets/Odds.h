@@ -76,6 +76,8 @@ std::vector<double> SingleBetLaw(const GameProfile& game);
 // profile's order only says which tier a bet wins where two tiers' counts overlap (5+1 before
 // 5 with any second number), so it cannot say which prize is better.
 std::vector<size_t> TiersBestFirst(const std::vector<double>& values);
+// The same, a tier of unknown amount ranking with the tier listed above it (first: above all).
+std::vector<size_t> TiersBestFirst(const GameProfile& game, const std::vector<double>& values);
 
 // The expected share of a shared prize for one winning ticket when the other winners of the
 // draw are Poisson with mean `lambda`: (1 - e^-lambda) / lambda.

@@ -140,10 +140,29 @@ std::string TierNote(const PrizeTier& tier) {
         return " (возврат цены ставки)";
     case PrizeKind::FreeTicket:
         return " (бесплатная ставка, по цене ставки)";
+    case PrizeKind::Unknown:
+        return " (сумма неизвестна, взята как 0)";
     case PrizeKind::Money:
         break;
     }
+    if (tier.ShareOfSales > 0)
+        return " (доля фонда, делимый)";
     return tier.Shared ? " (делимый)" : "";
+}
+
+// How the shares of the prize fund became amounts; empty when the profile has none.
+std::string ShareLine(const GameProfile& game) {
+    if (std::none_of(game.Tiers.begin(), game.Tiers.end(),
+                     [](const PrizeTier& t) { return t.ShareOfSales > 0; }))
+        return {};
+    return std::string("Доли призового фонда пересчитаны в суммы: фонд категории - её доля от ") +
+           FormatDecimal(game.PrizeFund, 4) + " продаж" +
+           (game.TicketsSold > 0
+                ? " при указанном числе проданных билетов."
+                : "; число проданных билетов не указано, поэтому взято столько, сколько дают в "
+                  "среднем одного победителя категории: ставка получает в среднем свою долю цены, "
+                  "как если бы категорию выигрывали в каждом тираже (переносы джекпота не "
+                  "учтены).");
 }
 
 GameProfile LoadGame(const TicketsOptions& options) {
@@ -439,6 +458,8 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
               Dec(static_cast<std::int64_t>(options.Seed)) + ").\r\n";
     if (const std::string shared = SharedLine(game); !shared.empty())
         report += shared + "\r\n";
+    if (const std::string share = ShareLine(game); !share.empty())
+        report += share + "\r\n";
     if (const std::string status = game.StatusLine(); !status.empty())
         report += status + "\r\n";
     if (check.P <= SignificanceLevel)
@@ -492,7 +513,7 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
     const std::vector<double> values = TierValues(game, single);
     result.Bets = tickets.Bets.size();
     const RandomOdds& random = result.Random =
-        RandomBetsOdds(single, tickets.Bets.size(), TiersBestFirst(values));
+        RandomBetsOdds(single, tickets.Bets.size(), TiersBestFirst(game, values));
     const size_t tiers = game.Tiers.size();
     const bool simulated = odds.Method == OddsMethod::Simulation;
     // The count of simulated draws behind a figure: the tier's own, or those with any prize.
@@ -558,6 +579,8 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
         PercentOf(perDraw, spent) + ").");
     if (const std::string shared = SharedLine(game); !shared.empty())
         lines.push_back(shared);
+    if (const std::string share = ShareLine(game); !share.empty())
+        lines.push_back(share);
     if (const std::string status = game.StatusLine(); !status.empty())
         lines.push_back(status);
     lines.push_back("");

@@ -304,5 +304,246 @@ TEST(SharedPrizeTest, OwnBetsOfOneSharedTierShareItWithEachOther) {
     EXPECT_NEAR(odds.PerDraw / odds.Spent, 0.1769, 0.00005);
 }
 
+double Choose(int n, int k) {
+    if (k < 0 || k > n)
+        return 0;
+    double c = 1;
+    for (int i = 1; i <= k; ++i)
+        c = c * (n - k + i) / i;
+    return c;
+}
+
+// Each shipped game: its matrix, as the test reads it, and the operator's published "1 in N" for
+// each tier in the profile's order, with the digits it was published to. Each tier's chance is
+// enumerated here from the matrix alone, over every count of main and extra matches.
+struct Published {
+    const char* file;
+    int k, n, k2, n2, bonus; // k2 of n2: a second pool; bonus: from the main drum
+    std::vector<std::vector<std::string>> tiers;
+    // As published: a figure stands for every value within one unit of its last digit (some
+    // operators round, some cut off); empty: not published.
+    std::vector<std::string> oneIn;
+};
+
+TEST(ShippedProfilesTest, EveryTierHasTheOperatorsPublishedOdds) {
+    using S = std::vector<std::string>;
+    std::vector<std::vector<std::string>> pairs420;
+    for (int a = 4; a >= 0; --a)
+        for (int b = 4; b >= 0; --b)
+            if (a >= 2 || b >= 2)
+                pairs420.push_back({std::to_string(a) + "+" + std::to_string(b)});
+    std::vector<std::string> odds420(pairs420.size());
+    odds420[0] = "23474025";
+    const std::vector<Published> games = {
+        {"us-powerball",
+         5,
+         69,
+         1,
+         26,
+         0,
+         {S{"5+1"}, S{"5+0"}, S{"4+1"}, S{"4+0"}, S{"3+1"}, S{"3+0"}, S{"2+1"}, S{"1+1"}, S{"0+1"}},
+         {"292201338", "11688053.52", "913129.18", "36525.17", "14494.11", "579.76", "701.33",
+          "91.98", "38.32"}},
+        {"us-mega-millions",
+         5,
+         70,
+         1,
+         24,
+         0,
+         {S{"5+1"}, S{"5+0"}, S{"4+1"}, S{"4+0"}, S{"3+1"}, S{"3+0"}, S{"2+1"}, S{"1+1"}, S{"0+1"}},
+         {"290472336", "12629232", "893761", "38859", "13965", "607", "665", "86", "35"}},
+        {"euromillions",
+         5,
+         50,
+         2,
+         12,
+         0,
+         {S{"5+2"}, S{"5+1"}, S{"5+0"}, S{"4+2"}, S{"4+1"}, S{"3+2"}, S{"4+0"}, S{"2+2"}, S{"3+1"},
+          S{"3+0"}, S{"1+2"}, S{"2+1"}, S{"2+0"}},
+         {"139838160", "6991908", "3107514.67", "621502.93", "31075.15", "14125.07", "13811.18",
+          "985.47", "706.25", "313.89", "187.71", "49.27", "21.90"}},
+        {"eurojackpot",
+         5,
+         50,
+         2,
+         12,
+         0,
+         {S{"5+2"}, S{"5+1"}, S{"5+0"}, S{"4+2"}, S{"4+1"}, S{"3+2"}, S{"4+0"}, S{"2+2"}, S{"3+1"},
+          S{"3+0"}, S{"1+2"}, S{"2+1"}},
+         {"139838160", "6991908", "3107514.67", "621502.93", "31075.15", "14125.07", "13811.18",
+          "985.47", "706.25", "313.89", "187.71", "49.27"}},
+        {"de-lotto-6aus49",
+         6,
+         49,
+         1,
+         10,
+         0,
+         {S{"6+1"}, S{"6+0"}, S{"5+1"}, S{"5+0"}, S{"4+1"}, S{"4+0"}, S{"3+1"}, S{"3+0"}, S{"2+1"}},
+         {"139838160", "15537573", "542008", "60223", "10324", "1147", "567", "63", "76"}},
+        {"uk-lotto",
+         6,
+         59,
+         0,
+         0,
+         1,
+         {S{"6"}, S{"5+1"}, S{"5+0"}, S{"4"}, S{"3"}, S{"2"}},
+         {"45057474", "7509579", "144415", "2179.8", "96.17", "10.26"}},
+        {"ca-lotto-649",
+         6,
+         49,
+         0,
+         0,
+         1,
+         {S{"6"}, S{"5+1"}, S{"5+0"}, S{"4"}, S{"3"}, S{"2+1"}, S{"2+0"}},
+         {"13983816", "2330636", "55492", "1033", "56.7", "81.2", "8.3"}},
+        {"fr-loto",
+         5,
+         49,
+         1,
+         10,
+         0,
+         {S{"5+1"}, S{"5+0"}, S{"4+1"}, S{"4+0"}, S{"3+1"}, S{"3+0"}, S{"2+1"}, S{"2+0"},
+          S{"1+1", "0+1"}},
+         {"19068840", "2118760", "86677", "9631", "2016", "224", "144", "16.0", "10.8"}},
+        {"be-lotto",
+         6,
+         45,
+         0,
+         0,
+         1,
+         {S{"6"}, S{"5+1"}, S{"5+0"}, S{"4+1"}, S{"4+0"}, S{"3+1"}, S{"3+0"}, S{"2+1"}, S{"1+1"}},
+         {"8145060", "1357510", "35724", "14290", "772", "579", "48.3", "64.4", "18.4"}},
+        {"vikinglotto",
+         6,
+         48,
+         1,
+         5,
+         0,
+         {S{"6+1"}, S{"6+0"}, S{"5+1"}, S{"5+0"}, S{"4+1"}, S{"4+0"}, S{"3+1"}, S{"3+0"}},
+         {"61357560", "15339390", "243482", "60870", "4750", "1187", "267", "66"}},
+        {"jp-loto7",
+         7,
+         37,
+         0,
+         0,
+         2,
+         {S{"7"}, S{"6+1"}, S{"6+0"}, S{"5"}, S{"4"}, S{"3+1", "3+2"}},
+         // Published as 1, 14, 196, 9,135, 142,100 and 242,550 tickets of 10,295,472.
+         {"10295472", "735390.857", "52527.918", "1127.036", "72.452", "42.447"}},
+        {"br-mega-sena", 6, 60, 0, 0, 0, {S{"6"}, S{"5"}, S{"4"}}, {"50063860", "154518", "2332"}},
+        {"br-lotofacil",
+         15,
+         25,
+         0,
+         0,
+         0,
+         {S{"15"}, S{"14"}, S{"13"}, S{"12"}, S{"11"}},
+         {"3268760", "21792", "692", "59.9", "11.4"}},
+        {"br-quina",
+         5,
+         80,
+         0,
+         0,
+         0,
+         {S{"5"}, S{"4"}, S{"3"}, S{"2"}},
+         {"24040016", "64107", "866", "35.6"}},
+        {"ru-gosloto-5-36",
+         5,
+         36,
+         1,
+         4,
+         0,
+         {S{"5+1"}, S{"5+0"}, S{"4+1"}, S{"4+0"}, S{"3+1"}, S{"3+0"}, S{"2+0", "2+1"}},
+         {"1507968", "502656", "9729", "3243", "324", "108", "8.39"}},
+        {"ru-gosloto-6-45",
+         6,
+         45,
+         0,
+         0,
+         0,
+         {S{"6"}, S{"5"}, S{"4"}, S{"3"}, S{"2"}},
+         {"8145060", "34808", "733", "44.6", "6.6"}},
+        {"ru-gosloto-7-49",
+         7,
+         49,
+         0,
+         0,
+         0,
+         {S{"7"}, S{"6"}, S{"5"}, S{"4"}, S{"3"}},
+         {"85900584", "292179", "4751", "214", "21.9"}},
+        {"ru-gosloto-4-20", 4, 20, 4, 20, 0, pairs420, odds420},
+        {"ru-sportloto-6-49",
+         6,
+         49,
+         0,
+         0,
+         1,
+         {S{"6"}, S{"5+1"}, S{"5+0"}, S{"4"}, S{"3"}},
+         {"13983816", "2330636", "55491", "1032", "56.7"}},
+        {"ru-rapido",
+         8,
+         20,
+         1,
+         4,
+         0,
+         {S{"8+1"}, S{"8+0"}, S{"7+1"}, S{"7+0"}, S{"6+1"}, S{"6+0"}, S{"5+1"}, S{"5+0"}, S{"4+1"}},
+         {"503880", "167960", "5249", "1750", "273", "90.9", "40.9", "13.6", "14.5"}},
+    };
+    for (const Published& g : games) {
+        SCOPED_TRACE(g.file);
+        const GameProfile game = Shipped(std::string(g.file) + ".toml");
+        ASSERT_EQ(game.K, g.k);
+        ASSERT_EQ(game.N, g.n);
+        ASSERT_EQ(game.K2, g.k2);
+        ASSERT_EQ(game.N2, g.n2);
+        ASSERT_EQ(game.Bonus, g.bonus);
+        ASSERT_EQ(game.Tiers.size(), g.tiers.size());
+        EXPECT_TRUE(game.Provenance.Stated);
+        EXPECT_FALSE(game.Provenance.Checked.empty());
+        EXPECT_FALSE(game.Provenance.Source.empty());
+        // The tiers the test names, first match wins, as a player reads the operator's table.
+        std::vector<Way> ways;
+        for (const auto& patterns : g.tiers) {
+            Way way;
+            for (const std::string& text : patterns) {
+                const size_t plus = text.find('+');
+                way.patterns.emplace_back(
+                    std::stoi(text.substr(0, plus)),
+                    plus == std::string::npos ? -1 : std::stoi(text.substr(plus + 1)));
+            }
+            ways.push_back(way);
+        }
+        std::vector<double> chance(ways.size() + 1, 0);
+        const int extra = g.bonus > 0 ? g.bonus : g.k2;
+        for (int m = 0; m <= g.k; ++m)
+            for (int j = 0; j <= extra; ++j) {
+                double p = 0;
+                if (g.bonus > 0) // of the k marked: m main, j bonus, the rest neither
+                    p = Choose(g.k, m) * Choose(g.bonus, j) *
+                        Choose(g.n - g.k - g.bonus, g.k - m - j) / Choose(g.n, g.k);
+                else
+                    p = Choose(g.k, m) * Choose(g.n - g.k, g.k - m) / Choose(g.n, g.k) *
+                        (g.k2 > 0
+                             ? Choose(g.k2, j) * Choose(g.n2 - g.k2, g.k2 - j) / Choose(g.n2, g.k2)
+                             : (j == 0 ? 1 : 0));
+                chance[TierOf(ways, m, j)] += p;
+            }
+        const std::vector<double> law = SingleBetLaw(game);
+        for (size_t t = 0; t < ways.size(); ++t) {
+            EXPECT_NEAR(law[t], chance[t], chance[t] * 1e-12) << "tier " << t;
+            if (!g.oneIn[t].empty()) {
+                const size_t point = g.oneIn[t].find('.');
+                const double unit =
+                    point == std::string::npos
+                        ? 1
+                        : std::pow(10.0, -static_cast<double>(g.oneIn[t].size() - point - 1));
+                EXPECT_NEAR(1 / chance[t], std::stod(g.oneIn[t]), unit) << "tier " << t;
+            }
+        }
+        const std::vector<size_t> order = TiersBestFirst(game, TierValues(game, law));
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    }
+}
+
 } // namespace
 } // namespace tarvelo
