@@ -545,5 +545,25 @@ TEST(ShippedProfilesTest, EveryTierHasTheOperatorsPublishedOdds) {
     }
 }
 
+// The example profiles that stated a wrong price or a table other than the game's.
+TEST(ShippedProfilesTest, CorrectedExamplesStateTheGamesOwnRules) {
+    EXPECT_EQ(Shipped("lotto-4-35.toml").PriceUnits, 100);
+    const GameProfile g545 = Shipped("lotto-5-45.toml");
+    EXPECT_EQ(g545.PriceUnits, 50);
+    EXPECT_EQ(g545.Tiers[0].Kind, PrizeKind::Unknown); // a rolling jackpot
+    // Three matched pay only with one or two of the two bonus numbers.
+    const GameProfile g737 = Shipped("lotto-7-37.toml");
+    const double three = Choose(7, 3) *
+                         (Choose(2, 1) * Choose(28, 3) + Choose(2, 2) * Choose(28, 2)) /
+                         Choose(37, 7);
+    EXPECT_NEAR(1 / three, 42.45, 0.005);
+    EXPECT_NEAR(SingleBetLaw(g737)[5], three, three * 1e-12);
+    EXPECT_EQ(Shipped("lotto-6-45.toml").Tiers.size(), 9u);
+    EXPECT_EQ(Shipped("5-36-1-4.toml").Tiers.size(), 7u);
+    EXPECT_EQ(Shipped("4-20-4-20.toml").Tiers.size(), 21u);
+    for (const PrizeTier& tier : Shipped("lotto-5-36.toml").Tiers)
+        EXPECT_EQ(tier.Kind, PrizeKind::Unknown);
+}
+
 } // namespace
 } // namespace tarvelo
