@@ -15,16 +15,20 @@ tools/check-deps.sh
 echo "== format ($SECONDS s)"
 find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
-echo "== layers"
+echo "== layers ($SECONDS s)"
 tools/check-layers.sh
 
 export QT_QPA_PLATFORM=offscreen
+# ./run.sh configures the release build without the tests and benchmarks, and CMake keeps that
+# in its cache: the options are set here again, and a build without tests fails.
 for preset in release asan core; do
     echo "== $preset build ($SECONDS s)"
-    cmake --preset "$preset" >/dev/null
+    options=(-DTARVELO_BUILD_TESTS=ON)
+    [ "$preset" = release ] && options+=(-DTARVELO_BUILD_BENCH=ON)
+    cmake --preset "$preset" "${options[@]}" >/dev/null
     cmake --build --preset "$preset"
     echo "== $preset tests ($SECONDS s)"
-    ctest --preset "$preset" -j2
+    ctest --preset "$preset" -j2 --no-tests=error
 done
 
 echo "== package ($SECONDS s)"

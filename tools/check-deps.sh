@@ -45,8 +45,8 @@ while IFS=$'\t' read -r file header quote; do
         fi
     done
     if [ -z "$path" ]; then
-        problem "$file includes $header, found in no folder of the compiler's search path" \
-            "(install the Debian package that has it and add it to tools/deps.sh)"
+        problem "$file includes $header, found neither in the project nor in the compiler's" \
+            "search path (a package that has it must be installed and listed in tools/deps.sh)"
         continue
     fi
     resolved[$header]=$path

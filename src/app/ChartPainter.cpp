@@ -2,15 +2,15 @@
 
 #include "app/Fonts.h"
 #include "app/Unit1_copy.h"
+#include "base/CommandError.h"
+#include "textio/TextFile.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -394,17 +394,20 @@ bool SaveChart(const ChartData& chart, QSize size, const QString& path, QString*
         *error = QStringLiteral("Сохранить график можно только в файл .png или .svg.");
         return false;
     }
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        if (suffix == QLatin1String("png"))
-            written = RenderChart(chart, size).save(&file, "PNG");
-        else
-            written = file.write(RenderChartSvg(chart, size)) >= 0;
+    QByteArray bytes;
+    if (suffix == QLatin1String("png")) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        RenderChart(chart, size).save(&buffer, "PNG");
+    } else {
+        bytes = RenderChartSvg(chart, size);
     }
-    if (!written || !file.commit()) {
-        *error = QStringLiteral("Не удалось сохранить график в файл %1: %2")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
+    // Written as every file of the program is: whole or not at all, never through a link or onto
+    // a device.
+    try {
+        ReplaceFileAtPath(path.toStdString(), std::string_view(bytes.constData(), bytes.size()));
+    } catch (const CommandError& failure) {
+        *error = QString::fromStdString(failure.what());
         return false;
     }
     return true;

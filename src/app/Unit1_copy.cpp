@@ -622,6 +622,13 @@ void TForm1::MemoLoadFromFile(const std::string& name) {
     SetMemoLines(lines);
 }
 
+void TForm1::MemoSetLines(const std::vector<std::string>& lines) {
+    QStringList shown;
+    for (const std::string& line : lines)
+        shown.append(FromUtf8(line));
+    SetMemoLines(shown);
+}
+
 void TForm1::GridSetCell(int column, int row, const std::string& text) {
     grid_->SetCell(column, row, FromUtf8(text));
 }

@@ -126,6 +126,7 @@ class TForm1 : public QMainWindow, public Window {
     void MemoClear() override;
     void MemoBlankLine(int index) override;
     void MemoLoadFromFile(const std::string& name) override;
+    void MemoSetLines(const std::vector<std::string>& lines) override;
     void GridSetCell(int column, int row, const std::string& text) override;
     void GridSetRowCount(int count) override;
     void GridSetColCount(int count) override;

@@ -320,7 +320,7 @@ void WheelForm::Finish() {
     const bool found = result_ && result_->Build.Found();
     Progress->setValue(found ? 100 : 0);
     if (found)
-        form1_.Guarded([this] { WriteWheelReport(result_->Report); });
+        form1_.Guarded([this] { WriteWheelReport(result_->Report, gameFile_.toStdString()); });
     ShowResult();
     SetRunning(false);
     emit Finished(found);
@@ -372,7 +372,8 @@ void WheelForm::SaveClick() {
     if (!result_ || Running())
         return;
     const QString path = QFileInfo(FileEdit->text().trimmed()).absoluteFilePath();
-    if (!form1_.Guarded([&] { WriteWheelFiles(*result_, path.toStdString()); }))
+    if (!form1_.Guarded(
+            [&] { WriteWheelFiles(*result_, path.toStdString(), gameFile_.toStdString()); }))
         return;
     savedFile_ = path;
     FileEdit->setText(path);

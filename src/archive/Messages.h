@@ -19,6 +19,9 @@ inline constexpr const char* TooManyDrawsMessage =
 
 inline constexpr const char* OpenDialogTitle = "Открытие файла";
 
+// What the draws file is, where a message names it among other files.
+inline constexpr const char* DrawsFileRole = "файл тиражей";
+
 inline std::string CannotEnterFolderMessage(const std::string& file, const std::string& reason) {
     return "Не удаётся перейти в папку файла " + QuoteForMessage(file) + ": " + reason + ".";
 }

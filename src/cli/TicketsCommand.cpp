@@ -1,6 +1,7 @@
 #include "cli/TicketsCommand.h"
 
 #include "archive/AppState.h"
+#include "archive/ReportFiles.h"
 #include "base/CommandError.h"
 #include "cli/CliWindow.h"
 #include "cli/UsageError.h"
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace tarvelo {
 
@@ -191,7 +193,7 @@ int RunOddsCommand(int argc, char** argv) {
     app.add_flag("--list-games", listGames);
     app.add_option("--tickets", options.TicketsFile);
     app.add_option("--grid", gridFile);
-    app.add_option("--seed", options.Seed);
+    app.add_option("--seed", options.Seed)->check(SeedNumber());
     app.add_flag("-q,--quiet", quiet);
     try {
         app.parse(argc, argv);
@@ -207,6 +209,27 @@ int RunOddsCommand(int argc, char** argv) {
         return ExitUsage;
     if (!CheckTicketsFiles(options, "odds", false))
         return ExitUsage;
+    // Refused before the report is written: a report or grid that would replace an input, or a
+    // grid that cannot be written at all.
+    std::optional<FileReplacement> grid;
+    if (!gridFile.empty())
+        grid.emplace(gridFile);
+    try {
+        RefuseOutputOverInputs(std::string(OddsReport), TicketsInputs(options));
+        if (grid)
+            RefuseOutputOverInputs(*grid, TicketsInputs(options));
+    } catch (const CommandError& error) {
+        std::cerr << error.what() << '\n';
+        return ExitUsage;
+    }
+    if (grid) {
+        try {
+            grid->Check();
+        } catch (const CommandError& error) {
+            std::cerr << error.what() << '\n';
+            return ExitError;
+        }
+    }
     options.Progress = StderrProgress("Расчёт шансов", quiet);
 
     auto state = std::make_unique<AppState>();
@@ -218,7 +241,7 @@ int RunOddsCommand(int argc, char** argv) {
     if (!quiet)
         for (const std::string& line : window.memo)
             std::cout << line << '\n';
-    if (!gridFile.empty()) {
+    if (grid) {
         std::string text;
         for (int row = 0; row < window.rowCount; ++row) {
             for (int column = 0; column < window.colCount; ++column)
@@ -227,9 +250,8 @@ int RunOddsCommand(int argc, char** argv) {
         }
         const bool written = RunCommand(
             [&] {
-                FileReplacement file(gridFile);
-                file.Stage(text);
-                file.Commit();
+                grid->Stage(text);
+                grid->Commit();
             },
             [](const std::string& error) { std::cerr << error << '\n'; });
         if (!written)

@@ -3,6 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,39 @@ std::string UsageErrorText(const CLI::ParseError& error, std::span<const Argumen
         return "Неизвестный параметр: " + named + ".";
     }
     return "Ошибка в командной строке: " + what;
+}
+
+const CLI::Validator& FiniteNumber() {
+    static const CLI::Validator check(
+        [](const std::string& text) {
+            double value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            // Not a number at all is the conversion's to report.
+            if (error == std::errc() && stop == end && !std::isfinite(value))
+                return std::string("not finite");
+            if (error == std::errc::result_out_of_range)
+                return std::string("out of range");
+            return std::string();
+        },
+        "FINITE");
+    return check;
+}
+
+const CLI::Validator& SeedNumber() {
+    static const CLI::Validator check(
+        [](const std::string& text) {
+            std::uint64_t value = 0;
+            const char* end = text.data() + text.size();
+            const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            });
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            return digits && error == std::errc() && stop == end ? std::string()
+                                                                 : std::string("not a seed");
+        },
+        "SEED");
+    return check;
 }
 
 } // namespace tarvelo

@@ -9,6 +9,7 @@
 
 namespace CLI {
 class ParseError;
+class Validator;
 } // namespace CLI
 
 namespace tarvelo {
@@ -20,5 +21,12 @@ struct ArgumentName {
 };
 
 std::string UsageErrorText(const CLI::ParseError& error, std::span<const ArgumentName> names = {});
+
+// Checks of a value as typed, before it is converted: the parser would take "nan" and "inf" for
+// numbers and wrap "-1" or a seed past 2^64 - 1 into range without a word.
+// A finite number (a time, a share).
+const CLI::Validator& FiniteNumber();
+// A seed: decimal digits only, at most 18446744073709551615.
+const CLI::Validator& SeedNumber();
 
 } // namespace tarvelo

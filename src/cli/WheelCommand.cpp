@@ -5,6 +5,7 @@
 #include "cli/CliWindow.h"
 #include "cli/TicketsCommand.h"
 #include "cli/UsageError.h"
+#include "textio/TextFile.h"
 #include "wheel/Messages.h"
 #include "wheel/WheelCommands.h"
 
@@ -79,8 +80,10 @@ int RunWheelCommand(int argc, char** argv) {
     app.add_option("--game", gameFile);
     app.add_option("--n", request.N)->check(CLI::Range(1, MaxGameNumber));
     app.add_option("--drawn", request.Drawn)->check(CLI::Range(1, MaxGameNumber));
-    app.add_option("--seconds", settings.Seconds)->check(CLI::Range(0.0, 86400.0));
-    app.add_option("--seed", settings.Seed);
+    app.add_option("--seconds", settings.Seconds)
+        ->check(FiniteNumber())
+        ->check(CLI::Range(0.0, 86400.0));
+    app.add_option("--seed", settings.Seed)->check(SeedNumber());
     app.add_option("--threads", settings.Threads)->check(CLI::Range(1, 256));
     app.add_option("TICKETS_FILE", ticketsFile)->required();
     try {
@@ -137,14 +140,24 @@ int RunWheelCommand(int argc, char** argv) {
     const PlanOutcome planned = PlanWheel(request);
     if (!planned.Plan)
         return usage(planned.Error);
-    std::error_code same;
-    if (std::filesystem::equivalent(ticketsFile, std::string(WheelReport), same))
-        return usage(WheelTicketsAreReportMessage);
+    try {
+        CheckWheelFiles(ticketsFile, gameFile);
+    } catch (const CommandError& error) {
+        return usage(error.what());
+    }
+    // A file that cannot be written is found before the search, not after it.
+    try {
+        FileReplacement(ticketsFile).Check();
+        FileReplacement(std::string(WheelReport)).Check();
+    } catch (const CommandError& error) {
+        std::cerr << error.what() << '\n';
+        return ExitError;
+    }
 
     const WheelResult result = ComputeWheel(*planned.Plan, settings, game);
     if (result.Build.Found()) {
         try {
-            WriteWheelFiles(result, ticketsFile);
+            WriteWheelFiles(result, ticketsFile, gameFile);
         } catch (const CommandError& error) {
             std::cerr << error.what() << '\n';
             return ExitError;

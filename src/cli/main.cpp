@@ -2,6 +2,7 @@
 #include "archive/AppState.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
+#include "archive/ReportFiles.h"
 #include "base/CommandError.h"
 #include "base/Utf8.h"
 #include "cli/ChartDataFile.h"
@@ -13,6 +14,7 @@
 #include "commands/CommandTable.h"
 #include "textio/Messages.h"
 #include "textio/TextFile.h"
+#include "tickets/TicketsCommands.h"
 #include "window/Command.h"
 #include "window/RecordingWindow.h"
 
@@ -61,6 +63,10 @@ class CliWindow : public StderrMessageWindow {
     }
     void MemoLoadFromFile(const std::string& name) override {
         StderrMessageWindow::MemoLoadFromFile(name);
+        memoChanged = true;
+    }
+    void MemoSetLines(const std::vector<std::string>& lines) override {
+        StderrMessageWindow::MemoSetLines(lines);
         memoChanged = true;
     }
 
@@ -184,35 +190,22 @@ std::string HelpText() {
     return text;
 }
 
-// The folder of an output file (the grid, the chart's data), held open from the start: the load
+// An output file (the grid, the chart's data), its folder held open from the start: the load
 // changes the current directory, and the folder's path may be longer than the system allows in
 // full or already deleted.
 class GridTarget {
   public:
-    explicit GridTarget(std::string path) : path_(std::move(path)) {
-        const std::filesystem::path given(path_);
-        const std::string folder = given.has_parent_path() ? given.parent_path().string() : ".";
-        dirFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        openError_ = dirFd_ < 0 ? errno : 0;
-        name_ = given.filename().string();
-    }
-    ~GridTarget() {
-        if (dirFd_ >= 0)
-            ::close(dirFd_);
-    }
-    GridTarget(const GridTarget&) = delete;
-    GridTarget& operator=(const GridTarget&) = delete;
+    explicit GridTarget(const std::string& path) : file_(path) {}
 
     // The grid file would replace the draws file.
     bool IsFile(const std::string& other) const {
         struct stat grid {};
         struct stat draws {};
-        return dirFd_ >= 0 && ::fstatat(dirFd_, name_.c_str(), &grid, 0) == 0 &&
-               ::stat(other.c_str(), &draws) == 0 && grid.st_dev == draws.st_dev &&
-               grid.st_ino == draws.st_ino;
+        return file_.Status(grid) && ::stat(other.c_str(), &draws) == 0 && SameFile(grid, draws);
     }
+    const FileReplacement& File() const { return file_; }
 
-    void Write(const RecordingWindow& window) const {
+    void Write(const RecordingWindow& window) {
         std::string text;
         for (int row = 0; row < window.rowCount; ++row) {
             for (int column = 0; column < window.colCount; ++column) {
@@ -225,20 +218,13 @@ class GridTarget {
         Write(text);
     }
 
-    void Write(const std::string& text) const {
-        if (openError_ != 0)
-            throw CommandError("Не удаётся записать файл " + QuoteForMessage(path_) + ": " +
-                               SystemReason(openError_) + ".");
-        FileReplacement file(name_, dirFd_, path_);
-        file.Stage(text);
-        file.Commit();
+    void Write(const std::string& text) {
+        file_.Stage(text);
+        file_.Commit();
     }
 
   private:
-    std::string path_;
-    std::string name_;
-    int dirFd_ = -1;
-    int openError_ = 0;
+    FileReplacement file_;
 };
 
 // A failed write of the output is an error like any other: the caller would otherwise take a
@@ -282,7 +268,7 @@ int Run(int argc, char** argv) {
     CommandOptions options;
     std::string null = "fair";
     app.add_option("--runs", options.Checks.Runs)->check(CLI::Range(1, CheckSettings::MaxRuns));
-    app.add_option("--seed", options.Checks.Seed);
+    app.add_option("--seed", options.Checks.Seed)->check(SeedNumber());
     app.add_option("--null", null)->check(CLI::IsMember({"fair", "shuffled"}));
     TicketsOptions& tickets = options.Tickets;
     app.add_option("--game", tickets.GameFile);
@@ -339,6 +325,31 @@ int Run(int argc, char** argv) {
         !openTarget(chartData, chartDataFile, "Файл данных графика ",
                     "данные графика заменили бы его"))
         return ExitUsage;
+    // No output may be one of the files the run reads, and none that cannot be written is found
+    // only after the commands have replaced their reports.
+    std::vector<NamedInput> inputs{{drawsFile, DrawsFileRole}};
+    if (checksTickets)
+        for (NamedInput& input : TicketsInputs(tickets))
+            inputs.push_back(std::move(input));
+    int refused = ExitUsage;
+    try {
+        // The draws file itself is refused as a report by the load, in its own words.
+        const std::vector<NamedInput> others(inputs.begin() + 1, inputs.end());
+        const std::filesystem::path folder = std::filesystem::path(drawsFile).parent_path();
+        for (const std::string_view report : ReportFiles)
+            RefuseOutputOverInputs(FileReplacement((folder / report).string(), std::string(report)),
+                                   others);
+        for (const std::optional<GridTarget>* target : {&grid, &chartData})
+            if (target->has_value())
+                RefuseOutputOverInputs((*target)->File(), inputs);
+        refused = ExitError;
+        for (const std::optional<GridTarget>* target : {&grid, &chartData})
+            if (target->has_value())
+                (*target)->File().Check();
+    } catch (const CommandError& error) {
+        std::cerr << error.what() << '\n';
+        return refused;
+    }
 
     auto state = std::make_unique<AppState>();
     CliWindow window(grid.has_value());

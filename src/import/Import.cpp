@@ -818,26 +818,6 @@ std::string DefaultDrawsFileName(const std::string& source) {
 namespace {
 
 // The folder of a file to write, held open while it is staged.
-class TargetFolder {
-  public:
-    explicit TargetFolder(const std::string& target) : path_(target) {
-        const std::string folder = path_.has_parent_path() ? path_.parent_path().string() : ".";
-        fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0)
-            throw CommandError(FileErrorMessage(WriteVerb, target, SystemReason(errno)));
-    }
-    ~TargetFolder() { ::close(fd_); }
-    TargetFolder(const TargetFolder&) = delete;
-    TargetFolder& operator=(const TargetFolder&) = delete;
-
-    int Fd() const { return fd_; }
-    std::string Name() const { return path_.filename().string(); }
-
-  private:
-    std::filesystem::path path_;
-    int fd_ = -1;
-};
-
 bool SameTarget(const std::string& a, const std::string& b) {
     struct stat x {
     }, y{};
@@ -860,6 +840,11 @@ void CheckImportTarget(const std::string& source, const std::string& target) {
             throw CommandError(ReservedTargetMessage(name));
     if (SameTarget(source, target))
         throw CommandError(TargetIsSourceMessage(source));
+    // The new draws file is opened at once, and its load writes the reports beside it.
+    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    for (const std::string_view report : ReportFiles)
+        RefuseOutputOverInputs(FileReplacement((folder / report).string(), std::string(report)),
+                               {{source, SourceFileRole}});
     std::error_code error;
     if (std::filesystem::is_directory(target, error))
         throw CommandError(TargetIsFolderMessage(target));
@@ -884,18 +869,18 @@ void WriteImportedDraws(const ImportPlan& plan, const std::string& source,
     }
     // Replaced whole in its own folder, which the new file may name by any path; the second
     // pool's file is staged too before either is renamed over its old file.
-    const TargetFolder folder(target);
-    FileReplacement file(folder.Name(), folder.Fd(), target);
+    FileReplacement file(target);
+    std::optional<FileReplacement> second;
+    if (plan.HasSecond())
+        second.emplace(secondTarget);
     file.Stage(DrawsFileText(plan));
-    if (!plan.HasSecond()) {
+    if (!second) {
         file.Commit();
         return;
     }
-    const TargetFolder secondFolder(secondTarget);
-    FileReplacement second(secondFolder.Name(), secondFolder.Fd(), secondTarget);
-    second.Stage(SecondDrawsFileText(plan));
+    second->Stage(SecondDrawsFileText(plan));
     file.Commit();
-    second.Commit();
+    second->Commit();
 }
 
 } // namespace tarvelo

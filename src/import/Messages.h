@@ -168,6 +168,9 @@ inline constexpr const char* NoTargetMessage = "Не указано имя фа�
 inline std::string ReservedTargetMessage(const std::string& name) {
     return "Файл тиражей нельзя назвать «" + name + "»: так называется файл самой программы.";
 }
+// What the publisher's file is, where a message names it among other files.
+inline constexpr const char* SourceFileRole = "исходный файл";
+
 inline std::string TargetIsSourceMessage(const std::string& source) {
     return "Файл тиражей нельзя записать поверх исходного файла «" + source + "».";
 }

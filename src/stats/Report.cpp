@@ -1,6 +1,7 @@
 #include "stats/Report.h"
 
 #include "base/Integer.h"
+#include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 #include "window/Window.h"
 
@@ -30,7 +31,9 @@ void WriteReport(Window& window, std::string_view name, const std::string& utf8T
     TextFileWriter out{std::string(name)};
     out.Write(utf8Text);
     out.Close();
-    window.MemoLoadFromFile(std::string(name));
+    // What this run wrote, not what the file holds by now: another run in the same folder may
+    // have replaced it since, and a report of any size is shown whole.
+    window.MemoSetLines(SplitMemoLines(Cp1251ToUtf8(out.Bytes())));
 }
 
 } // namespace tarvelo

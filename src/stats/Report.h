@@ -18,7 +18,7 @@ std::string NumberList(std::span<const std::int32_t> numbers);
 
 // The frame of every report. BlankMemo empties Memo1's lines 0..200 (those that exist);
 // WriteReport replaces the named file in the current directory by the whole text (Windows-1251),
-// whole or not at all, and lets Memo1 load it.
+// whole or not at all, and shows in Memo1 what it wrote.
 void BlankMemo(Window& window);
 void WriteReport(Window& window, std::string_view name, const std::string& utf8Text);
 

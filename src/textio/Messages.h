@@ -14,6 +14,9 @@ namespace tarvelo {
 // `text` in double quotes for a message, with control characters shown as \xHH: bytes read
 // from a file must not reach the user's terminal as commands, and a NUL must not cut the message.
 std::string QuoteForMessage(std::string_view text);
+// The same without the quotes, cut after `maxCharacters` characters with "…": a token a user
+// wrote may be megabytes long, a message holds a few dozen characters of it.
+std::string EscapeForMessage(std::string_view text, std::size_t maxCharacters = std::string::npos);
 
 // The reason of a failed system call, in Russian for the errors a user meets and can mend; the
 // system's own text for the rare ones.
@@ -57,10 +60,27 @@ inline constexpr const char* IsAFolderReason = "это папка, а не фа�
 inline constexpr const char* NotRegularFileReason =
     "это не обычный файл (канал, сокет или устройство)";
 inline constexpr const char* WriteProtectedReason = "он защищён от записи";
+inline constexpr const char* SymlinkReason = "это символическая ссылка, а не файл";
+
+// An output that is one of the run's inputs under another name or the same one.
+inline std::string OutputIsInputMessage(const std::string& output, const std::string& role,
+                                        const std::string& input) {
+    return "Файл " + QuoteForMessage(output) + " нельзя записать: это тот же файл, что и " + role +
+           " " + QuoteForMessage(input) + ".";
+}
+
+// A size limit in the largest unit that states it exactly.
+inline std::string ByteSize(std::size_t bytes) {
+    if (bytes % (std::size_t{1} << 20) == 0)
+        return std::to_string(bytes >> 20) + " МБ";
+    if (bytes % 1024 == 0)
+        return std::to_string(bytes >> 10) + " КБ";
+    return std::to_string(bytes) + " байт";
+}
 
 inline std::string FileTooLargeMessage(const std::string& path, std::size_t maxBytes) {
     return "Файл " + QuoteForMessage(path) + " слишком велик: читается не более " +
-           std::to_string(maxBytes >> 20) + " МБ.";
+           ByteSize(maxBytes) + ".";
 }
 
 inline std::string LineTooLongMessage(const std::string& path, int lineNo, std::size_t maxBytes) {
@@ -77,9 +97,5 @@ inline std::string NotInCp1251Message(const std::string& shown, std::size_t posi
 
 inline constexpr const char* SettingsLineBreakMessage =
     "Путь к рабочей директории не должен содержать переводов строки.";
-
-inline std::string NoFolderMessage(const std::string& folder) {
-    return "Нет папки " + folder + ".";
-}
 
 } // namespace tarvelo

@@ -26,8 +26,15 @@ constexpr size_t ReadChunk = 64 * 1024;
 } // namespace
 
 std::string QuoteForMessage(std::string_view text) {
-    std::string quoted = "\"";
+    return "\"" + EscapeForMessage(text) + "\"";
+}
+
+std::string EscapeForMessage(std::string_view text, size_t maxCharacters) {
+    std::string quoted;
+    size_t shown = 0;
     for (size_t i = 0; i < text.size(); ++i) {
+        if (!IsUtf8Continuation(static_cast<unsigned char>(text[i])) && shown++ == maxCharacters)
+            return quoted + "…";
         const auto byte = static_cast<unsigned char>(text[i]);
         // C0 controls, DEL, and the C1 controls U+0080..U+009F.
         const Utf8Char c = byte >= 0x80 ? DecodeUtf8(text, i) : Utf8Char{byte, 1};
@@ -42,7 +49,7 @@ std::string QuoteForMessage(std::string_view text) {
             quoted += text[i];
         }
     }
-    return quoted + "\"";
+    return quoted;
 }
 
 // ---- reading
@@ -191,115 +198,244 @@ std::vector<std::string> LoadMemoLines(const std::string& name) {
 
 // ---- writing
 
-FileReplacement::FileReplacement(std::string name, int dirFd, std::string shownName)
-    : name_(std::move(name)), shownName_(shownName.empty() ? name_ : std::move(shownName)),
-      dirFd_(dirFd) {}
+namespace {
+
+// A name that opens a folder rather than a file in it.
+bool NamesAFolder(const std::string& name) {
+    return name.empty() || name == "." || name == "..";
+}
+
+} // namespace
+
+FileReplacement::FileReplacement(const std::string& path, std::string shownName)
+    : shownName_(shownName.empty() ? path : std::move(shownName)) {
+    const std::filesystem::path given(path);
+    name_ = given.filename().string();
+    const std::string folder = given.has_parent_path() ? given.parent_path().string() : ".";
+    dirFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    folderError_ = dirFd_ < 0 ? errno : 0;
+}
 
 FileReplacement::~FileReplacement() {
     Discard();
+    if (dirFd_ >= 0)
+        ::close(dirFd_);
 }
 
 void FileReplacement::Discard() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
     if (!tempName_.empty())
         ::unlinkat(dirFd_, tempName_.c_str(), 0);
     tempName_.clear();
 }
 
-void FileReplacement::Fail(const char* verb, int error) {
+void FileReplacement::Fail(int error) {
     Discard();
-    ThrowFileError(verb, shownName_, error);
+    ThrowFileError(WriteVerb, shownName_, error);
+}
+
+void FileReplacement::Refuse(const char* reason) {
+    throw CommandError(FileErrorMessage(WriteVerb, shownName_, reason));
+}
+
+bool FileReplacement::CheckTarget(struct stat& old) const {
+    if (folderError_ != 0)
+        ThrowFileError(WriteVerb, shownName_, folderError_);
+    if (NamesAFolder(name_))
+        ThrowFileError(WriteVerb, shownName_, EISDIR);
+    if (::fstatat(dirFd_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return false;
+        ThrowFileError(WriteVerb, shownName_, errno);
+    }
+    if (S_ISDIR(old.st_mode))
+        ThrowFileError(WriteVerb, shownName_, EISDIR);
+    if (S_ISLNK(old.st_mode))
+        throw CommandError(FileErrorMessage(WriteVerb, shownName_, SymlinkReason));
+    if (!S_ISREG(old.st_mode))
+        throw CommandError(FileErrorMessage(WriteVerb, shownName_, NotRegularFileReason));
+    const bool writable = ::faccessat(dirFd_, name_.c_str(), W_OK, 0) == 0;
+    // A read-only mount is the system's refusal, not the file's.
+    if (!writable && errno == EROFS)
+        ThrowFileError(WriteVerb, shownName_, EROFS);
+    // The owner's intent holds even for a user the system would let through.
+    if (!writable || (old.st_mode & 0222) == 0)
+        throw CommandError(FileErrorMessage(WriteVerb, shownName_, WriteProtectedReason));
+    return true;
+}
+
+void FileReplacement::Check() const {
+    struct stat old {};
+    CheckTarget(old);
+}
+
+bool FileReplacement::Status(struct stat& status) const {
+    return folderError_ == 0 && !NamesAFolder(name_) &&
+           ::fstatat(dirFd_, name_.c_str(), &status, 0) == 0;
 }
 
 void FileReplacement::Stage(std::string_view bytes) {
     Discard();
-    struct stat old {};
-    if (::fstatat(dirFd_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(old.st_mode))
-            Fail(WriteVerb, EISDIR);
-        // The owner's intent holds even for a user the system would let through.
-        if (S_ISREG(old.st_mode) &&
-            ((old.st_mode & 0222) == 0 || ::faccessat(dirFd_, name_.c_str(), W_OK, 0) != 0))
-            throw CommandError(FileErrorMessage(WriteVerb, shownName_, WriteProtectedReason));
-    }
+    replacing_ = CheckTarget(old_);
 
-    // The temporary name is hidden and unique to this process and moment; O_EXCL makes creating
-    // it fail rather than follow anything already there.
-    static std::atomic<unsigned> counter{0};
-    const auto stamp = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempName_ = "." + name_ + "." + std::to_string(::getpid()) + "-" +
-                    std::to_string(counter++) + "-" + std::to_string(stamp % 1000000007ULL) +
-                    ".tmp";
-        fd = ::openat(dirFd_, tempName_.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            const int error = errno;
-            tempName_.clear();
-            if (error != EEXIST)
-                Fail(WriteVerb, error);
+    // Unnamed until Commit: nothing can be left behind while the bytes go out. Naming it takes
+    // /proc, or the privilege to link a descriptor.
+    static const bool canName = ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
+    if (canName)
+        fd_ = ::openat(dirFd_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        // A file system without unnamed files stages under a hidden name; where even that fails,
+        // its failure is the one a user can read (a folder deleted meanwhile, no room, no right).
+        // The name is unique to this process and moment; O_EXCL makes creating it fail rather
+        // than follow anything already there.
+        static std::atomic<unsigned> counter{0};
+        const auto stamp = static_cast<unsigned long long>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            tempName_ = "." + name_ + "." + std::to_string(::getpid()) + "-" +
+                        std::to_string(counter++) + "-" + std::to_string(stamp % 1000000007ULL) +
+                        ".tmp";
+            fd_ = ::openat(dirFd_, tempName_.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd_ < 0) {
+                const int openError = errno;
+                tempName_.clear();
+                if (openError != EEXIST)
+                    Fail(openError);
+            }
         }
+        if (fd_ < 0)
+            Fail(EEXIST);
     }
-    if (fd < 0)
-        Fail(WriteVerb, EEXIST);
 
     while (!bytes.empty()) {
-        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t wrote = ::write(fd_, bytes.data(), bytes.size());
         if (wrote < 0 && errno == EINTR)
             continue;
-        if (wrote <= 0) {
-            const int error = wrote < 0 ? errno : ENOSPC;
-            ::close(fd);
-            Fail(WriteVerb, error);
-        }
+        if (wrote <= 0)
+            Fail(wrote < 0 ? errno : ENOSPC);
         bytes.remove_prefix(static_cast<size_t>(wrote));
     }
-    if (::close(fd) != 0)
-        Fail(WriteVerb, errno);
+    if (replacing_) {
+        // The new file is the old one's successor: its permissions, and its owner where the
+        // system allows (root replacing a user's report).
+        ::fchmod(fd_, old_.st_mode & 0777);
+        if ((old_.st_uid != ::geteuid() || old_.st_gid != ::getegid()) &&
+            ::fchown(fd_, old_.st_uid, old_.st_gid) != 0) {
+            // Another user's file becomes this user's: the system decides, as for any new file.
+        }
+    }
+    if (!tempName_.empty()) {
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (closed != 0)
+            Fail(errno);
+    }
+}
+
+bool FileReplacement::LinkStaged() {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName_ = "." + name_ + "." + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter++) + ".tmp";
+        // Without the privilege to link a descriptor, through its name in /proc.
+        if (::linkat(fd_, "", dirFd_, tempName_.c_str(), AT_EMPTY_PATH) == 0)
+            return true;
+        int error = errno;
+        if (error == ENOENT || error == EPERM) {
+            const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+            if (::linkat(AT_FDCWD, proc.c_str(), dirFd_, tempName_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return true;
+            error = errno;
+        }
+        tempName_.clear();
+        if (error != EEXIST) {
+            errno = error;
+            return false;
+        }
+    }
+    errno = EEXIST;
+    return false;
 }
 
 void FileReplacement::Commit() {
+    if (fd_ >= 0) {
+        if (!LinkStaged())
+            Fail(errno);
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (closed != 0)
+            Fail(errno);
+    }
     // Exchanging the two names, then removing the old file under the temporary name, is as atomic
     // as renaming over it, but a rename over an existing file makes ext4 start writing the new
     // data out at once, and replacing that file again soon after (result.txt, three times in a
-    // combination) waits for the disk.
-    if (::renameat2(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), RENAME_EXCHANGE) == 0) {
-        ::unlinkat(dirFd_, tempName_.c_str(), 0);
-        tempName_.clear();
-        return;
+    // combination) waits for the disk. The exchange also shows what stood at the target at that
+    // moment: anything but the regular file checked before is put back and refused.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (::renameat2(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), RENAME_EXCHANGE) == 0) {
+            struct stat was {};
+            if (::fstatat(dirFd_, tempName_.c_str(), &was, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !S_ISREG(was.st_mode)) {
+                ::renameat2(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), RENAME_EXCHANGE);
+                Discard();
+                Refuse(S_ISDIR(was.st_mode)   ? IsAFolderReason
+                       : S_ISLNK(was.st_mode) ? SymlinkReason
+                                              : NotRegularFileReason);
+            }
+            ::unlinkat(dirFd_, tempName_.c_str(), 0);
+            tempName_.clear();
+            return;
+        }
+        if (errno == ENOENT) {
+            // Nothing to exchange with: put the file in place, unless something has appeared.
+            if (::renameat2(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), RENAME_NOREPLACE) ==
+                0) {
+                tempName_.clear();
+                return;
+            }
+            if (errno == EEXIST)
+                continue;
+        }
+        if (errno != EINVAL && errno != ENOSYS)
+            Fail(errno);
+        break;
     }
-    // No old file to exchange with, or a file system that cannot exchange.
+    // A file system that can neither exchange nor refuse to replace: check again, then rename.
+    struct stat now {};
+    if (::fstatat(dirFd_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(now.st_mode)) {
+        Discard();
+        Refuse(S_ISDIR(now.st_mode)   ? IsAFolderReason
+               : S_ISLNK(now.st_mode) ? SymlinkReason
+                                      : NotRegularFileReason);
+    }
     if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0)
-        Fail(WriteVerb, errno);
+        Fail(errno);
     tempName_.clear();
 }
 
-void ReplaceFileWhole(const std::string& name, std::string_view bytes, int dirFd,
-                      const std::string& shownName) {
-    FileReplacement file(name, dirFd, shownName);
+void ReplaceFileAtPath(const std::string& path, std::string_view bytes,
+                       const std::string& shownName) {
+    FileReplacement file(path, shownName);
     file.Stage(bytes);
     file.Commit();
 }
 
-void ReplaceFileAtPath(const std::string& path, std::string_view bytes) {
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder = target.parent_path();
-    int dirFd = AT_FDCWD;
-    if (!folder.empty()) {
-        dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd < 0)
-            throw CommandError(NoFolderMessage(folder.string()));
+void RefuseOutputOverInputs(const FileReplacement& output, const std::vector<NamedInput>& inputs) {
+    struct stat target {};
+    if (!output.Status(target))
+        return;
+    for (const NamedInput& input : inputs) {
+        struct stat read {};
+        if (!input.Path.empty() && ::stat(input.Path.c_str(), &read) == 0 && SameFile(target, read))
+            throw CommandError(OutputIsInputMessage(output.ShownName(), input.Role, input.Path));
     }
-    try {
-        ReplaceFileWhole(target.filename().string(), bytes, dirFd, path);
-    } catch (...) {
-        if (dirFd != AT_FDCWD)
-            ::close(dirFd);
-        throw;
-    }
-    if (dirFd != AT_FDCWD)
-        ::close(dirFd);
+}
+
+void RefuseOutputOverInputs(const std::string& output, const std::vector<NamedInput>& inputs) {
+    RefuseOutputOverInputs(FileReplacement(output), inputs);
 }
 
 void TextFileWriter::Write(std::string_view utf8) {

@@ -93,44 +93,73 @@ inline std::vector<std::string> SplitMemoLines(std::string_view text) {
 // What Memo1 `Lines` `LoadFromFile` shows: the named Windows-1251 file decoded to UTF-8 lines.
 std::vector<std::string> LoadMemoLines(const std::string& name);
 
-// Replaces a file with new content whole or not at all: the bytes go to a temporary file created
-// exclusively beside it (no link is followed), which is then renamed over it. On any failure the
-// temporary file is removed and the old file stays exactly as it was. A file whose permissions
-// forbid writing is refused, as a plain open for writing would refuse it.
+// The one way every command writes a file: replaced whole or not at all. The file is named by
+// any path (a bare name, a path through folders, an absolute path); its folder is opened at once
+// and held, so that a later change of the current directory does not move the target. The bytes
+// are staged in an unnamed file in that folder (a hidden named one where the file system cannot
+// make unnamed files), so that a run killed while staging leaves nothing behind, then put in
+// place by a rename. On any failure the old file stays exactly as it was.
+//
+// Only a regular file is ever replaced: a target that is a folder, a symbolic link, a FIFO, a
+// device or a socket is refused by name (even a FIFO the user named: the rename would put a file
+// in its place, and writing into it instead would wait for a reader and could not be undone). A
+// file whose permissions forbid writing is refused, as a plain open for writing would refuse it,
+// and a replaced file keeps its permissions and, where the system allows, its owner.
 class FileReplacement {
   public:
-    // `name` is relative to the folder `dirFd` (AT_FDCWD: the current directory); messages name
-    // the file as `shownName` (`name` when empty).
-    explicit FileReplacement(std::string name, int dirFd = AT_FDCWD, std::string shownName = {});
+    // Messages name the file as `shownName` (`path` when empty).
+    explicit FileReplacement(const std::string& path, std::string shownName = {});
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // Writes the whole new content to the temporary file.
+    // Throws the refusal Stage would meet at the target as it is now (no folder, not a regular
+    // file, protected), so that a run can refuse before it writes anything.
+    void Check() const;
+    // Writes the whole new content to the staged file.
     void Stage(std::string_view bytes);
-    // Renames the staged file over the old one.
+    // Puts the staged file in place of the old one.
     void Commit();
 
+    // The identity of what the path names now, following links as a reader would; false when
+    // nothing is there (or its folder is missing).
+    bool Status(struct stat& status) const;
+    const std::string& ShownName() const { return shownName_; }
+
   private:
-    [[noreturn]] void Fail(const char* verb, int error);
+    [[noreturn]] void Fail(int error);
+    [[noreturn]] void Refuse(const char* reason);
+    // What stands at the target: false when nothing; refuses anything but a writable regular
+    // file.
+    bool CheckTarget(struct stat& old) const;
     void Discard();
+    bool LinkStaged();
 
     std::string name_;
     std::string shownName_;
-    int dirFd_;
-    std::string tempName_;
+    int dirFd_ = -1;
+    int folderError_ = 0;
+    int fd_ = -1;          // the staged file, until it has a name
+    std::string tempName_; // the staged file's hidden name, once it has one
+    bool replacing_ = false;
+    struct stat old_ {};
 };
 
-// Replaces the file `name` in the folder `dirFd` with `bytes` through a FileReplacement: whole or
-// not at all. For a file written in one piece (a table, a draws file); see FileReplacement for the
-// arguments.
-void ReplaceFileWhole(const std::string& name, std::string_view bytes, int dirFd = AT_FDCWD,
-                      const std::string& shownName = {});
+// Replaces the file at `path` with `bytes` through a FileReplacement: whole or not at all.
+void ReplaceFileAtPath(const std::string& path, std::string_view bytes,
+                       const std::string& shownName = {});
 
-// The same for a file named by a path (its folder and its name, or a name in the current
-// directory): the temporary file goes beside it, in its own folder. A folder that cannot be
-// opened is refused by name.
-void ReplaceFileAtPath(const std::string& path, std::string_view bytes);
+// One file a command reads, named in messages by what it is ("файл билетов").
+struct NamedInput {
+    std::string Path;
+    std::string Role;
+};
+
+// Refuses (CommandError) an output that is the same file as one of the inputs, by identity: any
+// spelling of its path, a hard link or a symbolic link to it. Inputs with an empty path, and
+// those that do not exist, are passed over.
+void RefuseOutputOverInputs(const FileReplacement& output, const std::vector<NamedInput>& inputs);
+void RefuseOutputOverInputs(const std::string& output, const std::vector<NamedInput>& inputs);
 
 // Writes one of the program's own text files: UTF-8 text encoded to Windows-1251, CR LF line
 // ends, the file replaced whole on Close (see FileReplacement). Nothing touches the file before
@@ -138,7 +167,7 @@ void ReplaceFileAtPath(const std::string& path, std::string_view bytes);
 // CommandError naming the file.
 class TextFileWriter {
   public:
-    explicit TextFileWriter(std::string name) : file_(std::move(name)) {}
+    explicit TextFileWriter(const std::string& path) : file_(path) {}
 
     void Write(std::string_view utf8);
     void WriteLine(std::string_view utf8) {
@@ -149,6 +178,9 @@ class TextFileWriter {
     // Writes the temporary file; with Commit, lets two files be written before either replaces
     // its old one.
     void Stage() { file_.Stage(bytes_); }
+    // What was written so far, in Windows-1251.
+    const std::string& Bytes() const { return bytes_; }
+    FileReplacement& File() { return file_; }
     void Commit() { file_.Commit(); }
     void Close() {
         Stage();

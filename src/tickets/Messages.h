@@ -22,6 +22,9 @@ inline std::string ProfileErrorMessage(const std::string& file, int line, const 
     return text + ": " + what;
 }
 
+// How much of a token that is no number a message shows.
+inline constexpr std::size_t ShownTokenCharacters = 20;
+
 inline std::string TicketsErrorMessage(const std::string& file, int line, const std::string& what) {
     return "Файл билетов " + file + ", строка " + std::to_string(line) + ": " + what;
 }
@@ -42,6 +45,11 @@ inline std::string TicketLineMessage(int line, const std::string& reason) {
 
 // How a refusal names the tickets typed in the editor, after the file's name when it has one.
 inline constexpr const char* TypedTicketsLabel = "(редактор билетов)";
+
+// What a file the tickets commands read is, where a message names it.
+inline constexpr const char* GameFileRole = "профиль игры";
+inline constexpr const char* TicketsFileRole = "файл билетов";
+inline constexpr const char* SecondDrawsFileRole = "файл тиражей второго поля";
 
 inline constexpr const char* TicketsDialogTitle = "Билеты";
 inline constexpr const char* SecondDrawsDialogTitle = "Тиражи второго поля";

@@ -6,6 +6,7 @@
 #include "base/Integer.h"
 #include "base/Plural.h"
 #include "base/Utf8.h"
+#include "textio/Messages.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 #include "tickets/Game.h"
@@ -70,7 +71,7 @@ std::vector<int> Numbers(std::string_view text, int highest, const char* pool) {
             token.size() <= 3 &&
             std::all_of(token.begin(), token.end(), [](char d) { return d >= '0' && d <= '9'; });
         if (!digits)
-            Fail("«" + std::string(token) + "» - не число.");
+            Fail("«" + EscapeForMessage(token, ShownTokenCharacters) + "» - не число.");
         const int number = *ParseInteger(token);
         if (number < 1 || number > highest)
             Fail("число " + std::to_string(number) + " вне " + pool + " (от 1 до " +

@@ -12,6 +12,7 @@
 #include "base/Utf8.h"
 #include "stats/Report.h"
 #include "textio/TextCodec.h"
+#include "textio/TextFile.h"
 #include "tickets/Messages.h"
 #include "window/Window.h"
 
@@ -169,6 +170,11 @@ GameProfile LoadGame(const TicketsOptions& options) {
     if (options.GameFile.empty())
         throw CommandError(NoGameMessage);
     return LoadGameProfile(options.GameFile);
+}
+
+// A report named like one of the command's inputs (by any path or link) would replace it.
+void RefuseReportOverInputs(std::string_view report, const TicketsOptions& options) {
+    RefuseOutputOverInputs(std::string(report), TicketsInputs(options));
 }
 
 TicketSet LoadSet(const TicketsOptions& options, const GameProfile& game) {
@@ -386,6 +392,12 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     return check;
 }
 
+std::vector<NamedInput> TicketsInputs(const TicketsOptions& options) {
+    return {{options.GameFile, GameFileRole},
+            {options.TypedTickets ? std::string() : options.TicketsFile, TicketsFileRole},
+            {options.SecondDrawsFile, SecondDrawsFileRole}};
+}
+
 void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& given) {
     TicketsOptions options = given;
     const GameProfile game = LoadGame(options);
@@ -407,6 +419,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
             return;
         options.SecondDrawsFile = *chosen;
     }
+    RefuseReportOverInputs(TicketsReport, options);
     const TicketSet tickets = LoadSet(options, game);
     std::unique_ptr<DrawArchive> second;
     if (game.HasSecond()) {
@@ -649,6 +662,7 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) 
             return;
         options.TicketsFile = *chosen;
     }
+    RefuseReportOverInputs(OddsReport, options);
     const TicketSet tickets = LoadSet(options, game);
     const TicketsOdds odds = ComputeTicketsOdds(game, tickets, options.Seed, options.Progress);
     std::string report = "Шансы билетов в одном тираже: " + odds.Game + "\r\n";

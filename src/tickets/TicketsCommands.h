@@ -1,5 +1,6 @@
 #pragma once
 
+#include "textio/TextFile.h"
 #include "tickets/Game.h"
 #include "tickets/Odds.h"
 #include "tickets/Tickets.h"
@@ -73,6 +74,9 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
 // The tickets file and the second pool's history, when the options name none, are asked for
 // through the window's open dialog; the game must be chosen beforehand.
 void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& options);
+
+// The files the tickets commands read, with their roles: no output may be one of them.
+std::vector<NamedInput> TicketsInputs(const TicketsOptions& options);
 
 // "Билеты" / "Шансы билетов…": the exact chances of the set in one draw; writes shansy.txt into
 // the current directory. Needs no history; asks for the tickets file as the check does.

@@ -3,6 +3,8 @@
 #include "archive/AppState.h"
 #include "archive/ReportFiles.h"
 #include "base/CommandError.h"
+#include "textio/TextFile.h"
+#include "tickets/Messages.h"
 #include "tickets/TicketsOdds.h"
 #include "wheel/Messages.h"
 
@@ -112,12 +114,27 @@ WheelResult ComputeWheel(const WheelPlan& plan, const SearchSettings& settings,
     return result;
 }
 
-void WriteWheelFiles(const WheelResult& result, const std::string& ticketsPath) {
+void CheckWheelFiles(const std::string& ticketsPath, const std::string& gameFile) {
     std::error_code error;
     if (std::filesystem::equivalent(ticketsPath, std::string(WheelReport), error))
         throw CommandError(WheelTicketsAreReportMessage);
-    WriteTicketsFile(result.Build, ticketsPath, result.Odds.Second);
-    WriteWheelReport(result.Report);
+    const std::vector<NamedInput> inputs{{gameFile, GameFileRole}};
+    RefuseOutputOverInputs(ticketsPath, inputs);
+    RefuseOutputOverInputs(std::string(WheelReport), inputs);
+}
+
+void WriteWheelFiles(const WheelResult& result, const std::string& ticketsPath,
+                     const std::string& gameFile) {
+    CheckWheelFiles(ticketsPath, gameFile);
+    const std::string tickets = TicketsFileBytes(result.Build, result.Odds.Second);
+    FileReplacement ticketsFile(ticketsPath);
+    TextFileWriter report{std::string(WheelReport)};
+    for (const std::string& line : result.Report)
+        report.WriteLine(line);
+    ticketsFile.Stage(tickets);
+    report.Stage();
+    ticketsFile.Commit();
+    report.Commit();
 }
 
 std::vector<int> CombinationPool(const AppState& state) {

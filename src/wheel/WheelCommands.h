@@ -41,10 +41,16 @@ struct WheelResult {
 WheelResult ComputeWheel(const WheelPlan& plan, const SearchSettings& settings,
                          const std::optional<GameProfile>& game, SearchControl* control = nullptr);
 
+// Refuses (CommandError) a tickets file that is kolesa.txt, or either file when it is the game
+// profile `gameFile` (none when empty), by any name or link.
+void CheckWheelFiles(const std::string& ticketsPath, const std::string& gameFile);
+
 // Writes the tickets file (a tickets file of the game, second-pool numbers included) and
-// kolesa.txt into the current directory. Throws CommandError when there is no proven wheel or a
-// file cannot be written.
-void WriteWheelFiles(const WheelResult& result, const std::string& ticketsPath);
+// kolesa.txt into the current directory, together: both are staged before either replaces its
+// old file. Throws CommandError when there is no proven wheel, when CheckWheelFiles refuses or a
+// file cannot be written; the old files then stay as they were.
+void WriteWheelFiles(const WheelResult& result, const std::string& ticketsPath,
+                     const std::string& gameFile = {});
 
 // The pools the loaded draws offer: the numbers of the last combination forecast, and the
 // forecast for the next draw that the last back-test left; empty when there is none.

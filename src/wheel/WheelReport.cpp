@@ -5,6 +5,7 @@
 #include "base/NumberFormat.h"
 #include "base/Plural.h"
 #include "textio/TextFile.h"
+#include "tickets/Messages.h"
 #include "wheel/Messages.h"
 #include "wheel/Records.h"
 
@@ -220,21 +221,21 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOd
     return lines;
 }
 
-void WriteWheelReport(const std::vector<std::string>& lines) {
+void WriteWheelReport(const std::vector<std::string>& lines, const std::string& gameFile) {
     TextFileWriter writer{std::string(WheelReport)};
+    RefuseOutputOverInputs(writer.File(), {{gameFile, GameFileRole}});
     for (const std::string& line : lines)
         writer.WriteLine(line);
     writer.Close();
 }
 
-void WriteTicketsFile(const WheelBuild& build, const std::string& path,
-                      const std::vector<int>& second) {
+std::string TicketsFileBytes(const WheelBuild& build, const std::vector<int>& second) {
     if (!build.Found() || !build.Proof.Holds)
         throw CommandError(WheelNotProvenMessage);
     std::string bytes;
     for (const std::vector<int>& ticket : build.Tickets)
         bytes += TicketLine(ticket, second) + "\r\n";
-    ReplaceFileAtPath(path, bytes);
+    return bytes;
 }
 
 } // namespace tarvelo

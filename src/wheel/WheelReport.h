@@ -45,13 +45,13 @@ struct WheelOdds {
 // The report (kolesa.txt) as UTF-8 lines; `odds` when a game profile was chosen.
 std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOdds* odds = nullptr);
 
-// Writes the report lines to kolesa.txt (Windows-1251, CR LF) in the current directory.
-void WriteWheelReport(const std::vector<std::string>& lines);
+// Writes the report lines to kolesa.txt (Windows-1251, CR LF) in the current directory; refuses
+// (CommandError) when kolesa.txt is the game profile `gameFile`.
+void WriteWheelReport(const std::vector<std::string>& lines, const std::string& gameFile = {});
 
-// Writes the tickets one a line, numbers separated by blanks, each followed by " | " and `second`
-// when that holds the numbers of a game's second pool. Refuses (CommandError) tickets that were
-// not proven.
-void WriteTicketsFile(const WheelBuild& build, const std::string& path,
-                      const std::vector<int>& second = {});
+// The tickets file's bytes: one ticket a line, numbers separated by blanks, each followed by
+// " | " and `second` when that holds the numbers of a game's second pool. Refuses (CommandError)
+// tickets that were not proven.
+std::string TicketsFileBytes(const WheelBuild& build, const std::vector<int>& second = {});
 
 } // namespace tarvelo

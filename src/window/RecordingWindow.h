@@ -29,6 +29,7 @@ class RecordingWindow : public Window {
     void MemoClear() override { memo.clear(); }
     void MemoBlankLine(int index) override;
     void MemoLoadFromFile(const std::string& name) override;
+    void MemoSetLines(const std::vector<std::string>& lines) override { memo = lines; }
     void GridSetCell(int column, int row, const std::string& text) override;
     void GridSetRowCount(int count) override { rowCount = count; }
     void GridSetColCount(int count) override { colCount = count; }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarvelo {
 
@@ -23,6 +24,9 @@ class Window {
     // Replaces the whole content by the lines of the named file in the current directory
     // (see LoadMemoLines); throws CommandError, keeping the content, when it cannot be read.
     virtual void MemoLoadFromFile(const std::string& name) = 0;
+    // Replaces the whole content by these lines: what MemoLoadFromFile shows of a file that holds
+    // them, for a report shown as this program wrote it, whatever the file holds by then.
+    virtual void MemoSetLines(const std::vector<std::string>& lines) = 0;
 
     // StringGrid1; a cell outside the current counts is no error.
     virtual void GridSetCell(int column, int row, const std::string& text) = 0;

@@ -244,7 +244,8 @@ const FileFault Faults[] = {
          fs::create_symlink("victim.txt", "result.txt");
          return Plain(disk);
      },
-     Button2Click, "minimum", "", 0, "result.txt"},
+     Button2Click, "minimum",
+     "Не удаётся записать файл \"result.txt\": это символическая ссылка, а не файл.", 2, ""},
 };
 
 class FileFaultTest : public InTempDir, public ::testing::WithParamInterface<FileFault> {

@@ -536,7 +536,7 @@ TEST_F(WheelFilesTest, RefusesAnUnprovenWheelAndTheReportsFileAsTheTickets) {
     WheelResult unproven = result;
     unproven.Build.Proof.Holds = false;
     EXPECT_THROW(WriteWheelFiles(unproven, "t.txt"), CommandError);
-    EXPECT_THROW(WriteTicketsFile(unproven.Build, "t.txt"), CommandError);
+    EXPECT_THROW(TicketsFileBytes(unproven.Build), CommandError);
     EXPECT_FALSE(std::filesystem::exists("t.txt"));
     EXPECT_FALSE(std::filesystem::exists("kolesa.txt"));
 

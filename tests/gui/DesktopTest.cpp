@@ -311,7 +311,8 @@ TEST_F(MessageBoxTest, BoxIsModalOverTheMainWindowAndCentredOnTheScreen) {
         // A busy window manager may frame and place the box some time after it is shown.
         // The check below says where it was when this gives up.
         static_cast<void>(QTest::qWaitFor(
-            [&] { return (box->frameGeometry().center() - centre).manhattanLength() <= 2; }, 5000));
+            [&] { return (box->frameGeometry().center() - centre).manhattanLength() <= 2; },
+            15000));
         geometry = box->frameGeometry();
         QTest::keyClick(box, Qt::Key_Return);
     });
