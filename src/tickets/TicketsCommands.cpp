@@ -151,6 +151,15 @@ std::string TierNote(const PrizeTier& tier) {
     return tier.Shared ? " (делимый)" : "";
 }
 
+// Said wherever a tier's amount is unknown, so that the return is read as a lower bound.
+std::string UnknownLine(const GameProfile& game) {
+    if (std::none_of(game.Tiers.begin(), game.Tiers.end(),
+                     [](const PrizeTier& t) { return t.Kind == PrizeKind::Unknown; }))
+        return {};
+    return "Суммы категорий, которых профиль не знает, взяты как 0: ожидаемый выигрыш и возврат - "
+           "нижняя оценка.";
+}
+
 // How the shares of the prize fund became amounts; empty when the profile has none.
 std::string ShareLine(const GameProfile& game) {
     if (std::none_of(game.Tiers.begin(), game.Tiers.end(),
@@ -473,6 +482,8 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         report += shared + "\r\n";
     if (const std::string share = ShareLine(game); !share.empty())
         report += share + "\r\n";
+    if (const std::string unknown = UnknownLine(game); !unknown.empty())
+        report += unknown + "\r\n";
     if (const std::string status = game.StatusLine(); !status.empty())
         report += status + "\r\n";
     if (check.P <= SignificanceLevel)
@@ -594,6 +605,8 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
         lines.push_back(shared);
     if (const std::string share = ShareLine(game); !share.empty())
         lines.push_back(share);
+    if (const std::string unknown = UnknownLine(game); !unknown.empty())
+        lines.push_back(unknown);
     if (const std::string status = game.StatusLine(); !status.empty())
         lines.push_back(status);
     lines.push_back("");
