@@ -348,7 +348,7 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
     if (format2)
         reader.OnlyKeys(root,
                         {"format", "name", "price", "currency", "main", "pick", "second", "bonus",
-                         "tickets_sold", "prize_fund", "source", "tier"},
+                         "tickets_sold", "prize_fund", "multiplier", "source", "tier"},
                         "");
     else
         reader.OnlyKeys(root,
@@ -414,6 +414,41 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
             reader.Fail(
                 fund, "prize_fund",
                 "нужна доля продаж, идущая на призы, больше 0 и не больше 1, например 0.5.");
+    }
+    if (const toml::node* node = format2 ? root.get("multiplier") : nullptr) {
+        const toml::table* multiplier = node->as_table();
+        if (!multiplier)
+            reader.Fail(node, "multiplier",
+                        "множитель задаётся разделом [multiplier] с ключами values и weights.");
+        reader.OnlyKeys(*multiplier, {"values", "weights"}, "multiplier.");
+        const auto numbers = [&](const char* key) {
+            const toml::node* list = multiplier->get(key);
+            const toml::array* array = list ? list->as_array() : nullptr;
+            const std::string name = std::string("multiplier.") + key;
+            if (!array || array->empty())
+                reader.Fail(list ? list : node, name, "нужен список чисел, например [2, 3, 4].");
+            std::vector<double> values;
+            for (const toml::node& item : *array) {
+                const double value = reader.Count(item, name);
+                if (!(value > 0))
+                    reader.Fail(&item, name, "числа должны быть больше нуля.");
+                values.push_back(value);
+            }
+            return values;
+        };
+        game.MultiplierValues = numbers("values");
+        const std::vector<double> weights = numbers("weights");
+        if (weights.size() != game.MultiplierValues.size())
+            reader.Fail(multiplier->get("weights"), "multiplier.weights",
+                        "у каждого значения множителя должен быть свой вес.");
+        double total = 0;
+        for (double w : weights)
+            total += w;
+        game.MultiplierMean = 0;
+        for (size_t i = 0; i < weights.size(); ++i) {
+            game.MultiplierChances.push_back(weights[i] / total);
+            game.MultiplierMean += game.MultiplierValues[i] * weights[i] / total;
+        }
     }
     if (format2) {
         const toml::node* node = root.get("source");
@@ -498,7 +533,7 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
         if (format2)
             reader.OnlyKeys(table,
                             {"main", "second", "bonus", "match", "prize", "shared", "share",
-                             "refund", "free_ticket", "unknown", "source"},
+                             "refund", "free_ticket", "unknown", "multiplied", "source"},
                             "tier.");
         else
             reader.OnlyKeys(table, {"main", "second", "prize", "shared"}, "tier.");
@@ -608,6 +643,17 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
                 reader.Amount(prize ? *prize : *shared, prize ? "tier.prize" : "tier.shared");
         }
         tier.Amount = static_cast<double>(tier.AmountUnits) / 100;
+        if (const toml::node* multiplied = format2 ? table.get("multiplied") : nullptr) {
+            if (multiplied->value_exact<bool>() != std::optional<bool>(true))
+                reader.Fail(multiplied, "tier.multiplied", "пишется multiplied = true.");
+            if (game.MultiplierValues.empty())
+                reader.Fail(multiplied, "tier.multiplied",
+                            "в игре нет множителя (раздел [multiplier]).");
+            if (!prize)
+                reader.Fail(multiplied, "tier.multiplied",
+                            "множитель применяется только к постоянному призу (prize).");
+            tier.Multiplied = true;
+        }
         if (const toml::node* source = format2 ? table.get("source") : nullptr)
             tier.Source = reader.ReportText(*source, "tier.source", "источник пишется в кавычках.");
         // An earlier tier that every ticket meeting this one meets too leaves it unreachable.

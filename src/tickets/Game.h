@@ -30,6 +30,7 @@ struct PrizeTier {
     // A share of sales (the tier's share of the prize fund times the fund's share of sales),
     // shared by the tier's winners; 0: an amount. Amount is then the pool of one draw.
     double ShareOfSales = 0;
+    bool Multiplied = false; // the game's multiplier, drawn for every play, applies to it
     bool Shared = false;
     double Amount = 0; // per winning ticket, or split among the draw's winners when Shared
     std::int64_t AmountUnits = 0; // the same in hundredths, exact
@@ -71,6 +72,10 @@ struct GameProfile {
     int Bonus = 0;
     double TicketsSold = 0; // 0: unknown
     double PrizeFund = 0;   // the share of sales paid as prizes; 0: not stated
+    // A multiplier drawn for every play: its values and their probabilities; empty: none.
+    std::vector<double> MultiplierValues;
+    std::vector<double> MultiplierChances;
+    double MultiplierMean = 1;
     int Format = 1;
     ProfileProvenance Provenance;
     std::vector<PrizeTier> Tiers;

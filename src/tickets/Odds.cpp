@@ -591,8 +591,10 @@ std::vector<double> TierValues(const GameProfile& game, const std::vector<double
     std::vector<double> values;
     for (size_t t = 0; t < game.Tiers.size(); ++t) {
         const PrizeTier& tier = game.Tiers[t];
+        // A multiplier drawn for every play enters the expectation as its mean.
         values.push_back(tier.Shared ? tier.Amount * ExpectedShare(game.TicketsSold * single[t])
-                                     : tier.Amount);
+                         : tier.Multiplied ? tier.Amount * game.MultiplierMean
+                                           : tier.Amount);
     }
     return values;
 }

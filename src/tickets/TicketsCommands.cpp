@@ -151,6 +151,23 @@ std::string TierNote(const PrizeTier& tier) {
     return tier.Shared ? " (делимый)" : "";
 }
 
+// How a multiplier drawn for every play was taken; empty for a game without one.
+std::string MultiplierLine(const GameProfile& game) {
+    if (game.MultiplierValues.empty())
+        return {};
+    std::string values;
+    for (double v : game.MultiplierValues) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        values += (values.empty() ? "x" : ", x") + std::string(text);
+    }
+    char mean[32];
+    std::snprintf(mean, sizeof mean, "%.2f", game.MultiplierMean);
+    return "Множитель каждой ставки (" + values + ", в среднем x" + mean +
+           ") взят средним: ожидаемый выигрыш точен, а закон выигрыша одного тиража, полоса и p "
+           "проверки по истории - приближённые.";
+}
+
 // Said wherever a tier's amount is unknown, so that the return is read as a lower bound.
 std::string UnknownLine(const GameProfile& game) {
     if (std::none_of(game.Tiers.begin(), game.Tiers.end(),
@@ -292,8 +309,9 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     // A prize won is paid in hundredths: a shared one at its expected share, rounded.
     std::vector<MoneyUnits> units;
     for (size_t t = 0; t < tiers; ++t)
-        units.push_back(game.Tiers[t].Shared ? std::llround(values[t] * 100)
-                                             : game.Tiers[t].AmountUnits);
+        units.push_back(game.Tiers[t].Shared || game.Tiers[t].Multiplied
+                            ? std::llround(values[t] * 100)
+                            : game.Tiers[t].AmountUnits);
     TicketsCheck check;
     check.Draws = main.DrawCount;
     check.Wins.assign(tickets.Written.size(), std::vector<int>(tiers, 0));
@@ -484,6 +502,8 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         report += share + "\r\n";
     if (const std::string unknown = UnknownLine(game); !unknown.empty())
         report += unknown + "\r\n";
+    if (const std::string multiplier = MultiplierLine(game); !multiplier.empty())
+        report += multiplier + "\r\n";
     if (const std::string status = game.StatusLine(); !status.empty())
         report += status + "\r\n";
     if (check.P <= SignificanceLevel)
@@ -607,6 +627,8 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
         lines.push_back(share);
     if (const std::string unknown = UnknownLine(game); !unknown.empty())
         lines.push_back(unknown);
+    if (const std::string multiplier = MultiplierLine(game); !multiplier.empty())
+        lines.push_back(multiplier);
     if (const std::string status = game.StatusLine(); !status.empty())
         lines.push_back(status);
     lines.push_back("");

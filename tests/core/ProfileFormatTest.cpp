@@ -230,6 +230,13 @@ TEST(ProfileFormatTest, RefusalsNameTheLineAndTheKey) {
         {head + source + "[[tier]]\nmain = 6\nrefund = false\n", "строка 9, ключ «tier.refund»"},
         {head + source + "[[tier]]\nmain = 6\nrefund = true\nprize = 2\n", "строка 7, ключ «tier»"},
         {"format = 3\nprice = 1\n", "строка 1, ключ «format»"},
+        {head + "[multiplier]\nvalues = [2, 3]\nweights = [1]\n" + source + tier,
+         "строка 6, ключ «multiplier.weights»"},
+        {head + "[multiplier]\nvalues = [2]\nweights = [1]\n" + source +
+             "[[tier]]\nmain = 6\nshared = 5\nmultiplied = true\n",
+         "ключ «tier.multiplied»"},
+        {head + source + "[[tier]]\nmain = 6\nprize = 5\nmultiplied = true\n",
+         "строка 10, ключ «tier.multiplied»"},
         // Format 1 knows none of the new keys.
         {"price = 1\nmain = [6, 45]\nbonus = 1\n" + tier, "строка 3, ключ «bonus»"},
         {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nrefund = true\n",
@@ -543,6 +550,30 @@ TEST(ShippedProfilesTest, EveryTierHasTheOperatorsPublishedOdds) {
         const std::vector<size_t> order = TiersBestFirst(game, TierValues(game, law));
         EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     }
+}
+
+// A multiplier drawn for every play enters the expected return as its mean: Mega Millions' base
+// prizes times 3.00.
+TEST(ShippedProfilesTest, MultiplierEntersTheExpectedReturnAsItsMean) {
+    const GameProfile game = Shipped("us-mega-millions.toml");
+    EXPECT_DOUBLE_EQ(game.MultiplierMean, (2 * 15 + 3 * 10 + 4 * 4 + 5 * 2 + 10 * 1) / 32.0);
+    const double base[] = {0, 1000000, 10000, 500, 200, 10, 10, 7, 5};
+    const int counts[][2] = {{5, 1}, {5, 0}, {4, 1}, {4, 0}, {3, 1},
+                             {3, 0}, {2, 1}, {1, 1}, {0, 1}};
+    double expected = 0;
+    for (size_t t = 0; t < std::size(base); ++t) {
+        const auto [m, j] = counts[t];
+        const double p =
+            Choose(5, m) * Choose(65, 5 - m) / Choose(70, 5) * (j == 1 ? 1.0 / 24 : 23.0 / 24);
+        expected += p * base[t] * 3;
+    }
+    const TicketsOdds odds = ComputeTicketsOdds(game, ParseTickets("1 2 3 4 5 | 1\n", game, "б"));
+    EXPECT_NEAR(odds.PerDraw, expected, 1e-9);
+    EXPECT_NE(std::find(odds.Lines.begin(), odds.Lines.end(),
+                        "Множитель каждой ставки (x2, x3, x4, x5, x10, в среднем x3.00) взят "
+                        "средним: ожидаемый выигрыш точен, а закон выигрыша одного тиража, полоса "
+                        "и p проверки по истории - приближённые."),
+              odds.Lines.end());
 }
 
 // The example profiles that stated a wrong price or a table other than the game's.
