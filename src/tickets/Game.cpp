@@ -316,6 +316,9 @@ std::string GameProfile::StatusLine() const {
                            ? "Таблица призов проверена у организатора на " + Provenance.Checked
                            : "Суммы ориентировочные: " + Provenance.Missing + " (проверено на " +
                                  Provenance.Checked + ")";
+    if (Provenance.AmountsOfDraw > 0)
+        text += "; суммы - объявленные организатором на тираж " +
+                std::to_string(Provenance.AmountsOfDraw) + ", в другом тираже они другие";
     if (!Provenance.ValidFrom.empty())
         text += "; таблица действует с " + Provenance.ValidFrom;
     if (!Provenance.ValidUntil.empty())
@@ -458,9 +461,10 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
                         "профиль формата 2 указывает происхождение таблицы: раздел [source] с "
                         "ключами status (\"verified\" или \"approximate\") и checked (дата "
                         "проверки).");
-        reader.OnlyKeys(*source,
-                        {"status", "checked", "url", "missing", "valid_from", "valid_until"},
-                        "source.");
+        reader.OnlyKeys(
+            *source,
+            {"status", "checked", "url", "missing", "valid_from", "valid_until", "amounts_of_draw"},
+            "source.");
         ProfileProvenance& provenance = game.Provenance;
         provenance.Stated = true;
         const toml::node* status = source->get("status");
@@ -486,6 +490,12 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
         if (!provenance.Verified && provenance.Missing.empty())
             reader.Fail(missing ? missing : node, "source.missing",
                         "у ориентировочной таблицы нужно сказать, чего не хватает до проверенной.");
+        if (const toml::node* draw = source->get("amounts_of_draw")) {
+            provenance.AmountsOfDraw = reader.Integer(*draw, "source.amounts_of_draw");
+            if (provenance.AmountsOfDraw < 1)
+                reader.Fail(draw, "source.amounts_of_draw",
+                            "нужен номер тиража, целое число от 1.");
+        }
         if (const toml::node* from = source->get("valid_from"))
             provenance.ValidFrom = reader.Date(*from, "source.valid_from");
         if (const toml::node* until = source->get("valid_until")) {

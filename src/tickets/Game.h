@@ -50,6 +50,9 @@ struct ProfileProvenance {
     std::string Missing;   // what keeps an approximate profile from being verified
     std::string ValidFrom; // the date from which the table holds; empty: not stated
     std::string ValidUntil;
+    // The draw whose announced amounts the profile carries (games whose operator sets the
+    // categories' shares per draw); 0: not one draw's.
+    std::int64_t AmountsOfDraw = 0;
 };
 
 // The largest amount of money a profile may give (a price or a prize), in whole units of its

@@ -193,6 +193,22 @@ free_ticket = true
     EXPECT_EQ(verified.StatusLine(),
               "Таблица призов проверена у организатора на 2025-04-08; таблица действует с "
               "2015-10-10 по 2030-01-01 (заменена); источник: https://example.org/rules.");
+    const GameProfile announced = Game(R"(format = 2
+price = 80
+main = [5, 36]
+[source]
+status = "approximate"
+checked = 2026-11-02
+missing = "доли категорий организатор назначает на каждый тираж"
+amounts_of_draw = 12345
+[[tier]]
+main = 5
+prize = 300000
+)");
+    EXPECT_EQ(announced.StatusLine(),
+              "Суммы ориентировочные: доли категорий организатор назначает на каждый тираж "
+              "(проверено на 2026-11-02); суммы - объявленные организатором на тираж 12345, в "
+              "другом тираже они другие.");
     // A format-1 profile says nothing of it, and its reports do not either.
     EXPECT_EQ(Game("price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\n").StatusLine(), "");
 }
