@@ -289,8 +289,6 @@ std::string FormatDecimal(double p, int digits) {
 TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
                           const DrawArchive& main, const DrawArchive* second, std::uint64_t seed,
                           const std::function<bool(int percent)>& progress) {
-    if (game.HasBonus())
-        throw CommandError(BonusHistoryMessage);
     if (main.K != game.K || main.N != game.N)
         throw CommandError(GameMismatchMessage(main.K, main.N, game.K, game.N));
     std::map<std::int32_t, int> secondRow;
@@ -302,6 +300,16 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
         for (int r = 1; r <= second->DrawCount; ++r)
             secondRow[second->Rows[static_cast<size_t>(r)].DrawNo] = r;
     }
+    // A bonus game's bonus numbers come as a draws file of their own, as a second pool's do.
+    if (game.HasBonus()) {
+        if (!second)
+            throw CommandError(BonusHistoryMessage);
+        if (second->K != game.Bonus || second->N != game.N)
+            throw CommandError(BonusMismatchMessage(second->K, second->N, game.Bonus, game.N));
+        for (int r = 1; r <= second->DrawCount; ++r)
+            secondRow[second->Rows[static_cast<size_t>(r)].DrawNo] = r;
+    }
+    const bool paired = game.HasSecond() || game.HasBonus();
 
     const std::vector<double> single = SingleBetLaw(game);
     const std::vector<double> values = TierValues(game, single);
@@ -318,10 +326,10 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     check.Won.assign(tickets.Written.size(), 0);
     check.Spent.assign(tickets.Written.size(), 0);
     // The tier of every pair of match counts, looked up rather than searched for each bet.
-    const size_t stride = static_cast<size_t>(game.K2) + 1;
+    const size_t stride = static_cast<size_t>(game.Extra()) + 1;
     std::vector<size_t> tierOf;
     for (int m = 0; m <= game.Pick; ++m)
-        for (int j = 0; j <= game.K2; ++j)
+        for (int j = 0; j <= game.Extra(); ++j)
             tierOf.push_back(static_cast<size_t>(game.TierOf(m, j)));
     const size_t bets = tickets.Bets.size();
     std::vector<std::uint8_t> mainMatches(bets);
@@ -336,18 +344,22 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
         for (int c = 1; c <= main.K; ++c)
             drawn.Add(row.Numbers[static_cast<size_t>(c)]);
         NumberBits drawn2;
-        if (game.HasSecond()) {
+        if (paired) {
             const auto found = secondRow.find(row.DrawNo);
             if (found == secondRow.end())
                 throw CommandError(SecondDrawMissingMessage(row.DrawNo));
             const tyr& row2 = second->Rows[static_cast<size_t>(found->second)];
-            for (int c = 1; c <= second->K; ++c)
-                drawn2.Add(row2.Numbers[static_cast<size_t>(c)]);
+            for (int c = 1; c <= second->K; ++c) {
+                const int number = row2.Numbers[static_cast<size_t>(c)];
+                if (game.HasBonus() && drawn.Contains(number))
+                    throw CommandError(BonusAmongMainMessage(row.DrawNo));
+                drawn2.Add(number);
+            }
         }
         MoneyUnits wonHere = 0;
         CountMatches(drawn, tickets.Bets.data(), bets, false, mainMatches.data());
-        if (game.HasSecond())
-            CountMatches(drawn2, tickets.Bets.data(), bets, true, secondMatches.data());
+        if (paired) // the bonus numbers are matched against the bets' main numbers
+            CountMatches(drawn2, tickets.Bets.data(), bets, game.HasSecond(), secondMatches.data());
         for (size_t b = 0; b < bets; ++b) {
             const size_t t = tierOf[mainMatches[b] * stride + secondMatches[b]];
             betTier[b] = t;
@@ -440,8 +452,9 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
             return;
         options.TicketsFile = *chosen;
     }
-    if (game.HasSecond() && options.SecondDrawsFile.empty()) {
-        const auto chosen = window.RunOpenDialog(SecondDrawsDialogTitle);
+    if ((game.HasSecond() || game.HasBonus()) && options.SecondDrawsFile.empty()) {
+        const auto chosen =
+            window.RunOpenDialog(game.HasBonus() ? BonusDrawsDialogTitle : SecondDrawsDialogTitle);
         if (!chosen)
             return;
         options.SecondDrawsFile = *chosen;
@@ -449,7 +462,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     RefuseReportOverInputs(TicketsReport, options);
     const TicketSet tickets = LoadSet(options, game);
     std::unique_ptr<DrawArchive> second;
-    if (game.HasSecond()) {
+    if (game.HasSecond() || game.HasBonus()) {
         second = std::make_unique<DrawArchive>();
         ReadDrawsFile(*second, options.SecondDrawsFile);
     }
@@ -463,7 +476,8 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
               Dec(archive.Rows[static_cast<size_t>(archive.DrawCount)].DrawNo) + " (" +
               Dec(archive.DrawCount) + ")";
     if (second)
-        report += ", второе поле - из файла " + ReportName(options.SecondDrawsFile);
+        report += (game.HasBonus() ? ", бонусные числа - из файла " : ", второе поле - из файла ") +
+                  ReportName(options.SecondDrawsFile);
     report += "\r\n" + SetLine(tickets) + "\r\n\r\n";
     for (size_t w = 0; w < tickets.Written.size(); ++w) {
         const WrittenTicket& ticket = tickets.Written[w];

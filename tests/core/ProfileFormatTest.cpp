@@ -2,6 +2,7 @@
 
 #include "base/CommandError.h"
 #include "tickets/Game.h"
+#include "tickets/Messages.h"
 #include "tickets/Odds.h"
 #include "tickets/Tickets.h"
 #include "tickets/TicketsCommands.h"
@@ -162,6 +163,40 @@ TEST(ProfileFormatTest, BonusFromTheSameDrumMatchesEveryDrawScoredByHand) {
         EXPECT_LE(std::abs(simulated.Best[t] - best[t] / total), 5 * simulated.BestError[t] + 1e-9)
             << "tier " << t;
 }
+// A bonus game's history holds the bonus numbers as a draws file of their own, paired by draw
+// number as a second pool's is.
+TEST(ProfileFormatTest, HistoryOfABonusGameTakesItsBonusNumbersFromTheirOwnFile) {
+    const GameProfile game = Game(BonusGame);
+    const TicketSet set = ParseTickets("1 2 3 4\n1 2 5 6\n9 10 11 12\n", game, "билеты.txt");
+    const std::vector<std::vector<int>> mains = {{1, 2, 3, 9}, {5, 6, 7, 8}, {1, 2, 10, 11}};
+    const std::vector<std::vector<int>> bonuses = {{4, 12}, {1, 2}, {5, 6}};
+    const DrawArchive draws = test::MakeArchive(4, 12, 1, mains);
+    const DrawArchive bonus = test::MakeArchive(2, 12, 1, bonuses);
+    const TicketsCheck check = CheckTickets(game, set, draws, &bonus);
+    const std::vector<std::vector<int>> bets = {{1, 2, 3, 4}, {1, 2, 5, 6}, {9, 10, 11, 12}};
+    for (size_t b = 0; b < bets.size(); ++b) {
+        std::vector<int> wins(BonusTiers.size() + 1, 0);
+        double won = 0;
+        for (size_t d = 0; d < mains.size(); ++d) {
+            const size_t t =
+                TierOf(BonusTiers, Common(bets[b], mains[d]), Common(bets[b], bonuses[d]));
+            ++wins[t];
+            won += t < BonusTiers.size() ? BonusTiers[t].pays : 0;
+        }
+        for (size_t t = 0; t < BonusTiers.size(); ++t)
+            EXPECT_EQ(check.Wins[b][t], wins[t]) << "bet " << b << " tier " << t;
+        EXPECT_EQ(static_cast<double>(check.Won[b]), won * 100) << "bet " << b;
+    }
+    EXPECT_THROW(CheckTickets(game, set, draws, nullptr), CommandError);
+    const DrawArchive wrong = test::MakeArchive(2, 12, 1, {{4, 12}, {5, 1}, {5, 6}});
+    try {
+        CheckTickets(game, set, draws, &wrong);
+        ADD_FAILURE() << "accepted";
+    } catch (const CommandError& error) {
+        EXPECT_STREQ(error.what(), BonusAmongMainMessage(2).c_str());
+    }
+}
+
 TEST(ProfileFormatTest, ReportsNameTheStatusAndDatesAndRefundsAreWorthThePrice) {
     const GameProfile game = Game(BonusGame);
     EXPECT_EQ(game.StatusLine(),
