@@ -1,5 +1,6 @@
 // The exhaustive proof of a wheel: 300 tickets on a 20-number pool, every set of the condition
 // visited.
+#include "wheel/Designs.h"
 #include "wheel/Search.h"
 #include "wheel/Wheel.h"
 
@@ -42,5 +43,29 @@ void BM_ProveWheel300On20(benchmark::State& state) {
     state.counters["sets"] = static_cast<double>(Binomial(p.V, p.M));
 }
 BENCHMARK(BM_ProveWheel300On20)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// Large pools: a constructed wheel proven over every set, sharing the sets among threads where
+// the proof is long (and building it, which is part of what a player waits for).
+void BM_ConstructAndProveLargePool(benchmark::State& state) {
+    const CoverProblem p{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                         static_cast<int>(state.range(2)), static_cast<int>(state.range(3))};
+    size_t tickets = 0;
+    for (auto _ : state) {
+        const Construction built = ConstructWheel(p);
+        const bool holds = ProveCover(p, built.Tickets);
+        if (!holds)
+            state.SkipWithError("the wheel does not hold");
+        tickets = built.Tickets.size();
+        benchmark::DoNotOptimize(holds);
+    }
+    state.counters["sets"] = static_cast<double>(Binomial(p.V, p.M));
+    state.counters["tickets"] = static_cast<double>(tickets);
+}
+BENCHMARK(BM_ConstructAndProveLargePool)
+    ->Args({64, 20, 3, 5})
+    ->Args({40, 8, 3, 4})
+    ->Args({45, 6, 3, 4})
+    ->Args({30, 6, 3, 3})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

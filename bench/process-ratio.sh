@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The whole «Комбинация» process against starting /bin/true: both are spawned in turn, round
-# after round, so that a busy machine slows them alike; prints the medians and their ratio, then
-# the peak memory of one run.
+# The whole «Комбинация» process, and tarvelo-cli's start-up alone (--version), against starting
+# /bin/true: all are spawned in turn, round after round, so that a busy machine slows them
+# alike; prints the medians and their ratios, then the peak memory of one run. Any further
+# tarvelo-cli given (another build, the one before a change) runs «Комбинация» in the same rounds.
 #
-#   bench/process-ratio.sh [ROUNDS] [DRAWS_FILE] [BUILD_DIR]
+#   bench/process-ratio.sh [ROUNDS] [DRAWS_FILE] [BUILD_DIR] [OTHER_CLI...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-300}
 draws=${2:-tests/data/lotto-20-80.txt}
 build=${3:-build/release}
+others=("${@:4}")
 cmake --build "$build" --target tarvelo-cli tarvelo_spawn_bench >/dev/null
 
 # The reports are written beside the draws file: a copy in a scratch folder.
@@ -17,7 +19,11 @@ trap 'rm -rf "$work"' EXIT
 cp "$draws" "$work/draws.txt"
 cli=$(realpath "$build/tarvelo-cli")
 
-"$build/bench/tarvelo_spawn_bench" "$rounds" /bin/true -- "$cli" "$work/draws.txt" combination
+commands=(/bin/true -- "$cli" --version -- "$cli" "$work/draws.txt" combination)
+for other in "${others[@]}"; do
+    commands+=(-- "$(realpath "$other")" "$work/draws.txt" combination)
+done
+"$build/bench/tarvelo_spawn_bench" "$rounds" "${commands[@]}"
 if [ -x /usr/bin/time ]; then
     /usr/bin/time -f "peak memory of one run: %M KB" "$cli" "$work/draws.txt" combination >/dev/null
 fi

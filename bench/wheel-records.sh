@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs every row of the records table through the whole `tarvelo-cli wheel` process and prints
-# the wheel's size beside the best known size and the lower bound, with the wall time.
+# the wheel's size beside the best known size and the lower bound, their ratio and the wall time
+# (search, construction and the exhaustive proof together). The rows of 21-30 numbers:
+#   ROWS='^2[1-9] |^30 ' bench/wheel-records.sh build/release/tarvelo-cli 10 10
 #   bench/wheel-records.sh [TARVELO_CLI] [SECONDS_UP_TO_15] [SECONDS_16_AND_UP] [TABLE]
 # Pools of up to 15 numbers get 10 s, larger ones 60 s, unless told otherwise.
 # From the environment: ROWS, a pattern (grep -E) the row's "v k t m" must match, e.g.
@@ -17,7 +19,7 @@ threads=${THREADS:-}
 seed=${SEED:-1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf 'v\tk\tt\tm\tsize\tbest\tbound\tseconds\tstatus\n'
+printf 'v\tk\tt\tm\tsize\tbest\tratio\tbound\tseconds\tstatus\n'
 grep -v '^#' "$table" | tail -n +2 | while IFS="$(printf '\t')" read -r v k t m best _; do
     if [ -n "$rows" ] && ! echo "$v $k $t $m" | grep -Eq -- "$rows"; then
         continue
@@ -31,6 +33,8 @@ grep -v '^#' "$table" | tail -n +2 | while IFS="$(printf '\t')" read -r v k t m 
     end=$(date +%s.%N)
     size=$(sed -n 's/^Билетов: \([0-9]*\)\./\1/p' "$work/report.txt")
     bound=$(sed -n 's/^Нижняя граница: \([0-9]*\) .*/\1/p' "$work/report.txt")
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%.1f\t%s\n' "$v" "$k" "$t" "$m" "${size:--}" "$best" \
-        "$bound" "$(echo "$end - $start" | bc)" "$status"
+    ratio=-
+    if [ -n "$size" ]; then ratio=$(echo "scale=3; $size / $best" | bc); fi
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%.1f\t%s\n' "$v" "$k" "$t" "$m" "${size:--}" "$best" \
+        "$ratio" "$bound" "$(echo "$end - $start" | bc)" "$status"
 done

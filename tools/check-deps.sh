@@ -18,10 +18,14 @@ while read -r dir; do
     search+=("$dir")
 done < <(${CXX:-g++} -x c++ -std=c++20 -E -v /dev/null -o /dev/null 2>&1 |
     sed -n '/^#include <...> search starts here:/,/^End of search list./p' | sed '1d;$d;s/^ *//')
-# Qt's headers are included by class name from the module folders that CMake adds.
+# Qt's headers are included by class name from the module folders that CMake adds, and Eigen's
+# from its own folder under /usr/include (asked apart: one missing module empties the answer).
 while read -r flag; do
     search+=("${flag#-I}")
-done < <(pkg-config --cflags-only-I Qt6Widgets Qt6Svg Qt6Test 2>/dev/null | tr ' ' '\n' | grep '^-I')
+done < <({
+    pkg-config --cflags-only-I Qt6Widgets Qt6Svg Qt6Test 2>/dev/null || true
+    pkg-config --cflags-only-I eigen3 2>/dev/null || true
+} | tr ' ' '\n' | grep '^-I')
 
 # FILE<TAB>HEADER<TAB>QUOTED for every include of the code.
 includes=$(grep -rEo '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][^>"]+[>"]' \

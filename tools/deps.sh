@@ -3,7 +3,8 @@
 # and file build the Debian package (dpkg-shlibdeps, and CPack's look at what each file is).
 TARVELO_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev googletest
     libgtest-dev libbenchmark-dev fonts-liberation libboost-math-dev qt6-svg-dev
-    qt6-translations-l10n dpkg-dev file libcsv-dev libtomlplusplus-dev)
+    qt6-translations-l10n dpkg-dev file libcsv-dev libtomlplusplus-dev libeigen3-dev
+    libsqlite3-dev)
 # The fuzz presets' compiler, libFuzzer and the sanitizers' runtimes (which clang-14 only
 # recommends).
 TARVELO_FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)

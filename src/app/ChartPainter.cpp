@@ -199,34 +199,27 @@ QPointF ChartLayout::ToPixel(double x, double y) const {
             plot_.bottom() - (y - yAxis.Min) / ySpan * plot_.height()};
 }
 
-void PaintChart(QPainter& painter, const ChartData& chart, QSizeF size) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(QRectF(QPointF(0, 0), size), chart_colours::Background);
+namespace {
 
-    if (!chart.Placeholder.empty()) {
-        const double f =
-            std::clamp(std::round(std::min(size.width() / 40, size.height() / 28)), 12.0, 22.0);
-        painter.setFont(ArialFont(static_cast<int>(f)));
-        painter.setPen(chart_colours::Placeholder);
-        painter.drawText(QRectF(QPointF(0, 0), size).adjusted(2 * f, 2 * f, -2 * f, -2 * f),
-                         Qt::AlignCenter | Qt::TextWordWrap, Text(chart.Placeholder));
-        painter.restore();
-        return;
-    }
+void PaintPlaceholder(QPainter& painter, const ChartData& chart, QSizeF size) {
+    const double f =
+        std::clamp(std::round(std::min(size.width() / 40, size.height() / 28)), 12.0, 22.0);
+    painter.setFont(ArialFont(static_cast<int>(f)));
+    painter.setPen(chart_colours::Placeholder);
+    painter.drawText(QRectF(QPointF(0, 0), size).adjusted(2 * f, 2 * f, -2 * f, -2 * f),
+                     Qt::AlignCenter | Qt::TextWordWrap, Text(chart.Placeholder));
+}
 
-    const ChartLayout layout(chart, size);
+void PaintGrid(QPainter& painter, const ChartLayout& layout) {
     const QRectF plot = layout.Plot();
-    const double f = layout.fontPixels;
-    const double xUnit = layout.ToPixel(1, 0).x() - layout.ToPixel(0, 0).x();
-
     painter.setPen(QPen(chart_colours::Grid, 1));
     for (const double tick : layout.yTicks) {
         const double y = layout.ToPixel(0, tick).y();
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     }
+}
 
-    painter.setClipRect(plot);
+void PaintBands(QPainter& painter, const ChartData& chart, const ChartLayout& layout) {
     for (const ChartBand& band : chart.Bands) {
         QPolygonF upper, lower;
         const bool steps = band.Steps || band.X.size() == 1;
@@ -246,7 +239,11 @@ void PaintChart(QPainter& painter, const ChartData& chart, QSizeF size) {
         painter.setBrush(band.Wide ? chart_colours::WideBand : chart_colours::Band);
         painter.drawPolygon(upper + lower);
     }
+}
 
+void PaintBars(QPainter& painter, const ChartData& chart, const ChartLayout& layout) {
+    const double f = layout.fontPixels;
+    const double xUnit = layout.ToPixel(1, 0).x() - layout.ToPixel(0, 0).x();
     const double barWidth = std::max(1.0, chart.Bars.Width * xUnit);
     for (const ChartBar& bar : chart.Bars.Items) {
         QPointF top = layout.ToPixel(bar.X, bar.Y);
@@ -258,7 +255,10 @@ void PaintChart(QPainter& painter, const ChartData& chart, QSizeF size) {
                                 QPointF(top.x() + barWidth / 2, base.y())),
                          bar.Marked ? chart_colours::MarkedBar : chart_colours::Bar);
     }
+}
 
+void PaintLines(QPainter& painter, const ChartData& chart, const ChartLayout& layout) {
+    const double f = layout.fontPixels;
     painter.setBrush(Qt::NoBrush);
     for (const ChartLine& line : chart.Lines) {
         painter.setPen(LinePen(line.Role, chart_colours::Measured, f));
@@ -270,9 +270,11 @@ void PaintChart(QPainter& painter, const ChartData& chart, QSizeF size) {
         else
             painter.drawPolyline(points);
     }
+}
 
-    painter.setClipping(false);
-    // A mark at the edge of the plot shows whole.
+void PaintMarks(QPainter& painter, const ChartData& chart, const ChartLayout& layout) {
+    const QRectF plot = layout.Plot();
+    const double f = layout.fontPixels;
     for (const ChartMark& mark : chart.Marks) {
         painter.setPen(LinePen(mark.Role, chart_colours::Mark, f));
         if (mark.Vertical) {
@@ -284,8 +286,12 @@ void PaintChart(QPainter& painter, const ChartData& chart, QSizeF size) {
             painter.setBrush(Qt::NoBrush);
         }
     }
+}
 
-    // Axes, ticks and their labels.
+// The axes, their ticks, the ticks' labels and the axes' titles.
+void PaintAxes(QPainter& painter, const ChartData& chart, const ChartLayout& layout) {
+    const QRectF plot = layout.Plot();
+    const double f = layout.fontPixels;
     painter.setFont(layout.TextFont());
     painter.setPen(QPen(chart_colours::Text, 1));
     painter.drawLine(plot.bottomLeft(), plot.topLeft());
@@ -314,51 +320,85 @@ void PaintChart(QPainter& painter, const ChartData& chart, QSizeF size) {
                             layout.yAxisTitle.height(), layout.yAxisTitle.width()),
                      Qt::AlignCenter, Text(chart.YAxis.Title));
     painter.restore();
+}
 
+// The title above and the note below, in the pen the axes left.
+void PaintTexts(QPainter& painter, const ChartData& chart, const ChartLayout& layout) {
     painter.setFont(layout.TitleFont());
     painter.drawText(layout.title, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                      Text(chart.Title));
     painter.setFont(layout.TextFont());
     painter.drawText(layout.note, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                      Text(chart.Note));
+}
 
+void PaintLegendSwatch(QPainter& painter, const LegendEntry& entry, const QRectF& swatch,
+                       double f) {
+    const QPointF centre = swatch.center();
+    switch (entry.symbol) {
+    case LegendEntry::Box:
+        painter.fillRect(QRectF(centre.x() - 0.5 * f, centre.y() - 0.45 * f, f, 0.9 * f),
+                         entry.colour);
+        break;
+    case LegendEntry::Line: {
+        QPen pen = LinePen(entry.dashed ? LineRole::Expected : LineRole::Measured, entry.colour, f);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(swatch.left(), centre.y()), QPointF(swatch.right(), centre.y()));
+        break;
+    }
+    case LegendEntry::Dot:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(entry.colour);
+        painter.drawEllipse(centre, 0.4 * f, 0.4 * f);
+        painter.setBrush(Qt::NoBrush);
+        break;
+    case LegendEntry::Vertical:
+        painter.setPen(
+            LinePen(entry.dashed ? LineRole::Expected : LineRole::Measured, entry.colour, f));
+        painter.drawLine(QPointF(centre.x(), swatch.top() + 0.1 * f),
+                         QPointF(centre.x(), swatch.bottom() - 0.1 * f));
+        break;
+    }
+}
+
+void PaintLegend(QPainter& painter, const ChartData& chart, const ChartLayout& layout) {
+    const double f = layout.fontPixels;
     const LegendMetrics legend(f);
     const QPointF origin = layout.legend.topLeft();
-    FlowLegend(
-        LegendOf(chart), layout.TextFont(), f, layout.legend.width(),
-        [&](const LegendEntry& entry, double x, double y) {
-            const QRectF swatch(origin.x() + x, origin.y() + y, legend.swatch, legend.row);
-            const QPointF centre = swatch.center();
-            switch (entry.symbol) {
-            case LegendEntry::Box:
-                painter.fillRect(QRectF(centre.x() - 0.5 * f, centre.y() - 0.45 * f, f, 0.9 * f),
-                                 entry.colour);
-                break;
-            case LegendEntry::Line: {
-                QPen pen = LinePen(entry.dashed ? LineRole::Expected : LineRole::Measured,
-                                   entry.colour, f);
-                painter.setPen(pen);
-                painter.drawLine(QPointF(swatch.left(), centre.y()),
-                                 QPointF(swatch.right(), centre.y()));
-                break;
-            }
-            case LegendEntry::Dot:
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(entry.colour);
-                painter.drawEllipse(centre, 0.4 * f, 0.4 * f);
-                painter.setBrush(Qt::NoBrush);
-                break;
-            case LegendEntry::Vertical:
-                painter.setPen(LinePen(entry.dashed ? LineRole::Expected : LineRole::Measured,
-                                       entry.colour, f));
-                painter.drawLine(QPointF(centre.x(), swatch.top() + 0.1 * f),
-                                 QPointF(centre.x(), swatch.bottom() - 0.1 * f));
-                break;
-            }
-            painter.setPen(chart_colours::Text);
-            painter.drawText(QRectF(swatch.right() + legend.gap, swatch.top(), 100 * f, legend.row),
-                             Qt::AlignLeft | Qt::AlignVCenter, entry.text);
-        });
+    FlowLegend(LegendOf(chart), layout.TextFont(), f, layout.legend.width(),
+               [&](const LegendEntry& entry, double x, double y) {
+                   const QRectF swatch(origin.x() + x, origin.y() + y, legend.swatch, legend.row);
+                   PaintLegendSwatch(painter, entry, swatch, f);
+                   painter.setPen(chart_colours::Text);
+                   painter.drawText(
+                       QRectF(swatch.right() + legend.gap, swatch.top(), 100 * f, legend.row),
+                       Qt::AlignLeft | Qt::AlignVCenter, entry.text);
+               });
+}
+
+} // namespace
+
+void PaintChart(QPainter& painter, const ChartData& chart, QSizeF size) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRectF(QPointF(0, 0), size), chart_colours::Background);
+    if (!chart.Placeholder.empty()) {
+        PaintPlaceholder(painter, chart, size);
+        painter.restore();
+        return;
+    }
+    const ChartLayout layout(chart, size);
+    PaintGrid(painter, layout);
+    // Bands, bars and lines stay inside the plot; a mark at its edge shows whole.
+    painter.setClipRect(layout.Plot());
+    PaintBands(painter, chart, layout);
+    PaintBars(painter, chart, layout);
+    PaintLines(painter, chart, layout);
+    painter.setClipping(false);
+    PaintMarks(painter, chart, layout);
+    PaintAxes(painter, chart, layout);
+    PaintTexts(painter, chart, layout);
+    PaintLegend(painter, chart, layout);
     painter.restore();
 }
 

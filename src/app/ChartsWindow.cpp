@@ -2,6 +2,7 @@
 
 #include "app/CheckMenu.h"
 #include "app/Fonts.h"
+#include "app/Placement.h"
 #include "app/Unit1_copy.h"
 
 #include <QApplication>
@@ -130,9 +131,9 @@ ChartsWindow::ChartsWindow(TForm1& form1) : form1_(form1) {
     connect(Chooser, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (filling_ || index < 0)
             return;
-        const int kind = Chooser->itemData(index).toInt();
-        Store().setValue(QStringLiteral("Charts/Chart"), kind);
-        Show(static_cast<ChartKind>(kind));
+        const auto kind = static_cast<ChartKind>(Chooser->itemData(index).toInt());
+        Store().setValue(QStringLiteral("Charts/Chart"), QString::fromUtf8(ChartKey(kind)));
+        Show(kind);
     });
     connect(SaveButton, &QPushButton::clicked, this, &ChartsWindow::SaveClick);
     connect(CopyButton, &QPushButton::clicked, this, &ChartsWindow::CopyToClipboard);
@@ -165,10 +166,15 @@ void ChartsWindow::ShowWindow() {
 }
 
 void ChartsWindow::Place() {
-    const QByteArray saved = Store().value(QStringLiteral("Charts/Geometry")).toByteArray();
-    if (!saved.isEmpty() && restoreGeometry(saved))
-        return;
     const QScreen* screen = form1_.screen();
+    const QByteArray saved = Store().value(QStringLiteral("Charts/Geometry")).toByteArray();
+    if (!saved.isEmpty() && restoreGeometry(saved)) {
+        // Kept on another or a larger screen, it may lie partly off this one.
+        if (screen)
+            KeepOnScreen(*this, *screen, FrameMargins(*this, form1_),
+                         {MinimumWidth, MinimumHeight});
+        return;
+    }
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();
@@ -242,9 +248,11 @@ void ChartsWindow::Follow() {
     // Nothing run since the file was opened: the chart the user chose last, where it is offered.
     ChartKind kind = FittingChart(state);
     if (state.LastCommand.Kind == AnalysisKind::None) {
-        const QVariant chosen = Store().value(QStringLiteral("Charts/Chart"));
-        if (chosen.isValid() && Chooser->findData(chosen.toInt()) >= 0)
-            kind = static_cast<ChartKind>(chosen.toInt());
+        // Stored by its key; the settings of earlier versions hold the ChartKind's value.
+        const std::optional<ChartKind> chosen =
+            StoredChart(Store().value(QStringLiteral("Charts/Chart")).toString().toStdString());
+        if (chosen && Chooser->findData(static_cast<int>(*chosen)) >= 0)
+            kind = *chosen;
     }
     Show(kind);
 }

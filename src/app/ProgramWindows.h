@@ -3,7 +3,7 @@
 // The program's windows, created in the one order the program and the GUI tests both use: the
 // main window first (it reads op.set from the start directory), then the secondary windows,
 // hidden, the charts window, which follows the main window's StateChanged, and the tickets
-// editor.
+// editor, then the workspace that holds them.
 
 #include "app/About.h"
 #include "app/ChartsWindow.h"
@@ -11,6 +11,7 @@
 #include "app/Options.h"
 #include "app/TicketsEditor.h"
 #include "app/Unit1_copy.h"
+#include "app/Workspace.h"
 
 namespace tarvelo {
 
@@ -25,6 +26,7 @@ class ProgramWindows {
     TForm2 Form2;
     ChartsWindow Charts;
     TicketsEditor Tickets;
+    Workspace Desk;
 };
 
 } // namespace tarvelo

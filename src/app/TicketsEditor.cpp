@@ -6,6 +6,7 @@
 #include "tickets/Messages.h"
 #include "tickets/TicketsCommands.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -16,6 +17,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -128,8 +131,6 @@ TicketsEditor::TicketsEditor(TForm1& form1) : form1_(form1) {
     Text = new TicketsText(this);
     Text->setObjectName(QStringLiteral("Text"));
     Text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    Text->setPlaceholderText(QStringLiteral("Один билет в строке: 3 11 25 30 36, второе поле "
-                                            "после «|» или «+»; «#» - комментарий."));
     Count = new QLabel(this);
     Count->setObjectName(QStringLiteral("Count"));
     Message = new QLabel(this);
@@ -145,11 +146,16 @@ TicketsEditor::TicketsEditor(TForm1& form1) : form1_(form1) {
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
     SaveAsButton = new QPushButton(QStringLiteral("Сохранить как…"), this);
     SaveAsButton->setObjectName(QStringLiteral("SaveAsButton"));
+    SaveButton->setToolTip(QStringLiteral("Ctrl+S"));
+    SaveAsButton->setToolTip(QStringLiteral("Ctrl+Shift+S"));
+    ClearButton = new QPushButton(QStringLiteral("Очистить"), this);
+    ClearButton->setObjectName(QStringLiteral("ClearButton"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(OpenButton);
     buttons->addWidget(SaveButton);
     buttons->addWidget(SaveAsButton);
+    buttons->addWidget(ClearButton);
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Game);
@@ -164,6 +170,16 @@ TicketsEditor::TicketsEditor(TForm1& form1) : form1_(form1) {
     connect(OpenButton, &QPushButton::clicked, this, &TicketsEditor::OpenClick);
     connect(SaveButton, &QPushButton::clicked, this, &TicketsEditor::SaveClick);
     connect(SaveAsButton, &QPushButton::clicked, this, &TicketsEditor::SaveAsClick);
+    connect(ClearButton, &QPushButton::clicked, this, &TicketsEditor::ClearClick);
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    save->setContext(Qt::WindowShortcut);
+    connect(save, &QShortcut::activated, this, &TicketsEditor::SaveClick);
+    auto* saveAs = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
+    saveAs->setContext(Qt::WindowShortcut);
+    connect(saveAs, &QShortcut::activated, this, &TicketsEditor::SaveAsClick);
+    connect(Text->document(), &QTextDocument::modificationChanged, this, [this] { ShowTitle(); });
+    // What the player types is what the tickets commands take from now on.
+    connect(Text, &QPlainTextEdit::textChanged, this, [this] { form1_.UseEditorTickets(); });
     connect(&form1_, &TForm1::TicketsGameChosen, this, &TicketsEditor::ReloadGame);
 
     // The editor's item goes in before "Проверить билеты…", whatever else the menu holds.
@@ -174,12 +190,15 @@ TicketsEditor::TicketsEditor(TForm1& form1) : form1_(form1) {
     menu->insertAction(form1_.Menus().CheckTickets, open);
 
     form1_.TicketsSource = [this](TicketsOptions& options) { FillOptions(options); };
+    form1_.TicketsRefused = [this] { ShowFaultyLine(); };
+    form1_.MayQuit.push_back([this] { return MaySetAside(); });
     ReloadGame();
     ShowTitle();
 }
 
 TicketsEditor::~TicketsEditor() {
     form1_.TicketsSource = nullptr;
+    form1_.TicketsRefused = nullptr;
 }
 
 void TicketsEditor::ShowWindow() {
@@ -194,6 +213,12 @@ void TicketsEditor::ShowWindow() {
     Text->setFocus();
 }
 
+void TicketsEditor::PlaceAt(QPoint where, int width) {
+    resize(width, height());
+    move(where);
+    placed_ = true;
+}
+
 bool TicketsEditor::event(QEvent* event) {
     // The game may have been chosen again, or its file edited, while the window was behind.
     if (event->type() == QEvent::WindowActivate)
@@ -204,7 +229,14 @@ bool TicketsEditor::event(QEvent* event) {
 void TicketsEditor::ReloadGame() {
     TicketsOptions options;
     options.GameFile = form1_.TicketsChoice().GameFile;
+    const QString before = gameFile_;
     gameFile_ = FromUtf8(options.GameFile);
+    // Tickets of another game: saving them must not replace the old game's file unasked.
+    if (!before.isEmpty() && before != gameFile_ && !file_.isEmpty()) {
+        file_.clear();
+        Text->document()->setModified(!Text->toPlainText().isEmpty());
+        ShowTitle();
+    }
     game_.reset();
     if (options.GameFile.empty()) {
         Game->setText(
@@ -221,7 +253,30 @@ void TicketsEditor::ReloadGame() {
                                   QStringLiteral(")")
                             : FromUtf8(error));
     }
+    ShowPlaceholder();
     Recheck();
+}
+
+void TicketsEditor::ShowPlaceholder() {
+    // An example ticket of the game itself, numbers spread over its field.
+    QString example = QStringLiteral("3 11 25 30 36");
+    if (game_ && game_->Pick > 0 && game_->N >= game_->Pick) {
+        QStringList numbers;
+        for (int i = 0; i < game_->Pick; ++i)
+            numbers << QString::number(1 + i * game_->N / game_->Pick);
+        example = numbers.join(QLatin1Char(' '));
+        if (game_->HasSecond()) {
+            QStringList second;
+            for (int i = 1; i <= game_->K2; ++i)
+                second << QString::number(i);
+            example += QStringLiteral(" | ") + second.join(QLatin1Char(' '));
+        }
+    }
+    Text->setPlaceholderText(QStringLiteral("Один билет в строке, например: ") + example +
+                             (game_ && !game_->HasSecond()
+                                  ? QString()
+                                  : QStringLiteral("; второе поле после «|» или «+»")) +
+                             QStringLiteral("; «#» - комментарий."));
 }
 
 void TicketsEditor::Recheck() {
@@ -236,10 +291,15 @@ void TicketsEditor::Recheck() {
     Count->setText(game_ ? FromUtf8(TicketsTallyText(tally.Tickets, tally.Bets, tally.Refused))
                          : QString());
     const bool used = !Text->toPlainText().trimmed().isEmpty();
-    Use->setText(used
-                     ? QStringLiteral("«Проверить билеты…» и «Шансы билетов…» берут билеты отсюда.")
-                     : QStringLiteral("Пока здесь пусто, «Проверить билеты…» и «Шансы "
-                                      "билетов…» спрашивают файл билетов."));
+    if (!form1_.TicketsFileInUse().isEmpty())
+        Use->setText(QStringLiteral("Команды сейчас берут билеты из файла %1; правка здесь вернёт "
+                                    "их к этим билетам.")
+                         .arg(QFileInfo(form1_.TicketsFileInUse()).fileName()));
+    else
+        Use->setText(
+            used ? QStringLiteral("«Проверить билеты…» и «Шансы билетов…» берут билеты отсюда.")
+                 : QStringLiteral("Пока здесь пусто, «Проверить билеты…» и «Шансы "
+                                  "билетов…» спрашивают файл билетов."));
     ShowLineMessage();
 }
 
@@ -257,15 +317,76 @@ void TicketsEditor::FillOptions(TicketsOptions& options) const {
     if (text.trimmed().isEmpty())
         return;
     options.TypedTickets = text.toStdString();
+    options.TicketsOrigin = file_.isEmpty() ? std::string() : file_.toStdString();
     options.TypedTicketsName =
         (file_.isEmpty() ? std::string() : QFileInfo(file_).fileName().toStdString() + " ") +
         TypedTicketsLabel;
 }
 
 void TicketsEditor::ShowTitle() {
-    setWindowTitle(file_.isEmpty()
-                       ? QStringLiteral("Редактор билетов")
-                       : QStringLiteral("Редактор билетов - ") + QFileInfo(file_).fileName());
+    setWindowTitle((file_.isEmpty()
+                        ? QStringLiteral("Редактор билетов")
+                        : QStringLiteral("Редактор билетов - ") + QFileInfo(file_).fileName()) +
+                   QStringLiteral("[*]"));
+    setWindowModified(Changed());
+}
+
+bool TicketsEditor::Changed() const {
+    return Text->document()->isModified() && !Text->toPlainText().trimmed().isEmpty();
+}
+
+bool TicketsEditor::MaySetAside() {
+    if (!Changed())
+        return true;
+    const QString name =
+        file_.isEmpty() ? QStringLiteral("Билеты без имени") : QFileInfo(file_).fileName();
+    switch (form1_.Ask(
+        name + QStringLiteral(" изменены и не сохранены. Сохранить их?"),
+        {QStringLiteral("Сохранить"), QStringLiteral("Не сохранять"), QStringLiteral("Отмена")})) {
+    case 0:
+        return SaveClick();
+    case 1:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TicketsEditor::ClearClick() {
+    if (!MaySetAside())
+        return;
+    file_.clear();
+    Text->clear();
+    Text->document()->setModified(false);
+    ShowTitle();
+}
+
+void TicketsEditor::closeEvent(QCloseEvent* event) {
+    // Closing the document: tickets not saved are given up, or the window stays.
+    if (!MaySetAside()) {
+        event->ignore();
+        return;
+    }
+    if (Changed()) {
+        Text->clear();
+        Text->document()->setModified(false);
+        ShowTitle();
+    }
+    QWidget::closeEvent(event);
+}
+
+void TicketsEditor::ShowFaultyLine() {
+    const auto refused =
+        std::find_if(lines_.begin(), lines_.end(), [](const TicketLineCheck& line) {
+            return line.Kind == TicketLineCheck::Verdict::Refused;
+        });
+    if (refused == lines_.end())
+        return;
+    const int block = static_cast<int>(refused - lines_.begin());
+    ShowWindow();
+    QTextCursor cursor(Text->document()->findBlockByNumber(block));
+    Text->setTextCursor(cursor);
+    Text->centerCursor();
 }
 
 bool TicketsEditor::OpenFile(const QString& path) {
@@ -276,8 +397,11 @@ bool TicketsEditor::OpenFile(const QString& path) {
     QStringList lines;
     for (const std::string& line : SplitLines(text, LineRule::Memo))
         lines << FromUtf8(line);
+    if (!MaySetAside())
+        return false;
     file_ = path;
     Text->setPlainText(lines.join(QLatin1Char('\n')));
+    Text->document()->setModified(false);
     ShowTitle();
     return true;
 }
@@ -298,28 +422,41 @@ void TicketsEditor::OpenClick() {
         OpenFile(FromUtf8(*chosen));
 }
 
-void TicketsEditor::SaveClick() {
+bool TicketsEditor::SaveClick() {
     if (file_.isEmpty())
-        SaveAsClick();
-    else
-        SaveFile(file_);
+        return SaveAsClick();
+    return SaveFile(file_);
 }
 
-void TicketsEditor::SaveAsClick() {
-    const QString suggested =
-        file_.isEmpty() ? QDir::current().filePath(QStringLiteral("билеты.txt")) : file_;
+bool TicketsEditor::SaveAsClick() {
+    // Beside the tickets chosen last, wherever they were opened or saved.
+    QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
+    const QString kindKey = QStringLiteral("Files/") + QString::fromUtf8(TicketsDialogTitle);
+    const QString last = store.value(kindKey).toString();
+    const QString suggested = !file_.isEmpty() ? file_
+                              : last.isEmpty()
+                                  ? QDir::current().filePath(QStringLiteral("билеты.txt"))
+                                  : QFileInfo(last).dir().filePath(QStringLiteral("билеты.txt"));
     std::optional<QString> path;
     if (SaveDialog) {
         path = SaveDialog(suggested);
     } else {
+        // The replacement is asked below, as with the tests' dialog.
         const QString chosen =
             QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить билеты"), suggested,
-                                         QStringLiteral("Файлы билетов (*.txt);;Все файлы (*)"));
+                                         QStringLiteral("Файлы билетов (*.txt);;Все файлы (*)"),
+                                         nullptr, QFileDialog::DontConfirmOverwrite);
         if (!chosen.isEmpty())
             path = chosen;
     }
-    if (path)
-        SaveFile(*path);
+    if (!path)
+        return false;
+    if (QFileInfo(*path) != QFileInfo(file_) && !form1_.MayReplace(*path))
+        return false;
+    if (!SaveFile(*path))
+        return false;
+    store.setValue(kindKey, QFileInfo(*path).absoluteFilePath());
+    return true;
 }
 
 } // namespace tarvelo

@@ -57,6 +57,8 @@ class TicketsEditor : public QWidget {
     ~TicketsEditor() override;
 
     void ShowWindow();
+    // Puts the window at `where`, `width` wide, instead of over the main window.
+    void PlaceAt(QPoint where, int width);
 
     // Opens a tickets file into the editor; false (with an error box) when it cannot be read.
     bool OpenFile(const QString& path);
@@ -65,7 +67,8 @@ class TicketsEditor : public QWidget {
 
     // What the last check found, line by line (a line past the end is blank).
     const std::vector<TicketLineCheck>& Lines() const { return lines_; }
-    // The file opened or saved last; empty for tickets only typed.
+    // The file opened or saved last; empty for tickets only typed, after "Очистить" and after the
+    // game has changed (the text is then another game's, and is saved under a name chosen anew).
     const QString& FileName() const { return file_; }
 
     // The save dialog: given the suggested path, the path chosen (nothing: cancelled). Empty:
@@ -80,20 +83,34 @@ class TicketsEditor : public QWidget {
     QPushButton* OpenButton;
     QPushButton* SaveButton;
     QPushButton* SaveAsButton;
+    QPushButton* ClearButton;
+
+    // Whether the text differs from the file it was opened from or saved to (or, unnamed, holds
+    // anything).
+    bool Changed() const;
+    // Before changed tickets are set aside: asks whether to save them; false when the player
+    // keeps them (cancelled, or the save failed).
+    bool MaySetAside();
 
   public slots:
     // Reads the chosen game again and checks every line.
     void ReloadGame();
     void Recheck();
     void OpenClick();
-    void SaveClick();
-    void SaveAsClick();
+    bool SaveClick();
+    bool SaveAsClick();
+    // "Очистить": an empty, unnamed document.
+    void ClearClick();
+    // Shows the first line the game refuses, the cursor on it.
+    void ShowFaultyLine();
 
   protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void ShowLineMessage();
+    void ShowPlaceholder();
     void FillOptions(TicketsOptions& options) const;
     void ShowTitle();
 

@@ -12,7 +12,10 @@
 #include "app/Options.h"
 #include "app/WheelForm.h"
 #include "archive/Loader.h"
+#include "archive/Messages.h"
+#include "base/Plural.h"
 #include "commands/CommandTable.h"
+#include "history/History.h"
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
 #include "tickets/GameFolders.h"
@@ -49,6 +52,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace tarvelo {
 
@@ -68,7 +73,8 @@ QStringList FiltersFor(const std::string& title) {
         return {QStringLiteral("Профили игр (*.toml)"), all};
     if (title == TicketsDialogTitle)
         return {QStringLiteral("Файлы билетов (*.txt)"), all};
-    return {QStringLiteral("Файлы тиражей (*.txt)"), all};
+    return {QStringLiteral("Файлы тиражей (*.txt)"),
+            QStringLiteral("Истории тиражей (*.tarvelo *.sqlite)"), all};
 }
 
 // Ctrl+C on the table copies its selected cells rather than the one current cell.
@@ -350,13 +356,52 @@ void TForm1::FormCreate() {
 
 void TForm1::N2Click() {
     const std::uint64_t before = state_->Revision;
-    Run(&tarvelo::N2Click);
+    const bool done = Run(&tarvelo::OpenDrawsFileOrHistory);
     NoteLoadedFile(before, openDialogFileName_);
+    if (done)
+        OfferLastDraws(before);
+    // The views that name the file learn its name now.
+    if (state_->Revision != before)
+        emit StateChanged();
 }
 
 void TForm1::NoteLoadedFile(std::uint64_t revisionBefore, const QString& path) {
-    if (state_->Revision != revisionBefore)
-        loadedFile_ = state_->FileLoaded == 1 ? QFileInfo(path).absoluteFilePath() : QString();
+    if (state_->Revision == revisionBefore)
+        return;
+    loadedFile_ = state_->FileLoaded == 1 ? QFileInfo(path).absoluteFilePath() : QString();
+    if (state_->FileLoaded == 1)
+        ClearResults();
+}
+
+void TForm1::OfferLastDraws(std::uint64_t revisionBefore) {
+    const DrawArchive& a = state_->Archive;
+    // Refused for its length, with every draw read: the last ones can still be taken.
+    if (state_->Revision == revisionBefore || state_->FileLoaded != 0 ||
+        a.DrawCount <= MaxAcceptedDraws || a.DrawCount >= MaxRows)
+        return;
+    const int first = a.DrawCount - MaxAcceptedDraws + 1;
+    const QString question =
+        QStringLiteral("В файле %1. Открыть последние %2 из них, с №%3 по №%4?")
+            .arg(FromUtf8(CountOf(a.DrawCount, DrawsNominative)))
+            .arg(MaxAcceptedDraws)
+            .arg(a.Rows[static_cast<size_t>(first)].DrawNo)
+            .arg(a.Rows[static_cast<size_t>(a.DrawCount)].DrawNo);
+    if (Ask(question, {QStringLiteral("Открыть последние %1").arg(MaxAcceptedDraws),
+                       QStringLiteral("Не открывать")}) != 0)
+        return;
+    const std::uint64_t before = state_->Revision;
+    Run([](AppState& state, Window& window) { KeepLastDraws(state, window, MaxAcceptedDraws); });
+    NoteLoadedFile(before, openDialogFileName_);
+}
+
+void TForm1::ClearResults() {
+    MemoClear();
+    for (int row = 0; row < grid_->GridRowCount(); ++row)
+        for (int column = 0; column < grid_->ColCount(); ++column)
+            grid_->SetCell(column, row, QString());
+    SetGauge1Label({});
+    ui_.Gauge1->SetProgress(0);
+    ui_.Gauge2->SetProgress(0);
 }
 
 void TForm1::N9Click() {
@@ -389,6 +434,7 @@ void TForm1::ShowImported(const QString& source, const QString& target) {
                              ? QDir(QFileInfo(source).absolutePath()).filePath(target)
                              : target;
     loadedFile_ = path;
+    ClearResults();
     const DrawArchive& a = state_->Archive;
     const int count = a.DrawCount;
     QStringList lines{QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
@@ -400,6 +446,7 @@ void TForm1::ShowImported(const QString& source, const QString& target) {
                      .arg(a.Rows[1].DrawNo)
                      .arg(a.Rows[static_cast<size_t>(count)].DrawNo);
     SetMemoLines(lines);
+    emit StateChanged();
 }
 
 void TForm1::N3Click() {
@@ -474,16 +521,22 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    for (const auto& mayQuit : MayQuit)
+        if (mayQuit && !mayQuit()) {
+            event->ignore();
+            return;
+        }
     QMainWindow::closeEvent(event);
 }
 
 // ---- the general error handler
 
-void TForm1::Run(Command command) {
+bool TForm1::Run(Command command) {
     SetGauge1Label({});
-    RunCommand(command, *state_, *this,
-               [this](const std::string& text) { ShowError(FromUtf8(text)); });
+    const bool done = RunCommand(command, *state_, *this,
+                                 [this](const std::string& text) { ShowError(FromUtf8(text)); });
     emit StateChanged();
+    return done;
 }
 
 namespace {
@@ -531,20 +584,38 @@ TicketsOptions TForm1::TicketsChoice() const {
     auto progress = std::make_shared<TicketsProgressWindow>(const_cast<TForm1*>(this));
     options.Progress = [progress](int percent) { return progress->Show(percent); };
     options.GameFile = store.value(QStringLiteral("Tickets/Game")).toString().toStdString();
-    if (TicketsSource)
+    if (!ticketsFile_.isEmpty()) {
+        options.TicketsFile = ticketsFile_.toStdString();
+        options.TicketsOrigin = ticketsOrigin_.toStdString();
+    } else if (TicketsSource) {
         TicketsSource(options);
+    }
     return options;
+}
+
+void TForm1::UseTicketsFile(const QString& path, const QString& origin) {
+    ticketsFile_ = path;
+    ticketsOrigin_ = origin;
+}
+
+void TForm1::UseEditorTickets() {
+    ticketsFile_.clear();
+    ticketsOrigin_.clear();
 }
 
 void TForm1::TicketsGameClick() {
     const auto chosen = RunOpenDialog(GameDialogTitle);
-    if (!chosen)
-        return;
-    if (!Guarded([&] { LoadGameProfile(*chosen); }))
-        return;
+    if (chosen)
+        ChooseGameFile(QString::fromStdString(*chosen));
+}
+
+bool TForm1::ChooseGameFile(const QString& path) {
+    if (!Guarded([&] { LoadGameProfile(path.toStdString()); }))
+        return false;
     QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
-    store.setValue(QStringLiteral("Tickets/Game"), QString::fromStdString(*chosen));
+    store.setValue(QStringLiteral("Tickets/Game"), path);
     emit TicketsGameChosen();
+    return true;
 }
 
 void TForm1::CheckTicketsClick() {
@@ -552,7 +623,10 @@ void TForm1::CheckTicketsClick() {
 }
 
 void TForm1::TicketsOddsClick() {
-    Guarded([this] { TicketsOddsCommand(*state_, *this, TicketsChoice()); });
+    const TicketsOptions options = TicketsChoice();
+    if (!Guarded([&] { TicketsOddsCommand(*state_, *this, options); }) && options.TypedTickets &&
+        TicketsRefused)
+        TicketsRefused();
     emit StateChanged();
 }
 
@@ -565,8 +639,11 @@ void TForm1::Run(const CommandRow& row) {
     CommandOptions options;
     options.Checks = LoadCheckSettings();
     options.Tickets = TicketsChoice();
-    RunCommandRow(row, *state_, *this, options,
-                  [this](const std::string& text) { ShowError(FromUtf8(text)); });
+    const bool done = RunCommandRow(row, *state_, *this, options,
+                                    [this](const std::string& text) { ShowError(FromUtf8(text)); });
+    if (!done && options.Tickets.TypedTickets && TicketsRefused &&
+        std::string_view(row.Control) == "CheckTickets")
+        TicketsRefused();
     emit StateChanged();
 }
 
@@ -580,6 +657,34 @@ void TForm1::ShowError(const QString& text) {
         return;
     }
     ExecOver(*MakeBox(BoxKind::Error, text));
+}
+
+int TForm1::Ask(const QString& text, const QStringList& answers) {
+    if (boxes_.question)
+        return boxes_.question(text, answers);
+    std::unique_ptr<QMessageBox> box = MakeBox(BoxKind::Message, text);
+    box->setIcon(QMessageBox::Question);
+    box->setStandardButtons(QMessageBox::NoButton);
+    std::vector<QAbstractButton*> buttons;
+    for (qsizetype i = 0; i < answers.size(); ++i)
+        buttons.push_back(box->addButton(answers[i], i + 1 == answers.size()
+                                                         ? QMessageBox::RejectRole
+                                                         : QMessageBox::AcceptRole));
+    if (buttons.empty())
+        return -1;
+    box->setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+    box->setEscapeButton(buttons.back());
+    ExecOver(*box);
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box->clickedButton());
+    return chosen == buttons.end() ? static_cast<int>(buttons.size()) - 1
+                                   : static_cast<int>(chosen - buttons.begin());
+}
+
+bool TForm1::MayReplace(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return true;
+    return Ask(QStringLiteral("Файл %1 уже есть. Заменить его?").arg(QFileInfo(path).fileName()),
+               {QStringLiteral("Заменить"), QStringLiteral("Отмена")}) == 0;
 }
 
 // ---- Window
@@ -774,6 +879,18 @@ std::optional<std::string> TForm1::RunOpenDialog(const std::string& title) {
             request.fileName.clear();
         }
     }
+    // The draws file's folder is the setting of op.set; every other kind of file (results to
+    // import, tickets, the second field's draws) starts where the last of its kind was chosen.
+    const bool ownFolder = title != OpenDialogTitle && title != GameDialogTitle;
+    const QString kindKey = QStringLiteral("Files/") + FromUtf8(title);
+    if (ownFolder) {
+        const QString last = QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+                                 .value(kindKey)
+                                 .toString();
+        request.fileName = last;
+        if (!last.isEmpty())
+            request.initialDir = QFileInfo(last).absolutePath();
+    }
     std::optional<QString> chosen;
     if (boxes_.openDialog) {
         chosen = boxes_.openDialog(request);
@@ -795,7 +912,11 @@ std::optional<std::string> TForm1::RunOpenDialog(const std::string& title) {
     }
     if (!chosen)
         return std::nullopt;
-    openDialogFileName_ = *chosen;
+    if (ownFolder)
+        QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+            .setValue(kindKey, QFileInfo(*chosen).absoluteFilePath());
+    else if (title == OpenDialogTitle)
+        openDialogFileName_ = *chosen;
     return chosen->toStdString();
 }
 

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QDialog;
@@ -54,6 +55,9 @@ struct Boxes {
     std::function<void(const QString& text)> message;
     std::function<void(const QString& text)> error;
     std::function<std::optional<QString>(const OpenDialogRequest&)> openDialog;
+    // A question and its answers, the last being what Escape or the close button gives; the
+    // index of the answer chosen.
+    std::function<int(const QString& text, const QStringList& answers)> question;
 };
 
 // The controls of the main window, grouped by what they are.
@@ -139,6 +143,11 @@ class TForm1 : public QMainWindow, public Window {
 
     // The general error box: the error's text, an error icon and one OK button.
     void ShowError(const QString& text);
+    // Asks `text` with a button for each answer (the first the default, the last what Escape
+    // gives); the index of the answer chosen.
+    int Ask(const QString& text, const QStringList& answers);
+    // Yes when `path` does not exist yet or the user agrees to replace it.
+    bool MayReplace(const QString& path);
     // Runs an action of the windows themselves through the general error handler; false when an
     // error ended it.
     bool Guarded(const std::function<void()>& action);
@@ -171,6 +180,19 @@ class TForm1 : public QMainWindow, public Window {
     // (the tickets editor's tickets).
     TicketsOptions TicketsChoice() const;
     std::function<void(TicketsOptions&)> TicketsSource;
+    // The tickets in use are those the player touched last: a file another window wrote (the
+    // wheel's tickets, `origin` saying so) until the editor's text changes again.
+    void UseTicketsFile(const QString& path, const QString& origin);
+    // Makes `path` the chosen game, as "Игра…" does; false (with an error box) for a profile that
+    // cannot be read.
+    bool ChooseGameFile(const QString& path);
+    void UseEditorTickets();
+    const QString& TicketsFileInUse() const { return ticketsFile_; }
+    // Asked before the program ends; any of them may keep it running (unsaved tickets).
+    std::vector<std::function<bool()>> MayQuit;
+    // Told when a tickets command was refused for the editor's tickets, so that it shows the
+    // faulty line.
+    std::function<void()> TicketsRefused;
 
     // The selected cells of StringGrid1 as tab-separated lines, as Ctrl+C copies them.
     QString SelectedCellsText() const;
@@ -235,8 +257,12 @@ class TForm1 : public QMainWindow, public Window {
     void SetTransientParent(QWidget* window);
     // Runs a modal box over this window, centred on the screen.
     void ExecOver(QDialog& box);
-    void Run(Command command);
+    bool Run(Command command);
+    // After a file refused for its length: offers to open its last draws instead.
+    void OfferLastDraws(std::uint64_t revisionBefore);
     void NoteLoadedFile(std::uint64_t revisionBefore, const QString& path);
+    // Empties the text pane, the table and the gauges: what they showed was another file's.
+    void ClearResults();
     void ShowImported(const QString& source, const QString& target);
     void Run(const CommandRow& row);
     void SetMemoLines(const QStringList& lines);
@@ -254,6 +280,8 @@ class TForm1 : public QMainWindow, public Window {
     QString initialDir_;
     QString openDialogFileName_;
     QString loadedFile_;
+    QString ticketsFile_;
+    QString ticketsOrigin_;
 
     TForm2* form2_ = nullptr;
     TForm3* form3_ = nullptr;

@@ -175,6 +175,7 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
         MSpin->setEnabled(!full);
     });
     connect(&form1_, &TForm1::StateChanged, this, &WheelForm::Refresh);
+    connect(&form1_, &TForm1::TicketsGameChosen, this, &WheelForm::Refresh);
     poll_.setInterval(PollMilliseconds);
     connect(&poll_, &QTimer::timeout, this, &WheelForm::Poll);
 
@@ -205,6 +206,8 @@ void WheelForm::Refresh() {
     ForecastButton->setEnabled(!forecast.empty());
     ForecastButton->setToolTip(QStringLiteral("Прогноз последнего анализа: ") + PoolTip(forecast));
     gameFile_ = ChosenGameFile();
+    if (result_ && !Running() && GameKey() != resultGame_)
+        DropResult(QStringLiteral("Игра сменилась: колесо прежней игры убрано, составьте новое."));
     if (!gameFile_.isEmpty()) {
         GameLabel->setText(QFileInfo(gameFile_).fileName() +
                            QStringLiteral(" — в отчёте шансы билетов и ожидаемый выигрыш"));
@@ -218,6 +221,28 @@ void WheelForm::Refresh() {
                                           "вероятности условия и шансов выигрыша"));
     }
     OddsButton->setEnabled(!Running() && !savedFile_.isEmpty() && !gameFile_.isEmpty());
+}
+
+QString WheelForm::GameKey() const {
+    if (!gameFile_.isEmpty())
+        return gameFile_;
+    const AppState& state = form1_.State();
+    return state.FileLoaded == 1
+               ? QStringLiteral("%1 из %2").arg(state.Archive.K).arg(state.Archive.N)
+               : QString();
+}
+
+void WheelForm::DropResult(const QString& why) {
+    result_.reset();
+    savedFile_.clear();
+    resultGame_.clear();
+    ReportText->setPlainText(why);
+    TicketsTable->clear();
+    TicketsTable->setRowCount(0);
+    TicketsTable->setColumnCount(0);
+    Progress->setValue(0);
+    StatusLabel->clear();
+    SaveButton->setEnabled(false);
 }
 
 void WheelForm::CombinationClick() {
@@ -317,6 +342,7 @@ void WheelForm::Finish() {
     }
     result_ = std::move(pending_);
     pending_.reset();
+    resultGame_ = GameKey();
     const bool found = result_ && result_->Build.Found();
     Progress->setValue(found ? 100 : 0);
     if (found)
@@ -363,7 +389,8 @@ void WheelForm::SetRunning(bool running) {
 void WheelForm::BrowseClick() {
     const QString chosen =
         QFileDialog::getSaveFileName(this, QStringLiteral("Файл билетов"), FileEdit->text(),
-                                     QStringLiteral("Файлы билетов (*.txt);;Все файлы (*)"));
+                                     QStringLiteral("Файлы билетов (*.txt);;Все файлы (*)"),
+                                     nullptr, QFileDialog::DontConfirmOverwrite);
     if (!chosen.isEmpty())
         FileEdit->setText(chosen);
 }
@@ -372,11 +399,15 @@ void WheelForm::SaveClick() {
     if (!result_ || Running())
         return;
     const QString path = QFileInfo(FileEdit->text().trimmed()).absoluteFilePath();
+    if (path != savedFile_ && !form1_.MayReplace(path))
+        return;
     if (!form1_.Guarded(
             [&] { WriteWheelFiles(*result_, path.toStdString(), gameFile_.toStdString()); }))
         return;
     savedFile_ = path;
     FileEdit->setText(path);
+    // The wheel's tickets are now the ones the tickets commands take.
+    form1_.UseTicketsFile(path, QStringLiteral("результат колеса"));
     StatusLabel->setText(
         QStringLiteral("Билеты сохранены: ") + path +
         (gameFile_.isEmpty() ? QString() : QStringLiteral("; «Шансы билетов» их посчитает.")));
@@ -389,6 +420,7 @@ void WheelForm::OddsClick() {
     TicketsOptions options;
     options.GameFile = gameFile_.toStdString();
     options.TicketsFile = savedFile_.toStdString();
+    options.TicketsOrigin = "результат колеса";
     options.Progress = form1_.TicketsChoice().Progress;
     const bool done = form1_.Guarded([&] { TicketsOddsCommand(form1_.State(), form1_, options); });
     emit form1_.StateChanged();

@@ -86,6 +86,10 @@ class WheelForm : public SecondaryForm {
     void Finish();
     void ShowResult();
     void SetRunning(bool running);
+    // The game a wheel is built for: the chosen profile, else the loaded draws' K из N.
+    QString GameKey() const;
+    // Forgets the wheel shown, saying why.
+    void DropResult(const QString& why);
 
     QTimer poll_;
     std::unique_ptr<SearchControl> control_;
@@ -96,6 +100,7 @@ class WheelForm : public SecondaryForm {
     std::optional<WheelResult> result_;
     QString gameFile_;
     QString savedFile_;
+    QString resultGame_; // GameKey() when the wheel shown was built
 };
 
 // Shows the one wheel window over the main window, creating it the first time.

@@ -74,9 +74,26 @@ class DrawLine {
     int lineNo_;
 };
 
+// The lines of a draws file held in memory, read as LineReader reads a file.
+class TextLines {
+  public:
+    explicit TextLines(std::string_view text) : lines_(SplitLines(text, LineRule::Text)) {}
+    bool Next(std::string& line) {
+        if (next_ >= lines_.size())
+            return false;
+        line = std::move(lines_[next_++]);
+        return true;
+    }
+    int LineNo() const { return static_cast<int>(next_); }
+
+  private:
+    std::vector<std::string> lines_;
+    size_t next_ = 0;
+};
+
 // Reads the header and at most MaxRows draws: a longer file is refused as too long, so nothing
 // past its 501st line can change the outcome and none of it is read.
-void ReadArchive(DrawArchive& archive, LineReader& reader) {
+template <typename Reader> void ReadArchive(DrawArchive& archive, Reader& reader) {
     std::string text;
     reader.Next(text);
     const DrawLine header(text, 1);
@@ -164,17 +181,45 @@ std::int32_t CoverageScan(const DrawArchive& archive, bool backward, std::int32_
 
 } // namespace
 
-void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
-                   const std::string& shownName) {
+namespace {
+
+// The draws read are taken: the coverage, the listing and the coverage report, and the warning
+// when some number never came out.
+void AcceptDraws(AppState& state, Window& window) {
+    const DrawArchive& archive = state.Archive;
+    const int count = archive.DrawCount;
+    state.DistinctCount = CoverageScan(archive, false, state.ForwardCoverDraw);
+    CoverageScan(archive, true, state.BackwardCoverDraw);
+
+    TextFileWriter listing{std::string(ListingReport)};
+    WriteListing(archive, listing);
+    // A file without draws has no first or last draw to name: 0 stands in for both.
+    const std::int32_t firstDraw = count > 0 ? archive.Rows[1].DrawNo : 0;
+    const std::int32_t lastDraw = count > 0 ? archive.Rows[count].DrawNo : 0;
+    TextFileWriter coverage{std::string(CoverageReport)};
+    coverage.WriteLine("Выпали все " + Dec(archive.N) + " номеров с " + Dec(firstDraw) + " по " +
+                       Dec(state.ForwardCoverDraw) + " тираж.");
+    coverage.Write("Выпали все " + Dec(archive.N) + " номеров с " + Dec(lastDraw) + " до " +
+                   Dec(state.BackwardCoverDraw) + " тиража.");
+    // Both are written out before either replaces its old file.
+    listing.Stage();
+    coverage.Stage();
+    listing.Commit();
+    coverage.Commit();
+
+    if (state.DistinctCount < archive.N)
+        window.ShowMessage(NotAllNumbersMessage);
+}
+
+// What a load does once the source is open: `read` fills the archive.
+template <typename Read> void Load(AppState& state, Window& window, const Read& read) {
     NoteStateChange(state);
     state.FileLoaded = 1;
     state.Archive.DrawCount = 0;
     ForgetAnalyses(state);
     DrawArchive& archive = state.Archive;
     try {
-        LineReader reader(InputFile(path, shownName), LineRule::Text, MaxDrawsLineBytes);
-        RefuseReportFile(reader.File());
-        ReadArchive(archive, reader);
+        read(archive);
 
         if (archive.DrawCount > MaxAcceptedDraws) {
             window.ShowMessage(TooManyDrawsMessage);
@@ -187,32 +232,48 @@ void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
             return;
         }
 
-        const int count = archive.DrawCount;
-        state.DistinctCount = CoverageScan(archive, false, state.ForwardCoverDraw);
-        CoverageScan(archive, true, state.BackwardCoverDraw);
-
-        TextFileWriter listing{std::string(ListingReport)};
-        WriteListing(archive, listing);
-        // A file without draws has no first or last draw to name: 0 stands in for both.
-        const std::int32_t firstDraw = count > 0 ? archive.Rows[1].DrawNo : 0;
-        const std::int32_t lastDraw = count > 0 ? archive.Rows[count].DrawNo : 0;
-        TextFileWriter coverage{std::string(CoverageReport)};
-        coverage.WriteLine("Выпали все " + Dec(archive.N) + " номеров с " + Dec(firstDraw) +
-                           " по " + Dec(state.ForwardCoverDraw) + " тираж.");
-        coverage.Write("Выпали все " + Dec(archive.N) + " номеров с " + Dec(lastDraw) + " до " +
-                       Dec(state.BackwardCoverDraw) + " тиража.");
-        // Both are written out before either replaces its old file.
-        listing.Stage();
-        coverage.Stage();
-        listing.Commit();
-        coverage.Commit();
-
-        if (state.DistinctCount < archive.N)
-            window.ShowMessage(NotAllNumbersMessage);
+        AcceptDraws(state, window);
     } catch (...) {
         state.FileLoaded = 0;
         throw;
     }
+}
+
+} // namespace
+
+void KeepLastDraws(AppState& state, Window& window, int count) {
+    DrawArchive& archive = state.Archive;
+    if (count <= 0 || archive.DrawCount <= count)
+        return;
+    NoteStateChange(state);
+    ForgetAnalyses(state);
+    const int first = archive.DrawCount - count;
+    for (int row = 1; row <= count; ++row)
+        archive.Rows[static_cast<size_t>(row)] = archive.Rows[static_cast<size_t>(first + row)];
+    archive.DrawCount = count;
+    state.FileLoaded = 1;
+    try {
+        AcceptDraws(state, window);
+    } catch (...) {
+        state.FileLoaded = 0;
+        throw;
+    }
+}
+
+void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
+                   const std::string& shownName) {
+    Load(state, window, [&](DrawArchive& archive) {
+        LineReader reader(InputFile(path, shownName), LineRule::Text, MaxDrawsLineBytes);
+        RefuseReportFile(reader.File());
+        ReadArchive(archive, reader);
+    });
+}
+
+void LoadDrawsText(AppState& state, Window& window, std::string_view text) {
+    Load(state, window, [&](DrawArchive& archive) {
+        TextLines lines(text);
+        ReadArchive(archive, lines);
+    });
 }
 
 void ReadDrawsFile(DrawArchive& archive, const std::string& path, const std::string& shownName) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tarvelo {
 
@@ -22,6 +23,10 @@ void N2Click(AppState& state, Window& window);
 void LoadDrawsFile(AppState& state, Window& window, const std::string& path,
                    const std::string& shownName = {});
 
+// Loads a draws file's text as LoadDrawsFile loads the file (the current directory is the folder
+// of its reports): the draws of a history, seen by the commands as the same draws exported.
+void LoadDrawsText(AppState& state, Window& window, std::string_view text);
+
 // Reads a draws file into `archive` alone, with the loader's rules and refusals (a CommandError),
 // writing no report: the history of a game's second pool beside the main one.
 void ReadDrawsFile(DrawArchive& archive, const std::string& path,
@@ -30,5 +35,10 @@ void ReadDrawsFile(DrawArchive& archive, const std::string& path,
 // What "Открыть" does once a file is chosen: makes the file's folder the current directory and
 // loads it.
 void OpenDrawsFile(AppState& state, Window& window, const std::string& chosen);
+
+// After a file was refused for holding more than MaxAcceptedDraws draws (and fewer than MaxRows,
+// so that all of them were read): keeps the last `count` of them and takes them as a file of
+// that many draws is taken, reports included. Does nothing when fewer were read.
+void KeepLastDraws(AppState& state, Window& window, int count);
 
 } // namespace tarvelo

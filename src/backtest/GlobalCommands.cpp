@@ -68,7 +68,7 @@ void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& wind
         result);
 }
 
-void GlobalBacktest(AppState& state, Window& window, RuleId rule) {
+void GlobalBacktest(AppState& state, Window& window, RuleId rule, GlobalOutput output) {
     const DrawArchive& archive = state.Archive;
     // A state with more than 200 draws is one the loader refused.
     if (state.FileLoaded != 1 || archive.DrawCount > MaxAcceptedDraws) {
@@ -77,7 +77,9 @@ void GlobalBacktest(AppState& state, Window& window, RuleId rule) {
     }
     window.GaugeSetProgress(Gauge::Gauge1, 0);
     window.GaugeSetProgress(Gauge::Gauge2, 0);
-    BlankMemo(window);
+    const bool shown = output == GlobalOutput::Shown;
+    if (shown)
+        BlankMemo(window);
     NextDrawForecastCells& forecast = state.NextDrawForecast;
     forecast.Numbers.fill(0);
 
@@ -94,6 +96,8 @@ void GlobalBacktest(AppState& state, Window& window, RuleId rule) {
     const StartResult* best =
         starts > 0 ? &result->ByEfficiency[static_cast<size_t>(starts)] : nullptr;
     forecast.Count = best ? best->ForecastSize : 0;
+    if (!shown)
+        return;
 
     std::string report;
     if (best)

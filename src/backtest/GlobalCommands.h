@@ -43,10 +43,19 @@ void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, const StartP
 void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& window,
                       GlobalResult& result);
 
+// What a global back-test leaves besides NextDrawForecast and the gauges.
+enum class GlobalOutput {
+    // result.txt, Memo1, the start table in StringGrid1 and the state's last back-test.
+    Shown,
+    // Nothing else: a step of a command whose next step replaces all of it.
+    ForecastOnly,
+};
+
 // The back-test from every start draw: gauges, result.txt with the best start and size, Memo1,
 // the start table in StringGrid1 and NextDrawForecast (the ranking over all draws, counted by
 // the best start's size).
-void GlobalBacktest(AppState& state, Window& window, RuleId rule);
+void GlobalBacktest(AppState& state, Window& window, RuleId rule,
+                    GlobalOutput output = GlobalOutput::Shown);
 
 // «Анализ по мин.»
 void Button6Click(AppState& state, Window& window);

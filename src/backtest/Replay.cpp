@@ -220,7 +220,7 @@ void ReplayTable::Rebuild(const DrawArchive& archive, RankingRule rule, std::int
             line[size - 1] = DrawEfficiencies[static_cast<size_t>(hits)][static_cast<size_t>(size)];
         }
     }
-    rows_.Seal();
+    sealed_ = false;
 }
 
 std::int64_t ReplayTable::HitsFrom(std::int32_t start, std::int32_t size) const {
@@ -238,6 +238,10 @@ void ReplayTable::SizeEfficienciesFrom(std::int32_t start, SizeEfficiencies& out
 
 const ColumnSums& ReplayTable::MeansFromEach(std::int32_t first, std::int32_t last) const {
     static_assert(MaxRows < 2048, "the mean is the plain quotient only below 2048 rows");
+    if (!sealed_) {
+        rows_.Seal();
+        sealed_ = true;
+    }
     // Whole cache lines: running sums that straddle two lines slow every block down.
     thread_local ColumnSums means;
     const std::int32_t starts = last - first + 1;

@@ -116,7 +116,11 @@ class ReplayTable {
     std::int32_t firstRow_ = 2;
     std::int32_t lastRow_ = 1;
     std::int32_t n_ = 0;
-    ColumnSums rows_; // row w at w - firstRow_, size M in column M - 1
+    // Row w at w - firstRow_, size M in column M - 1. Sealed (the limits of its blocks worked
+    // out) by the first mean asked for: the best sizes of a global back-test need no limits, and
+    // a table is only ever read by the thread that filled it.
+    mutable ColumnSums rows_;
+    mutable bool sealed_ = false;
 
     // The means of every start row first..last in a scratch table of this thread, start s in
     // row s - first.

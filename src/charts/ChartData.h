@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarvelo {
@@ -99,8 +101,17 @@ struct ChartData {
     ChartRecount Recount;
 };
 
+// The charts themselves, each in one row, are in charts/ChartTable.h; these read its rows.
+
 // The name of a chart as the chooser lists it.
 const char* ChartName(ChartKind kind);
+
+// The key under which the settings keep a chosen chart.
+const char* ChartKey(ChartKind kind);
+
+// The chart that a stored setting names: its key, or the ChartKind's value as a whole number, as
+// the settings of earlier versions hold it; nothing for any other text.
+std::optional<ChartKind> StoredChart(std::string_view stored);
 
 // The charts that the loaded file and the analyses computed since give, in the chooser's order.
 std::vector<ChartKind> AvailableCharts(const AppState& state);

@@ -7,6 +7,7 @@
 #include "base/Utf8.h"
 #include "cli/CliWindow.h"
 #include "cli/UsageError.h"
+#include "history/History.h"
 #include "import/Import.h"
 #include "import/ImportChoices.h"
 #include "textio/TextFile.h"
@@ -31,10 +32,40 @@ struct ImportJob {
     std::string Source;
     std::string Target;
     std::string SecondTarget;
+    std::string History; // the history to add every draw to, in place of a draws file
+    std::string Game;    // the history's game; empty: named by its matrix
     ImportSettings Settings;
     ImportPlan Plan;
     bool Planned = false;
 };
+
+void PrintCounts(std::ostream& out, const HistoryImportCounts& counts) {
+    out << "Тиражей добавлено: " << counts.Added << ", уже были в истории: " << counts.Present
+        << ", отвергнуто: " << counts.Refused << ".\n";
+}
+
+// Every draw of the source into the history; the draws file of today is not written.
+void RunHistoryImport(ImportJob& job) {
+    job.Plan = PlanImport(ReadFileBytes(job.Source, MaxSourceBytes), job.Settings);
+    job.Planned = true;
+    if (!job.Plan.Ok())
+        throw CommandError(job.Plan.Error);
+    std::string game = job.Game;
+    for (const std::string& line : ImportSummary(job.Plan))
+        if (!line.starts_with("Взято тиражей:"))
+            std::cout << line << '\n';
+    std::cout << "Тиражей в файле: " << job.Plan.Draws.size() << ".\n";
+    std::cout.flush();
+    try {
+        const HistoryImportCounts counts =
+            ImportIntoHistory(job.Plan, job.Source, job.History, game);
+        PrintCounts(std::cout, counts);
+    } catch (const HistoryConflict& conflict) {
+        PrintCounts(std::cerr, conflict.Counts);
+        throw;
+    }
+    std::cout << "Игра " << game << " записана в историю " << job.History << ".\n";
+}
 
 void RunImport(ImportJob& job, AppState& state, Window& window) {
     job.Plan = PlanImport(ReadFileBytes(job.Source, MaxSourceBytes), job.Settings);
@@ -104,7 +135,13 @@ std::string ImportHelp() {
         "                        если второй отвергнут\n"
         "  --second-file ФАЙЛ    файл тиражей второго поля\n"
         "  --second-n N2         наибольшее число второго поля (по умолчанию — наибольшее\n"
-        "                        встреченное)\n";
+        "                        встреченное)\n"
+        "  --history ИСТОРИЯ     добавить все тиражи файла в историю ИСТОРИЯ (создаётся, если её\n"
+        "                        нет) вместо файла тиражей: уже записанные тиражи не повторяются,\n"
+        "                        а тираж, записанный с другими числами, отвергает весь файл\n"
+        "  --game ИГРА           игра истории (по умолчанию — игра истории с тем же числом\n"
+        "                        номеров в тираже, а если её нет — новая игра, названная по её\n"
+        "                        виду: «6 из 49»)\n";
     text += ChoiceLines<DrawOrder>("--order ПОРЯДОК       порядок тиражей в файле:", OrderChoices);
     text +=
         ChoiceLines<DateOrder>("--date-format ПОРЯДОК что идёт в датах первым:", DateOrderChoices);
@@ -151,8 +188,17 @@ int RunImportCommand(int argc, char** argv) {
     std::string encoding;
     std::string delimiter;
     std::string header;
+    // With a history the draws file of today is not written, and not asked for.
+    bool toHistory = false;
+    for (int i = 1; i < argc; ++i)
+        toHistory = toHistory || std::string_view(argv[i]) == "--history" ||
+                    std::string_view(argv[i]).starts_with("--history=");
     app.add_option("SOURCE", job.Source)->required();
-    app.add_option("DRAWS_FILE", job.Target)->required();
+    CLI::Option* target = app.add_option("DRAWS_FILE", job.Target);
+    if (!toHistory)
+        target->required();
+    app.add_option("--history", job.History);
+    app.add_option("--game", job.Game);
     app.add_option("--numbers", job.Settings.Numbers);
     app.add_option("--n", job.Settings.N)->check(CLI::Range(1, MaxN));
     app.add_option("--last", job.Settings.Last)->check(CLI::Range(1, ImportWindow));
@@ -177,7 +223,7 @@ int RunImportCommand(int argc, char** argv) {
         return ExitUsage;
     }
 
-    if (job.Settings.SecondNumbers.empty() != job.SecondTarget.empty()) {
+    if (!toHistory && job.Settings.SecondNumbers.empty() != job.SecondTarget.empty()) {
         std::cerr << "Параметры --second-numbers и --second-file задаются вместе.\n"
                      "Справка: tarvelo-cli import --help\n";
         return ExitUsage;
@@ -191,10 +237,23 @@ int RunImportCommand(int argc, char** argv) {
     if (!header.empty())
         job.Settings.Read.Header = ChoiceByKey<bool>(HeaderChoices, header);
 
+    if (toHistory && (!job.Target.empty() || !job.SecondTarget.empty())) {
+        std::cerr << "С параметром --history файлы тиражей не пишутся: второе поле и все тиражи "
+                     "записываются в историю.\n"
+                     "Справка: tarvelo-cli import --help\n";
+        return ExitUsage;
+    }
+    if (!toHistory && !job.Game.empty()) {
+        std::cerr << "Параметр --game задаётся вместе с --history.\n"
+                     "Справка: tarvelo-cli import --help\n";
+        return ExitUsage;
+    }
+    job.Settings.Whole = toHistory;
+
     auto state = std::make_unique<AppState>();
     CliImportWindow window;
     const bool done =
-        RunCommand([&] { RunImport(job, *state, window); },
+        RunCommand([&] { toHistory ? RunHistoryImport(job) : RunImport(job, *state, window); },
                    [&](const std::string& text) {
                        // What was found so far helps to choose the hints.
                        if (job.Planned && !job.Plan.Ok())

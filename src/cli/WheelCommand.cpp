@@ -23,8 +23,9 @@ namespace {
 
 const char* const WheelHelp =
     "Использование: tarvelo-cli wheel --pool ПУЛ --numbers K (--guarantee T --if M | --full)\n"
-    "                         [--keys КЛЮЧИ] [--game ИГРА | --n N [--drawn D]] [--seconds С]\n"
-    "                         [--seed З] [--threads П] ФАЙЛ_БИЛЕТОВ\n"
+    "                         [--keys КЛЮЧИ] [--game ИГРА [--second-pool ПУЛ2]]\n"
+    "                         [--n N [--drawn D]] [--seconds С] [--seed З] [--threads П]\n"
+    "                         ФАЙЛ_БИЛЕТОВ\n"
     "\n"
     "Составляет колесо из номеров пула, проверяет его гарантию перебором всех случаев,\n"
     "записывает билеты в ФАЙЛ_БИЛЕТОВ (билет в строке, номера через пробел) и отчёт\n"
@@ -33,7 +34,8 @@ const char* const WheelHelp =
     "  --pool ПУЛ        номера пула: числа и диапазоны через пробел или запятую («1-12»)\n"
     "  --numbers K       номеров в билете (с --game по умолчанию - как в билете игры)\n"
     "  --guarantee T     гарантия: хотя бы один билет угадает не меньше T номеров...\n"
-    "  --if M            ...если среди выпавших не меньше M номеров пула\n"
+    "  --if M            ...если среди выпавших не меньше M номеров пула (M - до числа\n"
+    "                    номеров в тираже)\n"
     "  --full            полное колесо: все комбинации номеров пула\n"
     "  --keys КЛЮЧИ      ключевые номера: стоят в каждом билете, гарантия — об остальных\n"
     "  --game ИГРА       профиль игры (TOML): файл или имя установленного профиля\n"
@@ -41,13 +43,18 @@ const char* const WheelHelp =
     "                    него, отчёт даёт точные шансы каждой категории и ожидаемый выигрыш\n"
     "                    билетов колеса рядом со столькими же случайными ставками; K по\n"
     "                    умолчанию - из профиля\n"
+    "  --second-pool ПУЛ2 номера второго поля игры, которые идут по билетам по кругу\n"
+    "                    (по умолчанию - всё второе поле); столько, сколько отмечает\n"
+    "                    билет, - одни и те же номера в каждом билете\n"
     "  --n N             наибольший номер игры (для вероятности условия и проверки номеров)\n"
     "  --drawn D         номеров в тираже (по умолчанию K)\n"
-    "  --seconds С       время на поиск, секунд (по умолчанию 10)\n"
+    "  --seconds С       время на поиск, секунд (по умолчанию 10); 0 - без поиска: колесо\n"
+    "                    строится (системы Штейнера, плоскости, объединения по частям пула)\n"
     "  --seed З          зерно поиска (по умолчанию 1): то же зерно и то же число потоков\n"
     "                    дают то же колесо, если поиск дошёл до цели; оно же - зерно\n"
     "                    моделирования шансов, когда точный расчёт слишком долог\n"
-    "  --threads П       потоков поиска (по умолчанию по числу ядер)\n"
+    "  --threads П       потоков поиска (по умолчанию по числу ядер); потоков меньше, если\n"
+    "                    вместе они заняли бы больше 1 ГБ памяти\n"
     "\n"
     "Код завершения: 0 — колесо записано; 2 — колесо с такой гарантией за отведённое время\n"
     "не найдено (ничего не записано) или файл не записан; 64 — ошибка в командной строке\n"
@@ -65,6 +72,7 @@ int RunWheelCommand(int argc, char** argv) {
     std::string keys;
     std::string ticketsFile;
     std::string gameFile;
+    std::optional<std::string> secondPool;
     WheelRequest request;
     std::optional<int> numbers;
     std::optional<int> t;
@@ -78,6 +86,7 @@ int RunWheelCommand(int argc, char** argv) {
     app.add_flag("--full", full);
     app.add_option("--keys", keys);
     app.add_option("--game", gameFile);
+    app.add_option("--second-pool", secondPool);
     app.add_option("--n", request.N)->check(CLI::Range(1, MaxGameNumber));
     app.add_option("--drawn", request.Drawn)->check(CLI::Range(1, MaxGameNumber));
     app.add_option("--seconds", settings.Seconds)
@@ -135,6 +144,17 @@ int RunWheelCommand(int argc, char** argv) {
         if (const std::string refusal = FitRequestToGame(request, *game); !refusal.empty())
             return usage(refusal);
     }
+    std::vector<int> secondNumbers;
+    if (secondPool) {
+        if (!game)
+            return usage(WheelSecondPoolWithoutGameMessage);
+        const std::optional<std::vector<int>> parsed = ParseNumberList(*secondPool);
+        if (!parsed || parsed->empty())
+            return usage(WheelSecondPoolUnreadableMessage);
+        if (const std::string refusal = CheckSecondPool(*parsed, *game); !refusal.empty())
+            return usage(refusal);
+        secondNumbers = *parsed;
+    }
     if (request.Drawn > 0 && request.N > 0 && request.Drawn > request.N)
         return usage("Номеров в тираже больше, чем в поле игры.");
     const PlanOutcome planned = PlanWheel(request);
@@ -154,7 +174,7 @@ int RunWheelCommand(int argc, char** argv) {
         return ExitError;
     }
 
-    const WheelResult result = ComputeWheel(*planned.Plan, settings, game);
+    const WheelResult result = ComputeWheel(*planned.Plan, settings, game, nullptr, secondNumbers);
     if (result.Build.Found()) {
         try {
             WriteWheelFiles(result, ticketsFile, gameFile);

@@ -7,11 +7,14 @@
 #include "base/Utf8.h"
 #include "cli/ChartDataFile.h"
 #include "cli/CliWindow.h"
+#include "cli/HistoryCommand.h"
 #include "cli/ImportCommand.h"
+#include "cli/PopularityCommand.h"
 #include "cli/TicketsCommand.h"
 #include "cli/UsageError.h"
 #include "cli/WheelCommand.h"
 #include "commands/CommandTable.h"
+#include "history/History.h"
 #include "textio/Messages.h"
 #include "textio/TextFile.h"
 #include "tickets/TicketsCommands.h"
@@ -121,6 +124,11 @@ constexpr OwnCommandLine OwnCommandLines[] = {
     {"import", RunImportCommand, "«Файл / Импорт…»: файл результатов лотереи — в файл тиражей"},
     {"odds", RunOddsCommand, "«Билеты / Шансы билетов…»: точные шансы билетов в тираже"},
     {"wheel", RunWheelCommand, "колесо из номеров пула с проверенной гарантией"},
+    {"popularity", RunPopularityCommand,
+     "популярность билетов у игроков по числу победителей в файле результатов"},
+    {"export", RunExportCommand, "последние тиражи игры из истории — в файл тиражей"},
+    {"history-tickets", RunHistoryTicketsCommand, "билеты во всех тиражах истории"},
+    {"history-info", RunHistoryInfoCommand, "что хранит история: игры, эпохи, файлы"},
 };
 
 // Pads to a width in characters, not bytes: the help is Russian UTF-8.
@@ -139,6 +147,8 @@ std::string HelpText() {
         "и печатает текст, который каждая из них выводит в левое поле окна; между текстами двух\n"
         "команд — пустая строка. Отчёты команд (tyraji.txt, result.txt, comb.txt и другие)\n"
         "пишутся в папку файла тиражей. Сообщения и ошибки печатаются в поток ошибок.\n"
+        "Вместо файла тиражей можно указать историю (tarvelo-cli import --history): команды\n"
+        "видят последние 200 тиражей её игры, как в файле, записанном tarvelo-cli export.\n"
         "\n"
         "Параметры:\n";
     const std::pair<const char*, const char*> options[] = {
@@ -159,6 +169,8 @@ std::string HelpText() {
         {"--tickets ФАЙЛ", "билеты для команды tickets, по одному в строке"},
         {"--second ФАЙЛ", "тиражи второго поля игры (файл тиражей K2 из N2 с теми же"},
         {"", "номерами тиражей)"},
+        {"--history-game ИГРА", "игра истории, если ФАЙЛ_ТИРАЖЕЙ — история с несколькими"},
+        {"", "играми"},
         {"--version", "показать версию программы"},
         {"-h, --help", "показать эту справку"},
     };
@@ -274,6 +286,8 @@ int Run(int argc, char** argv) {
     app.add_option("--game", tickets.GameFile);
     app.add_option("--tickets", tickets.TicketsFile);
     app.add_option("--second", tickets.SecondDrawsFile);
+    std::string historyGame;
+    app.add_option("--history-game", historyGame);
     app.add_option("DRAWS_FILE", drawsFile)->required();
     app.add_option("COMMAND", commandNames);
     try {
@@ -360,7 +374,16 @@ int Run(int argc, char** argv) {
 
     int status = ExitOk;
     // The warning that not every number came out does not stop the load.
-    if (!RunCommand(N2Click, *state, window, showError))
+    // A history is known by its content, whatever its name.
+    const bool history = IsHistoryFile(drawsFile);
+    if (!history && !historyGame.empty()) {
+        std::cerr << "Параметр --history-game задаётся для истории, а "
+                  << QuoteForMessage(drawsFile) << " — не история.\nСправка: tarvelo-cli --help\n";
+        return ExitUsage;
+    }
+    if (history
+            ? !RunCommand([&] { OpenHistory(*state, window, drawsFile, historyGame); }, showError)
+            : !RunCommand(N2Click, *state, window, showError))
         return ExitError;
     printer.Print(window);
     for (const std::string& message : window.messages)

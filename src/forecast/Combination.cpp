@@ -39,11 +39,13 @@ void Button13Click(AppState& state, Window& window) {
     // Up to three forecasts of N numbers and the K numbers of the last draw.
     std::vector<std::int32_t> list;
     list.reserve(3 * MaxN + MaxK);
-    Button6Click(state, window);
+    // The staleness back-test's report and table replace those of the two before it, which
+    // therefore compute their forecasts alone: nobody sees what they would have written.
+    GlobalBacktest(state, window, RuleId::Minimum, GlobalOutput::ForecastOnly);
     AppendForecast(state, list);
-    Button10Click(state, window);
+    GlobalBacktest(state, window, RuleId::Maximum, GlobalOutput::ForecastOnly);
     AppendForecast(state, list);
-    Button11Click(state, window);
+    GlobalBacktest(state, window, RuleId::Staleness);
     AppendForecast(state, list);
     const DrawArchive& archive = state.Archive;
     if (state.FileLoaded != 1 || archive.DrawCount > MaxAcceptedDraws)

@@ -430,8 +430,11 @@ Chronology Chronologically(ImportPlan& plan, const ImportSettings& settings,
     try {
         std::vector<size_t> chronological = ResolveOrder(plan, settings, draws.Row);
         ApplyUntil(plan, settings, draws, chronological, out.AfterUntil);
-        const size_t taken = std::min(
-            chronological.size(), static_cast<size_t>(std::clamp(settings.Last, 1, ImportWindow)));
+        const size_t taken =
+            settings.Whole
+                ? chronological.size()
+                : std::min(chronological.size(),
+                           static_cast<size_t>(std::clamp(settings.Last, 1, ImportWindow)));
         out.Window.assign(chronological.end() - static_cast<long>(taken), chronological.end());
     } catch (const ImportRefusal& refusal) {
         out.Refusal = refusal;
@@ -617,7 +620,8 @@ void NumberDraws(ImportPlan& plan, const DrawRows& draws, const std::vector<size
         plan.Draws.push_back({table.Line(static_cast<size_t>(draws.Row[i])),
                               keep ? ids[k] : static_cast<int>(k) + 1,
                               std::vector<int>(numbers.begin(), numbers.end()),
-                              {}});
+                              {},
+                              static_cast<size_t>(draws.Row[i])});
     }
     plan.IdsText = keep ? "номера тиражей из источника (" + ColumnName(table, plan.IdColumn) + ")"
                         : std::string("тиражи пронумерованы заново с 1: ") +

@@ -39,6 +39,8 @@ struct ImportSettings {
     DateOrder Dates = DateOrder::Auto; // which field of a date comes first; Auto: the data's
     std::string SecondNumbers;         // the second pool's cells, as Numbers; empty: none
     int SecondN = 0;                   // the second pool's highest number; 0: the largest seen
+    // Every draw up to --until, not the latest `Last`: a history keeps them all.
+    bool Whole = false;
 };
 
 // One source of main numbers: a whole column (first 0), or the first-th to last-th numbers
@@ -61,6 +63,7 @@ struct ImportedDraw {
     int DrawNo = 0;
     std::vector<int> Numbers;
     std::vector<int> Second; // the second pool's numbers, where the plan has one
+    size_t Row = 0;          // of the plan's table: the draw's id, date and other cells
 };
 
 // Why a row is left out, the kind by which a long list of them is summed up.

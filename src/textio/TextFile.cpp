@@ -102,13 +102,13 @@ size_t InputFile::Read(char* buffer, size_t size) {
 
 LineReader::LineReader(InputFile file, LineRule rule, size_t maxLineBytes, size_t maxFileBytes)
     : file_(std::move(file)), rule_(rule), maxLineBytes_(maxLineBytes), maxFileBytes_(maxFileBytes),
-      buffer_(ReadChunk) {}
+      buffer_(new char[ReadChunk]) {}
 
 bool LineReader::Fill() {
     if (atEnd_)
         return false;
     pos_ = 0;
-    end_ = file_.Read(buffer_.data(), buffer_.size());
+    end_ = file_.Read(buffer_.get(), ReadChunk);
     total_ += end_;
     if (maxFileBytes_ != 0 && total_ > maxFileBytes_)
         throw CommandError(FileTooLargeMessage(file_.ShownName(), maxFileBytes_));
@@ -120,36 +120,49 @@ bool LineReader::Fill() {
 bool LineReader::Next(std::string& line) {
     line.clear();
     bool any = false; // a line has begun: a character or its end was read
+    // One more than the limit may be a CR that belongs to the line's end.
+    const size_t limit = maxLineBytes_ + (rule_ == LineRule::Text ? 1 : 0);
+    // Besides LF, the one character that ends a line (Memo) or the file (Text).
+    const char other = rule_ == LineRule::Text ? '\x1A' : '\r';
     for (;;) {
         if (pos_ == end_ && !Fill())
             break;
-        char c = buffer_[pos_];
         if (skipLf_) {
             skipLf_ = false;
-            if (c == '\n') {
+            if (buffer_[pos_] == '\n') {
                 ++pos_;
                 continue;
             }
         }
-        if (rule_ == LineRule::Text && c == '\x1A') {
+        // The characters up to the next end, taken whole: a file is read for every load.
+        const char* const from = buffer_.get() + pos_;
+        const size_t left = end_ - pos_;
+        const auto* lf = static_cast<const char*>(std::memchr(from, '\n', left));
+        const size_t run = lf ? static_cast<size_t>(lf - from) : left;
+        const auto* stop = static_cast<const char*>(std::memchr(from, other, run));
+        const size_t taken = stop ? static_cast<size_t>(stop - from) : run;
+        if (taken > 0) {
+            any = true;
+            line.append(from, taken);
+            pos_ += taken;
+            if (line.size() > limit || (line.size() > maxLineBytes_ && line.back() != '\r'))
+                throw CommandError(
+                    LineTooLongMessage(file_.ShownName(), lineNo_ + 1, maxLineBytes_));
+        }
+        if (pos_ == end_)
+            continue;
+        const char c = buffer_[pos_];
+        if (c == '\x1A') { // only ever stops the run under the Text rule
             atEnd_ = true;
             pos_ = end_;
             break;
         }
         ++pos_;
-        if (c == '\n' || (rule_ == LineRule::Memo && c == '\r')) {
-            skipLf_ = c == '\r';
-            if (rule_ == LineRule::Text && !line.empty() && line.back() == '\r')
-                line.pop_back();
-            ++lineNo_;
-            return true;
-        }
-        any = true;
-        line += c;
-        // One more than the limit may be a CR that belongs to the line's end.
-        if (line.size() > maxLineBytes_ + (rule_ == LineRule::Text ? 1 : 0) ||
-            (line.size() > maxLineBytes_ && c != '\r'))
-            throw CommandError(LineTooLongMessage(file_.ShownName(), lineNo_ + 1, maxLineBytes_));
+        skipLf_ = c == '\r';
+        if (rule_ == LineRule::Text && !line.empty() && line.back() == '\r')
+            line.pop_back();
+        ++lineNo_;
+        return true;
     }
     if (!any)
         return false;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -69,7 +70,8 @@ class LineReader {
     LineRule rule_;
     size_t maxLineBytes_;
     size_t maxFileBytes_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_; // ReadChunk bytes, left uninitialised: a small file touches
+                                     // only the pages it fills
     size_t pos_ = 0;
     size_t end_ = 0;
     size_t total_ = 0;

@@ -49,12 +49,23 @@ void CheckProfileBytes(std::string_view text, const std::string& shownName) {
         const size_t length = DecodeUtf8(text, i).Length;
         if (length == 0)
             fail("текст не в кодировке UTF-8.");
+        // The parser asserts on some control characters outside strings, and a profile has no
+        // use for them inside one: a line ends with LF or CR LF, and a tab is a blank.
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F)
+            fail("в тексте управляющий знак (код " + std::to_string(byte) +
+                 "): профиль - обычный текст.");
         line += text[i] == '\n' ? 1 : 0;
         i += length;
     }
     line = 1;
     std::string open; // the brackets not yet closed, the last one opened last
     bool lineStart = true;
+    // The last character read that is no blank, '\n' at a line's start: a quote opens a string
+    // only where a key or a value may start. Elsewhere the parser reads it as part of a bare
+    // value, and what follows would not be skipped here as it is there.
+    char previous = '\n';
+    bool valueSide = false; // an "=" was read on this line: a "." is a number's, not a key's
     size_t i = 0;
     const auto skipTo = [&](std::string_view end, bool escapes, bool oneLine) {
         while (i < text.size()) {
@@ -90,6 +101,8 @@ void CheckProfileBytes(std::string_view text, const std::string& shownName) {
             ++line;
             ++i;
             lineStart = open.empty();
+            previous = '\n';
+            valueSide = false;
             continue;
         }
         if (c == ' ' || c == '\t' || c == '\r') {
@@ -102,6 +115,10 @@ void CheckProfileBytes(std::string_view text, const std::string& shownName) {
             while (i < text.size() && text[i] != '\n')
                 ++i;
         } else if (c == '"' || c == '\'') {
+            if (std::string_view("\n=[{,").find(previous) == std::string_view::npos &&
+                (previous != '.' || valueSide))
+                fail(std::string("кавычка «") + c +
+                     "» не на месте: текст в кавычках стоит после «=» или начинает ключ.");
             const bool multiLine = text.substr(i, 3) == std::string(3, c);
             i += multiLine ? 3 : 1;
             skipTo(multiLine ? std::string_view(text.data() + i - 3, 3)
@@ -135,8 +152,10 @@ void CheckProfileBytes(std::string_view text, const std::string& shownName) {
             open.pop_back();
             ++i;
         } else {
+            valueSide = valueSide || c == '=';
             ++i;
         }
+        previous = c;
     }
 }
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -191,6 +192,26 @@ std::string ShareLine(const GameProfile& game) {
                   "как если бы категорию выигрывали в каждом тираже (переносы джекпота не "
                   "учтены).");
 }
+
+std::string FileNameOf(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    return ReportName(name.empty() ? path : name);
+}
+
+} // namespace
+
+std::string TicketsSourceLine(const TicketsOptions& options) {
+    if (options.TypedTickets)
+        return "Билеты: из редактора билетов" +
+               (options.TicketsOrigin.empty() ? std::string()
+                                              : ", файл " + FileNameOf(options.TicketsOrigin)) +
+               ".";
+    return "Билеты: файл " + FileNameOf(options.TicketsFile) +
+           (options.TicketsOrigin.empty() ? std::string() : " (" + options.TicketsOrigin + ")") +
+           ".";
+}
+
+namespace {
 
 GameProfile LoadGame(const TicketsOptions& options) {
     if (options.GameFile.empty())
@@ -445,6 +466,9 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         window.ShowMessage(NoDrawsToCheckMessage);
         return;
     }
+    // A history of another game is refused before any file is asked for.
+    if (archive.K != game.K || archive.N != game.N)
+        throw CommandError(GameMismatchMessage(archive.K, archive.N, game.K, game.N));
     // Files not named beforehand are chosen now.
     if (options.TicketsFile.empty() && !options.TypedTickets) {
         const auto chosen = window.RunOpenDialog(TicketsDialogTitle);
@@ -478,7 +502,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     if (second)
         report += (game.HasBonus() ? ", бонусные числа - из файла " : ", второе поле - из файла ") +
                   ReportName(options.SecondDrawsFile);
-    report += "\r\n" + SetLine(tickets) + "\r\n\r\n";
+    report += "\r\n" + TicketsSourceLine(options) + "\r\n" + SetLine(tickets) + "\r\n\r\n";
     for (size_t w = 0; w < tickets.Written.size(); ++w) {
         const WrittenTicket& ticket = tickets.Written[w];
         report += "Строка " + Dec(ticket.Line) + ": " + TicketText(ticket) + "\r\n  ";
@@ -715,6 +739,7 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) 
     const TicketSet tickets = LoadSet(options, game);
     const TicketsOdds odds = ComputeTicketsOdds(game, tickets, options.Seed, options.Progress);
     std::string report = "Шансы билетов в одном тираже: " + odds.Game + "\r\n";
+    report += TicketsSourceLine(options) + "\r\n";
     for (const std::string& line : odds.Lines)
         report += line + "\r\n";
     WriteReport(window, OddsReport, report);

@@ -31,7 +31,14 @@ struct TicketsOptions {
     // How far a long computation of chances got, 0..100, now and then; returning false stops
     // the command with a CommandError before anything is written.
     std::function<bool(int percent)> Progress;
+    // What the reports add about where the tickets came from: beside typed tickets, the file
+    // they were opened from or saved to; beside a file, what wrote it ("результат колеса").
+    std::string TicketsOrigin;
 };
+
+// "Билеты: файл koleso.txt (результат колеса)." or "Билеты: из редактора билетов.": the line of
+// the tickets commands' reports that says which tickets they took.
+std::string TicketsSourceLine(const TicketsOptions& options);
 
 // Money in hundredths of the profile's currency: every sum of prizes won and prices paid is
 // exact (MaxAmount x 100,000 bets x 500 draws is far inside 128 bits).

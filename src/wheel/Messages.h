@@ -9,8 +9,12 @@ inline constexpr const char* WheelGuaranteeAboveConditionMessage =
     "Гарантия не может быть больше условия: задано «%d при %d», нужно t не больше m.";
 inline constexpr const char* WheelGuaranteeZeroMessage =
     "Гарантия должна быть не меньше одного совпадения.";
-inline constexpr const char* WheelConditionAboveTicketMessage =
-    "Условие не может быть больше билета: m = %d, а в билете разыгрывается номеров: %d.";
+inline constexpr const char* WheelGuaranteeAboveTicketMessage =
+    "Гарантия не может быть больше билета: t = %d, а в билете разыгрывается номеров: %d.";
+inline constexpr const char* WheelConditionAboveDrawMessage =
+    "Условие никогда не выполнится: m = %d, а в тираже номеров: %d.";
+inline constexpr const char* WheelConditionAbovePoolMessage =
+    "Условие никогда не выполнится: m = %d, а колесуемых номеров в пуле: %d.";
 inline constexpr const char* WheelTicketSizeMessage =
     "Номеров в билете должно быть от 1 до 20, задано: %d.";
 inline constexpr const char* WheelPoolSmallMessage =
@@ -35,6 +39,15 @@ inline constexpr const char* WheelPoolUnreadableMessage =
     "Не удаётся прочитать пул: ожидаются номера и диапазоны, например «1-12» или «3, 8, 15-20».";
 inline constexpr const char* WheelKeysUnreadableMessage =
     "Не удаётся прочитать ключевые номера: ожидаются номера через пробел.";
+inline constexpr const char* WheelNoSecondPoolMessage =
+    "В этой игре нет второго поля: --second-pool не нужен.";
+inline constexpr const char* WheelSecondPoolWithoutGameMessage =
+    "Второе поле задаётся вместе с профилем игры: укажите --game.";
+inline constexpr const char* WheelSecondPoolUnreadableMessage =
+    "Не удаётся прочитать номера второго поля: ожидаются номера и диапазоны, например «1-5».";
+inline constexpr const char* WheelSecondOutsideMessage = "Номер %d вне второго поля 1..%d.";
+inline constexpr const char* WheelSecondPoolSmallMessage =
+    "Во втором поле билет отмечает номеров %d, а для него задано только %d.";
 inline constexpr const char* WheelTicketBelowGameMessage =
     "В билете этой игры номеров %d, а в колесе задано %d: меньше нельзя (больше можно - это "
     "системная ставка).";

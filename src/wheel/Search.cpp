@@ -108,8 +108,26 @@ class Walker final : public Searcher {
     void Load(const std::vector<NumberMask>& tickets) {
         Reset();
         symmetry_ = Symmetry();
-        for (NumberMask ticket : tickets)
+        for (NumberMask ticket : tickets) {
+            if (Overtime())
+                return;
             Add(ticket);
+        }
+    }
+
+    // Where one ticket meets a great many sets ("3 if 5" on 64 numbers by tickets of 20: 1.3
+    // million), loading a wheel, a fresh start or a removal visits them for every ticket, tens of
+    // millions of visits that no round boundary splits: a 10 s search took 22 s. Such walkers
+    // look at the clock between tickets and stop at `deadline`, leaving the round unfinished;
+    // the search ends with it. Others never look, so that their rounds stay the same.
+    void SetDeadline(const std::chrono::steady_clock::time_point* deadline) {
+        if (perTicket_ >= 100'000)
+            deadline_ = deadline;
+    }
+    bool Overtime() {
+        if (deadline_ != nullptr && !overtime_ && std::chrono::steady_clock::now() >= *deadline_)
+            overtime_ = true;
+        return overtime_;
     }
 
     // Adds the best of 16 random tickets through an uncovered set; fewer where weighing a ticket
@@ -123,6 +141,11 @@ class Walker final : public Searcher {
         std::int64_t bestGain = -1;
         for (int candidate = 0; candidate < candidates; ++candidate) {
             NumberMask ticket = t_.masks[uncovered_[rng_.Below(uncovered_.size())]];
+            // A set larger than a ticket ("3 if 8" by tickets of 5): K of its numbers meet it.
+            while (std::popcount(ticket) > p_.K) {
+                const int position = static_cast<int>(rng_.Below(static_cast<std::uint64_t>(p_.V)));
+                ticket &= ~Bit(position);
+            }
             for (int added = 0; added < spare;) {
                 const int position = static_cast<int>(rng_.Below(static_cast<std::uint64_t>(p_.V)));
                 if ((ticket & Bit(position)) == 0) {
@@ -145,6 +168,8 @@ class Walker final : public Searcher {
         size_t chosen = 0;
         std::uint64_t fewest = UINT64_MAX;
         for (size_t j = 0; j < tickets_.size(); ++j) {
+            if (Overtime())
+                return;
             std::uint64_t alone = 0;
             ForCovered(tickets_[j], [&](std::uint32_t set) { alone += count_[set] == 1 ? 1 : 0; });
             alone *= static_cast<std::uint64_t>(periods_[j]);
@@ -176,6 +201,8 @@ class Walker final : public Searcher {
                 ++misses;
                 continue;
             }
+            if (Overtime())
+                return;
             Add(ticket);
         }
         Stalled(true);
@@ -196,6 +223,8 @@ class Walker final : public Searcher {
     void Run(std::uint64_t work, std::uint64_t target, const SearchControl* control) override {
         const std::uint64_t end = work_ + work;
         while (work_ < end && !done_) {
+            if (Overtime())
+                return;
             if (greedy_ && !uncovered_.empty()) {
                 GreedyTicket();
                 continue;
@@ -630,6 +659,8 @@ class Walker final : public Searcher {
     bool done_ = false;
     bool greedy_ = false;
     bool seenWheel_ = false;
+    const std::chrono::steady_clock::time_point* deadline_ = nullptr;
+    bool overtime_ = false;
 };
 
 // Symmetries that leave at most `fixed` numbers of the pool fixed: equal cycles of three numbers
@@ -826,6 +857,20 @@ std::uint64_t WalkerSeed(std::uint64_t seed, int index) {
 
 } // namespace
 
+int SearchThreads(const CoverProblem& problem, const SearchSettings& settings) {
+    const int asked = settings.Threads > 0
+                          ? settings.Threads
+                          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const auto sets = static_cast<double>(Binomial(problem.V, problem.M));
+    const bool races = OrbitCoverRace(problem, 1, settings.CoverEntries).Usable();
+    // The table of M-sets is shared; each walker holds its counts, or its race its covers.
+    const double shared = races ? 0 : 8 * sets;
+    const double each = races ? 10 * static_cast<double>(settings.CoverEntries) : 16 * sets;
+    const double room = static_cast<double>(settings.MemoryBytes) - shared;
+    const double fits = each > 0 ? std::floor(room / each) : asked;
+    return std::clamp(static_cast<int>(std::min<double>(fits, asked)), 1, asked);
+}
+
 SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& settings,
                          SearchControl* control, const std::vector<NumberMask>& start) {
     using Clock = std::chrono::steady_clock;
@@ -834,11 +879,12 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
         return std::chrono::duration<double>(Clock::now() - began).count();
     };
     SearchResult result;
+    const auto deadline =
+        began + std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>(std::min(settings.Seconds, 1e6)));
     // The walkers that swap numbers share a table of every M-set; races need none.
     std::optional<SetTable> table;
-    const int threads = settings.Threads > 0
-                            ? settings.Threads
-                            : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int threads = SearchThreads(problem, settings);
     result.Threads = threads;
     // Every walker is a race of set covers over orbits where one fits in memory: on "4 if 5" on
     // 15 numbers two races reached the best known 40 tickets at four seeds out of four, a race
@@ -859,6 +905,7 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
         if (!table)
             table.emplace(problem);
         auto walker = std::make_unique<Walker>(*table, seed);
+        walker->SetDeadline(&deadline);
         if (i % 2 == 1) {
             // Moving an orbit visits every set its tickets meet; where that is more than a round's
             // work ("1 if 9" on 27 numbers: 4.6 million sets a ticket) the clock would not be

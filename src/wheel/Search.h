@@ -34,7 +34,15 @@ struct SearchSettings {
     // hold at once, half of it in one cover. Where no cover fits, the walkers swap numbers of
     // tickets instead; 0: they always do. 4 million kept "5 if 6" on 20 numbers at 94 MB.
     std::uint64_t CoverEntries = 4'000'000;
+    // The memory all walkers may hold together: fewer threads run where one per core would pass
+    // it. A walker that swaps numbers holds 16 bytes for each M-set (122 MB for "3 if 5" on 64
+    // numbers, where 15 threads took 1.6 GB), a race of covers about 10 bytes an entry.
+    std::uint64_t MemoryBytes = std::uint64_t{1} << 30;
 };
+
+// The threads a search runs: those asked for (0: one per core), fewer where their walkers would
+// hold more than the settings' memory; at least one.
+int SearchThreads(const CoverProblem& problem, const SearchSettings& settings);
 
 struct SearchResult {
     std::vector<NumberMask> Tickets; // empty when no complete wheel was found

@@ -5,9 +5,11 @@
 #include "wheel/Messages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <set>
+#include <thread>
 
 namespace tarvelo {
 
@@ -96,8 +98,19 @@ PlanOutcome PlanWheel(const WheelRequest& request) {
             outcome.Error = Format(WheelGuaranteeAboveConditionMessage, t, m);
             return outcome;
         }
-        if (m > wheeledK) {
-            outcome.Error = Format(WheelConditionAboveTicketMessage, m, wheeledK);
+        if (t > wheeledK) {
+            outcome.Error = Format(WheelGuaranteeAboveTicketMessage, t, wheeledK);
+            return outcome;
+        }
+        // "t if m" with m above the ticket is a wheel like any other; a condition that no draw
+        // meets is not. Without a game the draw is at most the pool.
+        const int drawn = request.Drawn > 0 || request.N > 0 ? plan.DrawnCount() : v;
+        if (m > drawn) {
+            outcome.Error = Format(WheelConditionAboveDrawMessage, m, drawn);
+            return outcome;
+        }
+        if (m > v) {
+            outcome.Error = Format(WheelConditionAbovePoolMessage, m, v);
             return outcome;
         }
     }
@@ -174,33 +187,75 @@ bool ProveCover(const CoverProblem& p, const std::vector<NumberMask>& tickets,
     const double perTicket = static_cast<double>(SetsMetByTicket(p));
     if (static_cast<double>(count) * perTicket * perTicket < sets * sets)
         return ProveByMarking(p, tickets, uncovered);
-    size_t last = 0; // the ticket that met the previous set: neighbouring sets share it often
-    for (NumberMask set = FirstCombination(p.M); set != 0; set = NextCombination(set, p.V)) {
-        bool met = false;
-        if (count > 0) {
-            if (std::popcount(set & tickets[last]) >= p.T) {
-                met = true;
-            } else {
-                for (size_t i = 0; i < count; ++i)
-                    if (std::popcount(set & tickets[i]) >= p.T) {
-                        last = i;
-                        met = true;
-                        break;
-                    }
-            }
+    if (count == 0 || p.M > p.V) {
+        if (uncovered != nullptr && p.M <= p.V) {
+            uncovered->clear();
+            for (int i = 0; i < p.M; ++i)
+                uncovered->push_back(i);
         }
-        if (!met) {
-            if (uncovered != nullptr) {
-                uncovered->clear();
-                for (NumberMask rest = set; rest != 0; rest &= rest - 1)
-                    uncovered->push_back(std::countr_zero(rest));
-            }
-            return false;
-        }
-        if (p.M == p.V)
-            break;
+        return p.M > p.V;
     }
-    return true;
+    // Colex order visits the sets by their highest number: those of each highest number are the
+    // (M-1)-sets below it with it, and go to the threads in turn. The first uncovered set in
+    // colex order is the first one of the lowest highest number that has one.
+    const int lowest = p.M - 1;
+    const int spans = p.V - lowest;
+    std::vector<NumberMask> firstUncovered(static_cast<size_t>(spans), 0);
+    const auto checkSpan = [&](int top) {
+        const NumberMask high = NumberMask{1} << top;
+        size_t last = 0; // the ticket that met the previous set: neighbouring sets share it often
+        for (NumberMask low = FirstCombination(p.M - 1);;) {
+            const NumberMask set = low | high;
+            bool met = std::popcount(set & tickets[last]) >= p.T;
+            for (size_t i = 0; !met && i < count; ++i)
+                if (std::popcount(set & tickets[i]) >= p.T) {
+                    last = i;
+                    met = true;
+                }
+            if (!met) {
+                firstUncovered[static_cast<size_t>(top - lowest)] = set;
+                return;
+            }
+            if (p.M == 1 || top == p.M - 1)
+                return;
+            low = NextCombination(low, top);
+            if (low == 0)
+                return;
+        }
+    };
+    // Threads only where the proof is long: a few million sets or more.
+    const int threads =
+        sets * static_cast<double>(count) < 5e7
+            ? 1
+            : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    std::atomic<int> next{lowest};
+    std::atomic<int> failedAt{p.V};
+    const auto work = [&] {
+        for (int top = next++; top < p.V && top < failedAt.load(); top = next++) {
+            checkSpan(top);
+            if (firstUncovered[static_cast<size_t>(top - lowest)] != 0) {
+                int seen = failedAt.load();
+                while (top < seen && !failedAt.compare_exchange_weak(seen, top)) {
+                }
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 1; i < threads; ++i)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    const int failed = failedAt.load();
+    if (failed >= p.V)
+        return true;
+    if (uncovered != nullptr) {
+        uncovered->clear();
+        for (NumberMask rest = firstUncovered[static_cast<size_t>(failed - lowest)]; rest != 0;
+             rest &= rest - 1)
+            uncovered->push_back(std::countr_zero(rest));
+    }
+    return false;
 }
 
 WheelProof ProveWheel(const WheelPlan& plan, const std::vector<std::vector<int>>& tickets) {

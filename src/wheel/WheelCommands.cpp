@@ -5,6 +5,7 @@
 #include "base/CommandError.h"
 #include "textio/TextFile.h"
 #include "tickets/Messages.h"
+#include "tickets/Tickets.h"
 #include "tickets/TicketsOdds.h"
 #include "wheel/Messages.h"
 
@@ -89,8 +90,35 @@ std::string FitRequestToGame(WheelRequest& request, const GameProfile& game) {
     return {};
 }
 
+std::string CheckSecondPool(const std::vector<int>& secondPool, const GameProfile& game) {
+    if (secondPool.empty())
+        return {};
+    char text[256];
+    if (!game.HasSecond())
+        return WheelNoSecondPoolMessage;
+    std::vector<int> seen;
+    for (int number : secondPool) {
+        if (number < 1 || number > game.N2) {
+            std::snprintf(text, sizeof text, WheelSecondOutsideMessage, number, game.N2);
+            return text;
+        }
+        if (std::find(seen.begin(), seen.end(), number) != seen.end()) {
+            std::snprintf(text, sizeof text, WheelNumberRepeatedMessage, number);
+            return text;
+        }
+        seen.push_back(number);
+    }
+    if (static_cast<int>(secondPool.size()) < game.K2) {
+        std::snprintf(text, sizeof text, WheelSecondPoolSmallMessage, game.K2,
+                      static_cast<int>(secondPool.size()));
+        return text;
+    }
+    return {};
+}
+
 WheelResult ComputeWheel(const WheelPlan& plan, const SearchSettings& settings,
-                         const std::optional<GameProfile>& game, SearchControl* control) {
+                         const std::optional<GameProfile>& game, SearchControl* control,
+                         const std::vector<int>& secondPool) {
     WheelResult result;
     result.Build = BuildWheel(plan, settings, control);
     result.Game = game;
@@ -98,14 +126,36 @@ WheelResult ComputeWheel(const WheelPlan& plan, const SearchSettings& settings,
         result.Report = WheelReportLines(result.Build);
         return result;
     }
-    // The wheel covers the main field; every ticket carries the same second-pool numbers, and
-    // any choice gives one ticket the same chances.
-    for (int i = 1; i <= game->K2; ++i)
-        result.Odds.Second.push_back(i);
+    // The wheel covers the main field. Its tickets' second-pool numbers go round the second
+    // pool: one set on every ticket made "at least one prize" 0.057 against 0.502 for as many
+    // random bets, which spread theirs.
+    if (game->HasSecond()) {
+        result.Odds.SecondPool = secondPool;
+        if (result.Odds.SecondPool.empty())
+            for (int i = 1; i <= game->N2; ++i)
+                result.Odds.SecondPool.push_back(i);
+        std::sort(result.Odds.SecondPool.begin(), result.Odds.SecondPool.end());
+        const size_t pool = result.Odds.SecondPool.size();
+        const auto marked = static_cast<size_t>(game->K2);
+        for (size_t i = 0; i < result.Build.Tickets.size(); ++i) {
+            std::vector<int> second;
+            for (size_t j = 0; j < marked; ++j)
+                second.push_back(result.Odds.SecondPool[(i * marked + j) % pool]);
+            std::sort(second.begin(), second.end());
+            result.Odds.Second.push_back(std::move(second));
+        }
+    }
     if (result.Build.Found()) {
         try {
-            result.Odds.Odds = ComputeTicketsOdds(*game, result.Build.Tickets, result.Odds.Second,
-                                                  "колеса", settings.Seed);
+            // Read as a tickets file is, so that every refusal and the expansion of system bets
+            // are the file's own.
+            std::string text;
+            for (size_t i = 0; i < result.Build.Tickets.size(); ++i)
+                text += TicketLine(result.Build.Tickets[i],
+                                   game->HasSecond() ? result.Odds.Second[i] : std::vector<int>{}) +
+                        "\n";
+            result.Odds.Odds =
+                ComputeTicketsOdds(*game, ParseTickets(text, *game, "колеса"), settings.Seed);
         } catch (const CommandError& error) {
             result.Odds.Error = error.what();
         }

@@ -35,11 +35,18 @@ struct WheelResult {
     std::vector<std::string> Report;
 };
 
+// Checks the numbers a player gives for a game's second pool: within its field, none twice, at
+// least as many as a ticket marks. Returns a refusal in the user's words, empty when they suit.
+std::string CheckSecondPool(const std::vector<int>& secondPool, const GameProfile& game);
+
 // Builds and proves the wheel (the long part: the search reads `control`), then, with a game,
-// the exact chances of its tickets beside random bets, then the report's lines. Writes nothing,
-// so that it can run away from the window.
+// the exact chances of its tickets beside random bets, then the report's lines. In a game with
+// a second pool the tickets' second-pool numbers go round `secondPool` (the whole second field
+// when empty), as many a ticket as the game marks. Writes nothing, so that it can run away from
+// the window.
 WheelResult ComputeWheel(const WheelPlan& plan, const SearchSettings& settings,
-                         const std::optional<GameProfile>& game, SearchControl* control = nullptr);
+                         const std::optional<GameProfile>& game, SearchControl* control = nullptr,
+                         const std::vector<int>& secondPool = {});
 
 // Refuses (CommandError) a tickets file that is kolesa.txt, or either file when it is the game
 // profile `gameFile` (none when empty), by any name or link.

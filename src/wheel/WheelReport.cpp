@@ -6,9 +6,11 @@
 #include "base/Plural.h"
 #include "textio/TextFile.h"
 #include "tickets/Messages.h"
+#include "wheel/Designs.h"
 #include "wheel/Messages.h"
 #include "wheel/Records.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -55,10 +57,60 @@ void AddOdds(std::vector<std::string>& lines, const WheelOdds& wheelOdds) {
                     "вероятность указана выше.");
     lines.push_back("");
     lines.push_back("Шансы билетов колеса в одном тираже: " + odds.Game);
-    if (!wheelOdds.Second.empty())
-        lines.push_back("Во втором поле у каждого билета: " + Numbers(wheelOdds.Second) +
+    const std::vector<std::vector<int>>& second = wheelOdds.Second;
+    if (!second.empty() && std::all_of(second.begin(), second.end(),
+                                       [&](const std::vector<int>& s) { return s == second[0]; }))
+        lines.push_back("Во втором поле у каждого билета: " + Numbers(second.front()) +
                         " (от этого выбора шансы одного билета не зависят).");
+    else if (!second.empty())
+        lines.push_back("Во втором поле номера " + Numbers(wheelOdds.SecondPool) +
+                        " идут по билетам по кругу, по " + std::to_string(second.front().size()) +
+                        " в билете: у билетов колеса второе поле разное, как у случайных ставок.");
     lines.insert(lines.end(), odds.Lines.begin(), odds.Lines.end());
+}
+
+std::string AbovePercent(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    std::string shown = text;
+    if (shown.size() > 2 && shown.compare(shown.size() - 2, 2, ".0") == 0)
+        shown.resize(shown.size() - 2);
+    for (char& c : shown)
+        if (c == '.')
+            c = ',';
+    return shown;
+}
+
+// Where the wheel came from beside the record, for the wheels a construction took part in and
+// those below the table's size; other reports stay as they were.
+void AddOrigin(std::vector<std::string>& lines, const WheelBuild& build) {
+    const size_t size = build.Tickets.size();
+    const bool belowRecord = build.BestKnown && size < static_cast<size_t>(*build.BestKnown);
+    if (build.Construction.empty() && !belowRecord)
+        return;
+    std::string origin;
+    if (build.Method == WheelMethod::Constructed)
+        origin = "построено";
+    else if (!build.Construction.empty())
+        origin = "найдено поиском, начатым с построенного колеса из " +
+                 std::to_string(build.ConstructedSize) + " билетов (" + build.Construction + ")";
+    else
+        origin = "найдено поиском";
+    if (!build.BestKnown) {
+        origin += "; рекорда в таблице нет";
+    } else {
+        const auto record = static_cast<size_t>(*build.BestKnown);
+        if (size == record)
+            origin += "; равно рекорду таблицы";
+        else if (size < record)
+            origin += "; меньше рекорда таблицы (" + std::to_string(record) + ")";
+        else
+            origin += "; выше рекорда на " +
+                      AbovePercent(100.0 * static_cast<double>(size - record) /
+                                   static_cast<double>(record)) +
+                      " %";
+    }
+    lines.push_back("Происхождение: " + origin + ".");
 }
 
 bool Accept(WheelBuild& build, const std::vector<NumberMask>& masks, WheelMethod method) {
@@ -86,32 +138,67 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
     if (plan.Request.Kind == WheelKind::Full) {
         Accept(build, FullCover(p), WheelMethod::Full);
     } else {
-        std::vector<NumberMask> grouped = GroupedCover(p);
-        if (!grouped.empty())
-            Accept(build, grouped, WheelMethod::Grouped);
-        // The search stops at the bound, or at the best known size: going below it in seconds
-        // is not to be expected.
-        std::uint64_t target = build.Bound.Value;
+        std::vector<NumberMask> start = GroupedCover(p);
+        if (!start.empty())
+            Accept(build, start, WheelMethod::Grouped);
+        // The search goes on below the best known size to the bound while its time lasts: the
+        // table's figure is not always the smallest (it said 8 for "3 if 5" on 15 numbers by
+        // tickets of 6, where a wheel of 7 holds).
+        const std::uint64_t target = build.Bound.Value;
+        std::uint64_t record = target;
         if (build.BestKnown)
-            target = std::max<std::uint64_t>(target, static_cast<std::uint64_t>(*build.BestKnown));
+            record = std::max<std::uint64_t>(target, static_cast<std::uint64_t>(*build.BestKnown));
         if (settings.Target == 0)
             settings.Target = target;
-        if (!build.Found() || build.Tickets.size() > settings.Target) {
-            build.Search = SearchCover(p, settings, control, grouped);
+        // A construction replaces the grouping where it is smaller, and the search starts from
+        // it, except on the table's pools of up to 20 numbers: the search reaches their records
+        // from its own greedy start, and a start from far above them held it back.
+        Construction built = ConstructWheel(p);
+        bool fromConstruction = false;
+        if (!built.Tickets.empty() && (start.empty() || built.Tickets.size() < start.size())) {
+            WheelBuild constructed = build;
+            if (Accept(constructed, built.Tickets, WheelMethod::Constructed)) {
+                build = std::move(constructed);
+                build.Construction = built.Name;
+                build.ConstructedSize = built.Tickets.size();
+                const bool searchedFromScratch =
+                    build.BestKnown && p.V <= 20 && build.ConstructedSize > record;
+                if (!searchedFromScratch) {
+                    start = std::move(built.Tickets);
+                    fromConstruction = true;
+                }
+            }
+        }
+        // Where one ticket meets millions of sets ("3 if 5" on 64 numbers by tickets of 20: 1.3
+        // million), loading a start, one fresh start and one removal each visit the sets of every
+        // ticket, some 20 million visits a second, and none of it looks at the clock: a start of
+        // 149 tickets took 11 s on a 3 s budget. Such a search starts from its own greedy wheel,
+        // which grows in rounds; the construction stays the answer unless it does better.
+        const double firstSteps =
+            4 * static_cast<double>(start.size()) * static_cast<double>(SetsMetByTicket(p));
+        if (fromConstruction && firstSteps > settings.Seconds * 20e6) {
+            start = GroupedCover(p);
+            fromConstruction = false;
+        }
+        if ((!build.Found() || build.Tickets.size() > settings.Target) && settings.Seconds > 0) {
+            build.Search = SearchCover(p, settings, control, start);
             build.Cancelled = build.Search.Cancelled;
-            if (!build.Cancelled && !build.Search.Tickets.empty() &&
+            // A stopped search still hands back the smallest wheel it held: proven, it is kept.
+            if (!build.Search.Tickets.empty() &&
                 (!build.Found() || build.Search.Tickets.size() < build.Tickets.size())) {
                 WheelBuild searched = build;
-                if (Accept(searched, build.Search.Tickets, WheelMethod::Search))
+                if (Accept(searched, build.Search.Tickets, WheelMethod::Search)) {
                     build = std::move(searched);
+                    // A search that never saw the construction owes it nothing.
+                    if (!fromConstruction) {
+                        build.Construction.clear();
+                        build.ConstructedSize = 0;
+                    }
+                }
             }
         }
     }
     build.Settings = settings;
-    if (build.Cancelled) {
-        build.Tickets.clear();
-        build.Method = WheelMethod::None;
-    }
     build.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return build;
 }
@@ -147,6 +234,8 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOd
                                           "найдено; ни один билет не записан.");
     } else {
         lines.push_back("Билетов: " + std::to_string(build.Tickets.size()) + ".");
+        if (build.Cancelled)
+            lines.push_back("Поиск прерван: это наименьшее колесо, найденное до остановки.");
     }
     if (build.Bound.Schonheim)
         lines.push_back("Нижняя граница: " + std::to_string(build.Bound.Value) +
@@ -179,9 +268,13 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOd
                             std::to_string(build.Search.Threads) + ", раундов " +
                             std::to_string(build.Search.Rounds) + ".");
             break;
+        case WheelMethod::Constructed:
+            lines.push_back("Способ: построено, " + build.Construction + ".");
+            break;
         case WheelMethod::None:
             break;
         }
+        AddOrigin(lines, build);
         lines.push_back("Проверка: перебраны все наборы по " + std::to_string(p.M) + " " +
                         NumberWord(p.M) + " (" + std::to_string(build.Proof.SetsChecked) +
                         "), гарантия выполняется.");
@@ -229,12 +322,13 @@ void WriteWheelReport(const std::vector<std::string>& lines, const std::string& 
     writer.Close();
 }
 
-std::string TicketsFileBytes(const WheelBuild& build, const std::vector<int>& second) {
+std::string TicketsFileBytes(const WheelBuild& build, const std::vector<std::vector<int>>& second) {
     if (!build.Found() || !build.Proof.Holds)
         throw CommandError(WheelNotProvenMessage);
     std::string bytes;
-    for (const std::vector<int>& ticket : build.Tickets)
-        bytes += TicketLine(ticket, second) + "\r\n";
+    for (size_t i = 0; i < build.Tickets.size(); ++i)
+        bytes += TicketLine(build.Tickets[i], i < second.size() ? second[i] : std::vector<int>{}) +
+                 "\r\n";
     return bytes;
 }
 

@@ -18,6 +18,7 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <set>
 #include <utility>
 
 namespace tarvelo::test {
@@ -458,6 +459,25 @@ TEST_F(ChartDataTest, ReplaysSimultaneousBandHoldsWholePaths) {
     EXPECT_GE(WhollyInside(paths, wide, 0), 0.92);
     EXPECT_LE(WhollyInside(paths, wide, 0), 0.985);
     EXPECT_LT(WhollyInside(paths, pointwise, 0), 0.85);
+}
+
+// The settings of earlier versions hold a chart as its number; these numbers never move.
+TEST(StoredChartTest, ReadsEveryKeyAndTheNumbersOfEarlierSettings) {
+    using K = ChartKind;
+    const std::vector<std::pair<std::string, K>> earlier = {
+        {"0", K::Frequencies},       {"1", K::Staleness},    {"2", K::EfficiencyBySize},
+        {"3", K::EfficiencyByStart}, {"4", K::SearchChance}, {"5", K::Replay},
+        {"6", K::TicketsMoney}};
+    std::set<std::string> keys;
+    for (const auto& [number, kind] : earlier) {
+        EXPECT_EQ(StoredChart(number), kind) << number;
+        const std::string key = ChartKey(kind);
+        EXPECT_TRUE(keys.insert(key).second) << key;
+        EXPECT_EQ(StoredChart(key), kind) << key;
+    }
+    for (const char* refused :
+         {"", "7", "99", "-1", "1 ", " 1", "1.0", "0x1", "Staleness", "replay!"})
+        EXPECT_EQ(StoredChart(refused), std::nullopt) << refused;
 }
 
 TEST_F(ChartDataTest, TheChartsOnOfferAndTheOneThatFitsFollowTheCommands) {

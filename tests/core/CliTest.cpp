@@ -110,7 +110,7 @@ TEST_F(CliTest, HelpSpeaksTheUsersWordsAndVersionNamesTheProgram) {
         EXPECT_EQ(help.out.find(internal), std::string::npos) << internal;
 
     // The commands with their own command line are named, and each has its help in Russian.
-    for (const char* own : {"import", "odds", "wheel"}) {
+    for (const char* own : {"import", "odds", "wheel", "export"}) {
         SCOPED_TRACE(own);
         EXPECT_NE(help.out.find(std::string("\n  ") + own + " "), std::string::npos);
         const Result ownHelp = Run(std::string(own) + " --help");

@@ -76,6 +76,31 @@ TEST_F(CombinationTest, RealFileKeepsEachNumberOnce) {
     EXPECT_EQ(std::adjacent_find(tokens.begin(), tokens.end()), tokens.end());
 }
 
+// The two back-tests before the staleness one compute their forecasts alone: what stays is
+// exactly what the staleness back-test leaves on its own, file, pane, table and state.
+TEST_F(CombinationTest, LeavesWhatTheStalenessBackTestAloneLeaves) {
+    const std::string history = ReadBytes(DataFile("lotto-20-80.txt"));
+    Load(history);
+    Button11Click(*state, window);
+    const std::string result = ReadBytes("result.txt");
+    const auto cells = window.cells;
+    const int rows = window.rowCount;
+    const std::vector<std::string> memo = window.memo;
+
+    Load(history);
+    window.memo.assign(3, "old");
+    window.cells.clear();
+    Button13Click(*state, window);
+    EXPECT_EQ(ReadBytes("result.txt"), result);
+    EXPECT_EQ(window.cells, cells);
+    EXPECT_EQ(window.rowCount, rows);
+    EXPECT_EQ(window.colCount, 3);
+    EXPECT_EQ(LoadMemoLines("result.txt"), memo);
+    EXPECT_EQ(state->LastBacktest.Kind, AnalysisKind::GlobalBacktest);
+    EXPECT_EQ(state->LastBacktest.Rule, RuleId::Staleness);
+    EXPECT_EQ(state->LastCommand.Kind, AnalysisKind::Combination);
+}
+
 std::vector<std::int32_t> Forecast(const AppState& state) {
     const NextDrawForecastCells& forecast = state.NextDrawForecast;
     return {forecast.Numbers.begin() + 1, forecast.Numbers.begin() + 1 + forecast.Count};

@@ -423,6 +423,41 @@ TEST_F(FileSafetyTest, LineReaderSplitsAsTheWholeTextSplits) {
     }
 }
 
+// The limit counts a line's characters, and under the Text rule one more that is the CR of its
+// end, wherever the 64 KiB reads cut the file: each line below begins 10 bytes before the cut.
+TEST_F(FileSafetyTest, LineReaderRefusesOnlyLinesPastTheLimit) {
+    constexpr size_t Cut = 64 * 1024 - 10;
+    std::string before;
+    while (before.size() + 11 <= Cut)
+        before += "0123456789\n";
+    before += std::string(Cut - before.size() - 1, 'y') + "\n";
+    const struct {
+        LineRule rule;
+        std::string line;
+        bool refused;
+    } cases[] = {
+        {LineRule::Text, std::string(20, 'a') + "\r\n", false},
+        {LineRule::Text, std::string(20, 'a') + "\r", false},
+        {LineRule::Text, std::string(20, 'a') + "\rb", true},
+        {LineRule::Text, std::string(21, 'a'), true},
+        {LineRule::Text, std::string(20, 'a') + "\x1A" + std::string(30, 'b'), false},
+        {LineRule::Memo, std::string(20, 'a') + "\r" + std::string(20, 'b'), false},
+        {LineRule::Memo, std::string(21, 'a') + "\r", true},
+    };
+    for (const auto& c : cases) {
+        WriteFile("lines.txt", before + c.line);
+        LineReader reader(InputFile("lines.txt"), c.rule, 20);
+        bool refused = false;
+        try {
+            for (std::string line; reader.Next(line);) {
+            }
+        } catch (const CommandError&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, c.refused) << QuoteForMessage(c.line);
+    }
+}
+
 TEST_F(FileSafetyTest, SettingsFileKeepsOneLineOfTheCodePage) {
     WriteFile("op.set", Cp1251("C:\\Лото") + "\r\nnever read\r\n");
     EXPECT_EQ(ReadSettingsFolder(), "C:\\Лото");

@@ -276,20 +276,29 @@ TEST(WheelPlanTest, RefusesWhatCannotBeMet) {
          4,
          45,
          "Гарантия не может быть больше условия: задано «5 при 4», нужно t не больше m."},
+        // A game of 45 without its draw size draws as many as a ticket holds.
         {Range(1, 12),
          {},
          6,
          3,
          7,
          45,
-         "Условие не может быть больше билета: m = 7, а в билете разыгрывается номеров: 6."},
+         "Условие никогда не выполнится: m = 7, а в тираже номеров: 6."},
+        // Without a game the draw is at most the pool.
+        {Range(1, 12),
+         {},
+         6,
+         3,
+         13,
+         0,
+         "Условие никогда не выполнится: m = 13, а в тираже номеров: 12."},
         {Range(1, 12),
          {1, 2},
          6,
-         3,
+         5,
          5,
          45,
-         "Условие не может быть больше билета: m = 5, а в билете разыгрывается номеров: 4."},
+         "Гарантия не может быть больше билета: t = 5, а в билете разыгрывается номеров: 4."},
         {Range(1, 5),
          {},
          6,
@@ -425,19 +434,26 @@ TEST(WheelSearchTest, SameSeedAndThreadsGiveTheSameWheel) {
         }
 }
 
-TEST(WheelSearchTest, CancelledSearchGivesNothing) {
+TEST(WheelSearchTest, CancelledSearchKeepsTheProvenWheelItHeld) {
     SearchControl control;
     control.Cancel = true;
     const WheelPlan plan = Plan(Range(1, 15), 6, 4, 4);
     SearchSettings settings = Quick(0);
     const WheelBuild build = BuildWheel(plan, settings, &control);
     EXPECT_TRUE(build.Cancelled);
-    EXPECT_FALSE(build.Found());
+    // The greedy start is whole before the first look at the flag.
+    ASSERT_TRUE(build.Found());
+    EXPECT_TRUE(build.Proof.Holds);
+    EXPECT_EQ(build.Method, WheelMethod::Search);
+    const std::vector<std::string> report = WheelReportLines(build);
+    EXPECT_NE(std::find(report.begin(), report.end(),
+                        "Поиск прерван: это наименьшее колесо, найденное до остановки."),
+              report.end());
 }
 
-// A build cancelled once the grouping has given a wheel keeps none: a cancelled search would
-// otherwise leave a wheel that nobody asked to be the answer.
-TEST(WheelSearchTest, CancelledBuildDropsTheGroupedWheelToo) {
+// A build cancelled once the grouping has given a wheel keeps the smallest proven wheel it held:
+// the grouping's, or the search's when that was smaller already.
+TEST(WheelSearchTest, CancelledBuildKeepsTheGroupedWheelOrASmallerOne) {
     std::optional<WheelPlan> chosen;
     for (int v = 8; v <= 16 && !chosen; ++v)
         for (int k = 3; k <= 6 && !chosen; ++k)
@@ -459,13 +475,19 @@ TEST(WheelSearchTest, CancelledBuildDropsTheGroupedWheelToo) {
                     chosen = plan;
             }
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(BuildWheel(*chosen, Quick(0)).Method, WheelMethod::Search);
+    // Not cancelled, it searches below the grouping (to the bound, while its time lasts).
+    SearchSettings brief = Quick(0);
+    brief.Seconds = 0.2;
+    EXPECT_GT(BuildWheel(*chosen, brief).Search.Rounds, 0u);
     SearchControl control;
     control.Cancel = true;
     const WheelBuild build = BuildWheel(*chosen, Quick(0), &control);
     EXPECT_TRUE(build.Cancelled);
-    EXPECT_FALSE(build.Found());
-    EXPECT_EQ(build.Method, WheelMethod::None);
+    ASSERT_TRUE(build.Found());
+    EXPECT_TRUE(build.Proof.Holds);
+    EXPECT_TRUE(ProveCover(chosen->Problem, GroupedCover(chosen->Problem)));
+    EXPECT_LE(build.Tickets.size(), GroupedCover(chosen->Problem).size());
+    EXPECT_NE(build.Method, WheelMethod::None);
 }
 
 TEST(WheelBuildTest, GroupsFullWheelsAndKeys) {
@@ -582,9 +604,10 @@ class WheelCliTest : public InTempDir {
 TEST_F(WheelCliTest, WritesTheProvenWheelAndItsReport) {
     const CliResult result =
         Run("wheel --pool '1-6, 7 8-12' --numbers 6 --guarantee 3 --if 3 --n 45 --seed 3 "
-            "--seconds 20 tickets.txt");
+            "--seconds 1 tickets.txt");
     ASSERT_EQ(result.status, 0) << result.err;
-    // The best known size is its target.
+    // The best known size, which is the smallest: the search goes on below it to the bound
+    // until its time ends.
     EXPECT_NE(result.out.find("Билетов: 15."), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Лучший известный размер: 15"), std::string::npos);
     EXPECT_NE(result.out.find("Нижняя граница: 14 (граница Шёнхейма"), std::string::npos);
@@ -625,6 +648,9 @@ TEST_F(WheelCliTest, UsageErrorsAndRefusalsExit64WritingNothing) {
          "Не удаётся прочитать пул: ожидаются номера и диапазоны, например «1-12» или «3, 8, "
          "15-20».\n"},
         {"--pool 1-12 --numbers 6 t.txt", "Укажите гарантию: --guarantee T --if M (или --full).\n"},
+        // A condition that no draw meets.
+        {"--pool 1-12 --numbers 7 --guarantee 3 --if 6 --drawn 5 t.txt",
+         "Условие никогда не выполнится: m = 6, а в тираже номеров: 5.\n"},
         {"--pool 1-12 --numbers 6 --full --guarantee 3 t.txt",
          "Полное колесо задаётся без --guarantee и --if.\n"},
         {"--pool 1-12 --numbers 6 --full --if 4 t.txt",
@@ -745,7 +771,8 @@ TEST(WheelPoolTextTest, ReadsListsAndRangesAndWritesThemBack) {
 }
 
 TEST_F(WheelCliTest, WithAGameItsTicketsAreAFileOfTheGameAndItsOddsThoseOfTheOddsCommand) {
-    // Two pools: the wheel covers the main one, every ticket carries the second pool's 1.
+    // Two pools: the wheel covers the main one; the second pool's numbers go round the tickets,
+    // as random bets spread theirs.
     WriteFile("two.toml", "name = \"3 из 9 + 1 из 3\"\n"
                           "price = 1\n"
                           "main = [3, 9]\n"
@@ -763,16 +790,28 @@ TEST_F(WheelCliTest, WithAGameItsTicketsAreAFileOfTheGameAndItsOddsThoseOfTheOdd
     const GameProfile game = LoadGameProfile("two.toml");
     const TicketSet tickets = LoadTickets("t.txt", game);
     EXPECT_EQ(tickets.Bets.size(), 7u);
-    for (const WrittenTicket& ticket : tickets.Written) {
-        EXPECT_EQ(ticket.Main.size(), 3u);
-        EXPECT_EQ(ticket.Second, std::vector<int>{1});
+    for (size_t i = 0; i < tickets.Written.size(); ++i) {
+        EXPECT_EQ(tickets.Written[i].Main.size(), 3u);
+        EXPECT_EQ(tickets.Written[i].Second, std::vector<int>{static_cast<int>(i % 3) + 1});
     }
-    EXPECT_NE(wheel.out.find("Во втором поле у каждого билета: 1 "), std::string::npos);
+    EXPECT_NE(wheel.out.find("Во втором поле номера 1 2 3 идут по билетам по кругу, по 1 в "
+                             "билете"),
+              std::string::npos);
+    // The player's own second pool: one number, on every ticket.
+    const CliResult own = Run("wheel --pool 1-7 --guarantee 2 --if 2 --game two.toml "
+                              "--second-pool 2 --seconds 20 own.txt");
+    ASSERT_EQ(own.status, 0) << own.err;
+    for (const WrittenTicket& ticket : LoadTickets("own.txt", game).Written)
+        EXPECT_EQ(ticket.Second, std::vector<int>{2});
+    EXPECT_NE(own.out.find("Во втором поле у каждого билета: 2 "), std::string::npos);
 
     // What "odds" says of the written file, line for line, is in the wheel's report.
     const CliResult odds = Run("odds --game two.toml --tickets t.txt");
     ASSERT_EQ(odds.status, 0) << odds.err;
-    const std::string body = odds.out.substr(odds.out.find('\n') + 1);
+    // Past its title and the line naming its tickets.
+    const size_t named = odds.out.find('\n') + 1;
+    EXPECT_EQ(odds.out.substr(named, odds.out.find('\n', named) - named), "Билеты: файл t.txt.");
+    const std::string body = odds.out.substr(odds.out.find('\n', named) + 1);
     EXPECT_NE(wheel.out.find(body), std::string::npos) << wheel.out << "\n----\n" << body;
 
     struct Case {
@@ -787,6 +826,12 @@ TEST_F(WheelCliTest, WithAGameItsTicketsAreAFileOfTheGameAndItsOddsThoseOfTheOdd
          "С профилем игры поле и тираж берутся из него: --n и --drawn не нужны.\n"},
         {"--pool 1-10 --guarantee 2 --if 2 --game two.toml t2.txt", "Номер 10 вне поля 1..9.\n"},
         {"--pool 1-7 --guarantee 2 --if 2 --game missing.toml t2.txt", ""},
+        {"--pool 1-7 --guarantee 2 --if 2 --game two.toml --second-pool 4 t2.txt",
+         "Номер 4 вне второго поля 1..3.\n"},
+        {"--pool 1-7 --guarantee 2 --if 2 --game two.toml --second-pool '1 1' t2.txt",
+         "Номер 1 указан дважды.\n"},
+        {"--pool 1-7 --numbers 3 --guarantee 2 --if 2 --second-pool 1 t2.txt",
+         "Второе поле задаётся вместе с профилем игры: укажите --game.\n"},
     };
     for (const Case& c : refusals) {
         const CliResult result = Run("wheel " + c.arguments);

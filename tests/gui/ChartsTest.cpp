@@ -390,6 +390,36 @@ TEST_F(ChartsTest, KeepsItsPlaceSizeAndChosenChartForTheNextStart) {
     EXPECT_EQ(charts->Current(), K::Frequencies);
 }
 
+// The chart is kept by its key; the settings of earlier versions hold the number of the chart.
+TEST_F(ChartsTest, TheChosenChartIsStoredByNameAndAnEarlierNumberStillReads) {
+    LoadThroughMenu(SmallDraws());
+    OpenCharts();
+    charts->Choose(K::Staleness);
+    EXPECT_EQ(QSettings("Tarvelo", "Tarvelo").value("Charts/Chart"), QVariant("staleness"));
+    charts->close();
+
+    const struct {
+        QVariant stored;
+        K shown;
+    } cases[] = {
+        {QVariant(1), K::Staleness},   // an earlier version's number
+        {QVariant("1"), K::Staleness}, // the same number read back from the file
+        {QVariant("staleness"), K::Staleness},
+        {QVariant("frequencies"), K::Frequencies},
+        {QVariant(2), K::Frequencies}, // a back-test's chart, not offered before one
+        {QVariant(7), K::Frequencies}, // no such chart
+        {QVariant("Staleness"), K::Frequencies},
+    };
+    for (const auto& c : cases) {
+        QSettings("Tarvelo", "Tarvelo").setValue("Charts/Chart", c.stored);
+        Start();
+        LoadThroughMenu(SmallDraws());
+        OpenCharts();
+        EXPECT_EQ(charts->Current(), c.shown) << c.stored.toString().toStdString();
+        charts->close();
+    }
+}
+
 TEST_F(ChartsTest, ARefusedFileEmptiesACheckTableAndShowsThePlaceholder) {
     SaveCheckSettings({.Runs = 20, .Seed = 1});
     auto* checks = form1->findChild<CheckMenu*>();
@@ -402,6 +432,7 @@ TEST_F(ChartsTest, ARefusedFileEmptiesACheckTableAndShowsThePlaceholder) {
     ASSERT_EQ(form1->GridColCount(), 4);
     ASSERT_NE(form1->Cell(3, 1), "");
 
+    Answer(1); // its last 200 draws are not taken
     LoadThroughMenu(ReadBytes(DataFile("lotto-6-45-201.txt")));
     EXPECT_EQ(TakeMessages().size(), 1);
     for (int column = 0; column < form1->GridColCount(); ++column)

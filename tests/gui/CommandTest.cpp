@@ -5,6 +5,8 @@
 #include "app/CheckMenu.h"
 #include "archive/Messages.h"
 #include "commands/CommandTable.h"
+#include "history/History.h"
+#include "import/Import.h"
 #include "textio/TextFile.h"
 #include "window/Command.h"
 #include "window/RecordingWindow.h"
@@ -44,7 +46,9 @@ TEST_F(CommandTest, OpenRunsTheDialogInTheSettingFolderAndLoadsByFullPath) {
     EXPECT_EQ(dialogRequests[0].title, "Открытие файла");
     EXPECT_EQ(dialogRequests[0].initialDir.toStdString(), (dir / "start").string());
     EXPECT_TRUE(dialogRequests[0].fileName.isEmpty());
-    EXPECT_EQ(dialogRequests[0].filters, (QStringList{"Файлы тиражей (*.txt)", "Все файлы (*)"}));
+    EXPECT_EQ(dialogRequests[0].filters,
+              (QStringList{"Файлы тиражей (*.txt)", "Истории тиражей (*.tarvelo *.sqlite)",
+                           "Все файлы (*)"}));
     EXPECT_EQ(form1->State().FileLoaded, 0);
     // A game profile is no draws file: its dialog shows the profiles.
     AnswerDialog(std::nullopt);
@@ -67,6 +71,25 @@ TEST_F(CommandTest, OpenRunsTheDialogInTheSettingFolderAndLoadsByFullPath) {
     ASSERT_EQ(dialogRequests.size(), 3u);
     EXPECT_EQ(dialogRequests[2].fileName.toStdString(), (dir / "draws" / "draws.txt").string());
     EXPECT_EQ(dialogRequests[2].initialDir.toStdString(), (dir / "start").string());
+}
+
+TEST_F(CommandTest, OpenTakesAHistoryByItsContentAndShowsItsLatestDraws) {
+    Start();
+    fs::create_directories(dir / "h");
+    ImportSettings settings;
+    settings.Whole = true;
+    const ImportPlan plan =
+        PlanImport("Дата;Шар 1;Шар 2\n01.02.2024;1;2\n08.02.2024;3;4\n", settings);
+    std::string game;
+    ImportIntoHistory(plan, "a.csv", (dir / "h" / "мои").string(), game);
+
+    AnswerDialog(QString::fromStdString((dir / "h" / "мои").string()));
+    form1->Menus().N2->trigger();
+    EXPECT_EQ(form1->State().FileLoaded, 1);
+    EXPECT_EQ(form1->State().Archive.DrawCount, 2);
+    EXPECT_EQ(form1->State().Archive.Rows[2].Numbers[2], 4);
+    EXPECT_EQ(fs::current_path(), fs::canonical(dir / "h"));
+    EXPECT_TRUE(fs::exists(dir / "h" / "tyraji.txt"));
 }
 
 TEST_F(CommandTest, GameDialogStartsAmongTheInstalledProfilesThenAtTheGameChosenLast) {
@@ -141,6 +164,10 @@ TEST_P(WiringTest, ControlRunsItsCommand) {
         Click(form1->Ui().Button4);
     TakeMessages();
     const AppState before = form1->State();
+    // A new file empties the text pane: the model starts from what the window shows.
+    std::vector<std::string> memoBefore;
+    for (const QString& line : form1->MemoLines())
+        memoBefore.push_back(line.toStdString());
 
     const QString control = QString::fromUtf8(command.Control);
     if (auto* button = form1->findChild<QPushButton*>(control)) {
@@ -163,6 +190,7 @@ TEST_P(WiringTest, ControlRunsItsCommand) {
     AppState state = before;
     RecordingWindow model;
     model.edit1 = "3";
+    model.memo = memoBefore;
     CommandOptions options;
     options.Checks = LoadCheckSettings();
     QStringList modelErrors;

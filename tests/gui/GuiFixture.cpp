@@ -36,6 +36,7 @@ void GuiTest::TearDown() {
     EXPECT_TRUE(messages.isEmpty())
         << "unexpected messages: " << messages.join(" | ").toStdString();
     EXPECT_TRUE(errors.isEmpty()) << "unexpected errors: " << errors.join(" | ").toStdString();
+    EXPECT_TRUE(answers.empty()) << "answers left unasked: " << answers.size();
     InTempDir::TearDown();
 }
 
@@ -56,6 +57,16 @@ void GuiTest::Start() {
         }
         const std::optional<QString> answer = *dialogAnswer;
         dialogAnswer.reset();
+        return answer;
+    };
+    boxes.question = [this](const QString& text, const QStringList& choices) {
+        questions.append(text);
+        if (answers.empty()) {
+            ADD_FAILURE() << "a question came unasked: " << text.toStdString();
+            return static_cast<int>(choices.size()) - 1;
+        }
+        const int answer = answers.front();
+        answers.erase(answers.begin());
         return answer;
     };
     windows = std::make_unique<ProgramWindows>(boxes);
@@ -85,6 +96,10 @@ QStringList GuiTest::TakeMessages() {
 }
 QStringList GuiTest::TakeErrors() {
     return std::exchange(errors, {});
+}
+
+void GuiTest::Answer(int answer) {
+    answers.push_back(answer);
 }
 
 void GuiTest::AnswerDialog(std::optional<QString> path) {

@@ -31,6 +31,10 @@ class GuiTest : public InTempDir {
     QStringList TakeMessages();
     QStringList TakeErrors();
 
+    // Makes the next question get the answer of index `answer`; a question asked with no answer
+    // set fails the test and gets the last answer (Escape's).
+    void Answer(int answer);
+
     // Makes the next open dialog choose `path` (nothing: cancel).
     void AnswerDialog(std::optional<QString> path);
     // Loads `bytes` from `folder`/draws.txt through "Открыть".
@@ -53,6 +57,8 @@ class GuiTest : public InTempDir {
     QStringList errors;
     QStringList errorsBeforeShown; // errors while the main window was not yet shown
     std::vector<OpenDialogRequest> dialogRequests;
+    QStringList questions; // every question asked
+    std::vector<int> answers;
     std::optional<std::optional<QString>> dialogAnswer;
     std::vector<QUrl> openedLinks;
 

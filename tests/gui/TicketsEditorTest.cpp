@@ -88,7 +88,7 @@ TEST_F(TicketsEditorTest, ABadLineIsMarkedAsItIsTypedAndSaysWhyUnderTheCursor) {
     Click(tickets->OpenButton);
     EXPECT_EQ(tickets->Text->toPlainText(), "1 2 3\n4 5 6\n1,4,7,9 # системный");
     EXPECT_EQ(tickets->Count->text(), "Билетов: 3 (ставок 6)");
-    EXPECT_TRUE(tickets->windowTitle().endsWith(QStringLiteral("мои.txt")));
+    EXPECT_TRUE(tickets->windowTitle().endsWith(QStringLiteral("мои.txt[*]")));
     EXPECT_TRUE(TakeErrors().isEmpty());
 }
 
@@ -134,6 +134,142 @@ TEST_F(TicketsEditorTest, CheckOfTheTypedTicketsAsksForNoFileAndBringsUpTheMoney
     Trigger("CheckTickets");
     EXPECT_EQ(dialogRequests.size(), asked + 1);
     EXPECT_EQ(dialogRequests.back().title, "Билеты");
+}
+
+// The editor's text as a document: a name only while the text is that file's, "*" while it is
+// changed, and a question before changed tickets are given up.
+class TicketsDocumentTest : public TicketsEditorTest {
+  protected:
+    std::string WriteTickets(const std::string& name, const std::string& text) {
+        const std::filesystem::path path = std::filesystem::current_path() / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    void ChooseOtherGame() {
+        const std::filesystem::path game = std::filesystem::current_path() / "4-12.toml";
+        std::ofstream(game) << "name = \"Четыре из двенадцати\"\nprice = 10\nmain = [4, 12]\n"
+                               "[[tier]]\nmain = 4\nprize = 100\n";
+        AnswerDialog(QString::fromStdString(game.string()));
+        Trigger("TicketsGame");
+    }
+
+    // Makes the save dialog answer `path` and counts its runs.
+    void AnswerSave(std::optional<QString> path) {
+        tickets->SaveDialog = [this, path](const QString&) {
+            ++saveDialogs;
+            return path;
+        };
+    }
+
+    int saveDialogs = 0;
+};
+
+TEST_F(TicketsDocumentTest, ClearedOrOfAnotherGameTheTextIsUnnamedAndSaveAsksWhere) {
+    const std::string first = WriteTickets("first.txt", "1 2 3\r\n");
+    OpenEditor();
+    ASSERT_TRUE(tickets->OpenFile(QString::fromStdString(first)));
+    EXPECT_EQ(tickets->windowTitle(), QStringLiteral("Редактор билетов - first.txt[*]"));
+    EXPECT_FALSE(tickets->isWindowModified());
+
+    // "Очистить" forgets the file: the next save asks where, and first.txt stays as it was.
+    Click(tickets->ClearButton);
+    EXPECT_TRUE(tickets->FileName().isEmpty());
+    QTest::keyClicks(tickets->Text, "4 5 6");
+    EXPECT_TRUE(tickets->isWindowModified());
+    AnswerSave(std::nullopt);
+    Click(tickets->SaveButton);
+    EXPECT_EQ(saveDialogs, 1);
+    EXPECT_EQ(ReadBytes("first.txt"), "1 2 3\r\n");
+
+    // So does a change of game, the text staying as typed.
+    Answer(1); // "Не сохранять" the unnamed "4 5 6"
+    ASSERT_TRUE(tickets->OpenFile(QString::fromStdString(first)));
+    EXPECT_EQ(tickets->FileName().toStdString(), first);
+    ChooseOtherGame();
+    EXPECT_TRUE(tickets->FileName().isEmpty());
+    EXPECT_EQ(tickets->Text->toPlainText(), "1 2 3");
+    EXPECT_TRUE(tickets->isWindowModified());
+    const std::string second = (std::filesystem::current_path() / "second.txt").string();
+    AnswerSave(QString::fromStdString(second));
+    QTest::keySequence(tickets, QKeySequence::Save);
+    EXPECT_EQ(saveDialogs, 2);
+    EXPECT_EQ(ReadBytes("first.txt"), "1 2 3\r\n");
+    EXPECT_TRUE(std::filesystem::exists(second));
+    EXPECT_FALSE(tickets->isWindowModified());
+    EXPECT_EQ(tickets->windowTitle(), QStringLiteral("Редактор билетов - second.txt[*]"));
+}
+
+TEST_F(TicketsDocumentTest, SaveAsAsksBeforeReplacingAFileAndCtrlSSavesInPlace) {
+    WriteTickets("other.txt", "7 8 9\r\n");
+    OpenEditor();
+    QTest::keyClicks(tickets->Text, "1 2 3");
+    AnswerSave(QString::fromStdString((std::filesystem::current_path() / "other.txt").string()));
+    Answer(1); // "Отмена"
+    Click(tickets->SaveAsButton);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("other.txt уже есть")));
+    EXPECT_EQ(ReadBytes("other.txt"), "7 8 9\r\n");
+    EXPECT_TRUE(tickets->FileName().isEmpty());
+
+    Answer(0); // "Заменить"
+    Click(tickets->SaveAsButton);
+    EXPECT_EQ(ReadBytes("other.txt"), "1 2 3\r\n");
+    // Its own file is saved again without a question or a dialog.
+    QTest::keyClicks(tickets->Text, " 4");
+    QTest::keySequence(tickets, QKeySequence::Save);
+    EXPECT_EQ(saveDialogs, 2);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(ReadBytes("other.txt"), "1 2 3 4\r\n");
+}
+
+TEST_F(TicketsDocumentTest, ChangedTicketsAreAskedAboutBeforeClosingAndQuitting) {
+    OpenEditor();
+    QTest::keyClicks(tickets->Text, "1 2 3");
+    // "Отмена": the window stays, and so does the program.
+    Answer(2);
+    tickets->close();
+    EXPECT_TRUE(tickets->isVisible());
+    Answer(2);
+    form1->close();
+    EXPECT_TRUE(form1->isVisible());
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("Билеты без имени изменены")));
+
+    // "Сохранить" saves through the dialog, then the window closes.
+    AnswerSave(QString::fromStdString((std::filesystem::current_path() / "kept.txt").string()));
+    Answer(0);
+    tickets->close();
+    EXPECT_FALSE(tickets->isVisible());
+    EXPECT_EQ(ReadBytes("kept.txt"), "1 2 3\r\n");
+    // Saved, nothing is asked any more.
+    form1->close();
+    EXPECT_EQ(questions.size(), 3);
+    EXPECT_FALSE(form1->isVisible());
+}
+
+TEST_F(TicketsDocumentTest, ARefusalPutsTheCursorOnTheFaultyLineAndTheExampleFitsTheGame) {
+    EXPECT_TRUE(tickets->Text->placeholderText().contains(QStringLiteral("например: 1 4 7;")))
+        << tickets->Text->placeholderText().toStdString();
+    EXPECT_FALSE(tickets->Text->placeholderText().contains(QStringLiteral("второе поле")));
+    LoadThroughMenu(SmallDraws());
+    OpenEditor();
+    QTest::keyClicks(tickets->Text, "1 2 3");
+    QTest::keyClick(tickets->Text, Qt::Key_Return);
+    QTest::keyClicks(tickets->Text, "1 2 10");
+    QTest::keyClick(tickets->Text, Qt::Key_Return);
+    QTest::keyClicks(tickets->Text, "4 5 6");
+    ASSERT_EQ(tickets->Text->textCursor().blockNumber(), 2);
+    Trigger("TicketsOdds");
+    ASSERT_EQ(TakeErrors().size(), 1);
+    EXPECT_TRUE(tickets->isVisible());
+    EXPECT_EQ(tickets->Text->textCursor().blockNumber(), 1);
+    EXPECT_FALSE(tickets->Message->text().isEmpty());
+    // The check says the same.
+    tickets->Text->moveCursor(QTextCursor::End);
+    Trigger("CheckTickets");
+    ASSERT_EQ(TakeErrors().size(), 1);
+    EXPECT_EQ(tickets->Text->textCursor().blockNumber(), 1);
 }
 
 } // namespace

@@ -111,7 +111,7 @@ TEST_F(WheelFormTest, BuildsShowsAndSavesAWheelThatTheTicketsLayerReadsAndItsOdd
     EXPECT_FALSE(form->StatusLabel->text().isEmpty());
 }
 
-TEST_F(WheelFormTest, CancelStopsTheSearchAndShowsNoWheel) {
+TEST_F(WheelFormTest, CancelStopsTheSearchAndKeepsTheSmallestWheelFoundSoFar) {
     WheelForm* form = Open();
     ASSERT_NE(form, nullptr);
     // Far from its lower bound: the search would use the whole budget.
@@ -124,12 +124,48 @@ TEST_F(WheelFormTest, CancelStopsTheSearchAndShowsNoWheel) {
     QTest::qWait(300);
     Click(form->CancelButton);
     ASSERT_TRUE(finished.wait(20000));
-    EXPECT_FALSE(finished.constFirst().constFirst().toBool());
-    EXPECT_TRUE(form->ReportText->toPlainText().contains(QStringLiteral("Поиск прерван")));
+    // The greedy start is whole within a few milliseconds: a proven wheel is kept.
+    EXPECT_TRUE(finished.constFirst().constFirst().toBool());
+    const QString report = form->ReportText->toPlainText();
+    EXPECT_TRUE(report.contains(QStringLiteral("Поиск прерван: это наименьшее колесо")));
+    EXPECT_TRUE(report.contains(QStringLiteral("гарантия выполняется")));
+    ASSERT_TRUE(form->Result());
+    EXPECT_TRUE(form->Result()->Build.Proof.Holds);
+    EXPECT_EQ(form->TicketsTable->rowCount(),
+              static_cast<int>(form->Result()->Build.Tickets.size()));
+    EXPECT_GT(form->TicketsTable->rowCount(), 0);
+    EXPECT_TRUE(form->SaveButton->isEnabled());
+    EXPECT_TRUE(form->BuildButton->isEnabled());
+    EXPECT_TRUE(fs::exists("kolesa.txt"));
+}
+
+TEST_F(WheelFormTest, AnotherGameDropsTheWheelAndSavingOverAFileAsksFirst) {
+    ChooseGame(SmallGame);
+    WheelForm* form = Open();
+    ASSERT_NE(form, nullptr);
+    Ask(form, QStringLiteral("1-7"), 3, 2, 2, 20);
+    ASSERT_TRUE(BuildToEnd(form));
+    WriteFile("fano.txt", "1 2 3\r\n");
+    form->FileEdit->setText(QString::fromStdString((dir / "fano.txt").string()));
+    Answer(1); // "Отмена"
+    Click(form->SaveButton);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("fano.txt уже есть")));
+    EXPECT_EQ(ReadBytes("fano.txt"), "1 2 3\r\n");
+    EXPECT_TRUE(form->SavedFile().isEmpty());
+    Answer(0); // "Заменить"
+    Click(form->SaveButton);
+    EXPECT_EQ(LoadTickets("fano.txt", LoadGameProfile("game.toml")).Written.size(), 7u);
+
+    // Another game through "Игра…": the wheel of the old one goes.
+    const std::string other = WriteFile("other.toml", SmallGame);
+    AnswerDialog(QString::fromStdString(other));
+    form1->Menus().TicketsGame->trigger();
+    EXPECT_FALSE(form->Result());
     EXPECT_EQ(form->TicketsTable->rowCount(), 0);
     EXPECT_FALSE(form->SaveButton->isEnabled());
-    EXPECT_TRUE(form->BuildButton->isEnabled());
-    EXPECT_FALSE(fs::exists("kolesa.txt"));
+    EXPECT_FALSE(form->OddsButton->isEnabled());
+    EXPECT_TRUE(form->ReportText->toPlainText().contains(QStringLiteral("Игра сменилась")));
 }
 
 TEST_F(WheelFormTest, RefusalsGoToTheErrorBoxAndNothingStarts) {

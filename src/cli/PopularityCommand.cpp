@@ -1,0 +1,120 @@
+#include "cli/PopularityCommand.h"
+
+#include "cli/CliWindow.h"
+#include "cli/UsageError.h"
+#include "import/Import.h"
+#include "popularity/Messages.h"
+#include "popularity/Popularity.h"
+#include "popularity/WinnerHistory.h"
+#include "textio/TextFile.h"
+#include "window/Command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace tarvelo {
+
+namespace {
+
+inline constexpr std::string_view PopularityReportName = "populyarnost.txt";
+
+std::string PopularityHelp() {
+    return "tarvelo-cli popularity — насколько популярны у игроков выпавшие комбинации, по числу\n"
+           "победителей в каждом разряде; проверка модели на последних тиражах и популярность\n"
+           "билетов. Шансы выигрыша от выбора чисел не зависят: модель говорит только о деньгах\n"
+           "в разрядах с общим фондом.\n"
+           "\n"
+           "Запуск: tarvelo-cli popularity РЕЗУЛЬТАТЫ [ПАРАМЕТРЫ]\n"
+           "\n"
+           "РЕЗУЛЬТАТЫ — файл результатов с числом победителей по разрядам. Отчёт печатается и\n"
+           "пишется в populyarnost.txt рядом с ним.\n"
+           "\n"
+           "Параметры:\n"
+           "  --holdout ДОЛЯ        доля последних тиражей для проверки (0.3)\n"
+           "  --grid ФАЙЛ           по строке на проверочный тираж: тираж, дата, наблюдаемое и\n"
+           "                        предсказанное число победителей каждого разряда\n"
+           "  --tickets ФАЙЛ        билеты-кандидаты, по одному в строке («1 2 3 4 5 + 6»)\n"
+           "  --random ЧИСЛО        без --tickets: столько случайных билетов (1000)\n"
+           "  --price ЦЕНА          цена билета, для сравнения с долей организатора\n"
+           "  -h, --help            показать эту справку\n";
+}
+
+constexpr ArgumentName PopularityArguments[] = {{"RESULTS", "файл результатов"}};
+
+// Windows-1251 with CR LF, as every report.
+void AddLines(TextFileWriter& out, const std::string& text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        out.WriteLine(std::string_view(text).substr(at, end - at));
+        at = end + 1;
+    }
+}
+
+} // namespace
+
+int RunPopularityCommand(int argc, char** argv) {
+    CLI::App app{"", "tarvelo-cli popularity"};
+    app.formatter_fn(
+        [](const CLI::App*, const std::string&, CLI::AppFormatMode) { return PopularityHelp(); });
+    app.set_help_flag("-h,--help");
+    std::string source, grid, ticketsFile;
+    double holdout = 0.3, price = 0;
+    int random = 1000;
+    app.add_option("RESULTS", source)->required();
+    app.add_option("--holdout", holdout);
+    app.add_option("--grid", grid);
+    app.add_option("--tickets", ticketsFile);
+    app.add_option("--random", random)->check(CLI::Range(1, 100000));
+    app.add_option("--price", price)->check(CLI::NonNegativeNumber);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& success) {
+        return app.exit(success);
+    } catch (const CLI::ParseError& error) {
+        std::cerr << UsageErrorText(error, PopularityArguments)
+                  << "\nСправка: tarvelo-cli popularity --help\n";
+        return ExitUsage;
+    }
+    const bool done = RunCommand(
+        [&] {
+            const std::vector<NamedInput> inputs = {
+                {source, popularity_messages::ResultsFileRole},
+                {ticketsFile, popularity_messages::CandidatesFileRole}};
+            TextFileWriter report(
+                (std::filesystem::path(source).parent_path() / PopularityReportName).string());
+            std::unique_ptr<TextFileWriter> table;
+            if (!grid.empty())
+                table = std::make_unique<TextFileWriter>(grid);
+            // Refused before the fit: nothing is written over an input, and no fit is wasted.
+            for (TextFileWriter* out : {&report, table.get()})
+                if (out) {
+                    RefuseOutputOverInputs(out->File(), inputs);
+                    out->File().Check();
+                }
+            WinnerHistory history =
+                ReadWinnerHistory(ReadFileBytes(source, MaxSourceBytes), source);
+            const PopularityModel model = FitPopularity(std::move(history), holdout);
+            const auto candidates =
+                ticketsFile.empty() ? RandomCandidates(model.History, random, 1)
+                                    : ParseCandidates(model.History, ReadFileBytes(ticketsFile));
+            const std::string text = PopularityReport(model, RateTickets(model, candidates), price);
+            AddLines(report, text);
+            report.Stage();
+            if (table) {
+                AddLines(*table, PopularityGrid(model));
+                table->Stage();
+                table->Commit();
+            }
+            report.Commit();
+            std::cout << text;
+            std::cout.flush();
+        },
+        [](const std::string& text) { std::cerr << text << '\n'; });
+    return done ? ExitOk : ExitError;
+}
+
+} // namespace tarvelo

@@ -1,0 +1,25 @@
+#pragma once
+
+// Tickets over every draw a history keeps of a game, not the 200 of a draws file: per ticket and
+// tier the winning bets and the money, at the prizes the draws actually paid where the history has
+// them, else at the profile's table; the second field from the history itself.
+
+#include <string>
+#include <vector>
+
+namespace tarvelo {
+
+struct HistoryTicketsRequest {
+    std::string History;
+    std::string Game;        // the history's game; empty: its only game
+    std::string ProfileFile; // the game profile (TOML)
+    std::string TicketsFile;
+    std::string From; // yyyy-mm-dd; empty: from the first draw
+    std::string Until;
+};
+
+// The report's lines (UTF-8). Throws CommandError for a history, profile or tickets file that
+// cannot be used, and for a history without an epoch of the profile's matrix.
+std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& request);
+
+} // namespace tarvelo

@@ -1,0 +1,685 @@
+#include "wheel/Designs.h"
+
+#include "wheel/Combinations.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+
+namespace tarvelo {
+
+namespace {
+
+NumberMask Bit(int position) {
+    return NumberMask{1} << position;
+}
+
+std::vector<NumberMask> Sorted(std::vector<NumberMask> blocks) {
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    return blocks;
+}
+
+// Drops the tickets every M-set of whose is met by another ticket too, those meeting the fewest
+// sets alone first: joined and extended coverings and designs with points dropped hold many.
+// Skipped where counting every set would take long; the tickets are masks over `positions`.
+std::vector<NumberMask> Pruned(std::vector<NumberMask> tickets, const std::vector<int>& positions,
+                               int k, int t, int m) {
+    const int v = static_cast<int>(positions.size());
+    if (tickets.size() < 2 || t < 1 || m > v)
+        return tickets;
+    const CoverProblem local{v, std::min(k, v), t, m};
+    const std::uint64_t sets = Binomial(v, m);
+    if (sets > 2'000'000 ||
+        static_cast<double>(tickets.size()) * static_cast<double>(SetsMetByTicket(local)) > 5e7)
+        return tickets;
+    // The tickets over the part's own positions 0..v-1.
+    std::vector<NumberMask> own;
+    for (NumberMask ticket : tickets) {
+        NumberMask mask = 0;
+        for (int i = 0; i < v; ++i)
+            if ((ticket >> positions[static_cast<size_t>(i)]) & 1U)
+                mask |= Bit(i);
+        own.push_back(mask);
+    }
+    const ColexRank rank;
+    const NumberMask all = FirstCombination(v);
+    std::vector<std::uint32_t> met(sets, 0);
+    for (NumberMask ticket : own)
+        ForEachSetMet(ticket, all, local, [&](NumberMask set) { ++met[rank(set)]; });
+    std::vector<std::pair<std::uint64_t, size_t>> order;
+    for (size_t j = 0; j < own.size(); ++j) {
+        std::uint64_t alone = 0;
+        ForEachSetMet(own[j], all, local, [&](NumberMask set) { alone += met[rank(set)] == 1; });
+        order.emplace_back(alone, j);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<bool> dropped(own.size(), false);
+    for (const auto& [alone, j] : order) {
+        bool needed = false;
+        ForEachSetMet(own[j], all, local, [&](NumberMask set) { needed |= met[rank(set)] == 1; });
+        if (needed)
+            continue;
+        dropped[j] = true;
+        ForEachSetMet(own[j], all, local, [&](NumberMask set) { --met[rank(set)]; });
+    }
+    std::vector<NumberMask> kept;
+    for (size_t j = 0; j < tickets.size(); ++j)
+        if (!dropped[j])
+            kept.push_back(tickets[j]);
+    return kept;
+}
+
+// GF(q) for the prime powers a plane on at most 64 points needs, by addition and multiplication
+// tables; an element is its polynomial's coefficients as base-p digits.
+struct Field {
+    int q = 0;
+    std::vector<int> add, mul;
+    int Add(int a, int b) const { return add[static_cast<size_t>(a * q + b)]; }
+    int Mul(int a, int b) const { return mul[static_cast<size_t>(a * q + b)]; }
+};
+
+// `low` holds the coefficients of x^0..x^(n-1) of a monic irreducible polynomial of degree n.
+Field MakeField(int p, int n, std::vector<int> low) {
+    Field f;
+    f.q = 1;
+    for (int i = 0; i < n; ++i)
+        f.q *= p;
+    const auto digits = [&](int a) {
+        std::vector<int> d(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i, a /= p)
+            d[static_cast<size_t>(i)] = a % p;
+        return d;
+    };
+    const auto number = [&](const std::vector<int>& d) {
+        int a = 0;
+        for (int i = n - 1; i >= 0; --i)
+            a = a * p + d[static_cast<size_t>(i)];
+        return a;
+    };
+    f.add.resize(static_cast<size_t>(f.q * f.q));
+    f.mul.resize(static_cast<size_t>(f.q * f.q));
+    for (int a = 0; a < f.q; ++a)
+        for (int b = 0; b < f.q; ++b) {
+            const std::vector<int> x = digits(a), y = digits(b);
+            std::vector<int> sum(static_cast<size_t>(n));
+            for (size_t i = 0; i < sum.size(); ++i)
+                sum[i] = (x[i] + y[i]) % p;
+            std::vector<int> product(static_cast<size_t>(2 * n), 0);
+            for (size_t i = 0; i < x.size(); ++i)
+                for (size_t j = 0; j < y.size(); ++j)
+                    product[i + j] = (product[i + j] + x[i] * y[j]) % p;
+            // x^n = -(low[0] + low[1] x + ...).
+            for (int d = 2 * n - 1; d >= n; --d) {
+                const int c = product[static_cast<size_t>(d)];
+                product[static_cast<size_t>(d)] = 0;
+                for (int j = 0; j < n; ++j) {
+                    int& at = product[static_cast<size_t>(d - n + j)];
+                    at = ((at - c * low[static_cast<size_t>(j)]) % p + p) % p;
+                }
+            }
+            product.resize(static_cast<size_t>(n));
+            f.add[static_cast<size_t>(a * f.q + b)] = number(sum);
+            f.mul[static_cast<size_t>(a * f.q + b)] = number(product);
+        }
+    return f;
+}
+
+std::optional<Field> FieldOfOrder(int q) {
+    switch (q) {
+    case 2:
+    case 3:
+    case 5:
+    case 7:
+        return MakeField(q, 1, {0});
+    case 4:
+        return MakeField(2, 2, {1, 1}); // x^2 + x + 1
+    case 8:
+        return MakeField(2, 3, {1, 1, 0}); // x^3 + x + 1
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::vector<NumberMask> GolayOctads() {
+    // The cyclic [23,12,7] code of the generator x^11 + x^10 + x^6 + x^5 + x^4 + x^2 + 1: each
+    // codeword is a(x) g(x) with a of degree below 12; a parity bit extends it to 24.
+    constexpr std::uint32_t generator = 0xC75;
+    std::vector<NumberMask> octads;
+    for (std::uint32_t a = 0; a < 4096; ++a) {
+        std::uint32_t word = 0;
+        for (int i = 0; i < 12; ++i)
+            if ((a >> i) & 1U)
+                word ^= generator << i;
+        word |= static_cast<std::uint32_t>(std::popcount(word) & 1) << 23;
+        if (std::popcount(word) == 8)
+            octads.push_back(word);
+    }
+    return Sorted(octads);
+}
+
+std::vector<NumberMask> TernaryGolayHexads() {
+    // The cyclic [11,6,5] code over GF(3) of the generator x^5 + x^4 - x^3 + x^2 - 1, extended by
+    // a check digit that makes the digits sum to 0.
+    constexpr std::array<int, 6> generator = {2, 0, 1, 2, 1, 1};
+    std::vector<NumberMask> hexads;
+    for (int a = 0; a < 729; ++a) {
+        std::array<int, 12> word{};
+        int rest = a;
+        for (int i = 0; i < 6; ++i, rest /= 3)
+            for (int j = 0; j < 6; ++j)
+                word[static_cast<size_t>(i + j)] =
+                    (word[static_cast<size_t>(i + j)] +
+                     (rest % 3) * generator[static_cast<size_t>(j)]) %
+                    3;
+        int sum = 0;
+        for (int i = 0; i < 11; ++i)
+            sum += word[static_cast<size_t>(i)];
+        word[11] = (3 - sum % 3) % 3;
+        NumberMask support = 0;
+        for (int i = 0; i < 12; ++i)
+            if (word[static_cast<size_t>(i)] != 0)
+                support |= Bit(i);
+        if (std::popcount(support) == 6)
+            hexads.push_back(support);
+    }
+    return Sorted(hexads);
+}
+
+std::vector<NumberMask> Hexads24() {
+    // PSL(2,23) on the projective line GF(23) and a point at infinity (23), as the maps
+    // x -> (ax + b) / (cx + d) of determinant 1; each map comes twice (a matrix and its
+    // negative), which the orbits' sorting absorbs.
+    constexpr int q = 23;
+    constexpr int infinity = q;
+    std::array<int, q> inverse{};
+    for (int a = 1; a < q; ++a)
+        for (int b = 1; b < q; ++b)
+            if (a * b % q == 1)
+                inverse[static_cast<size_t>(a)] = b;
+    std::vector<std::array<int, q + 1>> maps;
+    for (int a = 0; a < q; ++a)
+        for (int b = 0; b < q; ++b)
+            for (int c = 0; c < q; ++c)
+                for (int d = 0; d < q; ++d) {
+                    if (((a * d - b * c) % q + q) % q != 1)
+                        continue;
+                    std::array<int, q + 1> map{};
+                    for (int x = 0; x < q; ++x) {
+                        const int below = (c * x + d) % q;
+                        map[static_cast<size_t>(x)] =
+                            below == 0 ? infinity
+                                       : (a * x + b) % q * inverse[static_cast<size_t>(below)] % q;
+                    }
+                    map[infinity] = c == 0 ? infinity : a * inverse[static_cast<size_t>(c)] % q;
+                    maps.push_back(map);
+                }
+    const auto orbit = [&](NumberMask set) {
+        std::vector<NumberMask> images;
+        images.reserve(maps.size());
+        for (const auto& map : maps) {
+            NumberMask image = 0;
+            for (NumberMask rest = set; rest != 0; rest &= rest - 1)
+                image |= Bit(map[static_cast<size_t>(std::countr_zero(rest))]);
+            images.push_back(image);
+        }
+        return Sorted(std::move(images));
+    };
+    const auto orbits = [&](int k) {
+        const ColexRank rank;
+        std::vector<bool> seen(Binomial(q + 1, k), false);
+        std::vector<std::vector<NumberMask>> all;
+        for (NumberMask set = FirstCombination(k); set != 0; set = NextCombination(set, q + 1)) {
+            if (seen[rank(set)])
+                continue;
+            all.push_back(orbit(set));
+            for (NumberMask image : all.back())
+                seen[rank(image)] = true;
+        }
+        return all;
+    };
+    // The design is a union of orbits of 6-sets holding each orbit of 5-sets once (Kramer and
+    // Mesner's method): a few dozen orbits, searched in order.
+    const std::vector<std::vector<NumberMask>> blocks = orbits(6);
+    const std::vector<std::vector<NumberMask>> sets = orbits(5);
+    std::vector<std::vector<int>> holds(sets.size(), std::vector<int>(blocks.size(), 0));
+    for (size_t i = 0; i < sets.size(); ++i)
+        for (size_t j = 0; j < blocks.size(); ++j)
+            for (NumberMask block : blocks[j])
+                holds[i][j] += (block & sets[i].front()) == sets[i].front() ? 1 : 0;
+    std::vector<int> need(sets.size(), 1);
+    std::vector<size_t> chosen;
+    const auto search = [&](auto&& self, size_t j) -> bool {
+        if (std::all_of(need.begin(), need.end(), [](int n) { return n == 0; }))
+            return true;
+        if (j == blocks.size())
+            return false;
+        bool fits = true;
+        for (size_t i = 0; i < sets.size(); ++i)
+            fits = fits && holds[i][j] <= need[i];
+        if (fits) {
+            for (size_t i = 0; i < sets.size(); ++i)
+                need[i] -= holds[i][j];
+            chosen.push_back(j);
+            if (self(self, j + 1))
+                return true;
+            chosen.pop_back();
+            for (size_t i = 0; i < sets.size(); ++i)
+                need[i] += holds[i][j];
+        }
+        return self(self, j + 1);
+    };
+    if (!search(search, 0))
+        return {};
+    std::vector<NumberMask> design;
+    for (size_t j : chosen)
+        design.insert(design.end(), blocks[j].begin(), blocks[j].end());
+    return Sorted(std::move(design));
+}
+
+std::vector<NumberMask> DerivedDesign(const std::vector<NumberMask>& blocks, int point) {
+    std::vector<NumberMask> derived;
+    const NumberMask below = Bit(point) - 1;
+    for (NumberMask block : blocks)
+        if ((block & Bit(point)) != 0)
+            derived.push_back((block & below) | ((block >> (point + 1)) << point));
+    return Sorted(derived);
+}
+
+std::vector<NumberMask> SteinerTriples(int v) {
+    std::vector<NumberMask> triples;
+    const auto add = [&](int a, int b, int c) { triples.push_back(Bit(a) | Bit(b) | Bit(c)); };
+    if (v % 6 == 3) {
+        // Bose: Z_{2n+1} x Z_3 with the idempotent commutative quasigroup x o y = (x + y) / 2.
+        const int order = v / 3;
+        const int half = (order + 1) / 2;
+        const auto point = [&](int x, int i) { return x + order * (i % 3); };
+        for (int x = 0; x < order; ++x)
+            add(point(x, 0), point(x, 1), point(x, 2));
+        for (int i = 0; i < 3; ++i)
+            for (int x = 0; x < order; ++x)
+                for (int y = x + 1; y < order; ++y)
+                    add(point(x, i), point(y, i), point(half * (x + y) % order, i + 1));
+    } else if (v % 6 == 1 && v > 1) {
+        // Skolem: Z_{2n} x Z_3 and one more point, with the half-idempotent commutative
+        // quasigroup that sends x + y (mod 2n) to its half when even, else to half + n.
+        const int order = (v - 1) / 3;
+        const int n = order / 2;
+        const int infinity = v - 1;
+        const auto point = [&](int x, int i) { return x + order * (i % 3); };
+        const auto product = [&](int x, int y) {
+            const int s = (x + y) % order;
+            return s % 2 == 0 ? s / 2 : (s - 1) / 2 + n;
+        };
+        for (int x = 0; x < n; ++x) {
+            add(point(x, 0), point(x, 1), point(x, 2));
+            for (int i = 0; i < 3; ++i)
+                add(infinity, point(x + n, i), point(x, i + 1));
+        }
+        for (int i = 0; i < 3; ++i)
+            for (int x = 0; x < order; ++x)
+                for (int y = x + 1; y < order; ++y)
+                    add(point(x, i), point(y, i), point(product(x, y), i + 1));
+    }
+    return Sorted(triples);
+}
+
+std::vector<NumberMask> DoubledQuadruples(const std::vector<NumberMask>& blocks, int v) {
+    if (v % 2 != 0 || 2 * v > MaxWheelPool)
+        return {};
+    std::vector<NumberMask> doubled;
+    for (NumberMask block : blocks) {
+        doubled.push_back(block);
+        doubled.push_back(block << v);
+    }
+    // A one-factorisation of the complete graph on v points: factor f pairs the last point with
+    // f and f + j with f - j (mod v - 1).
+    const int odd = v - 1;
+    for (int f = 0; f < odd; ++f) {
+        std::vector<NumberMask> pairs = {Bit(f) | Bit(odd)};
+        for (int j = 1; j <= (v - 2) / 2; ++j)
+            pairs.push_back(Bit((f + j) % odd) | Bit((f - j + odd) % odd));
+        for (NumberMask first : pairs)
+            for (NumberMask second : pairs)
+                doubled.push_back(first | (second << v));
+    }
+    return Sorted(doubled);
+}
+
+std::vector<NumberMask> ProjectivePlane(int q) {
+    const std::optional<Field> field = FieldOfOrder(q);
+    if (!field || q * q + q + 1 > MaxWheelPool)
+        return {};
+    // The points and the lines are the same normalised triples; a point is on a line when their
+    // dot product is 0.
+    std::vector<std::array<int, 3>> points;
+    for (int a = 0; a < q; ++a)
+        for (int b = 0; b < q; ++b)
+            points.push_back({1, a, b});
+    for (int a = 0; a < q; ++a)
+        points.push_back({0, 1, a});
+    points.push_back({0, 0, 1});
+    std::vector<NumberMask> lines;
+    for (const auto& line : points) {
+        NumberMask mask = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            int dot = 0;
+            for (size_t c = 0; c < 3; ++c)
+                dot = field->Add(dot, field->Mul(line[c], points[i][c]));
+            if (dot == 0)
+                mask |= Bit(static_cast<int>(i));
+        }
+        lines.push_back(mask);
+    }
+    return Sorted(lines);
+}
+
+std::vector<NumberMask> AffinePlane(int q) {
+    const std::optional<Field> field = FieldOfOrder(q);
+    if (!field || q * q > MaxWheelPool)
+        return {};
+    std::vector<NumberMask> lines;
+    const auto point = [&](int x, int y) { return Bit(x * q + y); };
+    for (int slope = 0; slope < q; ++slope)
+        for (int offset = 0; offset < q; ++offset) {
+            NumberMask line = 0;
+            for (int x = 0; x < q; ++x)
+                line |= point(x, field->Add(field->Mul(slope, x), offset));
+            lines.push_back(line);
+        }
+    for (int x = 0; x < q; ++x) {
+        NumberMask line = 0;
+        for (int y = 0; y < q; ++y)
+            line |= point(x, y);
+        lines.push_back(line);
+    }
+    return Sorted(lines);
+}
+
+const std::vector<Design>& DesignCatalogue() {
+    static const std::vector<Design> catalogue = [] {
+        std::vector<Design> designs;
+        const auto add = [&](std::string name, int v, int k, int t, std::vector<NumberMask> b) {
+            if (!b.empty() && v <= MaxWheelPool && k <= MaxTicketNumbers)
+                designs.push_back({std::move(name), {v, k, t, t}, std::move(b)});
+        };
+        const std::vector<NumberMask> octads = GolayOctads();
+        add("S(5,8,24) из двоичного кода Голея", 24, 8, 5, octads);
+        const std::vector<NumberMask> s4723 = DerivedDesign(octads, 23);
+        add("S(4,7,23), производной от S(5,8,24)", 23, 7, 4, s4723);
+        const std::vector<NumberMask> s3622 = DerivedDesign(s4723, 22);
+        add("S(3,6,22), производной от S(5,8,24)", 22, 6, 3, s3622);
+        const std::vector<NumberMask> hexads24 = Hexads24();
+        add("S(5,6,24), объединение орбит PSL(2,23)", 24, 6, 5, hexads24);
+        const std::vector<NumberMask> s4523 = DerivedDesign(hexads24, 23);
+        add("S(4,5,23), производной от S(5,6,24)", 23, 5, 4, s4523);
+        const std::vector<NumberMask> s3422 = DerivedDesign(s4523, 22);
+        const std::vector<NumberMask> hexads = TernaryGolayHexads();
+        add("S(5,6,12) из троичного кода Голея", 12, 6, 5, hexads);
+        const std::vector<NumberMask> s4511 = DerivedDesign(hexads, 11);
+        add("S(4,5,11), производной от S(5,6,12)", 11, 5, 4, s4511);
+        const std::vector<NumberMask> s3410 = DerivedDesign(s4511, 10);
+        add("S(3,4,10), производной от S(5,6,12)", 10, 4, 3, s3410);
+        // Quadruple systems by doubling: from the single block on 4 points and from S(3,4,10).
+        add("S(3,4,22), производной от S(5,6,24)", 22, 4, 3, s3422);
+        for (auto [blocks, v] : {std::pair{std::vector<NumberMask>{0xF}, 4}, std::pair{s3410, 10},
+                                 std::pair{s3422, 22}})
+            for (; 2 * v <= MaxWheelPool; v *= 2) {
+                blocks = DoubledQuadruples(blocks, v);
+                add("S(3,4," + std::to_string(2 * v) + "), система четвёрок Штейнера", 2 * v, 4, 3,
+                    blocks);
+            }
+        for (int q : {2, 3, 4, 5, 7})
+            add("S(2," + std::to_string(q + 1) + "," + std::to_string(q * q + q + 1) +
+                    "), проективной плоскости порядка " + std::to_string(q),
+                q * q + q + 1, q + 1, 2, ProjectivePlane(q));
+        for (int q : {3, 4, 5, 7, 8})
+            add("S(2," + std::to_string(q) + "," + std::to_string(q * q) +
+                    "), аффинной плоскости порядка " + std::to_string(q),
+                q * q, q, 2, AffinePlane(q));
+        for (int v = 7; v <= MaxWheelPool; ++v)
+            if (v % 6 == 1 || v % 6 == 3)
+                add("S(2,3," + std::to_string(v) + "), системы троек Штейнера", v, 3, 2,
+                    SteinerTriples(v));
+        return designs;
+    }();
+    return catalogue;
+}
+
+namespace {
+
+constexpr std::uint64_t Infinite = UINT64_MAX / 4;
+
+std::uint64_t Plus(std::uint64_t a, std::uint64_t b) {
+    return std::min(Infinite, a + b);
+}
+std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
+    if (a == 0 || b == 0)
+        return 0;
+    return a >= Infinite / b ? Infinite : a * b;
+}
+
+// Sizes first (a choice for every sub-problem, kept), tickets only for the choice made.
+class Constructor {
+  public:
+    Constructor(int k, int t) : k_(k), t_(t) {}
+
+    // A covering: every t-set of v numbers inside a ticket of k (k may exceed v).
+    struct CoverChoice {
+        enum Kind { One, Groups, FromDesign, Join, AddPoint } kind = One;
+        const Design* design = nullptr;
+        int v1 = 0, k1 = 0;
+        std::uint64_t size = Infinite;
+    };
+    const CoverChoice& Cover(int v, int k, int t) {
+        const auto key = std::tuple(v, k, t);
+        if (const auto found = cover_.find(key); found != cover_.end())
+            return found->second;
+        CoverChoice best;
+        if (t > v) {
+            best = {CoverChoice::One, nullptr, 0, 0, 1}; // no t-sets at all
+        } else if (t > k) {
+            best.size = Infinite;
+        } else if (t == 0 || v <= k) {
+            best = {CoverChoice::One, nullptr, 0, 0, 1};
+        } else if (t == 1) {
+            best = {CoverChoice::Groups, nullptr, 0, 0,
+                    static_cast<std::uint64_t>((v + k - 1) / k)};
+        } else {
+            for (const Design& design : DesignCatalogue()) {
+                const CoverProblem& d = design.Params;
+                if (d.V >= v && d.K <= k && d.T >= t && design.Blocks.size() < best.size)
+                    best = {CoverChoice::FromDesign, &design, 0, 0, design.Blocks.size()};
+            }
+            // Adding a point: the t-sets through it are (t - 1)-sets of the rest with it.
+            if (const std::uint64_t size =
+                    Plus(Cover(v - 1, k, t).size, Cover(v - 1, k - 1, t - 1).size);
+                size < best.size)
+                best = {CoverChoice::AddPoint, nullptr, 0, 0, size};
+            // Joining coverings of two parts: a t-set with i numbers in the first part lies in a
+            // ticket made of a ticket of the first part's i-covering and one of the second's
+            // (t - i)-covering.
+            for (int v1 = 1; v1 <= v / 2; ++v1) {
+                const int v2 = v - v1;
+                const int near = (k * v1 + v / 2) / v;
+                for (int k1 = std::max({1, near - 1, k - v2});
+                     k1 <= std::min({k - 1, near + 1, v1}); ++k1) {
+                    const int k2 = k - k1;
+                    if (std::min(t, v1) > k1 || std::min(t, v2) > k2)
+                        continue;
+                    std::uint64_t size = 0;
+                    for (int i = std::max(0, t - v2); i <= std::min(t, v1) && size < best.size; ++i)
+                        size = Plus(size, Times(Cover(v1, k1, i).size, Cover(v2, k2, t - i).size));
+                    if (size < best.size)
+                        best = {CoverChoice::Join, nullptr, v1, k1, size};
+                }
+            }
+        }
+        return cover_.emplace(key, best).first->second;
+    }
+
+    // "t if m" on v numbers with tickets of k; m <= t is a covering.
+    struct LotteryChoice {
+        enum Kind { None, Cover, Split } kind = None;
+        int v1 = 0, m1 = 0;
+        std::uint64_t size = Infinite;
+    };
+    const LotteryChoice& Lottery(int v, int m) {
+        const auto key = std::pair(v, m);
+        if (const auto found = lottery_.find(key); found != lottery_.end())
+            return found->second;
+        LotteryChoice best;
+        if (m > v) {
+            best = {LotteryChoice::None, 0, 0, 0}; // the condition never holds on this part
+        } else {
+            best = {LotteryChoice::Cover, 0, 0, Cover(v, k_, t_).size};
+            // Pigeonhole: if the first part holds fewer than m1 of the m numbers, the rest holds
+            // at least m - m1 + 1 of them.
+            for (int m1 = t_; m1 < m && m - m1 + 1 >= t_; ++m1)
+                for (int v1 = 1; v1 < v; ++v1) {
+                    const std::uint64_t size =
+                        Plus(Lottery(v1, m1).size, Lottery(v - v1, m - m1 + 1).size);
+                    if (size < best.size)
+                        best = {LotteryChoice::Split, v1, m1, size};
+                }
+        }
+        return lottery_.emplace(key, best).first->second;
+    }
+
+    std::vector<NumberMask> BuildCover(const std::vector<int>& positions, int k, int t) {
+        const int v = static_cast<int>(positions.size());
+        const CoverChoice choice = Cover(v, k, t);
+        std::vector<NumberMask> tickets;
+        const auto ticketOf = [&](int from, int count) {
+            NumberMask ticket = 0;
+            for (int i = 0; i < count; ++i)
+                ticket |= Bit(positions[static_cast<size_t>((from + i) % v)]);
+            return ticket;
+        };
+        switch (choice.kind) {
+        case CoverChoice::One:
+            tickets.push_back(ticketOf(0, std::min(k, v)));
+            break;
+        case CoverChoice::Groups:
+            for (int from = 0; from < v; from += k)
+                tickets.push_back(ticketOf(from, k));
+            break;
+        case CoverChoice::FromDesign:
+            Used(choice.design->Name);
+            for (NumberMask block : choice.design->Blocks) {
+                NumberMask ticket = 0;
+                for (NumberMask rest = block; rest != 0; rest &= rest - 1)
+                    if (const int at = std::countr_zero(rest); at < v)
+                        ticket |= Bit(positions[static_cast<size_t>(at)]);
+                if (std::popcount(ticket) < t)
+                    continue; // meets no t-set of this part
+                for (int i = 0; std::popcount(ticket) < std::min(k, v); ++i)
+                    ticket |= Bit(positions[static_cast<size_t>(i)]);
+                tickets.push_back(ticket);
+            }
+            break;
+        case CoverChoice::AddPoint: {
+            const std::vector<int> rest(positions.begin(), positions.end() - 1);
+            tickets = BuildCover(rest, k, t);
+            for (NumberMask ticket : BuildCover(rest, k - 1, t - 1))
+                tickets.push_back(ticket | Bit(positions.back()));
+            break;
+        }
+        case CoverChoice::Join: {
+            const std::vector<int> first(positions.begin(), positions.begin() + choice.v1);
+            const std::vector<int> second(positions.begin() + choice.v1, positions.end());
+            const int v2 = v - choice.v1;
+            for (int i = std::max(0, t - v2); i <= std::min(t, choice.v1); ++i) {
+                const std::vector<NumberMask> a = BuildCover(first, choice.k1, i);
+                const std::vector<NumberMask> b = BuildCover(second, k - choice.k1, t - i);
+                for (NumberMask x : a)
+                    for (NumberMask y : b)
+                        tickets.push_back(x | y);
+            }
+            break;
+        }
+        }
+        return Pruned(Sorted(tickets), positions, k, t, t);
+    }
+
+    std::vector<NumberMask> BuildLottery(const std::vector<int>& positions, int m) {
+        const int v = static_cast<int>(positions.size());
+        const LotteryChoice choice = Lottery(v, m);
+        switch (choice.kind) {
+        case LotteryChoice::None:
+            return {};
+        case LotteryChoice::Cover:
+            return BuildCover(positions, k_, t_);
+        case LotteryChoice::Split: {
+            std::vector<NumberMask> tickets =
+                BuildLottery({positions.begin(), positions.begin() + choice.v1}, choice.m1);
+            const std::vector<NumberMask> rest =
+                BuildLottery({positions.begin() + choice.v1, positions.end()}, m - choice.m1 + 1);
+            tickets.insert(tickets.end(), rest.begin(), rest.end());
+            return Pruned(std::move(tickets), positions, k_, t_, m);
+        }
+        }
+        return {};
+    }
+
+    // The design's own name, "S(3,6,22)", without how it was made.
+    void Used(std::string name) {
+        name = name.substr(0, name.find(')') + 1);
+        if (std::find(used_.begin(), used_.end(), name) == used_.end())
+            used_.push_back(name);
+    }
+
+    int k_, t_;
+    std::map<std::tuple<int, int, int>, CoverChoice> cover_;
+    std::map<std::pair<int, int>, LotteryChoice> lottery_;
+    std::vector<std::string> used_;
+};
+
+} // namespace
+
+Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets) {
+    Construction built;
+    if (p.V < 1 || p.K < 1 || p.T < 1 || p.T > p.M || p.M > p.V || p.T > p.K || p.V > MaxWheelPool)
+        return built;
+    Constructor constructor(p.K, p.T);
+    const Constructor::LotteryChoice top = constructor.Lottery(p.V, p.M);
+    if (top.size > maxTickets)
+        return built;
+    std::vector<int> positions(static_cast<size_t>(p.V));
+    for (int i = 0; i < p.V; ++i)
+        positions[static_cast<size_t>(i)] = i;
+    std::vector<NumberMask> tickets = constructor.BuildLottery(positions, p.M);
+    // Tickets of parts smaller than a ticket are filled up from the whole pool.
+    for (NumberMask& ticket : tickets)
+        for (int i = 0; std::popcount(ticket) < p.K; ++i)
+            ticket |= Bit(i);
+    built.Tickets = Sorted(std::move(tickets));
+    std::string how;
+    const Constructor::CoverChoice& cover = constructor.Cover(p.V, p.K, p.T);
+    if (top.kind == Constructor::LotteryChoice::Split)
+        how = "объединение колёс на частях пула";
+    else if (cover.kind == Constructor::CoverChoice::FromDesign)
+        how = "из " + cover.design->Name;
+    else if (cover.kind == Constructor::CoverChoice::AddPoint)
+        how = "добавление номеров к покрытию меньшего пула";
+    else if (cover.kind == Constructor::CoverChoice::Join)
+        how = "соединение покрытий частей пула";
+    else
+        how = "разбиение пула на группы";
+    if (cover.kind != Constructor::CoverChoice::FromDesign && !constructor.used_.empty()) {
+        how += " (в них ";
+        for (size_t i = 0; i < constructor.used_.size(); ++i)
+            how += (i > 0 ? ", " : "") + constructor.used_[i];
+        how += ")";
+    }
+    built.Name = how;
+    return built;
+}
+
+} // namespace tarvelo

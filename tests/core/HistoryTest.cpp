@@ -1,0 +1,369 @@
+#include "history/History.h"
+
+#include "support/TestSupport.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace tarvelo::test {
+namespace {
+
+class HistoryTest : public InTempDir {
+  protected:
+    CliResult Run(const std::string& arguments) { return RunCli(arguments, dir / "stderr"); }
+
+    // The first `rows` data rows of a real result file, its header kept.
+    std::string Cut(const std::string& name, size_t rows) {
+        const std::string bytes = ReadBytes(DataFile("import/" + name));
+        size_t at = 0;
+        for (size_t line = 0; line <= rows && at != std::string::npos; ++line)
+            at = bytes.find('\n', at == 0 && line == 0 ? 0 : at + 1);
+        return bytes.substr(0, at == std::string::npos ? bytes.size() : at + 1);
+    }
+
+    // One integer an SQL query gives on the store.
+    static long long Query(const std::string& store, const std::string& sql) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
+        const long long value =
+            sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return value;
+    }
+
+    static void Exec(const std::string& store, const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    }
+
+    static std::string Counts(long long added, long long present, long long refused) {
+        return "Тиражей добавлено: " + std::to_string(added) +
+               ", уже были в истории: " + std::to_string(present) +
+               ", отвергнуто: " + std::to_string(refused) + ".\n";
+    }
+};
+
+TEST_F(HistoryTest, KeepsEveryDrawAndAddsOnlyTheNewOnesOfANewerDownload) {
+    WriteFile("older.csv", Cut("01-ca-bclc-649.csv", 3000));
+    const CliResult first = Run("import older.csv --history h.tarvelo");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find(Counts(3000, 0, 0)), std::string::npos) << first.out;
+
+    // The whole file, downloaded later: the 3,000 are there already.
+    const std::string whole = "'" + DataFile("import/01-ca-bclc-649.csv") + "'";
+    const CliResult newer = Run("import " + whole + " --history h.tarvelo");
+    ASSERT_EQ(newer.status, 0) << newer.err;
+    EXPECT_NE(newer.out.find(Counts(757, 3000, 0)), std::string::npos) << newer.out;
+    const std::string before = ReadBytes("h.tarvelo");
+    const CliResult again = Run("import " + whole + " --history h.tarvelo");
+    // Nothing new: not a byte of the store changes.
+    EXPECT_TRUE(ReadBytes("h.tarvelo") == before);
+    EXPECT_NE(again.out.find(Counts(0, 3757, 0)), std::string::npos) << again.out;
+
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM draws"), 3757);
+    // What the player has, in his words; the times of import vary.
+    const CliResult info = Run("history-info h.tarvelo");
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(
+        std::regex_replace(info.out, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"), "T"),
+        "История h.tarvelo (схема 1).\n"
+        "Игра 6 из 49:\n"
+        "  6 из 49, с 1982-06-12 по 2019-05-08: 3757 тиражей, 74 дополнительных.\n"
+        "Импортированные файлы:\n"
+        "  older.csv, T UTC: добавлено тиражей: 3000.\n"
+        "  01-ca-bclc-649.csv, T UTC: добавлено тиражей: 757.\n");
+    // The 74 extra draws share their draw's id and day.
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM draws WHERE extra > 0"), 74);
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(DISTINCT source) FROM draws"), 2);
+    EXPECT_EQ(Query("h.tarvelo", "SELECT line FROM draws WHERE draw_id = '3683'"), 3758);
+    EXPECT_EQ(Query("h.tarvelo", "PRAGMA user_version"), HistorySchemaVersion);
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM epochs WHERE valid_from = '1982-06-12' "
+                                 "AND valid_until = '2019-05-08' AND k = 6 AND n = 49"),
+              1);
+}
+
+TEST_F(HistoryTest, KeepsTheSecondFieldAndThePrizesPaidPerTier) {
+    const CliResult pb = Run("import '" + DataFile("import/04-us-ny-powerball.csv") +
+                             "' --history h.tarvelo --numbers 2:1-5 --second-numbers 2:6-6");
+    ASSERT_EQ(pb.status, 0) << pb.err;
+    EXPECT_NE(pb.out.find("Игра 5 из 69 + 1 из 39 записана"), std::string::npos) << pb.out;
+    // "07/11/2026","08 10 14 45 59 05": the main numbers in the source's order, the ball apart.
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM draws WHERE date = '2026-07-11' AND "
+                                 "main = '8 10 14 45 59' AND second = '5' AND draw_id IS NULL"),
+              1);
+
+    const CliResult fr =
+        Run("import '" + DataFile("import/03-fr-fdj-loto.csv") + "' --history h.tarvelo --game fr");
+    ASSERT_EQ(fr.status, 0) << fr.err;
+    // 25033;LUNDI;17/03/2025;...;16;32;26;9;20;...;0;5000000,00;0;125878,10;66;2372,70
+    const std::string draw = "(SELECT id FROM draws WHERE date = '2025-03-17' AND main = "
+                             "'16 32 26 9 20')";
+    EXPECT_EQ(Query("h.tarvelo", "SELECT winners FROM results WHERE tier = 3 AND draw = " + draw),
+              66);
+    EXPECT_EQ(Query("h.tarvelo",
+                    "SELECT prize = '2372.70' FROM results WHERE tier = 3 AND draw = " + draw),
+              1);
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM results WHERE draw = " + draw), 9);
+    EXPECT_EQ(Query("h.tarvelo", "SELECT drawn_order FROM sources WHERE file LIKE '03-%'"), 1);
+}
+
+// Powerball's rules changed on 2015-10-07: the old rules imported first with their highest
+// numbers, the whole file then adds the newer draws alone, as an epoch of their own.
+TEST_F(HistoryTest, ARuleChangeMakesAnEpochOfTheNewDrawsAlone) {
+    const std::string pb = "import '" + DataFile("import/04-us-ny-powerball.csv") +
+                           "' --history pb.tarvelo --numbers 2:1-5 --second-numbers 2:6-6";
+    const CliResult old = Run(pb + " --n 59 --second-n 39 --until 10/06/2015");
+    ASSERT_EQ(old.status, 0) << old.err;
+    EXPECT_NE(old.out.find(Counts(591, 0, 0)), std::string::npos) << old.out;
+    const CliResult all = Run(pb);
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_NE(all.out.find(Counts(1374, 591, 0)), std::string::npos) << all.out;
+    EXPECT_EQ(Query("pb.tarvelo", "SELECT count(*) FROM epochs WHERE k = 5 AND n = 59 AND "
+                                  "second_n = 39 AND valid_until = '2015-10-03'"),
+              1);
+    EXPECT_EQ(Query("pb.tarvelo", "SELECT count(*) FROM epochs WHERE k = 5 AND n = 69 AND "
+                                  "second_n = 26 AND valid_from = '2015-10-07'"),
+              1);
+    EXPECT_EQ(Run("pb.tarvelo draws").out.rfind("Лотерея типа 5 из 69\n1  05 17 41 64 69 \n", 0),
+              0u);
+}
+
+TEST_F(HistoryTest, RefusesAConflictingFileWholeNamingBothRows) {
+    WriteFile("a.csv", "Дата;Шар 1;Шар 2;Шар 3\n01.02.2024;1;2;3\n08.02.2024;4;5;6\n");
+    ASSERT_EQ(Run("import a.csv --history h.tarvelo").status, 0);
+    const std::string before = ReadBytes("h.tarvelo");
+
+    // One new draw and the draw of 08.02 with another number.
+    WriteFile("b.csv", "Дата;Шар 1;Шар 2;Шар 3\n01.02.2024;1;2;3\n08.02.2024;4;5;7\n"
+                       "15.02.2024;7;8;9\n");
+    const CliResult refused = Run("import b.csv --history h.tarvelo");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("Тираж 2024-02-08 уже есть в истории с другими числами: 4 5 6 "
+                               "(файл \"a.csv\", строка 3), а в импортируемом файле — 4 5 7 "
+                               "(файл \"b.csv\", строка 3). Из файла ничего не записано."),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find(Counts(0, 1, 1)), std::string::npos) << refused.err;
+    EXPECT_TRUE(ReadBytes("h.tarvelo") == before);
+}
+
+TEST_F(HistoryTest, RefusesAFileThatIsNoHistoryOfOursAndLeavesItAlone) {
+    WriteFile("a.csv", "Дата;Шар 1;Шар 2\n01.02.2024;1;2\n");
+    WriteFile("notes.txt", "мои заметки\n");
+    Exec("other.db", "CREATE TABLE t(x); INSERT INTO t VALUES(1)");
+    Exec("newer.tarvelo", "PRAGMA application_id = " + std::to_string(HistoryApplicationId) +
+                              "; PRAGMA user_version = 99; CREATE TABLE t(x)");
+    WriteFile("empty.tarvelo", "");
+    for (const char* name : {"notes.txt", "other.db", "newer.tarvelo", "empty.tarvelo"}) {
+        SCOPED_TRACE(name);
+        const std::string before = ReadBytes(name);
+        const CliResult result = Run(std::string("import a.csv --history ") + name);
+        EXPECT_EQ(result.status, 2);
+        const std::string expected =
+            std::string(name) == "newer.tarvelo"
+                ? "записана более новой версией Tarvelo (схема 99, эта версия знает схемы до 1)"
+                : "— не история тиражей Tarvelo: он не изменён.";
+        EXPECT_NE(result.err.find(expected), std::string::npos) << result.err;
+        EXPECT_TRUE(ReadBytes(name) == before);
+        // Nor is it opened in place of a draws file as one.
+        EXPECT_EQ(IsHistoryFile(name), std::string(name) == "newer.tarvelo");
+    }
+    // A store of ours cut short says so, for an import and an opening alike.
+    ASSERT_EQ(Run("import a.csv --history whole.tarvelo").status, 0);
+    WriteFile("cut.tarvelo", ReadBytes("whole.tarvelo").substr(0, 200));
+    EXPECT_NE(Run("import a.csv --history cut.tarvelo").err.find("файл истории повреждён"),
+              std::string::npos);
+    EXPECT_NE(Run("cut.tarvelo draws").err.find("файл истории повреждён"), std::string::npos);
+    std::filesystem::remove("whole.tarvelo");
+    std::filesystem::remove("cut.tarvelo");
+
+    // A refused import leaves no new store behind, nor its staging file.
+    WriteFile("zero.csv", "Шар 1;Шар 2\n0;1\n");
+    EXPECT_EQ(Run("import zero.csv --history new.tarvelo").status, 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              7);
+    EXPECT_FALSE(std::filesystem::exists("new.tarvelo"));
+}
+
+// A file size limit stands in for a full disk: the import fails part-way through its writes.
+TEST_F(HistoryTest, AFullDiskLeavesTheStoreAsItWasAndMakesNoNewOne) {
+    WriteFile("small.csv", Cut("01-ca-bclc-649.csv", 100));
+    ASSERT_EQ(Run("import small.csv --history h.tarvelo").status, 0);
+    const std::string before = ReadBytes("h.tarvelo");
+    for (const char* target : {"h.tarvelo", "new.tarvelo"}) {
+        SCOPED_TRACE(target);
+        // 100 or 200 KiB, as the shell counts blocks: above the small store, below the whole.
+        const std::string command = "ulimit -f 200 && '" + std::string(TARVELO_CLI_PATH) +
+                                    "' import '" + DataFile("import/01-ca-bclc-649.csv") +
+                                    "' --history " + target + " >out 2>err";
+        EXPECT_NE(std::system(command.c_str()), 0);
+        EXPECT_NE(ReadBytes("err").find("на диске не хватило места"), std::string::npos)
+            << ReadBytes("err");
+    }
+    EXPECT_TRUE(ReadBytes("h.tarvelo") == before);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"err", "h.tarvelo", "out", "small.csv", "stderr"}));
+}
+
+// The original commands see a history's draws exactly as the same draws exported to a draws
+// file: every line they print and every report they write.
+TEST_F(HistoryTest, OpenedHistoryIsByteForByteTheExportedDrawsFile) {
+    std::filesystem::create_directories("h");
+    std::filesystem::create_directories("f");
+    ASSERT_EQ(
+        Run("import '" + DataFile("import/03-fr-fdj-loto.csv") + "' --history h/h.tarvelo").status,
+        0);
+    const CliResult exported = Run("export h/h.tarvelo f/draws.txt");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    // The 200 newest of 840, renumbered: the source's ids do not run on by one.
+    EXPECT_EQ(ReadBytes("f/draws.txt"), ExpectedImport("03-fr-fdj-loto", 1));
+
+    const std::string commands = " draws coverage minimum maximum staleness backtest-minimum "
+                                 "global-maximum combination significance randomness";
+    const CliResult fromHistory = Run("--start 100 --runs 20 --grid hg.tsv h/h.tarvelo" + commands);
+    const CliResult fromFile = Run("--start 100 --runs 20 --grid fg.tsv f/draws.txt" + commands);
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromHistory.status, fromFile.status);
+    EXPECT_EQ(fromHistory.out, fromFile.out);
+    EXPECT_EQ(fromHistory.err, fromFile.err);
+    EXPECT_EQ(ReadBytes("hg.tsv"), ReadBytes("fg.tsv"));
+    size_t reports = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("f")) {
+        const std::string name = entry.path().filename().string();
+        if (name == "draws.txt")
+            continue;
+        SCOPED_TRACE(name);
+        ++reports;
+        EXPECT_EQ(ReadBytes("h/" + name), ReadBytes(entry.path()));
+    }
+    EXPECT_GE(reports, 6u);
+
+    const CliResult last = Run("export h/h.tarvelo f/last.txt --last 3");
+    ASSERT_EQ(last.status, 0) << last.err;
+    // The source's three newest rows, oldest first, in their drawn order.
+    EXPECT_EQ(ReadBytes("f/last.txt"), "05 49\r\n0001  2110243216 00\r\n0002  2706312140 00\r\n"
+                                       "0003  1632260920 00\r\n");
+}
+
+TEST_F(HistoryTest, AHistoryOfSeveralGamesAsksWhichAndShowsTheLatestEpoch) {
+    WriteFile("a.csv", "Дата;Шар 1;Шар 2\n01.02.2024;1;2\n08.02.2024;3;4\n");
+    WriteFile("b.csv", "Дата;Шар 1;Шар 2;Шар 3\n01.02.2024;1;2;3\n");
+    ASSERT_EQ(Run("import a.csv --history h.tarvelo --game два").status, 0);
+    ASSERT_EQ(Run("import b.csv --history h.tarvelo --game три").status, 0);
+
+    const CliResult which = Run("h.tarvelo draws");
+    EXPECT_EQ(which.status, 2);
+    EXPECT_EQ(which.err, "В истории \"h.tarvelo\" несколько игр: \"два\", \"три\". Выберите "
+                         "одну.\n");
+    const CliResult two = Run("--history-game два h.tarvelo draws");
+    EXPECT_EQ(two.out, "Лотерея типа 2 из 4\n1  01 02 \n2  03 04 \n") << two.err;
+    EXPECT_EQ(Run("--history-game пять h.tarvelo draws").err,
+              "В истории \"h.tarvelo\" нет игры \"пять\". Игры истории: \"два\", \"три\".\n");
+
+    // A rule change: the later draws of the game make an epoch of their own, and the commands
+    // see that one alone.
+    WriteFile("c.csv", "Дата;Шар 1;Шар 2;Шар 3\n15.02.2024;4;5;6\n22.02.2024;1;5;6\n");
+    ASSERT_EQ(Run("import c.csv --history h.tarvelo --game два").status, 0);
+    EXPECT_EQ(Run("--history-game два h.tarvelo draws").out,
+              "Лотерея типа 3 из 6\n1  04 05 06 \n2  01 05 06 \n");
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM epochs"), 3);
+
+    // An import that names no game goes to the one game of its counts (два has an epoch of 2
+    // numbers); another lottery is a game of its own, never an epoch of another game.
+    WriteFile("d.csv", "Дата;Шар 1;Шар 2\n10.02.2024;1;3\n");
+    ASSERT_EQ(Run("import d.csv --history h.tarvelo").status, 0);
+    EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM draws WHERE game = (SELECT id FROM games "
+                                 "WHERE name = 'два')"),
+              5);
+    WriteFile("e.csv", "Дата;Шар 1;Шар 2;Шар 3;Шар 4\n15.02.2024;1;3;5;7\n");
+    const CliResult four = Run("import e.csv --history h.tarvelo");
+    EXPECT_NE(four.out.find("Игра 4 из 7 записана"), std::string::npos) << four.out;
+    // Two games draw 3 numbers: which one, the import does not guess.
+    const CliResult three = Run("import c.csv --history h.tarvelo");
+    EXPECT_EQ(three.status, 2);
+    EXPECT_EQ(three.err, "В истории \"h.tarvelo\" несколько игр: \"два\", \"три\". Выберите "
+                         "одну.\n");
+}
+
+// A history's export is the draws file that import writes from the same result file: the same
+// 200 draws, with the source's ids where import keeps them.
+TEST_F(HistoryTest, ExportIsTheDrawsFileOfTheSameImport) {
+    for (const char* name :
+         {"01-ca-bclc-649", "03-fr-fdj-loto", "07-by-sportpari-649", "08-cn-kl8-happy8"}) {
+        SCOPED_TRACE(name);
+        const std::string source = "'" + DataFile(std::string("import/") + name + ".csv") + "'";
+        std::filesystem::remove("h.tarvelo");
+        ASSERT_EQ(Run("import " + source + " classic.txt").status, 0);
+        ASSERT_EQ(Run("import " + source + " --history h.tarvelo").status, 0);
+        ASSERT_EQ(Run("export h.tarvelo exported.txt").status, 0);
+        EXPECT_EQ(ReadBytes("exported.txt"), ReadBytes("classic.txt"));
+    }
+}
+
+// Every draw scored by hand: 3 of 9, 50 for three, 4 for two, 2 a bet. The draw of 08.02 has its
+// paid prize for two (rank 2), the others none.
+TEST_F(HistoryTest, TicketsOverTheWholeHistoryAtThePrizesPaid) {
+    WriteFile("game.toml", SmallGame);
+    WriteFile("tickets.txt", "1 2 3\n2 9 4\n");
+    WriteFile("a.csv", "Дата;Шар 1;Шар 2;Шар 3;prize 1;prize 2\n01.02.2024;1;2;3;;\n"
+                       "08.02.2024;1;2;9;;7,50\n15.02.2024;4;5;6;;\n");
+    ASSERT_EQ(Run("import a.csv --history h.tarvelo").status, 0);
+
+    const CliResult all = Run("history-tickets h.tarvelo --game game.toml --tickets tickets.txt");
+    ASSERT_EQ(all.status, 0) << all.err;
+    // Ticket 1: 3 (50), 2 (paid 7.50), 0; ticket 2: 1, 2 (paid 7.50), 1. Chance: a bet wins
+    // 50 with 1/84 and 4 with C(3,2) C(6,1)/84 = 18/84, so 6 bets expect 6 x 122/84 = 8.71.
+    EXPECT_EQ(
+        all.out,
+        "Билеты по истории: игра 3 из 9, эпоха 2024-02-01 — 2024-02-15.\n"
+        "Тиражей: 3 (с 2024-02-01 по 2024-02-15); ставок в тираже: 2.\n"
+        "Выигрыши — суммы, выплаченные в тиражах, где история их хранит (в 1 тираже), в "
+        "остальных 2 тиражах — по таблице профиля.\n"
+        "\n"
+        "Билет 1 (строка 1): 01 02 03\n"
+        "  3: 1; 2: 1\n"
+        "  Выиграно 57.50 руб., потрачено 6.00 руб.\n"
+        "Билет 2 (строка 2): 02 04 09\n"
+        "  3: 0; 2: 1\n"
+        "  Выиграно 7.50 руб., потрачено 6.00 руб.\n"
+        "\n"
+        "Всего: выиграно 65.00 руб., потрачено 12.00 руб., итог 53.00 руб.\n"
+        "Ожидаемый выигрыш тех же билетов за столько тиражей по таблице профиля: 8.71 руб.\n");
+
+    const CliResult later = Run("history-tickets h.tarvelo --game game.toml --tickets tickets.txt "
+                                "--from 2024-02-08 --until 2024-02-08");
+    EXPECT_NE(later.out.find("Тиражей: 1 (с 2024-02-08 по 2024-02-08)"), std::string::npos)
+        << later.out;
+    EXPECT_NE(later.out.find("Выигрыши — суммы, выплаченные в тиражах (их хранит история)."),
+              std::string::npos);
+
+    // A profile of other rules finds no epoch of its own.
+    WriteFile("other.toml", "name = \"3 из 8\"\nprice = 1\nmain = [3, 8]\n[[tier]]\nmain = 3\n"
+                            "prize = 5\n");
+    WriteFile("low.txt", "1 2 3\n");
+    const CliResult other = Run("history-tickets h.tarvelo --game other.toml --tickets low.txt");
+    EXPECT_EQ(other.status, 2);
+    EXPECT_EQ(other.err, "В истории \"h.tarvelo\" у игры нет эпохи 3 из 8 (профиля игры). Эпохи "
+                         "игры: 3 из 9 (2024-02-01 — 2024-02-15).\n");
+}
+
+} // namespace
+} // namespace tarvelo::test

@@ -1,0 +1,240 @@
+#include "popularity/Popularity.h"
+#include "support/TestSupport.h"
+
+#include "base/CommandError.h"
+#include "popularity/Glm.h"
+#include "popularity/WinnerHistory.h"
+#include "textio/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+namespace tarvelo {
+namespace {
+
+// Two groups of draws, each with one offset: the Poisson MLE of a group's rate is its winners
+// over its exposure, in closed form, and the NB2 MLE of its mean is its sample mean whatever the
+// dispersion.
+TEST(PopularityGlmTest, GroupRatesMatchTheClosedForm) {
+    const std::vector<double> y = {3, 7, 2, 9, 4, 30, 12, 18, 25, 15};
+    const int n = int(y.size());
+    Eigen::MatrixXd x(n, 2);
+    Eigen::VectorXd yy(n), offset(n);
+    double sum0 = 0, sum1 = 0, exposure0 = 0, exposure1 = 0;
+    for (int i = 0; i < n; ++i) {
+        const bool second = i >= 5;
+        x(i, 0) = 1, x(i, 1) = second;
+        yy[i] = y[size_t(i)];
+        offset[i] = std::log(second ? 200.0 : 50.0 + 10 * i); // unequal within the first group
+        (second ? sum1 : sum0) += y[size_t(i)];
+        (second ? exposure1 : exposure0) += std::exp(offset[i]);
+    }
+    const GlmFit poisson = FitCountGlm(x, yy, offset, Eigen::VectorXd::Zero(2), 0);
+    ASSERT_TRUE(poisson.Converged);
+    EXPECT_NEAR(poisson.Beta[0], std::log(sum0 / exposure0), 1e-9);
+    EXPECT_NEAR(poisson.Beta[1], std::log(sum1 / exposure1) - std::log(sum0 / exposure0), 1e-9);
+    // Fisher information of a group's log rate is its sum of means: the sum of its winners.
+    EXPECT_NEAR(poisson.Covariance(1, 1), 1 / sum0 + 1 / sum1, 1e-9);
+
+    for (int i = 0; i < 5; ++i)
+        offset[i] = std::log(50.0);
+    for (double alpha : {0.05, 0.5, 2.0}) {
+        const GlmFit nb = FitCountGlm(x, yy, offset, Eigen::VectorXd::Zero(2), alpha);
+        EXPECT_NEAR(std::exp(nb.Beta[0]) * 50, sum0 / 5, 1e-7) << alpha;
+        EXPECT_NEAR(std::exp(nb.Beta[0] + nb.Beta[1]) * 200, sum1 / 5, 1e-7) << alpha;
+    }
+}
+
+// The NB2 log-likelihood written out from the gamma function, maximised by brute force over a
+// fine grid of alpha at the sample mean (the mean's MLE for one group of equal offsets).
+TEST(PopularityGlmTest, ProfileDispersionMatchesAGridSearch) {
+    std::mt19937_64 generator(5);
+    std::gamma_distribution<double> gamma(2.5, 40 / 2.5); // alpha = 0.4, mean 40
+    std::vector<double> y;
+    for (int i = 0; i < 300; ++i)
+        y.push_back(double(std::poisson_distribution<int>(gamma(generator))(generator)));
+    const int n = int(y.size());
+    double mean = 0;
+    for (double v : y)
+        mean += v / n;
+    auto logLikelihood = [&](double alpha) {
+        double sum = 0;
+        for (double k : y) {
+            const double r = 1 / alpha, p = r / (r + mean);
+            sum += std::lgamma(k + r) - std::lgamma(r) - std::lgamma(k + 1) + r * std::log(p) +
+                   k * std::log(1 - p);
+        }
+        return sum;
+    };
+    double bestAlpha = 0, best = -1e300;
+    for (double alpha = 0.05; alpha < 2; alpha += 1e-4)
+        if (const double value = logLikelihood(alpha); value > best)
+            best = value, bestAlpha = alpha;
+    const GlmFit fit =
+        FitNegativeBinomial(Eigen::MatrixXd::Ones(n, 1), Eigen::Map<Eigen::VectorXd>(y.data(), n),
+                            Eigen::VectorXd::Zero(n), Eigen::VectorXd::Zero(1));
+    EXPECT_NEAR(fit.Alpha, bestAlpha, 2e-4);
+    EXPECT_NEAR(std::exp(fit.Beta[0]), mean, 1e-6);
+    EXPECT_NEAR(fit.LogLikelihood, best, 1e-6);
+}
+
+std::string FrenchHeader() {
+    std::string header = "annee_numero_de_tirage;date_de_tirage;boule_1;boule_2;boule_3;boule_4;"
+                         "boule_5;numero_chance";
+    for (int r = 1; r <= 9; ++r)
+        header += ";nombre_de_gagnant_au_rang" + std::to_string(r) + ";rapport_du_rang" +
+                  std::to_string(r);
+    return header + "\n";
+}
+
+TEST(PopularityHistoryTest, ReadsTheFrenchRanksAndTheirExactChances) {
+    std::string text = FrenchHeader();
+    text += "2;02/01/2020;1;2;3;4;5;7;0;0;0;0;1;10,5;2;3;4;5;6;7;8;9;10;11;100;2,20\n";
+    text += "1;01/01/2020;49;8;9;10;11;1;0;0;0;0;1;10,5;2;3;4;5;6;7;8;9;10;11;120;2,20\n";
+    const WinnerHistory history = ReadWinnerHistory(text, "fr.csv");
+    ASSERT_EQ(history.Draws.size(), 2u);
+    EXPECT_EQ(history.Draws[0].Id, "1"); // newest first in the file, oldest first here
+    EXPECT_EQ(history.Draws[0].Main, (std::vector<int>{8, 9, 10, 11, 49}));
+    EXPECT_EQ(history.K, 5);
+    EXPECT_EQ(history.N, 49);
+    EXPECT_EQ(history.SecondN, 10);
+    ASSERT_EQ(history.Tiers.size(), 9u);
+    // C(49,5) = 1906884; C(44,5) = 1086008; C(44,4) = 135751; C(44,1) = 44.
+    EXPECT_NEAR(history.Tiers[8].Probability, 0.1 * (1086008 + 5 * 135751) / 1906884.0, 1e-15);
+    EXPECT_NEAR(history.Tiers[3].Probability, 0.9 * 5 * 44 / 1906884.0, 1e-15);
+    EXPECT_NEAR(history.Tiers[0].Probability, 0.1 / 1906884, 1e-18);
+    EXPECT_EQ(history.SalesTier, 8);
+    EXPECT_FALSE(history.Tiers[8].Shared);
+    EXPECT_DOUBLE_EQ(history.Draws[1].Prizes[2], 10.5);
+}
+
+TEST(PopularityHistoryTest, AFileWithoutWinnerCountsGetsNoModel) {
+    EXPECT_THROW(ReadWinnerHistory("date;n1;n2;n3;n4;n5;n6\n2020-01-01;1;2;3;4;5;6\n", "ca.csv"),
+                 CommandError);
+}
+
+TEST(PopularityHistoryTest, CandidateTicketsAreTicketsOfTheGame) {
+    WinnerHistory game;
+    game.K = 5, game.N = 49, game.SecondN = 10;
+    const auto read = ParseCandidates(game, "# mine\n5 4 3 2 1 + 7\n\n10 20 30 40 49 | 10\n");
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].first, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(read[0].second, 7);
+    EXPECT_EQ(read[1].second, 10);
+    for (const char* bad : {"1 2 3 4 5", "1 2 3 4 + 7", "1 2 3 4 50 + 7", "1 1 2 3 4 + 7",
+                            "1 2 3 4 5 + 11", "1 2 3 4 5 + 7 8", "1 2 x 4 5 + 7"})
+        EXPECT_THROW(ParseCandidates(game, std::string("1 2 3 4 5 + 1\n") + bad), CommandError)
+            << bad;
+}
+
+// Draws simulated with a planted birthday effect of 1.25 a number below 32 in the 4-matched tier
+// and none elsewhere: the fit finds it within its interval and beats the null held out.
+TEST(PopularityFitTest, RecoversAPlantedBirthdayEffect) {
+    WinnerHistory history;
+    history.Source = "sim";
+    history.K = 6, history.N = 49;
+    for (int m : {4, 3}) {
+        WinnerTier tier;
+        tier.Name = std::to_string(m);
+        tier.MainMin = tier.MainMax = m;
+        tier.Probability = TierProbability(tier, 6, 49, 0);
+        tier.Shared = m == 4;
+        history.Tiers.push_back(tier);
+    }
+    history.SalesTier = 1;
+    const auto combinations = RandomCandidates(history, 400, 3);
+    std::mt19937_64 generator(11);
+    for (size_t d = 0; d < combinations.size(); ++d) {
+        WinnerDraw draw;
+        draw.Id = std::to_string(d + 1);
+        draw.Main = combinations[d].first;
+        int birthdays = 0;
+        for (int n : draw.Main)
+            birthdays += n <= 31;
+        const double sales = 200000;
+        const double mean4 = sales * history.Tiers[0].Probability * std::pow(1.25, birthdays - 3.8);
+        draw.Winners = {double(std::poisson_distribution<int>(mean4)(generator)),
+                        double(std::poisson_distribution<int>(sales * history.Tiers[1].Probability)(
+                            generator))};
+        draw.Prizes = {1000, 10};
+        history.Draws.push_back(draw);
+    }
+    const PopularityModel model = FitPopularity(history, 0.3);
+    ASSERT_EQ(model.Tiers.size(), 1u);
+    const TierModel& tier = model.Tiers[0];
+    const double b = tier.Nb.Beta[1], se = std::sqrt(tier.Nb.Covariance(1, 1));
+    EXPECT_LT(std::abs(b - std::log(1.25)), 3 * se);
+    EXPECT_GT(tier.NbVsNull.Low, 0.5);
+    // Nothing beyond the birthdays to find: the per-number weights only cost a little.
+    EXPECT_LT(tier.NbVsBirthday.Value, 0.05);
+    EXPECT_THROW(FitPopularity(history, 1.0), CommandError);
+}
+
+// A 6 of 49 result file in the layout of "M чисел угадали" columns: 3 matched pays a fixed
+// prize and stands in for the sales, 4 matched is shared and favours numbers up to 31.
+std::string SixOf49Results(int draws) {
+    std::string text = "Тираж;Дата;Шар 1;Шар 2;Шар 3;Шар 4;Шар 5;Шар 6;6 чисел угадали;Выигрыш;"
+                       "5 чисел угадали;Выигрыш;4 числа угадали;Выигрыш;3 числа угадали;Выигрыш\n";
+    WinnerHistory game;
+    game.K = 6, game.N = 49;
+    const auto combinations = RandomCandidates(game, draws, 9);
+    std::mt19937_64 generator(4);
+    for (int d = 0; d < draws; ++d) {
+        const std::vector<int>& main = combinations[size_t(d)].first;
+        int birthdays = 0;
+        for (int n : main)
+            birthdays += n <= 31;
+        const double sales = 50000;
+        const int four = std::poisson_distribution<int>(sales * 13545 / 13983816.0 *
+                                                        std::pow(1.3, birthdays - 3.8))(generator);
+        const int three = std::poisson_distribution<int>(sales * 246820 / 13983816.0)(generator);
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d.%02d.%d", d % 28 + 1, d / 28 % 12 + 1,
+                      2015 + d / 336);
+        text += std::to_string(d + 1) + ";" + date;
+        for (int n : main)
+            text += ";" + std::to_string(n);
+        text += ";0;0;0;0;" + std::to_string(four) + ";" + std::to_string(100000 / (four + 1)) +
+                ";" + std::to_string(three) + ";10,00\n";
+    }
+    return text;
+}
+
+class PopularityCliTest : public test::InTempDir {};
+
+TEST_F(PopularityCliTest, WritesTheReportAndTheHeldOutGrid) {
+    std::filesystem::create_directory("data");
+    WriteFile("data/results.csv", SixOf49Results(150));
+    const test::CliResult result =
+        test::RunCli("popularity data/results.csv --grid grid.tsv --random 50", dir / "stderr");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("Разряд «4 угадано»"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Шансы выигрыша от выбора чисел не зависят"), std::string::npos);
+    // The report beside the results, as every report: Windows-1251, CR LF.
+    const std::string report = ReadBytes("data/populyarnost.txt");
+    EXPECT_NE(report.find("\r\n"), std::string::npos);
+    EXPECT_EQ(report.find("\n", report.find("\n") + 1) - 1, report.find("\r", report.find("\n")));
+    EXPECT_NE(Cp1251ToUtf8(report).find("оценены по разряду «3 угадано»"), std::string::npos);
+    // One row a held-out draw: the last 30 % of 150, the newest last.
+    const std::string grid = Cp1251ToUtf8(ReadBytes("grid.tsv"));
+    EXPECT_EQ(std::count(grid.begin(), grid.end(), '\n'), 1 + 45);
+    EXPECT_EQ(grid.substr(0, grid.find('\r')),
+              "тираж\tдата\t4 угадано наблюдалось\t4 угадано предсказано");
+    EXPECT_NE(grid.find("\n150\t"), std::string::npos);
+
+    // Nothing is written over an input, and a file without winners gets no model.
+    const test::CliResult over =
+        test::RunCli("popularity data/results.csv --grid data/results.csv", dir / "stderr");
+    EXPECT_EQ(over.status, 2);
+    EXPECT_NE(over.err.find("файл результатов"), std::string::npos) << over.err;
+    WriteFile("data/numbers.csv", "Дата;Шар 1;Шар 2\n01.01.2020;1;2\n");
+    const test::CliResult none = test::RunCli("popularity data/numbers.csv", dir / "stderr");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("нет числа победителей по разрядам"), std::string::npos) << none.err;
+}
+
+} // namespace
+} // namespace tarvelo
