@@ -139,6 +139,14 @@ bool CheckTicketsFiles(const TicketsOptions& options, const char* command, bool 
             std::cerr << NoSecondFileMessage(options.GameFile, game.K2, game.N2) << '\n';
             return false;
         }
+        if (againstHistory && game.HasBonus() && options.SecondDrawsFile.empty()) {
+            std::cerr << "В игре " << options.GameFile
+                      << " есть бонусные числа из того же барабана (" << game.Bonus << " из "
+                      << game.N
+                      << "): укажите файл их тиражей параметром --second ФАЙЛ - файл тиражей "
+                      << game.Bonus << " из " << game.N << " с теми же номерами тиражей.\n";
+            return false;
+        }
     } catch (const CommandError& error) {
         std::cerr << error.what() << '\n';
         return false;

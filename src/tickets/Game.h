@@ -7,18 +7,52 @@
 
 namespace tarvelo {
 
+// What a tier pays besides money: a refund or a free ticket is worth the price of a bet.
+// An Unknown amount is a tier whose prize the profile's sources do not give (a pari-mutuel
+// jackpot): it counts as 0 in every sum of money and ranks with the tier listed above it.
+enum class PrizeKind { Money, Refund, FreeTicket, Unknown };
+
+// One way to win a tier: main matches, and matches of the second pool or of the bonus numbers.
+struct TierPattern {
+    int Main = 0;
+    int Extra = -1; // -1: any
+};
+
 // One prize of a game. A ticket wins at most one tier per draw: the first of the profile's list
 // whose counts it meets exactly.
 struct PrizeTier {
     int Main = 0;
-    int Second = -1; // matches in the second pool; -1: any
+    int Second = -1; // matches in the second pool or of the bonus numbers; -1: any
+    // Every way to win it, the first being (Main, Second); a merged category has several.
+    std::vector<TierPattern> Patterns;
+    PrizeKind Kind = PrizeKind::Money;
+    std::string Source; // where its figure was found (format 2)
+    // A share of sales (the tier's share of the prize fund times the fund's share of sales),
+    // shared by the tier's winners; 0: an amount. Amount is then the pool of one draw.
+    double ShareOfSales = 0;
+    bool Multiplied = false; // the game's multiplier, drawn for every play, applies to it
     bool Shared = false;
     double Amount = 0; // per winning ticket, or split among the draw's winners when Shared
     std::int64_t AmountUnits = 0; // the same in hundredths, exact
     int Line = 0;                 // the profile's line of its [[tier]]
 
-    // "5", "5+1": what the reports call it.
+    // "5", "5+1", "2+0 или 2+1": what the reports call it.
     std::string Caption() const;
+    bool Matches(int mainMatches, int extraMatches) const;
+};
+
+// Where a profile's figures come from and how far they hold (format 2).
+struct ProfileProvenance {
+    bool Stated = false;   // format 1 says nothing of it
+    bool Verified = false; // every figure checked at the operator
+    std::string Checked;   // the date the figures were checked, YYYY-MM-DD
+    std::string Source;    // an address or a document
+    std::string Missing;   // what keeps an approximate profile from being verified
+    std::string ValidFrom; // the date from which the table holds; empty: not stated
+    std::string ValidUntil;
+    // The draw whose announced amounts the profile carries (games whose operator sets the
+    // categories' shares per draw); 0: not one draw's.
+    std::int64_t AmountsOfDraw = 0;
 };
 
 // The largest amount of money a profile may give (a price or a prize), in whole units of its
@@ -36,12 +70,27 @@ struct GameProfile {
     int Pick = 0;                  // main numbers marked on one ticket (K unless the profile says)
     int K2 = 0;                    // second-pool numbers drawn and marked; 0: no second pool
     int N2 = 0;
+    // Numbers drawn from the main pool after the main ones, matched apart from them; 0: none.
+    // A game has either these or a second pool.
+    int Bonus = 0;
     double TicketsSold = 0; // 0: unknown
+    double PrizeFund = 0;   // the share of sales paid as prizes; 0: not stated
+    // A multiplier drawn for every play: its values and their probabilities; empty: none.
+    std::vector<double> MultiplierValues;
+    std::vector<double> MultiplierChances;
+    double MultiplierMean = 1;
+    int Format = 1;
+    ProfileProvenance Provenance;
     std::vector<PrizeTier> Tiers;
 
     bool HasSecond() const { return K2 > 0; }
+    bool HasBonus() const { return Bonus > 0; }
+    // The most matches a tier's second count can ask for: second pool or bonus numbers.
+    int Extra() const { return HasSecond() ? K2 : Bonus; }
     // The index of the tier a ticket with these matches wins; Tiers.size() for none.
     int TierOf(int mainMatches, int secondMatches) const;
+    // What the reports say of the table's status and dates; empty for a format-1 profile.
+    std::string StatusLine() const;
 };
 
 // Reads a profile; a text that cannot be a game is refused with a CommandError naming the file

@@ -53,6 +53,7 @@ inline constexpr const char* SecondDrawsFileRole = "файл тиражей вт
 
 inline constexpr const char* TicketsDialogTitle = "Билеты";
 inline constexpr const char* SecondDrawsDialogTitle = "Тиражи второго поля";
+inline constexpr const char* BonusDrawsDialogTitle = "Тиражи бонусных чисел";
 inline constexpr const char* GameDialogTitle = "Профиль игры";
 inline constexpr const char* NoTicketsMessage = "В файле билетов нет ни одного билета.";
 inline constexpr const char* NoDrawsToCheckMessage =
@@ -74,6 +75,18 @@ inline constexpr const char* NoSecondHistoryMessage =
     "В игре есть второе поле: для проверки нужен файл тиражей второго поля с теми же номерами "
     "тиражей.";
 
+inline constexpr const char* BonusHistoryMessage =
+    "В игре есть бонусные числа из того же барабана: для проверки нужен файл тиражей бонусных "
+    "чисел с теми же номерами тиражей (файл тиражей основных чисел их не различает).";
+inline std::string BonusMismatchMessage(int k, int n, int gameK, int gameN) {
+    return "Файл тиражей бонусных чисел - " + std::to_string(k) + " из " + std::to_string(n) +
+           ", а бонусных чисел в игре - " + std::to_string(gameK) + " из " + std::to_string(gameN) +
+           ".";
+}
+inline std::string BonusAmongMainMessage(int drawNo) {
+    return "В тираже " + std::to_string(drawNo) +
+           " бонусное число совпадает с основным: бонусные числа выпадают из оставшихся.";
+}
 inline constexpr const char* OddsCancelledMessage = "Расчёт шансов прерван: отчёт не записан.";
 
 inline std::string OddsTooLargeMessage(std::size_t bets, double exactWork, double budget,

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numeric>
 
@@ -118,6 +119,74 @@ template <typename Visit> class SplitWalker {
     Visit& visit_;
 };
 
+// How many splits of `drawn` main and `bonus` bonus numbers over the groups there are.
+double BonusSplitCount(const std::vector<Group>& groups, int drawn, int bonus) {
+    const size_t width = static_cast<size_t>(bonus) + 1;
+    std::vector<double> ways((static_cast<size_t>(drawn) + 1) * width, 0);
+    ways[0] = 1;
+    for (const Group& g : groups) {
+        std::vector<double> next(ways.size(), 0);
+        for (int k = 0; k <= drawn; ++k)
+            for (int l = 0; l <= bonus; ++l)
+                for (int x = 0; x <= std::min(g.Size, k); ++x)
+                    for (int y = 0; y <= std::min(g.Size - x, l); ++y)
+                        next[static_cast<size_t>(k) * width + static_cast<size_t>(l)] +=
+                            ways[static_cast<size_t>(k - x) * width + static_cast<size_t>(l - y)];
+        ways = std::move(next);
+    }
+    return ways.back();
+}
+
+// SplitWalker for a draw of main numbers followed by bonus numbers from the same pool: each
+// group takes x main and y bonus numbers, C(size, x) C(size - x, y) draws, and visit(matches,
+// bonusMatches, weight) sees every split.
+template <typename Visit> class BonusSplitWalker {
+  public:
+    BonusSplitWalker(const std::vector<Group>& groups, int drawn, int bonus, size_t bets,
+                     Visit& visit)
+        : groups_(groups), drawn_(drawn), bonus_(bonus), matches_(bets, 0), bonusMatches_(bets, 0),
+          visit_(visit) {
+        room_.assign(groups.size() + 1, 0);
+        for (size_t c = groups.size(); c-- > 0;)
+            room_[c] = room_[c + 1] + groups[c].Size;
+    }
+    void Run() { Walk(0, drawn_, bonus_, 1); }
+
+  private:
+    void Walk(size_t c, int left, int bonusLeft, std::uint64_t weight) {
+        if (c == groups_.size()) {
+            visit_(matches_.data(), bonusMatches_.data(), weight);
+            return;
+        }
+        const Group& g = groups_[c];
+        const int after = room_[c + 1];
+        for (int x = std::max(0, left - after); x <= std::min(g.Size, left); ++x) {
+            const int yLow = std::max(0, left - x + bonusLeft - after);
+            const int yHigh = std::min(g.Size - x, bonusLeft);
+            for (int y = yLow; y <= yHigh; ++y) {
+                for (std::uint32_t b : g.Bets) {
+                    matches_[b] += static_cast<std::uint8_t>(x);
+                    bonusMatches_[b] += static_cast<std::uint8_t>(y);
+                }
+                Walk(c + 1, left - x, bonusLeft - y,
+                     weight * Choose()(g.Size, x) * Choose()(g.Size - x, y));
+                for (std::uint32_t b : g.Bets) {
+                    matches_[b] -= static_cast<std::uint8_t>(x);
+                    bonusMatches_[b] -= static_cast<std::uint8_t>(y);
+                }
+            }
+        }
+    }
+
+    const std::vector<Group>& groups_;
+    int drawn_;
+    int bonus_;
+    std::vector<int> room_;
+    std::vector<std::uint8_t> matches_;
+    std::vector<std::uint8_t> bonusMatches_;
+    Visit& visit_;
+};
+
 // The second pool's draws, reduced to the distinct vectors of the bets' second-pool matches.
 struct SecondPatterns {
     std::vector<std::uint8_t> Matches; // pattern q's matches of bet b at q * bets + b
@@ -157,43 +226,61 @@ SecondPatterns FindSecondPatterns(const GameProfile& game, std::span<const Bet> 
 class Scorer {
   public:
     Scorer(const GameProfile& game, std::span<const Bet> bets, const SecondPatterns& second,
-           const std::vector<double>& values, bool withReturn)
-        : bets_(bets.size()), tiers_(game.Tiers.size()), stride_(game.K2 + 1), second_(second),
+           const std::vector<double>& single, const std::vector<double>& values, bool withReturn)
+        : bets_(bets.size()), tiers_(game.Tiers.size()), stride_(game.Extra() + 1), second_(second),
           withReturn_(withReturn), hits_(game.Tiers.size() + 1, 0) {
         for (int m = 0; m <= game.Pick; ++m)
-            for (int j = 0; j <= game.K2; ++j)
+            for (int j = 0; j <= game.Extra(); ++j)
                 tierOf_.push_back(static_cast<std::uint8_t>(game.TierOf(m, j)));
         for (double v : values)
             kopecks_.push_back(std::llround(v * 100));
         kopecks_.push_back(0);
-        byRank_ = TiersBestFirst(values);
+        for (size_t t = 0; t < tiers_; ++t) {
+            const PrizeTier& tier = game.Tiers[t];
+            shared_.push_back(tier.Shared);
+            amount_.push_back(tier.Amount);
+            lambda_.push_back(game.TicketsSold * single[t]);
+            value_.push_back(values[t]);
+        }
+        sharedTotals_.resize(tiers_);
+        byRank_ = TiersBestFirst(game, values);
         byRank_.push_back(tiers_);
         rankOf_.assign(tiers_ + 1, 0);
         for (size_t r = 0; r <= tiers_; ++r)
             rankOf_[byRank_[r]] = static_cast<std::uint8_t>(r);
         Best.assign(tiers_ + 1, 0);
         Winners.assign(tiers_ + 1, 0);
+        Correction.assign(tiers_ + 1, 0);
     }
 
     // `best` receives the weight of each best tier; Winners and Return always accumulate here.
-    void Score(const std::uint8_t* matches, Count weight, Count* best) {
-        const size_t patterns = second_.Weight.size();
+    // `bonus`: the bets' matches of the bonus numbers, in place of the second pool's patterns.
+    void Score(const std::uint8_t* matches, Count weight, Count* best,
+               const std::uint8_t* bonus = nullptr) {
+        const size_t patterns = bonus ? 1 : second_.Weight.size();
         for (size_t q = 0; q < patterns; ++q) {
-            const std::uint8_t* j = second_.Matches.data() + q * bets_;
+            const std::uint8_t* j = bonus ? bonus : second_.Matches.data() + q * bets_;
             std::uint8_t top = static_cast<std::uint8_t>(tiers_);
             for (size_t b = 0; b < bets_; ++b) {
                 const std::uint8_t t = tierOf_[static_cast<size_t>(matches[b]) * stride_ + j[b]];
                 ++hits_[t];
                 top = std::min(top, rankOf_[t]);
             }
-            const Count w = weight * second_.Weight[q];
+            const Count w = bonus ? weight : weight * second_.Weight[q];
             best[byRank_[top]] += w;
             // 100,000 bets of the largest prize pass 64 bits.
             Count total = 0;
             for (size_t t = 0; t < tiers_; ++t) {
                 if (hits_[t] != 0) {
                     Winners[t] += w * hits_[t];
-                    total += Count{static_cast<std::uint64_t>(kopecks_[t])} * hits_[t];
+                    if (shared_[t] && hits_[t] > 1) {
+                        // The set's own winners share the tier with each other too.
+                        const auto& [kopecks, correction] = SharedKopecks(t, hits_[t]);
+                        total += Count{static_cast<std::uint64_t>(kopecks)};
+                        Correction[t] += static_cast<long double>(w) * correction;
+                    } else {
+                        total += Count{static_cast<std::uint64_t>(kopecks_[t])} * hits_[t];
+                    }
                     hits_[t] = 0;
                 }
             }
@@ -205,9 +292,35 @@ class Scorer {
 
     std::vector<Count> Best;
     std::vector<Count> Winners;
+    // Per tier, the sum over cases of weight x (what its h winning bets bring together less h
+    // times what one brings alone): 0 unless several of the set's bets win one shared tier.
+    std::vector<long double> Correction = std::vector<long double>(64, 0);
     std::map<Count, Count> Return;
 
+    // Paid and Expected from the weights of all cases.
+    void Finish(SetOdds& odds, Count total) const {
+        odds.Paid.clear();
+        odds.Expected = 0;
+        for (size_t t = 0; t < tiers_; ++t) {
+            const double paid =
+                odds.Winners[t] * value_[t] +
+                static_cast<double>(Correction[t] / static_cast<long double>(total));
+            odds.Paid.push_back(paid);
+            odds.Expected += paid;
+        }
+    }
+
   private:
+    // (the kopecks, the correction) of h winning bets of tier t, found once for each h.
+    const std::pair<std::int64_t, double>& SharedKopecks(size_t t, std::uint32_t h) {
+        auto& known = sharedTotals_[t];
+        const auto found = known.find(h);
+        if (found != known.end())
+            return found->second;
+        const double together = SharedTotal(amount_[t], static_cast<int>(h), lambda_[t]);
+        return known[h] = {std::llround(together * 100), together - h * value_[t]};
+    }
+
     size_t bets_;
     size_t tiers_;
     size_t stride_;
@@ -218,6 +331,11 @@ class Scorer {
     std::vector<size_t> byRank_;
     std::vector<std::int64_t> kopecks_;
     std::vector<std::uint32_t> hits_;
+    std::vector<bool> shared_;
+    std::vector<double> amount_;
+    std::vector<double> lambda_;
+    std::vector<double> value_;
+    std::vector<std::map<std::uint32_t, std::pair<std::int64_t, double>>> sharedTotals_;
 };
 
 // Calls the settings' progress every so many cases and stops the computation when it says so.
@@ -272,11 +390,167 @@ void EveryDraw(int k, int n, int from, NumberBits mask, int left, Visit& visit) 
     }
 }
 
+// Every draw of main numbers and then bonus ones from the rest, as two masks.
+template <typename Visit> void EveryBonusDraw(const GameProfile& game, Visit& visit) {
+    auto withBonus = [&](const NumberBits& main) {
+        std::vector<int> rest;
+        for (int x = 1; x <= game.N; ++x)
+            if (!main.Contains(x))
+                rest.push_back(x);
+        auto bonusVisit = [&](const NumberBits& chosen) {
+            NumberBits bonus;
+            for (int i = 1; i <= static_cast<int>(rest.size()); ++i)
+                if (chosen.Contains(i))
+                    bonus.Add(rest[static_cast<size_t>(i - 1)]);
+            visit(main, bonus);
+        };
+        EveryDraw(game.Bonus, static_cast<int>(rest.size()), 1, NumberBits{}, game.Bonus,
+                  bonusVisit);
+    };
+    EveryDraw(game.K, game.N, 1, NumberBits{}, game.K, withBonus);
+}
+
+// ComputeOdds for a game whose bonus numbers come from the main pool: a draw is K main numbers
+// and then `Bonus` more of the rest, and a bet's tier depends on its matches of each.
+SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
+                         const OddsSettings& settings, const std::vector<double>& single,
+                         const std::vector<double>& values) {
+    const size_t tiers = game.Tiers.size();
+    const double betCount = static_cast<double>(bets.size());
+    const std::vector<Group> groups = GroupNumbers(game.N, [&](int x) {
+        std::vector<std::uint32_t> holders;
+        for (size_t b = 0; b < bets.size(); ++b)
+            if (bets[b].Main.Contains(x))
+                holders.push_back(static_cast<std::uint32_t>(b));
+        return holders;
+    });
+    const double splits = BonusSplitCount(groups, game.K, game.Bonus);
+    const Count drawCount = Count{Choose()(game.N, game.K)} * Choose()(game.N - game.K, game.Bonus);
+    const double draws = static_cast<double>(drawCount);
+    const bool byDraws = settings.Method == OddsMethod::AllDraws ||
+                         (settings.Method == OddsMethod::Auto && draws <= 1.5 * splits);
+    const double cases = byDraws ? draws : splits;
+    const double work = cases * betCount;
+    const bool exact = settings.Method == OddsMethod::Auto
+                           ? work <= settings.MaxExactWork
+                           : settings.Method != OddsMethod::Simulation;
+
+    SetOdds odds;
+    odds.BestError.assign(tiers + 1, 0);
+    SecondPatterns none;
+    none.Matches.assign(bets.size(), 0);
+    none.Weight.push_back(1);
+    Scorer scorer(game, bets, none, single, values, settings.WithReturnLaw);
+    std::vector<std::uint8_t> matches(bets.size());
+    std::vector<std::uint8_t> bonusMatches(bets.size());
+    Count total = 0;
+    if (exact) {
+        total = drawCount;
+        if (byDraws) {
+            odds.Method = OddsMethod::AllDraws;
+            odds.Cases = static_cast<std::uint64_t>(drawCount);
+            ProgressCounter progress(settings, odds.Cases, betCount);
+            auto visit = [&](const NumberBits& main, const NumberBits& bonus) {
+                CountMatches(main, bets.data(), bets.size(), false, matches.data());
+                CountMatches(bonus, bets.data(), bets.size(), false, bonusMatches.data());
+                scorer.Score(matches.data(), 1, scorer.Best.data(), bonusMatches.data());
+                progress.Step();
+            };
+            EveryBonusDraw(game, visit);
+            progress.Finish();
+        } else {
+            odds.Method = OddsMethod::Groups;
+            odds.Cases = static_cast<std::uint64_t>(splits);
+            odds.Groups = static_cast<int>(groups.size());
+            ProgressCounter progress(settings, odds.Cases, betCount);
+            auto visit = [&](const std::uint8_t* m, const std::uint8_t* j, std::uint64_t weight) {
+                scorer.Score(m, weight, scorer.Best.data(), j);
+                progress.Step();
+            };
+            BonusSplitWalker walker(groups, game.K, game.Bonus, bets.size(), visit);
+            walker.Run();
+            progress.Finish();
+        }
+        Count losing = Count{bets.size()} * total;
+        for (size_t t = 0; t < tiers; ++t)
+            losing -= scorer.Winners[t];
+        scorer.Winners[tiers] = losing;
+        for (size_t t = 0; t <= tiers; ++t) {
+            odds.Best.push_back(static_cast<double>(Ratio(scorer.Best[t], total)));
+            odds.Winners.push_back(static_cast<double>(Ratio(scorer.Winners[t], total)));
+        }
+        odds.Any = static_cast<double>(Ratio(total - scorer.Best[tiers], total));
+    } else {
+        odds.Method = OddsMethod::Simulation;
+        odds.ExactWork = work;
+        const double affordable = std::floor(settings.MaxExactWork / std::max(1.0, betCount));
+        const std::uint64_t count = settings.SimulatedDraws > 0
+                                        ? settings.SimulatedDraws
+                                        : static_cast<std::uint64_t>(std::min(
+                                              affordable, static_cast<double>(MaxSimulatedDraws)));
+        if (count < MinSimulatedDraws)
+            throw CommandError(OddsTooLargeMessage(bets.size(), work, settings.MaxExactWork, count,
+                                                   MinSimulatedDraws));
+        odds.Cases = count;
+        std::mt19937_64 generator = RunGenerator(settings.Seed, 0);
+        std::vector<int> field(static_cast<size_t>(game.N));
+        std::iota(field.begin(), field.end(), 1);
+        ProgressCounter progress(settings, count, betCount);
+        for (std::uint64_t s = 0; s < count; ++s) {
+            // The first K of a partial shuffle are the main numbers, the next ones the bonus.
+            NumberBits main;
+            NumberBits bonus;
+            const int n = game.N;
+            for (int i = 0; i < game.K + game.Bonus; ++i) {
+                const size_t pick = static_cast<size_t>(i) +
+                                    UniformBelow(generator, static_cast<std::uint64_t>(n - i));
+                std::swap(field[static_cast<size_t>(i)], field[pick]);
+                (i < game.K ? main : bonus).Add(field[static_cast<size_t>(i)]);
+            }
+            CountMatches(main, bets.data(), bets.size(), false, matches.data());
+            CountMatches(bonus, bets.data(), bets.size(), false, bonusMatches.data());
+            scorer.Score(matches.data(), 1, scorer.Best.data(), bonusMatches.data());
+            progress.Step();
+        }
+        progress.Finish();
+        const double n = static_cast<double>(count);
+        for (size_t t = 0; t <= tiers; ++t) {
+            const double p = static_cast<double>(scorer.Best[t]) / n;
+            odds.Best.push_back(p);
+            odds.BestCount.push_back(static_cast<std::uint64_t>(scorer.Best[t]));
+            odds.BestError[t] = std::sqrt(p * (1 - p) / n);
+            odds.Winners.push_back(single[t] * betCount);
+        }
+        odds.Any = 1 - odds.Best[tiers];
+        odds.AnyError = odds.BestError[tiers];
+        total = Count{count};
+    }
+    scorer.Finish(odds, total);
+    for (const auto& [kopecks, weight] : scorer.Return)
+        odds.ReturnLaw.emplace_back(static_cast<double>(kopecks) / 100,
+                                    static_cast<double>(Ratio(weight, total)));
+    return odds;
+}
+
 } // namespace
 
 std::vector<double> SingleBetLaw(const GameProfile& game) {
     const Binomials& c = Choose();
     std::vector<Count> counts(game.Tiers.size() + 1, 0);
+    if (game.HasBonus()) {
+        // Of the bet's numbers, m among the main ones, j among the bonus ones, the rest among
+        // the others: three-way hypergeometric.
+        const int others = game.N - game.K - game.Bonus;
+        for (int m = 0; m <= std::min(game.Pick, game.K); ++m)
+            for (int j = 0; j <= std::min(game.Pick - m, game.Bonus); ++j)
+                counts[static_cast<size_t>(game.TierOf(m, j))] +=
+                    Count{c(game.K, m)} * c(game.Bonus, j) * c(others, game.Pick - m - j);
+        const Count total = c(game.N, game.Pick);
+        std::vector<double> law;
+        for (Count part : counts)
+            law.push_back(static_cast<double>(Ratio(part, total)));
+        return law;
+    }
     for (int m = 0; m <= game.Pick; ++m) {
         const Count main = Count{c(game.K, m)} * c(game.N - game.K, game.Pick - m);
         for (int j = 0; j <= game.K2; ++j) {
@@ -296,12 +570,31 @@ double ExpectedShare(double lambda) {
     return lambda < 1e-12 ? 1 - lambda / 2 : -std::expm1(-lambda) / lambda;
 }
 
+double SharedTotal(double amount, int h, double lambda) {
+    if (h <= 1)
+        return h == 1 ? amount * ExpectedShare(lambda) : 0;
+    if (lambda < 1e-12)
+        return amount;
+    // E[1 / (h + X)] summed over the Poisson terms that matter, each from its logarithm so that
+    // a large lambda neither underflows nor loses the terms far from zero.
+    const double spread = 40 * std::sqrt(lambda) + 40;
+    const double from = std::max(0.0, std::floor(lambda - spread));
+    const double to = std::ceil(lambda + spread);
+    const double logLambda = std::log(lambda);
+    double mean = 0;
+    for (double x = from; x <= to; ++x)
+        mean += std::exp(x * logLambda - lambda - std::lgamma(x + 1)) / (h + x);
+    return std::min(amount, amount * h * mean);
+}
+
 std::vector<double> TierValues(const GameProfile& game, const std::vector<double>& single) {
     std::vector<double> values;
     for (size_t t = 0; t < game.Tiers.size(); ++t) {
         const PrizeTier& tier = game.Tiers[t];
+        // A multiplier drawn for every play enters the expectation as its mean.
         values.push_back(tier.Shared ? tier.Amount * ExpectedShare(game.TicketsSold * single[t])
-                                     : tier.Amount);
+                         : tier.Multiplied ? tier.Amount * game.MultiplierMean
+                                           : tier.Amount);
     }
     return values;
 }
@@ -314,10 +607,21 @@ std::vector<size_t> TiersBestFirst(const std::vector<double>& values) {
     return order;
 }
 
+std::vector<size_t> TiersBestFirst(const GameProfile& game, const std::vector<double>& values) {
+    // The profile lists its tiers best first, so an unknown amount ranks with the tier above it.
+    std::vector<double> ranks = values;
+    for (size_t t = 0; t < game.Tiers.size() && t < ranks.size(); ++t)
+        if (game.Tiers[t].Kind == PrizeKind::Unknown)
+            ranks[t] = t == 0 ? std::numeric_limits<double>::infinity() : ranks[t - 1];
+    return TiersBestFirst(ranks);
+}
+
 SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
                     const OddsSettings& settings) {
     const std::vector<double> single = SingleBetLaw(game);
     const std::vector<double> values = TierValues(game, single);
+    if (game.HasBonus())
+        return ComputeBonusOdds(game, bets, settings, single, values);
     const size_t tiers = game.Tiers.size();
     const double betCount = static_cast<double>(bets.size());
 
@@ -373,7 +677,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
     if (exact) {
         odds.SecondDraws = second.Total;
         total = Count{Choose()(game.N, game.K)} * second.Total;
-        Scorer scorer(game, bets, second, values, settings.WithReturnLaw);
+        Scorer scorer(game, bets, second, single, values, settings.WithReturnLaw);
         std::vector<std::uint8_t> matches(bets.size());
         if (byDraws) {
             odds.Method = OddsMethod::AllDraws;
@@ -410,6 +714,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
             odds.Winners.push_back(static_cast<double>(Ratio(scorer.Winners[t], total)));
         }
         odds.Any = static_cast<double>(Ratio(total - scorer.Best[tiers], total));
+        scorer.Finish(odds, total);
         returns = std::move(scorer.Return);
     } else {
         // Each simulated draw draws both pools and scores every bet once, so its cost is the
@@ -428,7 +733,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
         SecondPatterns drawn; // one pattern: the second pool's matches of the simulated draw
         drawn.Matches.assign(bets.size(), 0);
         drawn.Weight.push_back(1);
-        Scorer scorer(game, bets, drawn, values, settings.WithReturnLaw);
+        Scorer scorer(game, bets, drawn, single, values, settings.WithReturnLaw);
         std::mt19937_64 generator = RunGenerator(settings.Seed, 0);
         std::vector<int> field(static_cast<size_t>(game.N));
         std::iota(field.begin(), field.end(), 1);
@@ -461,6 +766,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
         odds.Any = 1 - odds.Best[tiers];
         odds.AnyError = odds.BestError[tiers];
         total = Count{count};
+        scorer.Finish(odds, total);
         returns = std::move(scorer.Return);
     }
     for (const auto& [kopecks, weight] : returns)

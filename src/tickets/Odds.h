@@ -58,6 +58,11 @@ struct SetOdds {
     std::vector<double> Winners;          // the expected number of winning bets of this tier
     double Any = 0;                       // the probability of at least one prize
     double AnyError = 0;
+    // The expected winnings of this tier's bets in one draw: Winners x what one winning bet
+    // brings, less what the set's own bets take from each other when several win one shared
+    // tier in the same draw (SharedTotal). Exact but for a simulation's shared tiers.
+    std::vector<double> Paid;
+    double Expected = 0; // their sum
     // (winnings in roubles, probability), in increasing order of the winnings; shared prizes at
     // their expected share.
     std::vector<std::pair<double, double>> ReturnLaw;
@@ -71,10 +76,17 @@ std::vector<double> SingleBetLaw(const GameProfile& game);
 // profile's order only says which tier a bet wins where two tiers' counts overlap (5+1 before
 // 5 with any second number), so it cannot say which prize is better.
 std::vector<size_t> TiersBestFirst(const std::vector<double>& values);
+// The same, a tier of unknown amount ranking with the tier listed above it (first: above all).
+std::vector<size_t> TiersBestFirst(const GameProfile& game, const std::vector<double>& values);
 
 // The expected share of a shared prize for one winning ticket when the other winners of the
 // draw are Poisson with mean `lambda`: (1 - e^-lambda) / lambda.
 double ExpectedShare(double lambda);
+
+// What h winning bets of one draw bring together from a shared amount A, when the draw's other
+// winners are Poisson with mean `lambda`: A h E[1 / (h + X)]. Never more than A; for h = 1 it is
+// A ExpectedShare(lambda).
+double SharedTotal(double amount, int h, double lambda);
 
 // What one winning bet of each tier brings: a fixed prize, or a shared amount at its expected
 // share, with lambda = tickets_sold x the tier's probability (the whole amount when the profile

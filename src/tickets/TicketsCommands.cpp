@@ -93,7 +93,8 @@ std::string MethodLine(const GameProfile& game, const SetOdds& odds) {
     case OddsMethod::Auto:
     case OddsMethod::AllDraws:
         text = "точно: перебраны все " + Dec(static_cast<std::int64_t>(odds.Cases)) +
-               " тиражей основного поля";
+               (game.HasBonus() ? " тиражей основного поля с бонусными числами"
+                                : " тиражей основного поля");
         break;
     case OddsMethod::Groups:
         text = "точно: числа поля разбиты на " + Dec(odds.Groups) +
@@ -105,8 +106,9 @@ std::string MethodLine(const GameProfile& game, const SetOdds& odds) {
         char work[32];
         std::snprintf(work, sizeof work, "%.2g", odds.ExactWork);
         text = "оценка моделированием: " + Dec(static_cast<std::int64_t>(odds.Cases)) +
-               (game.HasSecond() ? " случайных тиражей обоих полей"
-                                 : " случайных тиражей основного поля") +
+               (game.HasSecond()  ? " случайных тиражей обоих полей"
+                : game.HasBonus() ? " случайных тиражей основного поля с бонусными числами"
+                                  : " случайных тиражей основного поля") +
                " (точный перебор - около " + work + " оценок ставок - слишком долог)";
         break;
     }
@@ -116,10 +118,13 @@ std::string MethodLine(const GameProfile& game, const SetOdds& odds) {
     return text;
 }
 
+bool HasShared(const GameProfile& game) {
+    return std::any_of(game.Tiers.begin(), game.Tiers.end(),
+                       [](const PrizeTier& t) { return t.Shared; });
+}
+
 std::string SharedLine(const GameProfile& game) {
-    const bool anyShared = std::any_of(game.Tiers.begin(), game.Tiers.end(),
-                                       [](const PrizeTier& t) { return t.Shared; });
-    if (!anyShared)
+    if (!HasShared(game))
         return {};
     if (game.TicketsSold <= 0)
         return "Делимые призы взяты целиком, как будто других победителей нет: в профиле не "
@@ -129,6 +134,63 @@ std::string SharedLine(const GameProfile& game) {
            FormatFixed2(game.TicketsSold) +
            " проданных билетах, выбранных наугад. Это оценка: настоящие игроки выбирают числа "
            "не наугад.";
+}
+
+std::string TierNote(const PrizeTier& tier) {
+    switch (tier.Kind) {
+    case PrizeKind::Refund:
+        return " (возврат цены ставки)";
+    case PrizeKind::FreeTicket:
+        return " (бесплатная ставка, по цене ставки)";
+    case PrizeKind::Unknown:
+        return " (сумма неизвестна, взята как 0)";
+    case PrizeKind::Money:
+        break;
+    }
+    if (tier.ShareOfSales > 0)
+        return " (доля фонда, делимый)";
+    return tier.Shared ? " (делимый)" : "";
+}
+
+// How a multiplier drawn for every play was taken; empty for a game without one.
+std::string MultiplierLine(const GameProfile& game) {
+    if (game.MultiplierValues.empty())
+        return {};
+    std::string values;
+    for (double v : game.MultiplierValues) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        values += (values.empty() ? "x" : ", x") + std::string(text);
+    }
+    char mean[32];
+    std::snprintf(mean, sizeof mean, "%.2f", game.MultiplierMean);
+    return "Множитель каждой ставки (" + values + ", в среднем x" + mean +
+           ") взят средним: ожидаемый выигрыш точен, а закон выигрыша одного тиража, полоса и p "
+           "проверки по истории - приближённые.";
+}
+
+// Said wherever a tier's amount is unknown, so that the return is read as a lower bound.
+std::string UnknownLine(const GameProfile& game) {
+    if (std::none_of(game.Tiers.begin(), game.Tiers.end(),
+                     [](const PrizeTier& t) { return t.Kind == PrizeKind::Unknown; }))
+        return {};
+    return "Суммы категорий, которых профиль не знает, взяты как 0: ожидаемый выигрыш и возврат - "
+           "нижняя оценка.";
+}
+
+// How the shares of the prize fund became amounts; empty when the profile has none.
+std::string ShareLine(const GameProfile& game) {
+    if (std::none_of(game.Tiers.begin(), game.Tiers.end(),
+                     [](const PrizeTier& t) { return t.ShareOfSales > 0; }))
+        return {};
+    return std::string("Доли призового фонда пересчитаны в суммы: фонд категории - её доля от ") +
+           FormatDecimal(game.PrizeFund, 4) + " продаж" +
+           (game.TicketsSold > 0
+                ? " при указанном числе проданных билетов."
+                : "; число проданных билетов не указано, поэтому взято столько, сколько дают в "
+                  "среднем одного победителя категории: ставка получает в среднем свою долю цены, "
+                  "как если бы категорию выигрывали в каждом тираже (переносы джекпота не "
+                  "учтены).");
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -196,6 +258,9 @@ std::string GameLine(const GameProfile& game) {
     text += ", " + Dec(game.K) + " из " + Dec(game.N);
     if (game.HasSecond())
         text += " + " + Dec(game.K2) + " из " + Dec(game.N2);
+    if (game.HasBonus())
+        text += " и " + Dec(game.Bonus) + " бонусн" + (game.Bonus == 1 ? "ое" : "ых") +
+                " из того же барабана";
     if (game.Pick != game.K)
         text += ", на билете " + Dec(game.Pick) + " чисел";
     return text + ", цена ставки " + Money(game, MoneyUnits{game.PriceUnits});
@@ -256,6 +321,16 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
         for (int r = 1; r <= second->DrawCount; ++r)
             secondRow[second->Rows[static_cast<size_t>(r)].DrawNo] = r;
     }
+    // A bonus game's bonus numbers come as a draws file of their own, as a second pool's do.
+    if (game.HasBonus()) {
+        if (!second)
+            throw CommandError(BonusHistoryMessage);
+        if (second->K != game.Bonus || second->N != game.N)
+            throw CommandError(BonusMismatchMessage(second->K, second->N, game.Bonus, game.N));
+        for (int r = 1; r <= second->DrawCount; ++r)
+            secondRow[second->Rows[static_cast<size_t>(r)].DrawNo] = r;
+    }
+    const bool paired = game.HasSecond() || game.HasBonus();
 
     const std::vector<double> single = SingleBetLaw(game);
     const std::vector<double> values = TierValues(game, single);
@@ -263,49 +338,78 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     // A prize won is paid in hundredths: a shared one at its expected share, rounded.
     std::vector<MoneyUnits> units;
     for (size_t t = 0; t < tiers; ++t)
-        units.push_back(game.Tiers[t].Shared ? std::llround(values[t] * 100)
-                                             : game.Tiers[t].AmountUnits);
+        units.push_back(game.Tiers[t].Shared || game.Tiers[t].Multiplied
+                            ? std::llround(values[t] * 100)
+                            : game.Tiers[t].AmountUnits);
     TicketsCheck check;
     check.Draws = main.DrawCount;
     check.Wins.assign(tickets.Written.size(), std::vector<int>(tiers, 0));
     check.Won.assign(tickets.Written.size(), 0);
     check.Spent.assign(tickets.Written.size(), 0);
     // The tier of every pair of match counts, looked up rather than searched for each bet.
-    const size_t stride = static_cast<size_t>(game.K2) + 1;
+    const size_t stride = static_cast<size_t>(game.Extra()) + 1;
     std::vector<size_t> tierOf;
     for (int m = 0; m <= game.Pick; ++m)
-        for (int j = 0; j <= game.K2; ++j)
+        for (int j = 0; j <= game.Extra(); ++j)
             tierOf.push_back(static_cast<size_t>(game.TierOf(m, j)));
     const size_t bets = tickets.Bets.size();
     std::vector<std::uint8_t> mainMatches(bets);
     std::vector<std::uint8_t> secondMatches(bets, 0);
+    std::vector<size_t> betTier(bets);
+    std::vector<int> hits(tiers + 1, 0);
+    std::vector<MoneyUnits> share(tiers);
+    std::vector<MoneyUnits> extra(tiers);
     for (int r = 1; r <= main.DrawCount; ++r) {
         const tyr& row = main.Rows[static_cast<size_t>(r)];
         NumberBits drawn;
         for (int c = 1; c <= main.K; ++c)
             drawn.Add(row.Numbers[static_cast<size_t>(c)]);
         NumberBits drawn2;
-        if (game.HasSecond()) {
+        if (paired) {
             const auto found = secondRow.find(row.DrawNo);
             if (found == secondRow.end())
                 throw CommandError(SecondDrawMissingMessage(row.DrawNo));
             const tyr& row2 = second->Rows[static_cast<size_t>(found->second)];
-            for (int c = 1; c <= second->K; ++c)
-                drawn2.Add(row2.Numbers[static_cast<size_t>(c)]);
+            for (int c = 1; c <= second->K; ++c) {
+                const int number = row2.Numbers[static_cast<size_t>(c)];
+                if (game.HasBonus() && drawn.Contains(number))
+                    throw CommandError(BonusAmongMainMessage(row.DrawNo));
+                drawn2.Add(number);
+            }
         }
         MoneyUnits wonHere = 0;
         CountMatches(drawn, tickets.Bets.data(), bets, false, mainMatches.data());
-        if (game.HasSecond())
-            CountMatches(drawn2, tickets.Bets.data(), bets, true, secondMatches.data());
+        if (paired) // the bonus numbers are matched against the bets' main numbers
+            CountMatches(drawn2, tickets.Bets.data(), bets, game.HasSecond(), secondMatches.data());
         for (size_t b = 0; b < bets; ++b) {
             const size_t t = tierOf[mainMatches[b] * stride + secondMatches[b]];
-            if (t < tiers) {
-                const size_t w = tickets.Bets[b].Written;
-                ++check.Wins[w][t];
-                check.Won[w] += units[t];
-                wonHere += units[t];
+            betTier[b] = t;
+            ++hits[t];
+        }
+        // Several of the set's bets winning one shared tier in one draw share it with each
+        // other too: together A h E[1 / (h + X)], in hundredths, the odd ones to the first bets.
+        for (size_t t = 0; t < tiers; ++t) {
+            share[t] = units[t];
+            extra[t] = 0;
+            if (game.Tiers[t].Shared && hits[t] > 1) {
+                const MoneyUnits together = std::llround(
+                    SharedTotal(game.Tiers[t].Amount, hits[t], game.TicketsSold * single[t]) * 100);
+                share[t] = together / hits[t];
+                extra[t] = together % hits[t];
             }
         }
+        for (size_t b = 0; b < bets; ++b) {
+            const size_t t = betTier[b];
+            if (t < tiers) {
+                const size_t w = tickets.Bets[b].Written;
+                const MoneyUnits paid = share[t] + (extra[t] > 0 ? 1 : 0);
+                extra[t] -= extra[t] > 0 ? 1 : 0;
+                ++check.Wins[w][t];
+                check.Won[w] += paid;
+                wonHere += paid;
+            }
+        }
+        std::fill(hits.begin(), hits.end(), 0);
         check.WonByDraw.push_back(Whole(wonHere));
     }
     for (size_t w = 0; w < tickets.Written.size(); ++w) {
@@ -330,6 +434,10 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
         static_cast<std::uint64_t>(std::clamp(5e6 / perDraw, 5000.0, 1000000.0));
     settings.Progress = CasesProgress(progress);
     check.PerDraw = ComputeOdds(game, tickets.Bets, settings);
+    // What the set's own winners of a shared tier take from each other.
+    for (size_t t = 0; t < tiers; ++t)
+        check.Expected +=
+            (check.PerDraw.Paid[t] - check.PerDraw.Winners[t] * values[t]) * main.DrawCount;
     check.Histories = ChanceHistories;
     if (main.DrawCount > 0 && !check.PerDraw.ReturnLaw.empty()) {
         SimulatedSums sums =
@@ -368,8 +476,9 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
             return;
         options.TicketsFile = *chosen;
     }
-    if (game.HasSecond() && options.SecondDrawsFile.empty()) {
-        const auto chosen = window.RunOpenDialog(SecondDrawsDialogTitle);
+    if ((game.HasSecond() || game.HasBonus()) && options.SecondDrawsFile.empty()) {
+        const auto chosen =
+            window.RunOpenDialog(game.HasBonus() ? BonusDrawsDialogTitle : SecondDrawsDialogTitle);
         if (!chosen)
             return;
         options.SecondDrawsFile = *chosen;
@@ -377,7 +486,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     RefuseReportOverInputs(TicketsReport, options);
     const TicketSet tickets = LoadSet(options, game);
     std::unique_ptr<DrawArchive> second;
-    if (game.HasSecond()) {
+    if (game.HasSecond() || game.HasBonus()) {
         second = std::make_unique<DrawArchive>();
         ReadDrawsFile(*second, options.SecondDrawsFile);
     }
@@ -391,7 +500,8 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
               Dec(archive.Rows[static_cast<size_t>(archive.DrawCount)].DrawNo) + " (" +
               Dec(archive.DrawCount) + ")";
     if (second)
-        report += ", второе поле - из файла " + ReportName(options.SecondDrawsFile);
+        report += (game.HasBonus() ? ", бонусные числа - из файла " : ", второе поле - из файла ") +
+                  ReportName(options.SecondDrawsFile);
     report += "\r\n" + TicketsSourceLine(options) + "\r\n" + SetLine(tickets) + "\r\n\r\n";
     for (size_t w = 0; w < tickets.Written.size(); ++w) {
         const WrittenTicket& ticket = tickets.Written[w];
@@ -412,7 +522,11 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     report += "Что дал бы случай тем же билетам за " + Dec(archive.DrawCount) + " тиражей:\r\n";
     report += "ожидаемый выигрыш - " + Money(game, check.Expected) + " (возврат " +
               PercentOf(check.Expected, Whole(check.TotalSpent)) +
-              "; он одинаков для любых билетов той же игры и цены);\r\n";
+              (HasShared(game)
+                   ? "; для постоянных призов он одинаков для любых билетов той же игры и цены, "
+                     "для делимых - нет: свои ставки, выигравшие вместе, делят приз между собой, "
+                     "а настоящие игроки выбирают числа не наугад);\r\n"
+                   : "; он одинаков для любых билетов той же игры и цены);\r\n");
     report += "в 95% случайных исходов выигрыш - от " + Money(game, check.BandLow) + " до " +
               Money(game, check.BandHigh) + ";\r\n";
     report += "выиграть случайно не меньше, чем выиграно: " + FormatP(check.P) + ".\r\n";
@@ -422,6 +536,14 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
               Dec(static_cast<std::int64_t>(options.Seed)) + ").\r\n";
     if (const std::string shared = SharedLine(game); !shared.empty())
         report += shared + "\r\n";
+    if (const std::string share = ShareLine(game); !share.empty())
+        report += share + "\r\n";
+    if (const std::string unknown = UnknownLine(game); !unknown.empty())
+        report += unknown + "\r\n";
+    if (const std::string multiplier = MultiplierLine(game); !multiplier.empty())
+        report += multiplier + "\r\n";
+    if (const std::string status = game.StatusLine(); !status.empty())
+        report += status + "\r\n";
     if (check.P <= SignificanceLevel)
         report += "Вывод: выигрыш больше, чем обычно даёт случай. Это удача прошлых тиражей, а не "
                   "свойство билетов: на следующие тиражи она не переносится.\r\n";
@@ -473,7 +595,7 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
     const std::vector<double> values = TierValues(game, single);
     result.Bets = tickets.Bets.size();
     const RandomOdds& random = result.Random =
-        RandomBetsOdds(single, tickets.Bets.size(), TiersBestFirst(values));
+        RandomBetsOdds(single, tickets.Bets.size(), TiersBestFirst(game, values));
     const size_t tiers = game.Tiers.size();
     const bool simulated = odds.Method == OddsMethod::Simulation;
     // The count of simulated draws behind a figure: the tier's own, or those with any prize.
@@ -489,7 +611,7 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
     double perDraw = 0;
     double perBet = 0;
     for (size_t t = 0; t < tiers; ++t) {
-        perDraw += odds.Winners[t] * values[t];
+        perDraw += odds.Paid[t];
         perBet += single[t] * values[t];
     }
     const double spent = game.Price * static_cast<double>(tickets.Bets.size());
@@ -524,10 +646,9 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
     };
     double winners = 0;
     for (size_t t = 0; t < tiers; ++t) {
-        lines.push_back(game.Tiers[t].Caption() + (game.Tiers[t].Shared ? " (делимый)" : "") +
-                        "; " + withError(t) + "; " + chance(t) + "; " +
-                        FormatDecimal(odds.Winners[t], 6) + "; " +
-                        Fixed4(odds.Winners[t] * values[t]));
+        lines.push_back(game.Tiers[t].Caption() + TierNote(game.Tiers[t]) + "; " + withError(t) +
+                        "; " + chance(t) + "; " + FormatDecimal(odds.Winners[t], 6) + "; " +
+                        Fixed4(odds.Paid[t]));
         winners += odds.Winners[t];
     }
     lines.push_back("Любой выигрыш; " + withError(tiers) + "; " + chance(tiers) + "; " +
@@ -540,6 +661,14 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
         PercentOf(perDraw, spent) + ").");
     if (const std::string shared = SharedLine(game); !shared.empty())
         lines.push_back(shared);
+    if (const std::string share = ShareLine(game); !share.empty())
+        lines.push_back(share);
+    if (const std::string unknown = UnknownLine(game); !unknown.empty())
+        lines.push_back(unknown);
+    if (const std::string multiplier = MultiplierLine(game); !multiplier.empty())
+        lines.push_back(multiplier);
+    if (const std::string status = game.StatusLine(); !status.empty())
+        lines.push_back(status);
     lines.push_back("");
     lines.push_back("Столько же случайных ставок (" +
                     Dec(static_cast<std::int64_t>(tickets.Bets.size())) +
@@ -548,18 +677,26 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
     for (size_t t = 0; t < tiers; ++t)
         lines.push_back(game.Tiers[t].Caption() + "; " + FormatDecimal(random.Best[t]));
     lines.push_back("Любой выигрыш; " + FormatDecimal(random.Any));
-    lines.push_back("Ожидаемое число выигрышных ставок каждой категории и ожидаемый выигрыш у них "
-                    "те же: никакая расстановка чисел их не меняет. Расстановка меняет только то, "
-                    "как выигрыши ложатся по тиражам: билеты с общими числами выигрывают реже, но "
-                    "чаще несколько сразу.");
+    if (!HasShared(game))
+        lines.push_back("Ожидаемое число выигрышных ставок каждой категории и ожидаемый выигрыш у "
+                        "них те же: никакая расстановка чисел их не меняет. Расстановка меняет "
+                        "только то, как выигрыши ложатся по тиражам: билеты с общими числами "
+                        "выигрывают реже, но чаще несколько сразу.");
+    else
+        lines.push_back("Ожидаемое число выигрышных ставок каждой категории то же: никакая "
+                        "расстановка чисел его не меняет, как и ожидаемый выигрыш постоянных "
+                        "призов. Делимый приз - другое дело: свои одинаковые или пересекающиеся "
+                        "ставки, выиграв его в одном тираже, делят его и между собой, а настоящие "
+                        "игроки выбирают числа не наугад, так что доля зависит от выбранных чисел. "
+                        "Расстановка меняет и то, как выигрыши ложатся по тиражам: билеты с "
+                        "общими числами выигрывают реже, но чаще несколько сразу.");
 
     result.Table.push_back(
         {"Категория", "Вероятность", "Шанс 1 к", "Билетов в среднем", "Выигрыш в среднем"});
     result.Widths = {70, 130, 100, 110, 110};
     for (size_t t = 0; t < tiers; ++t)
         result.Table.push_back({game.Tiers[t].Caption(), withError(t), chance(t),
-                                FormatDecimal(odds.Winners[t], 6),
-                                Fixed4(odds.Winners[t] * values[t])});
+                                FormatDecimal(odds.Winners[t], 6), Fixed4(odds.Paid[t])});
     result.Table.push_back({"Любой выигрыш", withError(tiers), chance(tiers),
                             FormatDecimal(winners, 6), Fixed4(perDraw)});
     return result;

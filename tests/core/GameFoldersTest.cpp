@@ -167,8 +167,18 @@ TEST_F(ShippedGamesCliTest, ListsTheProfilesAndTakesOneByItsShortName) {
     ASSERT_EQ(byName.status, 0) << byName.err;
     EXPECT_EQ(byName.out, byPath.out);
     fs::create_directory("draws");
+    // lotto-6-45's bonus number comes from the same drum, which a history of six numbers does not
+    // hold: its check needs the bonus numbers' own draws file, as a second pool does.
     WriteFile("draws/draws.txt", DrawsFile(6, 45, 1, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}));
-    EXPECT_EQ(Run("--game lotto-6-45 --tickets tickets.txt -q draws/draws.txt tickets").status, 0);
+    EXPECT_EQ(Run("--game lotto-6-45 --tickets tickets.txt -q draws/draws.txt tickets").status, 64);
+    WriteFile("bonus.txt", DrawsFile(1, 45, 1, {{7}, {1}}));
+    EXPECT_EQ(
+        Run("--game lotto-6-45 --tickets tickets.txt --second bonus.txt -q draws/draws.txt tickets")
+            .status,
+        0);
+    WriteFile("five.txt", "1 2 3 4 5\n");
+    WriteFile("draws/five.txt", DrawsFile(5, 36, 1, {{1, 2, 3, 4, 5}, {7, 8, 9, 10, 11}}));
+    EXPECT_EQ(Run("--game lotto-5-36 --tickets five.txt -q draws/five.txt tickets").status, 0);
     EXPECT_EQ(Run("wheel --pool 1-6 --full --game lotto-6-45 w.txt").status, 0);
 
     // The user's own data folder comes before the source tree.

@@ -287,7 +287,8 @@ TEST(TicketsOddsTest, BestPrizeIsTheLargestWhateverOrderTheTiersAreListedIn) {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(TARVELO_SOURCE_DIR) + "/examples/games")) {
         const GameProfile game = LoadGameProfile(entry.path().string());
-        const std::vector<size_t> order = TiersBestFirst(TierValues(game, SingleBetLaw(game)));
+        const std::vector<size_t> order =
+            TiersBestFirst(game, TierValues(game, SingleBetLaw(game)));
         EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << entry.path();
     }
 }

@@ -141,13 +141,18 @@ TEST_F(PlayerDeskTest, TheWorkspaceShowsWhatTheCommandsUseAndOffersTheGameOfTheD
     EXPECT_EQ(desk.Draws->text(),
               QStringLiteral("draws.txt — 5 из 36, 12 тиражей, с №101 по №112"));
     // The shipped profiles of 5 из 36 come first.
-    ASSERT_GE(desk.Offered().size(), 3u);
-    for (size_t i = 0; i < 2; ++i) {
-        const GameProfile game = LoadGameProfile(desk.Offered()[i].toStdString());
-        EXPECT_EQ(game.K, 5) << desk.Offered()[i].toStdString();
-        EXPECT_EQ(game.N, 36);
+    size_t same = 0;
+    while (same < static_cast<size_t>(desk.Offered().size())) {
+        const GameProfile game = LoadGameProfile(desk.Offered()[same].toStdString());
+        if (game.K != 5 || game.N != 36)
+            break;
+        ++same;
     }
-    EXPECT_NE(LoadGameProfile(desk.Offered()[2].toStdString()).N, 36);
+    ASSERT_GE(same, 2u);
+    ASSERT_GT(static_cast<size_t>(desk.Offered().size()), same);
+    for (size_t i = same; i < static_cast<size_t>(desk.Offered().size()); ++i)
+        EXPECT_FALSE(LoadGameProfile(desk.Offered()[i].toStdString()).K == 5 &&
+                     LoadGameProfile(desk.Offered()[i].toStdString()).N == 36);
 
     // Choosing one is choosing the game, for the editor too: the one of one field.
     const QString plain = LoadGameProfile(desk.Offered()[0].toStdString()).HasSecond()
