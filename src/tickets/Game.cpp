@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <regex>
 #include <set>
 
 namespace tarvelo {
@@ -70,6 +71,26 @@ void CheckProfileBytes(std::string_view text, const std::string& shownName) {
     // ",", "]", "}" or "#" before it judges the value, quotes and brackets included.
     bool bareValue = false;
     size_t i = 0;
+    size_t valueStart = 0;
+    bool afterValue = false; // a bare value ended on this line: only "#", ",", "]", "}" may follow
+    // The packaged parser asserts on some malformed numbers and dates, where a release build
+    // would assume it cannot happen, so a bare value must have one of the shapes a value has.
+    const auto endBareValue = [&] {
+        if (!bareValue)
+            return;
+        bareValue = false;
+        afterValue = true;
+        static const std::regex shapes(
+            "[+-]?(inf|nan)|true|false|0x[0-9A-Fa-f_]+|0o[0-7_]+|0b[01_]+"
+            "|[+-]?[0-9_]+(\\.[0-9_]+)?([eE][+-]?[0-9_]+)?"
+            "|[0-9]{4}-[0-9]{2}-[0-9]{2}([Tt][0-9]{2}:[0-9]{2}(:[0-9]{2}(\\.[0-9]+)?)?"
+            "([Zz]|[+-][0-9]{2}:[0-9]{2})?)?"
+            "|[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?");
+        const std::string value(text.substr(valueStart, i - valueStart));
+        if (!std::regex_match(value, shapes))
+            fail("значение «" + value.substr(0, 20) + (value.size() > 20 ? "…" : "") +
+                 "» - не число, не дата и не true или false; текст пишется в кавычках.");
+    };
     const auto skipTo = [&](std::string_view end, bool escapes, bool oneLine) {
         while (i < text.size()) {
             if (text[i] == '\n') {
@@ -115,24 +136,30 @@ void CheckProfileBytes(std::string_view text, const std::string& shownName) {
     while (i < text.size()) {
         const char c = text[i];
         if (c == '\n') {
+            endBareValue();
             ++line;
             ++i;
             lineStart = open.empty();
             previous = '\n';
             valueSide = valueSide && !open.empty(); // an array goes on over lines
-            bareValue = false;
+            afterValue = false;
             continue;
         }
         if (c == ' ' || c == '\t' || c == '\r') {
+            endBareValue();
             ++i;
-            bareValue = false;
             continue;
         }
         if (std::string_view(",]}#").find(c) != std::string_view::npos) {
-            bareValue = false;
+            endBareValue();
+            afterValue = false;
+        } else if (afterValue) {
+            fail("после значения на той же строке может стоять только комментарий («#»).");
         } else if (!bareValue && c != '"' && c != '\'' && c != '[' && c != '{' &&
-                   (previous == '=' || (valueSide && (previous == '[' || previous == ',')))) {
+                   (previous == '=' ||
+                    (valueSide && (previous == '[' || previous == ',' || previous == '\n')))) {
             bareValue = true;
+            valueStart = i;
         }
         if (bareValue) {
             if (static_cast<unsigned char>(c) >= 0x80)
@@ -195,6 +222,7 @@ void CheckProfileBytes(std::string_view text, const std::string& shownName) {
         }
         previous = c;
     }
+    endBareValue();
 }
 
 class ProfileReader {

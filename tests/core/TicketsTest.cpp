@@ -646,8 +646,11 @@ TEST(TicketsFilesTest, HostileProfilesAreRefusedWithTheirLineAndKey) {
          "строка 5, ключ «tier.shared»"},
         {"price = 0.001\n" + tail, "строка 1, ключ «price»: нужна сумма"},
         {"price = 1\ntickets_sold = 1e308\n" + tail, "строка 2, ключ «tickets_sold»"},
-        {"price = 1\nm=6\"р\n" + tail, "строка 2: кавычка «\"» не на месте"},
-        {"price = 1\nm = 6.'р'\n" + tail, "строка 2: кавычка «'» не на месте"},
+        {"price = 1\nm=6\"р\n" + tail, "строка 2: вне кавычек"},
+        {"price = 1\nm = 6.'р'\n" + tail, "строка 2: вне кавычек"},
+        {"price = 1\ni=0=rw-i=-J= 3#c\n" + tail, "строка 2: значение «0=rw-i=-J=» - не число"},
+        {"price = 1\nd = 0200-01-'2 1\n" + tail, "строка 2: значение «0200-01-'2» - не число"},
+        {"price = 1\nd = 2020-01-01 12:00:00\n" + tail, "строка 2: после значения"},
         {"price = 1\ni=0prw-\x02x-J= 0\n" + tail, "строка 2: в тексте управляющий знак (код 2)"},
         {"price = 1\nname = \"a\x7F\"\n" + tail, "строка 2: в тексте управляющий знак (код 127)"},
     };
