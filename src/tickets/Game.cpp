@@ -397,10 +397,13 @@ int GameProfile::TierOf(int mainMatches, int secondMatches) const {
 std::string GameProfile::StatusLine() const {
     if (!Provenance.Stated)
         return {};
-    std::string text = Provenance.Verified
-                           ? "Таблица призов проверена у организатора на " + Provenance.Checked
-                           : "Суммы ориентировочные: " + Provenance.Missing + " (проверено на " +
-                                 Provenance.Checked + ")";
+    const bool dated = !Provenance.Checked.empty();
+    std::string text =
+        Provenance.Verified
+            ? "Таблица призов проверена у организатора " +
+                  (dated ? "на " + Provenance.Checked : std::string("(дата проверки не записана)"))
+            : "Суммы ориентировочные: " + Provenance.Missing +
+                  (dated ? " (проверено на " + Provenance.Checked + ")" : std::string());
     if (Provenance.AmountsOfDraw > 0)
         text += "; суммы - объявленные организатором на тираж " +
                 std::to_string(Provenance.AmountsOfDraw) + ", в другом тираже они другие";
@@ -561,10 +564,10 @@ GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName
                         "нужно \"verified\" (все суммы проверены у организатора) или "
                         "\"approximate\" (ориентировочные, с ключом missing).");
         provenance.Verified = state == "verified";
-        const toml::node* checked = source->get("checked");
-        if (!checked)
-            reader.Fail(node, "source.checked", "не указана дата проверки таблицы.");
-        provenance.Checked = reader.Date(*checked, "source.checked");
+        // A date is written only where it is known: a profile compiled from others' notes of
+        // the operator's table says nothing of when the operator was asked.
+        if (const toml::node* checked = source->get("checked"))
+            provenance.Checked = reader.Date(*checked, "source.checked");
         if (const toml::node* url = source->get("url"))
             provenance.Source =
                 reader.ReportText(*url, "source.url", "источник пишется в кавычках.");

@@ -557,7 +557,8 @@ TEST(ShippedProfilesTest, EveryTierHasTheOperatorsPublishedOdds) {
         ASSERT_EQ(game.Bonus, g.bonus);
         ASSERT_EQ(game.Tiers.size(), g.tiers.size());
         EXPECT_TRUE(game.Provenance.Stated);
-        EXPECT_FALSE(game.Provenance.Checked.empty());
+        // No shipped profile claims a date on which the operator was asked: none is known.
+        EXPECT_TRUE(game.Provenance.Checked.empty());
         EXPECT_FALSE(game.Provenance.Source.empty());
         // The tiers the test names, first match wins, as a player reads the operator's table.
         std::vector<Way> ways;
