@@ -1069,8 +1069,11 @@ TEST_F(TicketsCheckTest, MoneyChartHoldsChancesPointwiseBandOfTheRunningSum) {
     const ChartLine& expected = chart.Lines[1];
     std::map<int, double> sum{{0, 1.0}};
     double actual = 0;
-    // 95 % of 10,000 histories: the empirical points stray from the exact ones by about 0.0016.
-    const double tolerance = 0.0075;
+    // The law is convolved exactly: only the rounding of the sums of probabilities is allowed.
+    const double tolerance = 1e-12;
+    EXPECT_NE(chart.Note.find("Она точная: закон суммы до каждого тиража найден свёрткой"),
+              std::string::npos)
+        << chart.Note;
     for (size_t d = 0; d < history.size(); ++d) {
         std::map<int, double> next;
         for (const auto& [a, p] : sum)
@@ -1097,7 +1100,7 @@ TEST_F(TicketsCheckTest, MoneyChartHoldsChancesPointwiseBandOfTheRunningSum) {
     }
     ASSERT_EQ(chart.Marks.size(), 1u);
     EXPECT_EQ(chart.Marks[0].Y, net.Points.back().Y);
-    // At the last draw the band is the report's, drawn from the same histories.
+    // At the last draw the band is the report's, from the same exact law.
     const GameProfile game = LoadGameProfile(gameFile);
     const TicketsCheck check =
         CheckTickets(game, LoadTickets(ticketsFile, game), state->Archive, nullptr, 1);
