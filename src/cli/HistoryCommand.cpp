@@ -75,15 +75,8 @@ int RunExportCommand(int argc, char** argv) {
     app.add_option("DRAWS_FILE", target)->required();
     app.add_option("--game", game);
     app.add_option("--last", last)->check(CLI::Range(1, ImportWindow));
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::Success& success) {
-        return app.exit(success);
-    } catch (const CLI::ParseError& error) {
-        std::cerr << UsageErrorText(error, ExportArguments)
-                  << "\nСправка: tarvelo-cli export --help\n";
-        return ExitUsage;
-    }
+    if (const auto status = ParseOrUsage(app, argc, argv, "tarvelo-cli export", ExportArguments))
+        return *status;
     const bool done = RunCommand(
         [&] {
             if (IsHistoryFile(target))
@@ -108,15 +101,9 @@ int RunHistoryTicketsCommand(int argc, char** argv) {
     app.add_option("--history-game", request.Game);
     app.add_option("--from", request.From);
     app.add_option("--until", request.Until);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::Success& success) {
-        return app.exit(success);
-    } catch (const CLI::ParseError& error) {
-        std::cerr << UsageErrorText(error, HistoryTicketsArguments)
-                  << "\nСправка: tarvelo-cli history-tickets --help\n";
-        return ExitUsage;
-    }
+    if (const auto status =
+            ParseOrUsage(app, argc, argv, "tarvelo-cli history-tickets", HistoryTicketsArguments))
+        return *status;
     if (!ResolveGameArgument(request.ProfileFile))
         return ExitUsage;
     const bool done = RunCommand(
@@ -144,15 +131,9 @@ int RunHistoryInfoCommand(int argc, char** argv) {
     app.set_help_flag("-h,--help");
     std::string history;
     app.add_option("HISTORY", history)->required();
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::Success& success) {
-        return app.exit(success);
-    } catch (const CLI::ParseError& error) {
-        std::cerr << UsageErrorText(error, HistoryTicketsArguments)
-                  << "\nСправка: tarvelo-cli history-info --help\n";
-        return ExitUsage;
-    }
+    if (const auto status =
+            ParseOrUsage(app, argc, argv, "tarvelo-cli history-info", HistoryTicketsArguments))
+        return *status;
     const bool done = RunCommand(
         [&] {
             for (const std::string& line : HistorySummary(history))

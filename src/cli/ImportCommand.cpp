@@ -213,15 +213,8 @@ int RunImportCommand(int argc, char** argv) {
         ->check(CLI::IsMember(Keys<SourceEncoding>(EncodingChoices)));
     app.add_option("--delimiter", delimiter)->check(CLI::IsMember(Keys<char>(DelimiterChoices)));
     app.add_option("--header", header)->check(CLI::IsMember(Keys<bool>(HeaderChoices)));
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::Success& success) {
-        return app.exit(success);
-    } catch (const CLI::ParseError& error) {
-        std::cerr << UsageErrorText(error, ImportArguments)
-                  << "\nСправка: tarvelo-cli import --help\n";
-        return ExitUsage;
-    }
+    if (const auto status = ParseOrUsage(app, argc, argv, "tarvelo-cli import", ImportArguments))
+        return *status;
 
     if (!toHistory && job.Settings.SecondNumbers.empty() != job.SecondTarget.empty()) {
         std::cerr << "Параметры --second-numbers и --second-file задаются вместе.\n"

@@ -70,15 +70,9 @@ int RunPopularityCommand(int argc, char** argv) {
     app.add_option("--tickets", ticketsFile);
     app.add_option("--random", random)->check(CLI::Range(1, 100000));
     app.add_option("--price", price)->check(CLI::NonNegativeNumber);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::Success& success) {
-        return app.exit(success);
-    } catch (const CLI::ParseError& error) {
-        std::cerr << UsageErrorText(error, PopularityArguments)
-                  << "\nСправка: tarvelo-cli popularity --help\n";
-        return ExitUsage;
-    }
+    if (const auto status =
+            ParseOrUsage(app, argc, argv, "tarvelo-cli popularity", PopularityArguments))
+        return *status;
     const bool done = RunCommand(
         [&] {
             const std::vector<NamedInput> inputs = {

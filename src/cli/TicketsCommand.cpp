@@ -203,14 +203,8 @@ int RunOddsCommand(int argc, char** argv) {
     app.add_option("--grid", gridFile);
     app.add_option("--seed", options.Seed)->check(SeedNumber());
     app.add_flag("-q,--quiet", quiet);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::Success& success) {
-        return app.exit(success);
-    } catch (const CLI::ParseError& error) {
-        std::cerr << UsageErrorText(error) << "\nСправка: tarvelo-cli odds --help\n";
-        return ExitUsage;
-    }
+    if (const auto status = ParseOrUsage(app, argc, argv, "tarvelo-cli odds"))
+        return *status;
     if (listGames)
         return ListShippedGames();
     if (!options.GameFile.empty() && !ResolveGameArgument(options.GameFile))

@@ -1,11 +1,14 @@
 #include "cli/UsageError.h"
 
+#include "cli/CliWindow.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,19 @@ const CLI::Validator& SeedNumber() {
         },
         "SEED");
     return check;
+}
+
+std::optional<int> ParseOrUsage(CLI::App& app, int argc, char** argv, std::string_view helpCommand,
+                                std::span<const ArgumentName> names) {
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& success) {
+        return app.exit(success);
+    } catch (const CLI::ParseError& error) {
+        std::cerr << UsageErrorText(error, names) << "\nСправка: " << helpCommand << " --help\n";
+        return ExitUsage;
+    }
+    return std::nullopt;
 }
 
 } // namespace tarvelo

@@ -290,14 +290,8 @@ int Run(int argc, char** argv) {
     app.add_option("--history-game", historyGame);
     app.add_option("DRAWS_FILE", drawsFile)->required();
     app.add_option("COMMAND", commandNames);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::Success& success) {
-        return app.exit(success);
-    } catch (const CLI::ParseError& error) {
-        std::cerr << UsageErrorText(error, DrawsFileArgument) << "\nСправка: tarvelo-cli --help\n";
-        return ExitUsage;
-    }
+    if (const auto status = ParseOrUsage(app, argc, argv, "tarvelo-cli", DrawsFileArgument))
+        return *status;
     bool checksTickets = false;
     for (const std::string& name : commandNames) {
         checksTickets = checksTickets || name == "tickets";
