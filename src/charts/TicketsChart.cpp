@@ -3,8 +3,10 @@
 #include "base/NumberFormat.h"
 #include "base/Plural.h"
 #include "base/Random.h"
+#include "base/SumLaw.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tarvelo::chart_parts {
 
@@ -29,9 +31,18 @@ ChartData TicketsChart(const AppState& state, const ChartProgress&) {
     ChartBand band{"Случай: 95 % для каждого тиража отдельно", {}, {}, {}, false};
     ChartLine net{"Выигрыш минус затраты", LineRole::Measured, {}};
     ChartLine expected{"Ожидаемое у случая", LineRole::Expected, {}};
-    // The histories of the check's band, with the running sums of each kept draw by draw.
-    const SimulatedSums chance = SimulateSums(money.Law, static_cast<int>(money.DrawNo.size()),
-                                              money.Histories, money.Seed, true);
+    // The check's band draw by draw, found as the check found it: the exact law of the sums
+    // where it can be convolved, else the same histories with their running sums.
+    const int draws = static_cast<int>(money.DrawNo.size());
+    const std::optional<ConvolvedSums> exact =
+        money.LawSimulated ? std::nullopt : ConvolveSums(money.Law, draws, true);
+    SimulatedSums chance;
+    if (exact) {
+        chance.Low = exact->Low;
+        chance.High = exact->High;
+    } else {
+        chance = SimulateSums(money.Law, draws, money.Histories, money.Seed, true);
+    }
     double won = 0;
     double low = 0, high = 0;
     for (size_t d = 0; d < money.DrawNo.size(); ++d) {
@@ -46,7 +57,6 @@ ChartData TicketsChart(const AppState& state, const ChartProgress&) {
         low = std::min({low, band.Low.back(), net.Points.back().Y, expected.Points.back().Y});
         high = std::max({high, band.High.back(), net.Points.back().Y, expected.Points.back().Y});
     }
-    const auto draws = static_cast<std::int64_t>(money.DrawNo.size());
     const double spent = money.SpentPerDraw * static_cast<double>(draws);
     const double result = net.Points.back().Y;
     chart.Marks.push_back({"Итог: " + FormatFixed2(result) + currency, net.Points.back().X, result,
@@ -64,13 +74,16 @@ ChartData TicketsChart(const AppState& state, const ChartProgress&) {
                  currency + ", затрачено " + FormatFixed2(spent) + currency +
                  (spent > 0 ? " (возврат " + Percent(100 * won / spent) + ")" : std::string()) +
                  ". Полоса держит 95 % того, что даёт случай, для каждого тиража отдельно: "
-                 "где-нибудь за неё путь случая выходит гораздо чаще, чем в 5 % историй. Она "
-                 "построена по " +
-                 CountOf(money.Histories, HistoriesGenitive) + " (начальное число " +
-                 std::to_string(money.Seed) + ") из " +
-                 (money.LawSimulated ? "закона выигрыша за один тираж, оценённого моделированием"
-                                     : "точного закона выигрыша за один тираж") +
-                 ".";
+                 "где-нибудь за неё путь случая выходит гораздо чаще, чем в 5 % историй. " +
+                 (exact ? std::string("Она точная: закон суммы до каждого тиража найден свёрткой "
+                                      "точного закона выигрыша за один тираж.")
+                        : "Она построена по " + CountOf(money.Histories, HistoriesGenitive) +
+                              " (начальное число " + std::to_string(money.Seed) + ") из " +
+                              (money.LawSimulated
+                                   ? "закона выигрыша за один тираж, оценённого моделированием"
+                                   : "точного закона выигрыша за один тираж: точная свёртка "
+                                     "вышла бы за пределы памяти и работы") +
+                              ".");
     return chart;
 }
 

@@ -8,6 +8,7 @@
 #include "base/NumberFormat.h"
 #include "base/PValue.h"
 #include "base/Random.h"
+#include "base/SumLaw.h"
 #include "base/UInt128.h"
 #include "base/Utf8.h"
 #include "stats/Report.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 namespace tarvelo {
@@ -440,6 +442,18 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
             (check.PerDraw.Paid[t] - check.PerDraw.Winners[t] * values[t]) * main.DrawCount;
     check.Histories = ChanceHistories;
     if (main.DrawCount > 0 && !check.PerDraw.ReturnLaw.empty()) {
+        // An exact one-draw law is convolved over the draws where that fits: 10,000 histories
+        // cannot place a cut that falls among rare large prizes.
+        const std::optional<ConvolvedSums> exact =
+            check.PerDraw.Method == OddsMethod::Simulation
+                ? std::nullopt
+                : ConvolveSums(check.PerDraw.ReturnLaw, main.DrawCount, false);
+        if (exact) {
+            check.Exact = true;
+            std::tie(check.BandLow, check.BandHigh) = LawCentralPoints(exact->Total);
+            check.P = LawAtLeast(exact->Total, check.TotalWon);
+            return check;
+        }
         SimulatedSums sums =
             SimulateSums(check.PerDraw.ReturnLaw, main.DrawCount, ChanceHistories, seed, false);
         // Sums of the same values in another order may differ in the last bit.
@@ -448,6 +462,20 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
                                            [&](double total) { return total >= observed; });
         std::tie(check.BandLow, check.BandHigh) = CentralPoints(sums.Totals);
         check.P = (1.0 + static_cast<double>(atLeast)) / (1.0 + ChanceHistories);
+        check.PError = std::sqrt(check.P * (1 - check.P) / ChanceHistories);
+        std::sort(sums.Totals.begin(), sums.Totals.end());
+        // The q point of n histories lies, with 95 % confidence, between the order statistics
+        // of ranks n q -+ 1.96 sqrt(n q (1 - q)).
+        const auto range = [&](double q) {
+            const double n = static_cast<double>(sums.Totals.size());
+            const double half = 1.96 * std::sqrt(n * q * (1 - q));
+            const auto at = [&](double rank) {
+                return sums.Totals[static_cast<size_t>(std::clamp(rank, 0.0, n - 1))];
+            };
+            return std::pair{at(std::floor(n * q - half)), at(std::ceil(n * q + half))};
+        };
+        check.LowRange = range(0.025);
+        check.HighRange = range(0.975);
     }
     return check;
 }
@@ -528,12 +556,27 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
                      "а настоящие игроки выбирают числа не наугад);\r\n"
                    : "; он одинаков для любых билетов той же игры и цены);\r\n");
     report += "в 95% случайных исходов выигрыш - от " + Money(game, check.BandLow) + " до " +
-              Money(game, check.BandHigh) + ";\r\n";
-    report += "выиграть случайно не меньше, чем выиграно: " + FormatP(check.P) + ".\r\n";
-    report += "Закон выигрыша за один тираж - " + MethodLine(game, check.PerDraw) +
-              "; полоса и p - по " + Dec(check.Histories) +
-              " смоделированным историям (начальное число " +
-              Dec(static_cast<std::int64_t>(options.Seed)) + ").\r\n";
+              Money(game, check.BandHigh);
+    if (!check.Exact)
+        report += " (ошибка моделирования: нижний конец - от " + Money(game, check.LowRange.first) +
+                  " до " + Money(game, check.LowRange.second) + ", верхний - от " +
+                  Money(game, check.HighRange.first) + " до " +
+                  Money(game, check.HighRange.second) + ")";
+    report += ";\r\nвыиграть случайно не меньше, чем выиграно: " + FormatP(check.P);
+    if (!check.Exact)
+        report += " (стандартная ошибка моделирования " + FormatProbability(check.PError) + ")";
+    report += ".\r\nЗакон выигрыша за один тираж - " + MethodLine(game, check.PerDraw) + "; ";
+    if (check.Exact)
+        report += "полоса и p точные: закон суммы по всем тиражам найден свёрткой закона одного "
+                  "тиража.\r\n";
+    else
+        report += "полоса и p - по " + Dec(check.Histories) +
+                  " смоделированным историям (начальное число " +
+                  Dec(static_cast<std::int64_t>(options.Seed)) + ")" +
+                  (check.PerDraw.Method == OddsMethod::Simulation
+                       ? ""
+                       : ": точная свёртка по тиражам вышла бы за пределы памяти и работы") +
+                  ".\r\n";
     if (const std::string shared = SharedLine(game); !shared.empty())
         report += shared + "\r\n";
     if (const std::string share = ShareLine(game); !share.empty())

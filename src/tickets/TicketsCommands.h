@@ -60,10 +60,18 @@ struct TicketsCheck {
 
     // What chance gives for the same tickets over as many draws.
     double Expected = 0; // exact
-    double BandLow = 0;  // 2.5 % and 97.5 % points of the simulated totals
+    // The 2.5 % and 97.5 % points of the total, and the chance of a total at least the observed
+    // one: from the exact law of the total where it can be convolved (Exact), else from
+    // simulated histories.
+    double BandLow = 0;
     double BandHigh = 0;
-    double P = 1; // the share of simulated totals at least the observed one
-    int Histories = 0;
+    double P = 1;
+    bool Exact = false;
+    int Histories = 0; // of a simulation
+    // A simulation's own error: the standard error of P, and where each end of the band lies
+    // with 95 % confidence by the order statistics of the histories.
+    double PError = 0;
+    std::pair<double, double> LowRange, HighRange;
     SetOdds PerDraw; // the method of the one-draw law behind the band
 };
 

@@ -298,8 +298,11 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOd
     } else {
         lines.push_back("Колесо не повышает ожидаемый выигрыш: у каждого билета те же шансы и то "
                         "же ожидание, как их ни составляй.");
-        lines.push_back("Столько же билетов, разбросанных по всему полю, чаще дают хоть какой-то "
-                        "выигрыш; колесо даёт только гарантию на случай, когда выполнено условие, "
+        // Without a game's table the chance of any win is not computed, and tickets spread
+        // over the field are not always ahead: disjoint ones can win something less often.
+        lines.push_back("Чаще ли выигрывают хоть что-то столько же билетов, разбросанных по всему "
+                        "полю, покажет только сравнение по таблице призов игры; "
+                        "колесо даёт только гарантию на случай, когда выполнено условие, "
                         "а его вероятность указана выше.");
     }
     if (build.Found()) {

@@ -2,6 +2,7 @@
 
 #include "archive/Loader.h"
 #include "base/CommandError.h"
+#include "base/SumLaw.h"
 #include "charts/ChartData.h"
 #include "charts/Messages.h"
 #include "tickets/Game.h"
@@ -801,11 +802,46 @@ TEST_F(TicketsCheckTest, ChanceBandHoldsTheExactMeanAndRefusesAForeignHistory) {
     const TicketsCheck check = CheckTickets(game, set, archive, nullptr);
     // Per bet: P(3) = C(5,3)C(15,2)/C(20,5) = 1050/15504, P(2) = C(5,2)C(15,3)/15504 = 4550/15504.
     EXPECT_NEAR(check.Expected, 2 * 60 * (20 * 1050 + 5 * 4550) / 15504.0, 1e-9);
+    EXPECT_EQ(check.PerDraw.Method, OddsMethod::Groups);
+    // The band and p from the law of the total, found here by enumerating every draw of 5 of 20
+    // for the two bets and summing the 60 draws on a table of whole prizes.
+    std::map<int, double> oneDraw;
+    for (unsigned mask = 0; mask < (1u << 20); ++mask) {
+        if (__builtin_popcount(mask) != 5)
+            continue;
+        int won = 0;
+        for (const unsigned bet : {0x1Fu, 0x7Cu}) { // 1 2 3 4 5 and 3 4 5 6 7
+            const int hits = __builtin_popcount(mask & bet);
+            won += hits == 3 ? 20 : hits == 2 ? 5 : 0;
+        }
+        oneDraw[won] += 1 / 15504.0;
+    }
+    std::vector<double> total{1.0};
+    for (int d = 0; d < 60; ++d) {
+        std::vector<double> next(total.size() + 40, 0.0);
+        for (size_t x = 0; x < total.size(); ++x)
+            for (const auto& [won, p] : oneDraw)
+                next[x + static_cast<size_t>(won)] += total[x] * p;
+        total = std::move(next);
+    }
+    double below = 0;
+    int low = -1, high = -1;
+    for (size_t x = 0; x < total.size() && high < 0; ++x) {
+        below += total[x];
+        if (low < 0 && below >= 0.025)
+            low = static_cast<int>(x);
+        if (below >= 0.975)
+            high = static_cast<int>(x);
+    }
+    const auto observed = static_cast<size_t>(check.TotalWon / 100);
+    const double atLeast =
+        std::accumulate(total.begin() + static_cast<std::ptrdiff_t>(observed), total.end(), 0.0);
+    ASSERT_TRUE(check.Exact);
+    EXPECT_EQ(check.BandLow, low);
+    EXPECT_EQ(check.BandHigh, high);
+    EXPECT_NEAR(check.P, atLeast, 1e-10);
     EXPECT_LT(check.BandLow, check.Expected);
     EXPECT_GT(check.BandHigh, check.Expected);
-    EXPECT_GT(check.P, 0);
-    EXPECT_LE(check.P, 1);
-    EXPECT_EQ(check.PerDraw.Method, OddsMethod::Groups);
 
     const DrawArchive other = test::MakeArchive(6, 45, 1, {{1, 2, 3, 4, 5, 6}});
     EXPECT_THROW(CheckTickets(game, set, other, nullptr), CommandError);
@@ -813,8 +849,62 @@ TEST_F(TicketsCheckTest, ChanceBandHoldsTheExactMeanAndRefusesAForeignHistory) {
     EXPECT_THROW(CheckTickets(game, set, otherN, nullptr), CommandError);
 }
 
-// The p-value counts the real history among the simulated ones (the +1) and every simulated
-// total equal to the observed one; the expectation counts every bet of a system ticket.
+// The exact law of the sums against every outcome of four draws of a small law listed one by
+// one, its points and tail read off the list; pointwise, every draw's points; a law whose sums
+// would outgrow the budget is left to the simulation.
+TEST(ConvolveSumsTest, MatchesEveryOutcomeListedAndGivesUpBeyondTheBudget) {
+    const std::vector<std::pair<double, double>> law{
+        {0, 0.5}, {0.05, 0.2}, {1.5, 0.2}, {1e6, 0.1 - 1e-4}, {12345.67, 1e-4}};
+    const std::optional<ConvolvedSums> sums = ConvolveSums(law, 4, true);
+    ASSERT_TRUE(sums.has_value());
+    std::vector<std::pair<double, double>> outcomes{{0, 1}}; // (sum, probability)
+    for (int d = 1; d <= 4; ++d) {
+        std::vector<std::pair<double, double>> next;
+        for (const auto& [sum, p] : outcomes)
+            for (const auto& [value, q] : law)
+                next.emplace_back(sum + value, p * q);
+        outcomes = std::move(next);
+        std::sort(outcomes.begin(), outcomes.end());
+        // The least sums whose listed outcomes up to them reach 2.5 % and 97.5 %.
+        double below = 0;
+        double low = -1, high = -1;
+        for (size_t i = 0; i < outcomes.size() && high < 0; ++i) {
+            below += outcomes[i].second;
+            const bool last = i + 1 == outcomes.size() ||
+                              std::abs(outcomes[i + 1].first - outcomes[i].first) > 0.001;
+            if (last && low < 0 && below >= 0.025)
+                low = outcomes[i].first;
+            if (last && below >= 0.975)
+                high = outcomes[i].first;
+        }
+        EXPECT_NEAR(sums->Low[static_cast<size_t>(d - 1)], low, 1e-6) << d;
+        EXPECT_NEAR(sums->High[static_cast<size_t>(d - 1)], high, 1e-6) << d;
+    }
+    for (const double amount : {0.0, 0.05, 3.0, 1e6, 1e6 + 12345.67, 2e6 + 0.1, 3e6, 4e6}) {
+        double atLeast = 0;
+        for (const auto& [sum, p] : outcomes)
+            atLeast += sum >= amount - 0.001 ? p : 0;
+        EXPECT_NEAR(LawAtLeast(sums->Total, std::llround(amount * 100)), atLeast,
+                    1e-12 * std::max(atLeast, 1e-10))
+            << amount;
+    }
+    // Every distinct sum of the list, none left out: 1e-16 is above the negligible.
+    size_t distinct = 0;
+    for (size_t i = 0; i < outcomes.size(); ++i)
+        distinct += i == 0 || outcomes[i].first - outcomes[i - 1].first > 0.001 ? 1 : 0;
+    EXPECT_EQ(sums->Total.size(), distinct);
+    EXPECT_EQ(sums->Neglected, 0);
+
+    // 8000 values apart on no common step: the second draw alone would pair 6.4e7 sums.
+    std::vector<std::pair<double, double>> wide;
+    for (int v = 0; v < 8000; ++v)
+        wide.emplace_back(v * 1000.07, 1 / 8000.0);
+    EXPECT_FALSE(ConvolveSums(wide, 2, false).has_value());
+    EXPECT_TRUE(ConvolveSums(wide, 1, false).has_value());
+}
+
+// The p-value counts every total equal to the observed one, and a tail far beyond what
+// simulated histories reach; the expectation counts every bet of a system ticket.
 TEST_F(TicketsCheckTest, PValueCountsTheHistoryAndItsTiesAndTheExpectationEveryBet) {
     const GameProfile game =
         Game("price = 10\nmain = [5, 20]\n[[tier]]\nmain = 5\nprize = 1000\n[[tier]]\nmain = 2\n"
@@ -825,7 +915,9 @@ TEST_F(TicketsCheckTest, PValueCountsTheHistoryAndItsTiesAndTheExpectationEveryB
         test::MakeArchive(5, 20, 1, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}});
     const TicketsCheck high = CheckTickets(game, one, jackpots, nullptr);
     EXPECT_EQ(static_cast<std::int64_t>(high.TotalWon), 3000 * 100); // in hundredths
-    EXPECT_DOUBLE_EQ(high.P, 1.0 / (ChanceHistories + 1));
+    // The exact law: only three jackpots make 3000 in three draws (two and a 2 make 2005).
+    ASSERT_TRUE(high.Exact);
+    EXPECT_NEAR(high.P, std::pow(1 / 15504.0, 3), 1e-9 * std::pow(1 / 15504.0, 3));
 
     // A system ticket of six numbers (six bets) that wins nothing in three draws: about a third
     // of the simulated histories win nothing too, and each of them ties with it.
@@ -977,8 +1069,11 @@ TEST_F(TicketsCheckTest, MoneyChartHoldsChancesPointwiseBandOfTheRunningSum) {
     const ChartLine& expected = chart.Lines[1];
     std::map<int, double> sum{{0, 1.0}};
     double actual = 0;
-    // 95 % of 10,000 histories: the empirical points stray from the exact ones by about 0.0016.
-    const double tolerance = 0.0075;
+    // The law is convolved exactly: only the rounding of the sums of probabilities is allowed.
+    const double tolerance = 1e-12;
+    EXPECT_NE(chart.Note.find("Она точная: закон суммы до каждого тиража найден свёрткой"),
+              std::string::npos)
+        << chart.Note;
     for (size_t d = 0; d < history.size(); ++d) {
         std::map<int, double> next;
         for (const auto& [a, p] : sum)
@@ -1005,7 +1100,7 @@ TEST_F(TicketsCheckTest, MoneyChartHoldsChancesPointwiseBandOfTheRunningSum) {
     }
     ASSERT_EQ(chart.Marks.size(), 1u);
     EXPECT_EQ(chart.Marks[0].Y, net.Points.back().Y);
-    // At the last draw the band is the report's, drawn from the same histories.
+    // At the last draw the band is the report's, from the same exact law.
     const GameProfile game = LoadGameProfile(gameFile);
     const TicketsCheck check =
         CheckTickets(game, LoadTickets(ticketsFile, game), state->Archive, nullptr, 1);
@@ -1051,14 +1146,13 @@ TEST_F(TicketsCliTest, RunsBothCommandsFromAnotherFolderAndRefusesBadFilesWith64
                                      "2\t1\t4\t80.00\t60.00\n"
                                      "Итого\t2\t4\t140.00\t80.00\n");
     EXPECT_TRUE(std::filesystem::exists("data/bilety.txt"));
-    EXPECT_NE(ReadBytes("data/bilety.txt").find(test::Cp1251("историям (начальное число 1)")),
-              std::string::npos);
-    // --seed reaches the check's simulated histories, not only the checks against chance.
+    const std::string report = ReadBytes("data/bilety.txt");
+    EXPECT_NE(report.find(test::Cp1251("полоса и p точные")), std::string::npos);
+    // An exact band and p owe nothing to the seed.
     const CliResult seeded =
         Run("--game game.toml --tickets tickets.txt --seed 7 data/draws.txt tickets");
     ASSERT_EQ(seeded.status, 0) << seeded.err;
-    EXPECT_NE(ReadBytes("data/bilety.txt").find(test::Cp1251("историям (начальное число 7)")),
-              std::string::npos);
+    EXPECT_EQ(ReadBytes("data/bilety.txt"), report);
     // The chart of the check is its money: 130 won less 40 spent in draw 1, then 10 less 40.
     const std::string chart = ReadBytes("chart.tsv");
     EXPECT_NE(chart.find("\nТираж\tВыигрыш минус затраты\tОжидаемое у случая\tСлучай: 95 % для "

@@ -543,6 +543,15 @@ TEST(WheelReportTest, ConditionsChanceUsesTheDrawnCountNotTheTicketSize) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
         return line.find(expected) != std::string::npos;
     })) << expected;
+    // Without a game the report does not claim that spread tickets win more often: disjoint
+    // ones can win less often, so it says the comparison needs the game.
+    const auto says = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_FALSE(says("чаще дают хоть какой-то выигрыш"));
+    EXPECT_TRUE(says("покажет только сравнение по таблице призов игры;"));
 }
 
 // Nothing unproven is ever written, and the tickets never go to the report's own file, whatever
