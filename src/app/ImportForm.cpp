@@ -6,6 +6,7 @@
 #include "import/ImportChoices.h"
 #include "textio/TextFile.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -133,6 +134,20 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
 
+    // Made after the buttons, so that the draws file's tab order is as it was.
+    HistoryCheck = new QCheckBox(QStringLiteral("в историю тиражей:"), this);
+    HistoryCheck->setObjectName(QStringLiteral("HistoryCheck"));
+    HistoryCheck->setToolTip(QStringLiteral(
+        "Добавить все тиражи файла в историю (создаётся, если её нет) вместо файла тиражей: уже "
+        "записанные тиражи не повторяются, а тираж, записанный с другими числами, отвергает весь "
+        "файл."));
+    HistoryEdit = new QLineEdit(QStringLiteral("история.tarvelo"), this);
+    HistoryEdit->setObjectName(QStringLiteral("HistoryEdit"));
+    HistoryEdit->setEnabled(false);
+    HistoryBrowseButton = new QPushButton(QStringLiteral("Обзор…"), this);
+    HistoryBrowseButton->setObjectName(QStringLiteral("HistoryBrowseButton"));
+    HistoryBrowseButton->setEnabled(false);
+
     auto* sourceRow = new QHBoxLayout;
     sourceRow->addWidget(SourceEdit, 1);
     sourceRow->addWidget(BrowseButton);
@@ -156,6 +171,10 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     targetRow->addWidget(TargetEdit, 1);
     targetRow->addWidget(new QLabel(QStringLiteral("Второе поле:"), this));
     targetRow->addWidget(SecondTargetEdit, 1);
+    auto* historyRow = new QHBoxLayout;
+    historyRow->addWidget(HistoryCheck);
+    historyRow->addWidget(HistoryEdit, 1);
+    historyRow->addWidget(HistoryBrowseButton);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(OkButton);
@@ -166,6 +185,7 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     layout->addWidget(Preview, 1);
     layout->addWidget(Summary);
     layout->addLayout(targetRow);
+    layout->addLayout(historyRow);
     layout->addLayout(buttons);
 
     for (QComboBox* box : {EncodingBox, DelimiterBox, HeaderBox, OrderBox, DatesBox})
@@ -177,6 +197,9 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     connect(BrowseButton, &QPushButton::clicked, this, &ImportForm::BrowseClick);
     connect(OkButton, &QPushButton::clicked, this, &ImportForm::OkClick);
     connect(CancelButton, &QPushButton::clicked, this, &ImportForm::CancelClick);
+    connect(HistoryBrowseButton, &QPushButton::clicked, this, &ImportForm::HistoryBrowseClick);
+    // A history takes every draw, so the plan is made again.
+    connect(HistoryCheck, &QCheckBox::toggled, this, &ImportForm::Replan);
 
     LoadSource(source);
 }
@@ -205,6 +228,7 @@ ImportSettings ImportForm::Settings() const {
     settings.Last = LastSpin->value();
     settings.Until = UntilEdit->text().toStdString();
     settings.SecondNumbers = SecondNumbersEdit->text().toStdString();
+    settings.Whole = HistoryCheck->isChecked();
     return settings;
 }
 
@@ -350,7 +374,13 @@ void ImportForm::ShowPlan() {
     OkButton->setEnabled(plan_.Ok());
     // The second pool's file is named beside the main one once its columns are given.
     const bool second = !SecondNumbersEdit->text().trimmed().isEmpty();
-    SecondTargetEdit->setEnabled(second);
+    const bool history = HistoryCheck->isChecked();
+    // A history keeps every draw and the second field itself: no draws file is written.
+    TargetEdit->setEnabled(!history);
+    LastSpin->setEnabled(!history);
+    HistoryEdit->setEnabled(history);
+    HistoryBrowseButton->setEnabled(history);
+    SecondTargetEdit->setEnabled(second && !history);
     if (second && SecondTargetEdit->text().isEmpty())
         SecondTargetEdit->setText(Q(DefaultSecondFileName(TargetEdit->text().toStdString())));
 }
@@ -369,6 +399,19 @@ void ImportForm::OkClick() {
             path = std::filesystem::path(source_).parent_path() / path;
         return path;
     };
+    if (HistoryCheck->isChecked()) {
+        HistoryDone done{beside(HistoryEdit).string(), {}, {}};
+        if (!form1_.Guarded(
+                [&] { done.Counts = ImportIntoHistory(plan_, source_, done.History, done.Game); }))
+            return;
+        historyDone_ = std::move(done);
+        Done();
+        form1_.Guarded([&] {
+            OpenHistory(form1_.State(), form1_, historyDone_->History, historyDone_->Game);
+        });
+        emit form1_.StateChanged();
+        return;
+    }
     const std::filesystem::path target = beside(TargetEdit);
     const std::string second = plan_.HasSecond() ? beside(SecondTargetEdit).string() : "";
     if (!form1_.Guarded([&] { WriteImportedDraws(plan_, source_, target.string(), second); }))
@@ -376,6 +419,11 @@ void ImportForm::OkClick() {
     Done();
     form1_.Guarded([&] { OpenDrawsFile(form1_.State(), form1_, target.string()); });
     emit form1_.StateChanged();
+}
+
+void ImportForm::HistoryBrowseClick() {
+    if (const auto chosen = form1_.RunOpenDialog(HistoryDialogTitle))
+        HistoryEdit->setText(Q(*chosen));
 }
 
 void ImportForm::CancelClick() {
