@@ -147,6 +147,13 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     HistoryBrowseButton = new QPushButton(QStringLiteral("Обзор…"), this);
     HistoryBrowseButton->setObjectName(QStringLiteral("HistoryBrowseButton"));
     HistoryBrowseButton->setEnabled(false);
+    HistoryGameEdit = new QLineEdit(this);
+    HistoryGameEdit->setObjectName(QStringLiteral("HistoryGameEdit"));
+    HistoryGameEdit->setPlaceholderText(QStringLiteral("по виду игры"));
+    HistoryGameEdit->setToolTip(
+        QStringLiteral("Игра истории. Пусто — игра истории с тем же числом номеров в тираже, а "
+                       "если её нет — новая игра, названная по её виду: «6 из 49»."));
+    HistoryGameEdit->setEnabled(false);
 
     auto* sourceRow = new QHBoxLayout;
     sourceRow->addWidget(SourceEdit, 1);
@@ -175,6 +182,8 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     historyRow->addWidget(HistoryCheck);
     historyRow->addWidget(HistoryEdit, 1);
     historyRow->addWidget(HistoryBrowseButton);
+    historyRow->addWidget(new QLabel(QStringLiteral("Игра:"), this));
+    historyRow->addWidget(HistoryGameEdit);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(OkButton);
@@ -380,6 +389,7 @@ void ImportForm::ShowPlan() {
     LastSpin->setEnabled(!history);
     HistoryEdit->setEnabled(history);
     HistoryBrowseButton->setEnabled(history);
+    HistoryGameEdit->setEnabled(history);
     SecondTargetEdit->setEnabled(second && !history);
     if (second && SecondTargetEdit->text().isEmpty())
         SecondTargetEdit->setText(Q(DefaultSecondFileName(TargetEdit->text().toStdString())));
@@ -400,7 +410,8 @@ void ImportForm::OkClick() {
         return path;
     };
     if (HistoryCheck->isChecked()) {
-        HistoryDone done{beside(HistoryEdit).string(), {}, {}};
+        HistoryDone done{
+            beside(HistoryEdit).string(), HistoryGameEdit->text().trimmed().toStdString(), {}};
         if (!form1_.Guarded(
                 [&] { done.Counts = ImportIntoHistory(plan_, source_, done.History, done.Game); }))
             return;

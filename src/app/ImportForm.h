@@ -56,6 +56,7 @@ class ImportForm : public SecondaryForm {
     QCheckBox* HistoryCheck;
     QLineEdit* HistoryEdit;
     QPushButton* HistoryBrowseButton;
+    QLineEdit* HistoryGameEdit; // empty: the game of the history with this matrix, else a new one
 
     const ImportPlan& Plan() const { return plan_; }
     // False when the source could not be read (the error box has said why).

@@ -187,6 +187,7 @@ TEST_F(ImportFormTest, AddsEveryDrawToAHistoryOnceAndOpensIt) {
         const QString pane = form1->Ui().Memo1->toPlainText();
         EXPECT_TRUE(pane.contains(added)) << pane.toStdString();
         EXPECT_TRUE(pane.contains("История тиражей: h.tarvelo")) << pane.toStdString();
+        EXPECT_TRUE(pane.contains("Игра истории: 3 из 9")) << pane.toStdString();
         TakeMessages();
     }
 }
