@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -68,6 +70,11 @@ std::optional<T> Chosen(const QComboBox* box, std::span<const ImportChoice<T>> c
     if (i <= 0)
         return std::nullopt;
     return choices[static_cast<size_t>(i - 1)].Value;
+}
+
+// Where the open dialog keeps the history chosen last; an import keeps there the one it used.
+QString HistoryKey() {
+    return QStringLiteral("Files/") + QString::fromUtf8(HistoryDialogTitle);
 }
 
 } // namespace
@@ -141,7 +148,14 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
         "Добавить все тиражи файла в историю (создаётся, если её нет) вместо файла тиражей: уже "
         "записанные тиражи не повторяются, а тираж, записанный с другими числами, отвергает весь "
         "файл."));
-    HistoryEdit = new QLineEdit(QStringLiteral("история.tarvelo"), this);
+    // The history imported into last, while it is there; else a new one beside the source.
+    const QString lastHistory = QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+                                    .value(HistoryKey())
+                                    .toString();
+    HistoryEdit = new QLineEdit(!lastHistory.isEmpty() && QFileInfo(lastHistory).isFile()
+                                    ? lastHistory
+                                    : QStringLiteral("история.tarvelo"),
+                                this);
     HistoryEdit->setObjectName(QStringLiteral("HistoryEdit"));
     HistoryEdit->setEnabled(false);
     HistoryBrowseButton = new QPushButton(QStringLiteral("Обзор…"), this);
@@ -415,6 +429,8 @@ void ImportForm::OkClick() {
         if (!form1_.Guarded(
                 [&] { done.Counts = ImportIntoHistory(plan_, source_, done.History, done.Game); }))
             return;
+        QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+            .setValue(HistoryKey(), QFileInfo(Q(done.History)).absoluteFilePath());
         historyDone_ = std::move(done);
         Done();
         form1_.Guarded([&] {

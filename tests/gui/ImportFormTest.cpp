@@ -14,6 +14,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include <filesystem>
+#include <utility>
+
 namespace tarvelo::test {
 namespace {
 
@@ -161,9 +164,8 @@ TEST_F(ImportFormTest, AddsEveryDrawToAHistoryOnceAndOpensIt) {
     const std::string source =
         WriteFile("ids.csv", "Id;B1;B2;B3\n1;1;2;3\n2;4;5;6\n3;7;8;9\n4;1;5;9\n");
     const std::string history = (dir / "h.tarvelo").string();
-    for (const char* added : {"Тиражей добавлено: 4, уже были в истории: 0, отвергнуто: 0.",
-                              "Тиражей добавлено: 0, уже были в истории: 4, отвергнуто: 0."}) {
-        SCOPED_TRACE(added);
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again);
         ImportForm* form = OpenImport(source);
         ASSERT_NE(form, nullptr);
         EXPECT_FALSE(form->HistoryEdit->isEnabled());
@@ -171,10 +173,15 @@ TEST_F(ImportFormTest, AddsEveryDrawToAHistoryOnceAndOpensIt) {
         form->HistoryCheck->setChecked(true);
         EXPECT_FALSE(form->TargetEdit->isEnabled());
         EXPECT_EQ(form->Plan().Draws.size(), 4u);
-        // A new name is a history to create.
-        AnswerDialog(QString::fromStdString(history));
-        Click(form->HistoryBrowseButton);
-        EXPECT_EQ(dialogRequests.back().filters.front(), "Истории тиражей (*.tarvelo *.sqlite)");
+        if (!again) {
+            EXPECT_EQ(form->HistoryEdit->text(), "история.tarvelo");
+            // A new name is a history to create.
+            AnswerDialog(QString::fromStdString(history));
+            Click(form->HistoryBrowseButton);
+            EXPECT_EQ(dialogRequests.back().filters.front(),
+                      "Истории тиражей (*.tarvelo *.sqlite)");
+        }
+        // The second time the window offers the history of the first.
         EXPECT_EQ(form->HistoryEdit->text().toStdString(), history);
         ASSERT_TRUE(form->OkButton->isEnabled()) << form->Summary->toPlainText().toStdString();
         Click(form->OkButton);
@@ -185,7 +192,10 @@ TEST_F(ImportFormTest, AddsEveryDrawToAHistoryOnceAndOpensIt) {
         EXPECT_EQ(form1->State().FileLoaded, 1);
         EXPECT_EQ(form1->State().Archive.DrawCount, 4);
         const QString pane = form1->Ui().Memo1->toPlainText();
-        EXPECT_TRUE(pane.contains(added)) << pane.toStdString();
+        EXPECT_TRUE(
+            pane.contains(again ? "Тиражей добавлено: 0, уже были в истории: 4, отвергнуто: 0."
+                                : "Тиражей добавлено: 4, уже были в истории: 0, отвергнуто: 0."))
+            << pane.toStdString();
         EXPECT_TRUE(pane.contains("История тиражей: h.tarvelo")) << pane.toStdString();
         EXPECT_TRUE(pane.contains("Игра истории: 3 из 9")) << pane.toStdString();
         TakeMessages();
@@ -207,10 +217,12 @@ TEST_F(ImportFormTest, ARefusedHistoryImportWritesNothing) {
         ASSERT_TRUE(IsHistoryFile(history));
         TakeMessages();
     }
-    const std::string stored = ReadBytes(history);
     const std::string drawsFile = WriteFile("draws.txt", SmallDraws());
     const std::string other = WriteFile("other.csv", "Id;B1;B2;B3\n3;1;2;4\n4;2;3;5\n");
-    for (const std::string& target : {history, drawsFile}) {
+    const std::pair<std::string, QString> refusals[] = {
+        {history, "Тираж №3 уже есть в истории с другими числами: 7 8 9"},
+        {drawsFile, "не история тиражей"}};
+    for (const auto& [target, why] : refusals) {
         SCOPED_TRACE(target);
         const std::string before = ReadBytes(target);
         ImportForm* form = OpenImport(other);
@@ -218,13 +230,14 @@ TEST_F(ImportFormTest, ARefusedHistoryImportWritesNothing) {
         form->HistoryCheck->setChecked(true);
         form->HistoryEdit->setText(QString::fromStdString(target));
         Click(form->OkButton);
-        EXPECT_EQ(TakeErrors().size(), 1);
+        const QStringList shown = TakeErrors();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.front().contains(why)) << shown.front().toStdString();
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(ReadBytes(target), before);
         Click(form->CancelButton);
         Flush();
     }
-    EXPECT_EQ(ReadBytes(history), stored);
 }
 
 // An oldest-first file of 3757 rows: the draws taken are its last 200, far below the first rows.
