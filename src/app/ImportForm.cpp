@@ -6,8 +6,10 @@
 #include "import/ImportChoices.h"
 #include "textio/TextFile.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -67,6 +70,11 @@ std::optional<T> Chosen(const QComboBox* box, std::span<const ImportChoice<T>> c
     if (i <= 0)
         return std::nullopt;
     return choices[static_cast<size_t>(i - 1)].Value;
+}
+
+// Where the open dialog keeps the history chosen last; an import keeps there the one it used.
+QString HistoryKey() {
+    return QStringLiteral("Files/") + QString::fromUtf8(HistoryDialogTitle);
 }
 
 } // namespace
@@ -133,6 +141,34 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
 
+    // Made after the buttons, so that the draws file's tab order is as it was.
+    HistoryCheck = new QCheckBox(QStringLiteral("в историю тиражей:"), this);
+    HistoryCheck->setObjectName(QStringLiteral("HistoryCheck"));
+    HistoryCheck->setToolTip(QStringLiteral(
+        "Добавить все тиражи файла в историю (создаётся, если её нет) вместо файла тиражей: уже "
+        "записанные тиражи не повторяются, а тираж, записанный с другими числами, отвергает весь "
+        "файл."));
+    // The history imported into last, while it is there; else a new one beside the source.
+    const QString lastHistory = QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+                                    .value(HistoryKey())
+                                    .toString();
+    HistoryEdit = new QLineEdit(!lastHistory.isEmpty() && QFileInfo(lastHistory).isFile()
+                                    ? lastHistory
+                                    : QStringLiteral("история.tarvelo"),
+                                this);
+    HistoryEdit->setObjectName(QStringLiteral("HistoryEdit"));
+    HistoryEdit->setEnabled(false);
+    HistoryBrowseButton = new QPushButton(QStringLiteral("Обзор…"), this);
+    HistoryBrowseButton->setObjectName(QStringLiteral("HistoryBrowseButton"));
+    HistoryBrowseButton->setEnabled(false);
+    HistoryGameEdit = new QLineEdit(this);
+    HistoryGameEdit->setObjectName(QStringLiteral("HistoryGameEdit"));
+    HistoryGameEdit->setPlaceholderText(QStringLiteral("по виду игры"));
+    HistoryGameEdit->setToolTip(
+        QStringLiteral("Игра истории. Пусто — игра истории с тем же числом номеров в тираже, а "
+                       "если её нет — новая игра, названная по её виду: «6 из 49»."));
+    HistoryGameEdit->setEnabled(false);
+
     auto* sourceRow = new QHBoxLayout;
     sourceRow->addWidget(SourceEdit, 1);
     sourceRow->addWidget(BrowseButton);
@@ -156,6 +192,12 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     targetRow->addWidget(TargetEdit, 1);
     targetRow->addWidget(new QLabel(QStringLiteral("Второе поле:"), this));
     targetRow->addWidget(SecondTargetEdit, 1);
+    auto* historyRow = new QHBoxLayout;
+    historyRow->addWidget(HistoryCheck);
+    historyRow->addWidget(HistoryEdit, 1);
+    historyRow->addWidget(HistoryBrowseButton);
+    historyRow->addWidget(new QLabel(QStringLiteral("Игра:"), this));
+    historyRow->addWidget(HistoryGameEdit);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(OkButton);
@@ -166,6 +208,7 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     layout->addWidget(Preview, 1);
     layout->addWidget(Summary);
     layout->addLayout(targetRow);
+    layout->addLayout(historyRow);
     layout->addLayout(buttons);
 
     for (QComboBox* box : {EncodingBox, DelimiterBox, HeaderBox, OrderBox, DatesBox})
@@ -177,6 +220,9 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     connect(BrowseButton, &QPushButton::clicked, this, &ImportForm::BrowseClick);
     connect(OkButton, &QPushButton::clicked, this, &ImportForm::OkClick);
     connect(CancelButton, &QPushButton::clicked, this, &ImportForm::CancelClick);
+    connect(HistoryBrowseButton, &QPushButton::clicked, this, &ImportForm::HistoryBrowseClick);
+    // A history takes every draw, so the plan is made again.
+    connect(HistoryCheck, &QCheckBox::toggled, this, &ImportForm::Replan);
 
     LoadSource(source);
 }
@@ -205,6 +251,7 @@ ImportSettings ImportForm::Settings() const {
     settings.Last = LastSpin->value();
     settings.Until = UntilEdit->text().toStdString();
     settings.SecondNumbers = SecondNumbersEdit->text().toStdString();
+    settings.Whole = HistoryCheck->isChecked();
     return settings;
 }
 
@@ -350,7 +397,14 @@ void ImportForm::ShowPlan() {
     OkButton->setEnabled(plan_.Ok());
     // The second pool's file is named beside the main one once its columns are given.
     const bool second = !SecondNumbersEdit->text().trimmed().isEmpty();
-    SecondTargetEdit->setEnabled(second);
+    const bool history = HistoryCheck->isChecked();
+    // A history keeps every draw and the second field itself: no draws file is written.
+    TargetEdit->setEnabled(!history);
+    LastSpin->setEnabled(!history);
+    HistoryEdit->setEnabled(history);
+    HistoryBrowseButton->setEnabled(history);
+    HistoryGameEdit->setEnabled(history);
+    SecondTargetEdit->setEnabled(second && !history);
     if (second && SecondTargetEdit->text().isEmpty())
         SecondTargetEdit->setText(Q(DefaultSecondFileName(TargetEdit->text().toStdString())));
 }
@@ -369,6 +423,22 @@ void ImportForm::OkClick() {
             path = std::filesystem::path(source_).parent_path() / path;
         return path;
     };
+    if (HistoryCheck->isChecked()) {
+        HistoryDone done{
+            beside(HistoryEdit).string(), HistoryGameEdit->text().trimmed().toStdString(), {}};
+        if (!form1_.Guarded(
+                [&] { done.Counts = ImportIntoHistory(plan_, source_, done.History, done.Game); }))
+            return;
+        QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+            .setValue(HistoryKey(), QFileInfo(Q(done.History)).absoluteFilePath());
+        historyDone_ = std::move(done);
+        Done();
+        form1_.Guarded([&] {
+            OpenHistory(form1_.State(), form1_, historyDone_->History, historyDone_->Game);
+        });
+        emit form1_.StateChanged();
+        return;
+    }
     const std::filesystem::path target = beside(TargetEdit);
     const std::string second = plan_.HasSecond() ? beside(SecondTargetEdit).string() : "";
     if (!form1_.Guarded([&] { WriteImportedDraws(plan_, source_, target.string(), second); }))
@@ -376,6 +446,11 @@ void ImportForm::OkClick() {
     Done();
     form1_.Guarded([&] { OpenDrawsFile(form1_.State(), form1_, target.string()); });
     emit form1_.StateChanged();
+}
+
+void ImportForm::HistoryBrowseClick() {
+    if (const auto chosen = form1_.RunOpenDialog(HistoryDialogTitle))
+        HistoryEdit->setText(Q(*chosen));
 }
 
 void ImportForm::CancelClick() {

@@ -73,6 +73,8 @@ QStringList FiltersFor(const std::string& title) {
         return {QStringLiteral("Профили игр (*.toml)"), all};
     if (title == TicketsDialogTitle)
         return {QStringLiteral("Файлы билетов (*.txt)"), all};
+    if (title == HistoryDialogTitle)
+        return {QStringLiteral("Истории тиражей (*.tarvelo *.sqlite)"), all};
     return {QStringLiteral("Файлы тиражей (*.txt)"),
             QStringLiteral("Истории тиражей (*.tarvelo *.sqlite)"), all};
 }
@@ -418,7 +420,10 @@ void TForm1::N9Click() {
     connect(form->OkButton, &QPushButton::clicked, this, [this, form, before = state_->Revision] {
         if (state_->Revision == before || state_->FileLoaded != 1)
             return;
-        ShowImported(form->SourceEdit->text(), form->TargetEdit->text());
+        if (const auto& done = form->ImportedHistory())
+            ShowImportedHistory(form->SourceEdit->text(), done->History, done->Game, done->Counts);
+        else
+            ShowImported(form->SourceEdit->text(), form->TargetEdit->text());
     });
     SetMainEnabled(false);
     // Over the middle of the main window, where the eye is, not where the window manager puts it.
@@ -441,6 +446,31 @@ void TForm1::ShowImported(const QString& source, const QString& target) {
                       QStringLiteral("Файл тиражей: ") + QFileInfo(path).fileName(),
                       QStringLiteral("Игра: %1 из %2").arg(a.K).arg(a.N),
                       QStringLiteral("Тиражей: %1").arg(count)};
+    if (count > 0)
+        lines << QStringLiteral("С №%1 по №%2")
+                     .arg(a.Rows[1].DrawNo)
+                     .arg(a.Rows[static_cast<size_t>(count)].DrawNo);
+    SetMemoLines(lines);
+    emit StateChanged();
+}
+
+void TForm1::ShowImportedHistory(const QString& source, const std::string& history,
+                                 const std::string& game, const HistoryImportCounts& counts) {
+    const QString path = QFileInfo(FromUtf8(history)).absoluteFilePath();
+    loadedFile_ = path;
+    ClearResults();
+    const DrawArchive& a = state_->Archive;
+    const int count = a.DrawCount;
+    QStringList lines{QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
+                      QStringLiteral("История тиражей: ") + QFileInfo(path).fileName(),
+                      QStringLiteral("Игра истории: ") + FromUtf8(game),
+                      QStringLiteral("Тиражей добавлено: %1, уже были в истории: %2, "
+                                     "отвергнуто: %3.")
+                          .arg(counts.Added)
+                          .arg(counts.Present)
+                          .arg(counts.Refused),
+                      QStringLiteral("Игра: %1 из %2").arg(a.K).arg(a.N),
+                      QStringLiteral("Открыто тиражей: %1").arg(count)};
     if (count > 0)
         lines << QStringLiteral("С №%1 по №%2")
                      .arg(a.Rows[1].DrawNo)
@@ -896,7 +926,9 @@ std::optional<std::string> TForm1::RunOpenDialog(const std::string& title) {
         chosen = boxes_.openDialog(request);
     } else {
         QFileDialog dialog(this, request.title);
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        // An import may create the history it names.
+        dialog.setFileMode(title == HistoryDialogTitle ? QFileDialog::AnyFile
+                                                       : QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setNameFilters(request.filters);
         // The setting names the starting folder; before there is one, the folder of the file

@@ -33,6 +33,7 @@ class QTableView;
 
 namespace tarvelo {
 
+struct HistoryImportCounts;
 struct CommandRow;
 struct TicketsOptions;
 class GridModel;
@@ -264,6 +265,9 @@ class TForm1 : public QMainWindow, public Window {
     // Empties the text pane, the table and the gauges: what they showed was another file's.
     void ClearResults();
     void ShowImported(const QString& source, const QString& target);
+    // The same after an import into a history: the history, its game and what was added.
+    void ShowImportedHistory(const QString& source, const std::string& history,
+                             const std::string& game, const HistoryImportCounts& counts);
     void Run(const CommandRow& row);
     void SetMemoLines(const QStringList& lines);
     void ApplyColWidths();

@@ -1,15 +1,21 @@
 #include "GuiFixture.h"
 
 #include "app/ImportForm.h"
+#include "app/Unit1_copy.h"
+#include "history/History.h"
 #include "textio/TextFile.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+
+#include <filesystem>
+#include <utility>
 
 namespace tarvelo::test {
 namespace {
@@ -152,6 +158,86 @@ TEST_F(ImportFormTest, WritesTheSecondPoolBesideTheMainFile) {
     EXPECT_EQ(ReadBytes(dir / "second.txt"), "01 02\r\n0003  02 00\r\n");
     EXPECT_EQ(form1->State().FileLoaded, 1);
     TakeMessages();
+}
+
+TEST_F(ImportFormTest, AddsEveryDrawToAHistoryOnceAndOpensIt) {
+    const std::string source =
+        WriteFile("ids.csv", "Id;B1;B2;B3\n1;1;2;3\n2;4;5;6\n3;7;8;9\n4;1;5;9\n");
+    const std::string history = (dir / "h.tarvelo").string();
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again);
+        ImportForm* form = OpenImport(source);
+        ASSERT_NE(form, nullptr);
+        EXPECT_FALSE(form->HistoryEdit->isEnabled());
+        form->LastSpin->setValue(2); // a history takes every draw whatever this says
+        form->HistoryCheck->setChecked(true);
+        EXPECT_FALSE(form->TargetEdit->isEnabled());
+        EXPECT_EQ(form->Plan().Draws.size(), 4u);
+        if (!again) {
+            EXPECT_EQ(form->HistoryEdit->text(), "история.tarvelo");
+            // A new name is a history to create.
+            AnswerDialog(QString::fromStdString(history));
+            Click(form->HistoryBrowseButton);
+            EXPECT_EQ(dialogRequests.back().filters.front(),
+                      "Истории тиражей (*.tarvelo *.sqlite)");
+        }
+        // The second time the window offers the history of the first.
+        EXPECT_EQ(form->HistoryEdit->text().toStdString(), history);
+        ASSERT_TRUE(form->OkButton->isEnabled()) << form->Summary->toPlainText().toStdString();
+        Click(form->OkButton);
+        Flush();
+        EXPECT_TRUE(IsHistoryFile(history));
+        EXPECT_FALSE(std::filesystem::exists(dir / "ids.txt"));
+        EXPECT_TRUE(form1->isEnabled());
+        EXPECT_EQ(form1->State().FileLoaded, 1);
+        EXPECT_EQ(form1->State().Archive.DrawCount, 4);
+        const QString pane = form1->Ui().Memo1->toPlainText();
+        EXPECT_TRUE(
+            pane.contains(again ? "Тиражей добавлено: 0, уже были в истории: 4, отвергнуто: 0."
+                                : "Тиражей добавлено: 4, уже были в истории: 0, отвергнуто: 0."))
+            << pane.toStdString();
+        EXPECT_TRUE(pane.contains("История тиражей: h.tarvelo")) << pane.toStdString();
+        EXPECT_TRUE(pane.contains("Игра истории: 3 из 9")) << pane.toStdString();
+        TakeMessages();
+    }
+}
+
+// A history that holds draw 3 with other numbers refuses the file, and a file that is no history
+// is not made one: the one error box says why, nothing is written and the window stays up.
+TEST_F(ImportFormTest, ARefusedHistoryImportWritesNothing) {
+    const std::string first = WriteFile("first.csv", "Id;B1;B2;B3\n1;1;2;3\n2;4;5;6\n3;7;8;9\n");
+    const std::string history = (dir / "h.tarvelo").string();
+    {
+        ImportForm* form = OpenImport(first);
+        ASSERT_NE(form, nullptr);
+        form->HistoryCheck->setChecked(true);
+        form->HistoryEdit->setText("h.tarvelo"); // a bare name goes beside the source
+        Click(form->OkButton);
+        Flush();
+        ASSERT_TRUE(IsHistoryFile(history));
+        TakeMessages();
+    }
+    const std::string drawsFile = WriteFile("draws.txt", SmallDraws());
+    const std::string other = WriteFile("other.csv", "Id;B1;B2;B3\n3;1;2;4\n4;2;3;5\n");
+    const std::pair<std::string, QString> refusals[] = {
+        {history, "Тираж №3 уже есть в истории с другими числами: 7 8 9"},
+        {drawsFile, "не история тиражей"}};
+    for (const auto& [target, why] : refusals) {
+        SCOPED_TRACE(target);
+        const std::string before = ReadBytes(target);
+        ImportForm* form = OpenImport(other);
+        ASSERT_NE(form, nullptr);
+        form->HistoryCheck->setChecked(true);
+        form->HistoryEdit->setText(QString::fromStdString(target));
+        Click(form->OkButton);
+        const QStringList shown = TakeErrors();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.front().contains(why)) << shown.front().toStdString();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(ReadBytes(target), before);
+        Click(form->CancelButton);
+        Flush();
+    }
 }
 
 // An oldest-first file of 3757 rows: the draws taken are its last 200, far below the first rows.
