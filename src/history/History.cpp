@@ -11,12 +11,14 @@
 #include "import/Cells.h"
 #include "import/Dates.h"
 #include "import/Import.h"
+#include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
 #include "window/Window.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace tarvelo {
 
@@ -688,6 +691,20 @@ HistoryImportCounts ImportIntoHistory(const ImportPlan& plan, const std::string&
                                       const std::string& history, std::string& game) {
     if (!plan.Ok())
         throw CommandError(plan.Error);
+    // A history under the name of a report would be replaced by that report as soon as it is
+    // opened, and one named as op.set or the help would be read as them.
+    std::string name = std::filesystem::path(history).filename().string();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::vector<std::string> reserved(ReportFiles.begin(), ReportFiles.end());
+    reserved.insert(reserved.end(), {SettingsFileName, "Help.txt"});
+    for (std::string report : reserved) {
+        std::transform(report.begin(), report.end(), report.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (name == report)
+            throw CommandError("Историю тиражей нельзя назвать «" + name +
+                               "»: так называется файл самой программы.");
+    }
     if (Exists(history)) {
         auto store = OpenExisting(history);
         store->Exec("BEGIN IMMEDIATE");

@@ -191,6 +191,16 @@ TEST_F(HistoryTest, RefusesAFileThatIsNoHistoryOfOursAndLeavesItAlone) {
     std::filesystem::remove("whole.tarvelo");
     std::filesystem::remove("cut.tarvelo");
 
+    // A history named as a report would be replaced by it at its first opening.
+    for (const char* name : {"comb.txt", "Result.TXT", "op.set", "help.txt"}) {
+        SCOPED_TRACE(name);
+        const CliResult result = Run(std::string("import a.csv --history ") + name);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("Историю тиражей нельзя назвать"), std::string::npos)
+            << result.err;
+        EXPECT_FALSE(std::filesystem::exists(name));
+    }
+
     // A refused import leaves no new store behind, nor its staging file.
     WriteFile("zero.csv", "Шар 1;Шар 2\n0;1\n");
     EXPECT_EQ(Run("import zero.csv --history new.tarvelo").status, 2);
