@@ -410,6 +410,39 @@ template <typename Visit> void EveryBonusDraw(const GameProfile& game, Visit& vi
     EveryDraw(game.K, game.N, 1, NumberBits{}, game.K, withBonus);
 }
 
+// How many draws a simulation takes: as many as the budget of work affords for these bets,
+// within its bounds; a set for which even the fewest would outrun it is refused with the sizes.
+std::uint64_t SimulatedDrawCount(const OddsSettings& settings, size_t bets, double work) {
+    const double affordable =
+        std::floor(settings.MaxExactWork / std::max(1.0, static_cast<double>(bets)));
+    const std::uint64_t count = settings.SimulatedDraws > 0
+                                    ? settings.SimulatedDraws
+                                    : static_cast<std::uint64_t>(std::min(
+                                          affordable, static_cast<double>(MaxSimulatedDraws)));
+    if (count < MinSimulatedDraws)
+        throw CommandError(
+            OddsTooLargeMessage(bets, work, settings.MaxExactWork, count, MinSimulatedDraws));
+    return count;
+}
+
+// The simulated law of the set's best tier, each share with its standard error. Every bet wins
+// a tier with the single-bet probability, whatever the others hold, so the expected winners
+// are exact all the same.
+void SetSimulatedBest(SetOdds& odds, const std::vector<Count>& best,
+                      const std::vector<double>& single, double betCount, std::uint64_t count) {
+    const size_t tiers = best.size() - 1;
+    const double n = static_cast<double>(count);
+    for (size_t t = 0; t <= tiers; ++t) {
+        const double p = static_cast<double>(best[t]) / n;
+        odds.Best.push_back(p);
+        odds.BestCount.push_back(static_cast<std::uint64_t>(best[t]));
+        odds.BestError[t] = std::sqrt(p * (1 - p) / n);
+        odds.Winners.push_back(single[t] * betCount);
+    }
+    odds.Any = 1 - odds.Best[tiers];
+    odds.AnyError = odds.BestError[tiers];
+}
+
 // ComputeOdds for a game whose bonus numbers come from the main pool: a draw is K main numbers
 // and then `Bonus` more of the rest, and a bet's tier depends on its matches of each.
 SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
@@ -483,14 +516,7 @@ SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
     } else {
         odds.Method = OddsMethod::Simulation;
         odds.ExactWork = work;
-        const double affordable = std::floor(settings.MaxExactWork / std::max(1.0, betCount));
-        const std::uint64_t count = settings.SimulatedDraws > 0
-                                        ? settings.SimulatedDraws
-                                        : static_cast<std::uint64_t>(std::min(
-                                              affordable, static_cast<double>(MaxSimulatedDraws)));
-        if (count < MinSimulatedDraws)
-            throw CommandError(OddsTooLargeMessage(bets.size(), work, settings.MaxExactWork, count,
-                                                   MinSimulatedDraws));
+        const std::uint64_t count = SimulatedDrawCount(settings, bets.size(), work);
         odds.Cases = count;
         std::mt19937_64 generator = RunGenerator(settings.Seed, 0);
         std::vector<int> field(static_cast<size_t>(game.N));
@@ -513,16 +539,7 @@ SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
             progress.Step();
         }
         progress.Finish();
-        const double n = static_cast<double>(count);
-        for (size_t t = 0; t <= tiers; ++t) {
-            const double p = static_cast<double>(scorer.Best[t]) / n;
-            odds.Best.push_back(p);
-            odds.BestCount.push_back(static_cast<std::uint64_t>(scorer.Best[t]));
-            odds.BestError[t] = std::sqrt(p * (1 - p) / n);
-            odds.Winners.push_back(single[t] * betCount);
-        }
-        odds.Any = 1 - odds.Best[tiers];
-        odds.AnyError = odds.BestError[tiers];
+        SetSimulatedBest(odds, scorer.Best, single, betCount, count);
         total = Count{count};
     }
     scorer.Finish(odds, total);
@@ -721,14 +738,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
         // bets alone and its memory one byte a bet.
         odds.Method = OddsMethod::Simulation;
         odds.ExactWork = work;
-        const double affordable = std::floor(settings.MaxExactWork / std::max(1.0, betCount));
-        const std::uint64_t count = settings.SimulatedDraws > 0
-                                        ? settings.SimulatedDraws
-                                        : static_cast<std::uint64_t>(std::min(
-                                              affordable, static_cast<double>(MaxSimulatedDraws)));
-        if (count < MinSimulatedDraws)
-            throw CommandError(OddsTooLargeMessage(bets.size(), work, settings.MaxExactWork, count,
-                                                   MinSimulatedDraws));
+        const std::uint64_t count = SimulatedDrawCount(settings, bets.size(), work);
         odds.Cases = count;
         SecondPatterns drawn; // one pattern: the second pool's matches of the simulated draw
         drawn.Matches.assign(bets.size(), 0);
@@ -754,17 +764,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
             progress.Step();
         }
         progress.Finish();
-        const double n = static_cast<double>(count);
-        for (size_t t = 0; t <= tiers; ++t) {
-            const double p = static_cast<double>(scorer.Best[t]) / n;
-            odds.Best.push_back(p);
-            odds.BestCount.push_back(static_cast<std::uint64_t>(scorer.Best[t]));
-            odds.BestError[t] = std::sqrt(p * (1 - p) / n);
-            // Every bet wins a tier with the single-bet probability, whatever the others hold.
-            odds.Winners.push_back(single[t] * betCount);
-        }
-        odds.Any = 1 - odds.Best[tiers];
-        odds.AnyError = odds.BestError[tiers];
+        SetSimulatedBest(odds, scorer.Best, single, betCount, count);
         total = Count{count};
         scorer.Finish(odds, total);
         returns = std::move(scorer.Return);
