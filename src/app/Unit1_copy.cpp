@@ -464,11 +464,7 @@ void TForm1::ShowImportedHistory(const QString& source, const std::string& histo
     QStringList lines{QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
                       QStringLiteral("История тиражей: ") + QFileInfo(path).fileName(),
                       QStringLiteral("Игра истории: ") + FromUtf8(game),
-                      QStringLiteral("Тиражей добавлено: %1, уже были в истории: %2, "
-                                     "отвергнуто: %3.")
-                          .arg(counts.Added)
-                          .arg(counts.Present)
-                          .arg(counts.Refused),
+                      FromUtf8(ImportCountsLine(counts)),
                       QStringLiteral("Игра: %1 из %2").arg(a.K).arg(a.N),
                       QStringLiteral("Открыто тиражей: %1").arg(count)};
     if (count > 0)

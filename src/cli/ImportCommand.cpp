@@ -40,8 +40,7 @@ struct ImportJob {
 };
 
 void PrintCounts(std::ostream& out, const HistoryImportCounts& counts) {
-    out << "Тиражей добавлено: " << counts.Added << ", уже были в истории: " << counts.Present
-        << ", отвергнуто: " << counts.Refused << ".\n";
+    out << ImportCountsLine(counts) << '\n';
 }
 
 // Every draw of the source into the history; the draws file of today is not written.

@@ -11,14 +11,12 @@
 #include "import/Cells.h"
 #include "import/Dates.h"
 #include "import/Import.h"
-#include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
 #include "window/Window.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -687,24 +685,21 @@ std::string DefaultHistoryGame(const ImportPlan& plan) {
     return name;
 }
 
+std::string ImportCountsLine(const HistoryImportCounts& counts) {
+    return "Тиражей добавлено: " + std::to_string(counts.Added) +
+           ", уже были в истории: " + std::to_string(counts.Present) +
+           ", отвергнуто: " + std::to_string(counts.Refused) + ".";
+}
+
 HistoryImportCounts ImportIntoHistory(const ImportPlan& plan, const std::string& source,
                                       const std::string& history, std::string& game) {
     if (!plan.Ok())
         throw CommandError(plan.Error);
     // A history under the name of a report would be replaced by that report as soon as it is
     // opened, and one named as op.set or the help would be read as them.
-    std::string name = std::filesystem::path(history).filename().string();
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::vector<std::string> reserved(ReportFiles.begin(), ReportFiles.end());
-    reserved.insert(reserved.end(), {SettingsFileName, "Help.txt"});
-    for (std::string report : reserved) {
-        std::transform(report.begin(), report.end(), report.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (name == report)
-            throw CommandError("Историю тиражей нельзя назвать «" + name +
-                               "»: так называется файл самой программы.");
-    }
+    if (IsProgramFileName(history))
+        throw CommandError(
+            ReservedHistoryMessage(std::filesystem::path(history).filename().string()));
     if (Exists(history)) {
         auto store = OpenExisting(history);
         store->Exec("BEGIN IMMEDIATE");

@@ -34,6 +34,9 @@ struct HistoryImportCounts {
     long long Refused = 0; // stored with other numbers: the whole file is then refused
 };
 
+// What an import into a history did, in the words both front ends print.
+std::string ImportCountsLine(const HistoryImportCounts& counts);
+
 // A file refused for draws stored before with other numbers: nothing of it was written.
 class HistoryConflict : public CommandError {
   public:

@@ -28,6 +28,10 @@ inline constexpr const char* HistoryFullReason = "на диске не хват�
 inline constexpr const char* HistoryDamagedReason = "файл истории повреждён";
 inline constexpr const char* HistoryBusyReason = "история занята другой программой";
 
+inline std::string ReservedHistoryMessage(const std::string& name) {
+    return "Историю тиражей нельзя назвать «" + name + "»: так называется файл самой программы.";
+}
+
 inline std::string NoSuchGameMessage(const std::string& path, const std::string& game,
                                      const std::string& games) {
     return "В истории " + QuoteForMessage(path) + " нет игры " + QuoteForMessage(game) +

@@ -833,15 +833,20 @@ bool SameTarget(const std::string& a, const std::string& b) {
 
 } // namespace
 
+bool IsProgramFileName(const std::string& path) {
+    const std::string name = LowerCase(std::filesystem::path(path).filename().string());
+    std::vector<std::string> reserved(ReportFiles.begin(), ReportFiles.end());
+    reserved.insert(reserved.end(), {SettingsFileName, "help.txt"});
+    return std::any_of(reserved.begin(), reserved.end(),
+                       [&](const std::string& report) { return name == LowerCase(report); });
+}
+
 void CheckImportTarget(const std::string& source, const std::string& target) {
     if (Trim(target).empty())
         throw CommandError(NoTargetMessage);
-    const std::string name = LowerCase(std::filesystem::path(target).filename().string());
-    std::vector<std::string> reserved(ReportFiles.begin(), ReportFiles.end());
-    reserved.insert(reserved.end(), {SettingsFileName, "help.txt"});
-    for (const std::string& report : reserved)
-        if (name == LowerCase(report))
-            throw CommandError(ReservedTargetMessage(name));
+    if (IsProgramFileName(target))
+        throw CommandError(
+            ReservedTargetMessage(LowerCase(std::filesystem::path(target).filename().string())));
     if (SameTarget(source, target))
         throw CommandError(TargetIsSourceMessage(source));
     // The new draws file is opened at once, and its load writes the reports beside it.

@@ -140,6 +140,10 @@ std::string DefaultDrawsFileName(const std::string& source);
 // Beside the main draws file: "draws.txt" -> "draws.2.txt".
 std::string DefaultSecondFileName(const std::string& target);
 
+// Whether the file name of `path` is one of the program's own files (a report, op.set, the help),
+// which must not be written over by what a user names.
+bool IsProgramFileName(const std::string& path);
+
 // Refuses a target that is the source itself (also by another name) or bears a report's name.
 void CheckImportTarget(const std::string& source, const std::string& target);
 

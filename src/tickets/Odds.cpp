@@ -410,6 +410,22 @@ template <typename Visit> void EveryBonusDraw(const GameProfile& game, Visit& vi
     EveryDraw(game.K, game.N, 1, NumberBits{}, game.K, withBonus);
 }
 
+// The exact law of the set's best tier and the expected winners of each tier, from their counts
+// over `total` cases; the last tier, no prize, takes the bets that won none.
+void SetExactBest(SetOdds& odds, const std::vector<Count>& best, std::vector<Count>& winners,
+                  size_t bets, Count total) {
+    const size_t tiers = best.size() - 1;
+    Count losing = Count{bets} * total;
+    for (size_t t = 0; t < tiers; ++t)
+        losing -= winners[t];
+    winners[tiers] = losing;
+    for (size_t t = 0; t <= tiers; ++t) {
+        odds.Best.push_back(static_cast<double>(Ratio(best[t], total)));
+        odds.Winners.push_back(static_cast<double>(Ratio(winners[t], total)));
+    }
+    odds.Any = static_cast<double>(Ratio(total - best[tiers], total));
+}
+
 // How many draws a simulation takes: as many as the budget of work affords for these bets,
 // within its bounds; a set for which even the fewest would outrun it is refused with the sizes.
 std::uint64_t SimulatedDrawCount(const OddsSettings& settings, size_t bets, double work) {
@@ -504,15 +520,7 @@ SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
             walker.Run();
             progress.Finish();
         }
-        Count losing = Count{bets.size()} * total;
-        for (size_t t = 0; t < tiers; ++t)
-            losing -= scorer.Winners[t];
-        scorer.Winners[tiers] = losing;
-        for (size_t t = 0; t <= tiers; ++t) {
-            odds.Best.push_back(static_cast<double>(Ratio(scorer.Best[t], total)));
-            odds.Winners.push_back(static_cast<double>(Ratio(scorer.Winners[t], total)));
-        }
-        odds.Any = static_cast<double>(Ratio(total - scorer.Best[tiers], total));
+        SetExactBest(odds, scorer.Best, scorer.Winners, bets.size(), total);
     } else {
         odds.Method = OddsMethod::Simulation;
         odds.ExactWork = work;
@@ -722,15 +730,7 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
             walker.Run();
             progress.Finish();
         }
-        Count losing = Count{bets.size()} * total;
-        for (size_t t = 0; t < tiers; ++t)
-            losing -= scorer.Winners[t];
-        scorer.Winners[tiers] = losing;
-        for (size_t t = 0; t <= tiers; ++t) {
-            odds.Best.push_back(static_cast<double>(Ratio(scorer.Best[t], total)));
-            odds.Winners.push_back(static_cast<double>(Ratio(scorer.Winners[t], total)));
-        }
-        odds.Any = static_cast<double>(Ratio(total - scorer.Best[tiers], total));
+        SetExactBest(odds, scorer.Best, scorer.Winners, bets.size(), total);
         scorer.Finish(odds, total);
         returns = std::move(scorer.Return);
     } else {
