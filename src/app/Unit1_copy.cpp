@@ -438,39 +438,33 @@ void TForm1::ShowImported(const QString& source, const QString& target) {
     const QString path = QFileInfo(target).isRelative()
                              ? QDir(QFileInfo(source).absolutePath()).filePath(target)
                              : target;
-    loadedFile_ = path;
-    ClearResults();
     const DrawArchive& a = state_->Archive;
-    const int count = a.DrawCount;
-    QStringList lines{QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
-                      QStringLiteral("Файл тиражей: ") + QFileInfo(path).fileName(),
-                      QStringLiteral("Игра: %1 из %2").arg(a.K).arg(a.N),
-                      QStringLiteral("Тиражей: %1").arg(count)};
-    if (count > 0)
-        lines << QStringLiteral("С №%1 по №%2")
-                     .arg(a.Rows[1].DrawNo)
-                     .arg(a.Rows[static_cast<size_t>(count)].DrawNo);
-    SetMemoLines(lines);
-    emit StateChanged();
+    ShowImportSummary(path, {QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
+                             QStringLiteral("Файл тиражей: ") + QFileInfo(path).fileName(),
+                             QStringLiteral("Игра: %1 из %2").arg(a.K).arg(a.N),
+                             QStringLiteral("Тиражей: %1").arg(a.DrawCount)});
 }
 
 void TForm1::ShowImportedHistory(const QString& source, const std::string& history,
                                  const std::string& game, const HistoryImportCounts& counts) {
     const QString path = QFileInfo(FromUtf8(history)).absoluteFilePath();
-    loadedFile_ = path;
+    const DrawArchive& a = state_->Archive;
+    ShowImportSummary(path, {QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
+                             QStringLiteral("История тиражей: ") + QFileInfo(path).fileName(),
+                             QStringLiteral("Игра истории: ") + FromUtf8(game),
+                             FromUtf8(ImportCountsLine(counts)),
+                             QStringLiteral("Игра: %1 из %2").arg(a.K).arg(a.N),
+                             QStringLiteral("Открыто тиражей: %1").arg(a.DrawCount)});
+}
+
+void TForm1::ShowImportSummary(const QString& loaded, QStringList lines) {
+    loadedFile_ = loaded;
     ClearResults();
     const DrawArchive& a = state_->Archive;
-    const int count = a.DrawCount;
-    QStringList lines{QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
-                      QStringLiteral("История тиражей: ") + QFileInfo(path).fileName(),
-                      QStringLiteral("Игра истории: ") + FromUtf8(game),
-                      FromUtf8(ImportCountsLine(counts)),
-                      QStringLiteral("Игра: %1 из %2").arg(a.K).arg(a.N),
-                      QStringLiteral("Открыто тиражей: %1").arg(count)};
-    if (count > 0)
+    if (a.DrawCount > 0)
         lines << QStringLiteral("С №%1 по №%2")
                      .arg(a.Rows[1].DrawNo)
-                     .arg(a.Rows[static_cast<size_t>(count)].DrawNo);
+                     .arg(a.Rows[static_cast<size_t>(a.DrawCount)].DrawNo);
     SetMemoLines(lines);
     emit StateChanged();
 }

@@ -268,6 +268,8 @@ class TForm1 : public QMainWindow, public Window {
     // The same after an import into a history: the history, its game and what was added.
     void ShowImportedHistory(const QString& source, const std::string& history,
                              const std::string& game, const HistoryImportCounts& counts);
+    // What both show: the loaded file in use, the old results gone, the range of its draws.
+    void ShowImportSummary(const QString& loaded, QStringList lines);
     void Run(const CommandRow& row);
     void SetMemoLines(const QStringList& lines);
     void ApplyColWidths();
