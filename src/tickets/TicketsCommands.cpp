@@ -315,24 +315,21 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     if (main.K != game.K || main.N != game.N)
         throw CommandError(GameMismatchMessage(main.K, main.N, game.K, game.N));
     std::map<std::int32_t, int> secondRow;
-    if (game.HasSecond()) {
-        if (!second)
-            throw CommandError(NoSecondHistoryMessage);
-        if (second->K != game.K2 || second->N != game.N2)
-            throw CommandError(SecondMismatchMessage(second->K, second->N, game.K2, game.N2));
-        for (int r = 1; r <= second->DrawCount; ++r)
-            secondRow[second->Rows[static_cast<size_t>(r)].DrawNo] = r;
-    }
     // A bonus game's bonus numbers come as a draws file of their own, as a second pool's do.
-    if (game.HasBonus()) {
+    const bool paired = game.HasSecond() || game.HasBonus();
+    if (paired) {
+        const bool bonus = game.HasBonus();
         if (!second)
-            throw CommandError(BonusHistoryMessage);
-        if (second->K != game.Bonus || second->N != game.N)
-            throw CommandError(BonusMismatchMessage(second->K, second->N, game.Bonus, game.N));
+            throw CommandError(bonus ? std::string(BonusHistoryMessage)
+                                     : std::string(NoSecondHistoryMessage));
+        const int k = bonus ? game.Bonus : game.K2;
+        const int n = bonus ? game.N : game.N2;
+        if (second->K != k || second->N != n)
+            throw CommandError(bonus ? BonusMismatchMessage(second->K, second->N, k, n)
+                                     : SecondMismatchMessage(second->K, second->N, k, n));
         for (int r = 1; r <= second->DrawCount; ++r)
             secondRow[second->Rows[static_cast<size_t>(r)].DrawNo] = r;
     }
-    const bool paired = game.HasSecond() || game.HasBonus();
 
     const std::vector<double> single = SingleBetLaw(game);
     const std::vector<double> values = TierValues(game, single);
