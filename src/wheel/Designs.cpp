@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -130,22 +132,280 @@ Field MakeField(int p, int n, std::vector<int> low) {
 }
 
 std::optional<Field> FieldOfOrder(int q) {
-    switch (q) {
-    case 2:
-    case 3:
-    case 5:
-    case 7:
-        return MakeField(q, 1, {0});
-    case 4:
-        return MakeField(2, 2, {1, 1}); // x^2 + x + 1
-    case 8:
-        return MakeField(2, 3, {1, 1, 0}); // x^3 + x + 1
-    default:
+    int p = 2;
+    while (p <= q && q % p != 0)
+        ++p;
+    if (q < 2 || p > q)
         return std::nullopt;
+    int n = 0;
+    for (int rest = q; rest > 1; rest /= p, ++n)
+        if (rest % p != 0)
+            return std::nullopt;
+    if (n == 1)
+        return MakeField(p, 1, {0});
+    // The first polynomial, its low coefficients counted as base-p digits, whose residues have
+    // no divisors of zero: x^2 + x + 1 for 4, x^3 + x + 1 for 8.
+    for (int code = 1; code < q; ++code) {
+        std::vector<int> low(static_cast<size_t>(n));
+        for (int i = 0, rest = code; i < n; ++i, rest /= p)
+            low[static_cast<size_t>(i)] = rest % p;
+        Field field = MakeField(p, n, low);
+        bool integral = true;
+        for (int a = 1; a < q && integral; ++a)
+            for (int b = 1; b < q && integral; ++b)
+                integral = field.Mul(a, b) != 0;
+        if (integral)
+            return field;
     }
+    return std::nullopt;
 }
 
+// An element whose powers are every nonzero element.
+int PrimitiveElement(const Field& f) {
+    for (int g = 2; g < f.q; ++g) {
+        int order = 1;
+        for (int x = g; x != 1; x = f.Mul(x, g))
+            ++order;
+        if (order == f.q - 1)
+            return g;
+    }
+    return 1; // GF(2)
+}
+
+PointMap MapOf(int size, const auto& image) {
+    PointMap map(static_cast<size_t>(size));
+    for (int x = 0; x < size; ++x)
+        map[static_cast<size_t>(x)] = static_cast<std::uint8_t>(image(x));
+    return map;
+}
+
+// Orbits of the k-sets of positions 0..v-1 under a group given by its generators: each set's
+// orbit, numbered in the order of the orbits' least sets.
+struct Orbits {
+    std::vector<std::uint32_t> of;   // by colex rank
+    std::vector<NumberMask> leading; // the least set of each orbit
+    std::vector<std::uint32_t> size;
+};
+
+NumberMask Image(NumberMask set, const PointMap& map) {
+    NumberMask image = 0;
+    for (; set != 0; set &= set - 1)
+        image |= Bit(map[static_cast<size_t>(std::countr_zero(set))]);
+    return image;
+}
+
+Orbits OrbitsOf(int v, int k, const std::vector<PointMap>& generators) {
+    const ColexRank rank;
+    Orbits orbits;
+    constexpr std::uint32_t none = UINT32_MAX;
+    orbits.of.assign(Binomial(v, k), none);
+    std::vector<NumberMask> queue;
+    std::uint64_t at = 0;
+    for (NumberMask set = FirstCombination(k); set != 0; set = NextCombination(set, v), ++at) {
+        if (orbits.of[at] != none)
+            continue;
+        const auto id = static_cast<std::uint32_t>(orbits.leading.size());
+        orbits.leading.push_back(set);
+        orbits.of[at] = id;
+        queue.assign(1, set);
+        for (size_t next = 0; next < queue.size(); ++next)
+            for (const PointMap& map : generators) {
+                const NumberMask image = Image(queue[next], map);
+                if (std::uint32_t& of = orbits.of[rank(image)]; of == none) {
+                    of = id;
+                    queue.push_back(image);
+                }
+            }
+        orbits.size.push_back(static_cast<std::uint32_t>(queue.size()));
+    }
+    return orbits;
+}
+
+// Exact cover by Knuth's Algorithm X on plain arrays: items to be covered once each, options
+// each covering a few items; the item with the fewest options left is branched on first.
+class ExactCover {
+  public:
+    ExactCover(size_t items, std::vector<std::vector<std::uint32_t>> options)
+        : options_(std::move(options)), of_(items), left_(items, 0), covered_(items, 0),
+          blocked_(options_.size(), 0) {
+        for (size_t o = 0; o < options_.size(); ++o)
+            for (std::uint32_t item : options_[o]) {
+                of_[item].push_back(static_cast<std::uint32_t>(o));
+                ++left_[item];
+            }
+    }
+    // The options chosen, or nothing when there is no cover or `steps` choices did not find one.
+    std::optional<std::vector<std::uint32_t>> Solve(std::uint64_t steps) {
+        steps_ = steps;
+        chosen_.clear();
+        if (Search())
+            return chosen_;
+        return std::nullopt;
+    }
+
+  private:
+    bool Search() {
+        size_t best = SIZE_MAX;
+        for (size_t i = 0; i < of_.size(); ++i)
+            if (!covered_[i] && (best == SIZE_MAX || left_[i] < left_[best]))
+                best = i;
+        if (best == SIZE_MAX)
+            return true;
+        for (std::uint32_t o : of_[best]) {
+            if (blocked_[o] != 0)
+                continue;
+            if (steps_ == 0)
+                return false;
+            --steps_;
+            std::vector<std::uint32_t> blocked;
+            for (std::uint32_t item : options_[o]) {
+                covered_[item] = 1;
+                for (std::uint32_t other : of_[item])
+                    if (blocked_[other]++ == 0) {
+                        blocked.push_back(other);
+                        for (std::uint32_t i : options_[other])
+                            --left_[i];
+                    }
+            }
+            chosen_.push_back(o);
+            if (Search())
+                return true;
+            chosen_.pop_back();
+            for (std::uint32_t item : options_[o]) {
+                covered_[item] = 0;
+                for (std::uint32_t other : of_[item])
+                    --blocked_[other];
+            }
+            for (std::uint32_t other : blocked)
+                for (std::uint32_t i : options_[other])
+                    ++left_[i];
+        }
+        return false;
+    }
+
+    std::vector<std::vector<std::uint32_t>> options_;
+    std::vector<std::vector<std::uint32_t>> of_;
+    std::vector<size_t> left_;
+    std::vector<char> covered_;
+    std::vector<std::uint32_t> blocked_;
+    std::vector<std::uint32_t> chosen_;
+    std::uint64_t steps_ = 0;
+};
+
 } // namespace
+
+std::vector<NumberMask> OrbitSteinerSystem(int v, int k, int t,
+                                           const std::vector<PointMap>& generators,
+                                           std::uint64_t steps) {
+    if (t < 1 || k <= t || v <= k || v > MaxWheelPool || k > MaxTicketNumbers ||
+        Binomial(v, k) > 50'000'000)
+        return {};
+    const Orbits blocks = OrbitsOf(v, k, generators);
+    const Orbits sets = OrbitsOf(v, t, generators);
+    const ColexRank rank;
+    // How many blocks of each orbit hold the least set of each orbit of t-sets; an orbit whose
+    // blocks hold some t-set twice can never be chosen.
+    std::vector<std::vector<std::uint32_t>> holds(blocks.leading.size());
+    std::vector<char> twice(blocks.leading.size(), 0);
+    const NumberMask all = FirstCombination(v);
+    for (size_t i = 0; i < sets.leading.size(); ++i) {
+        const NumberMask set = sets.leading[i];
+        std::map<std::uint32_t, int> count;
+        ForEachSubset(all & ~set, k - t,
+                      [&](NumberMask more) { ++count[blocks.of[rank(set | more)]]; });
+        for (const auto& [orbit, n] : count) {
+            holds[orbit].push_back(static_cast<std::uint32_t>(i));
+            twice[orbit] |= n > 1 ? 1 : 0;
+        }
+    }
+    std::vector<std::vector<std::uint32_t>> options;
+    std::vector<std::uint32_t> column;
+    for (size_t j = 0; j < holds.size(); ++j)
+        if (!twice[j]) {
+            options.push_back(holds[j]);
+            column.push_back(static_cast<std::uint32_t>(j));
+        }
+    ExactCover cover(sets.leading.size(), std::move(options));
+    const std::optional<std::vector<std::uint32_t>> chosen = cover.Solve(steps);
+    if (!chosen)
+        return {};
+    std::vector<char> in(blocks.leading.size(), 0);
+    for (std::uint32_t o : *chosen)
+        in[column[o]] = 1;
+    std::vector<NumberMask> design;
+    std::uint64_t at = 0;
+    for (NumberMask set = FirstCombination(k); set != 0; set = NextCombination(set, v), ++at)
+        if (in[blocks.of[at]])
+            design.push_back(set);
+    return design;
+}
+
+std::vector<PointMap> ProjectiveLineGroup(int q, LineGroup group) {
+    const std::optional<Field> field = FieldOfOrder(q);
+    if (!field || q + 1 > MaxWheelPool)
+        return {};
+    const Field& f = *field;
+    const int infinity = q;
+    const int g = PrimitiveElement(f);
+    int p = 2;
+    while (q % p != 0)
+        ++p;
+    std::vector<int> inverse(static_cast<size_t>(q), 0), negative(static_cast<size_t>(q), 0);
+    for (int a = 0; a < q; ++a)
+        for (int b = 0; b < q; ++b) {
+            if (f.Mul(a, b) == 1)
+                inverse[static_cast<size_t>(a)] = b;
+            if (f.Add(a, b) == 0)
+                negative[static_cast<size_t>(a)] = b;
+        }
+    std::vector<PointMap> maps;
+    // The translations by 1, g, g^2, ...: a basis of the field over its prime field.
+    for (int b = 1, n = 1; n < q; b = f.Mul(b, g), n *= p)
+        maps.push_back(MapOf(q + 1, [&](int x) { return x == infinity ? x : f.Add(x, b); }));
+    // Multiplying by the squares only (the group PSL(2,q) for odd q) or by every element.
+    const int factor = group == LineGroup::Special && q % 2 == 1 ? f.Mul(g, g) : g;
+    maps.push_back(MapOf(q + 1, [&](int x) { return x == infinity ? x : f.Mul(x, factor); }));
+    maps.push_back(MapOf(q + 1, [&](int x) {
+        return x == infinity ? 0
+               : x == 0      ? infinity
+                             : negative[static_cast<size_t>(inverse[static_cast<size_t>(x)])];
+    }));
+    if (group == LineGroup::SemiLinear && p != q)
+        maps.push_back(MapOf(q + 1, [&](int x) {
+            if (x == infinity)
+                return x;
+            int power = 1;
+            for (int i = 0; i < p; ++i)
+                power = f.Mul(power, x);
+            return power;
+        }));
+    return maps;
+}
+
+std::vector<PointMap> AffineGroup(int q, int order, int copies, bool infinity) {
+    const std::optional<Field> field = FieldOfOrder(q);
+    const int v = q * copies + (infinity ? 1 : 0);
+    if (!field || copies < 1 || v > MaxWheelPool || (q - 1) % order != 0)
+        return {};
+    const Field& f = *field;
+    const int g = PrimitiveElement(f);
+    int factor = 1;
+    for (int i = 0; i < (q - 1) / order; ++i)
+        factor = f.Mul(factor, g);
+    int p = 2;
+    while (q % p != 0)
+        ++p;
+    // The same map on every copy; the point at infinity, the last, stays.
+    const auto onCopies = [&](const auto& map) {
+        return MapOf(v, [&](int x) { return x >= q * copies ? x : map(x % q) + q * (x / q); });
+    };
+    std::vector<PointMap> maps;
+    for (int b = 1, n = 1; n < q; b = f.Mul(b, g), n *= p)
+        maps.push_back(onCopies([&](int x) { return f.Add(x, b); }));
+    if (order > 1)
+        maps.push_back(onCopies([&](int x) { return f.Mul(x, factor); }));
+    return maps;
+}
 
 std::vector<NumberMask> GolayOctads() {
     // The cyclic [23,12,7] code of the generator x^11 + x^10 + x^6 + x^5 + x^4 + x^2 + 1: each
@@ -352,6 +612,47 @@ std::vector<NumberMask> DoubledQuadruples(const std::vector<NumberMask>& blocks,
     return Sorted(doubled);
 }
 
+std::vector<NumberMask> SteinerQuadruples(int v) {
+    if (v == 4)
+        return {0xF};
+    if (v < 4 || v > MaxWheelPool || (v % 6 != 2 && v % 6 != 4))
+        return {};
+    // Each a union of orbits of a group found to hold one: PSL(2,q) on the projective line, or
+    // the maps x -> ax + b of GF(q), a of the given order, on one copy of the field and a fixed
+    // point or on two copies.
+    switch (v) {
+    case 10:
+        return DerivedDesign(DerivedDesign(TernaryGolayHexads(), 11), 10);
+    case 22:
+        return DerivedDesign(DerivedDesign(Hexads24(), 23), 22);
+    case 14:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(7, 3, 2, false));
+    case 26:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(13, 12, 2, false));
+    case 28:
+        return OrbitSteinerSystem(v, 4, 3, ProjectiveLineGroup(27, LineGroup::Special));
+    case 34:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(17, 16, 2, false));
+    case 38:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(37, 9, 1, true));
+    case 46:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(23, 11, 2, false));
+    case 50:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(49, 3, 1, true));
+    case 58:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(29, 14, 2, false));
+    case 62:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(61, 15, 1, true));
+    default:
+        // The rest are twice an admissible order: 8, 16, 20, 32, 40, 44, 52, 56, 64.
+        return DoubledQuadruples(SteinerQuadruples(v / 2), v / 2);
+    }
+}
+
+std::vector<NumberMask> Heptads28() {
+    return OrbitSteinerSystem(28, 7, 5, ProjectiveLineGroup(27, LineGroup::Special));
+}
+
 std::vector<NumberMask> ProjectivePlane(int q) {
     const std::optional<Field> field = FieldOfOrder(q);
     if (!field || q * q + q + 1 > MaxWheelPool)
@@ -402,51 +703,61 @@ std::vector<NumberMask> AffinePlane(int q) {
     return Sorted(lines);
 }
 
+const std::vector<NumberMask>& Design::Blocks() const {
+    std::call_once(built_->once, [&] { built_->blocks = make_(); });
+    return built_->blocks;
+}
+
 const std::vector<Design>& DesignCatalogue() {
+    // Sizes now, blocks when first used: the largest take a tenth of a second to build, and a
+    // wheel uses few designs if any.
     static const std::vector<Design> catalogue = [] {
         std::vector<Design> designs;
-        const auto add = [&](std::string name, int v, int k, int t, std::vector<NumberMask> b) {
-            if (!b.empty() && v <= MaxWheelPool && k <= MaxTicketNumbers)
-                designs.push_back({std::move(name), {v, k, t, t}, std::move(b)});
+        const auto add = [&](std::string name, int v, int k, int t,
+                             std::function<std::vector<NumberMask>()> make) {
+            designs.emplace_back(std::move(name), CoverProblem{v, k, t, t},
+                                 Binomial(v, t) / Binomial(k, t), std::move(make));
         };
-        const std::vector<NumberMask> octads = GolayOctads();
-        add("S(5,8,24) из двоичного кода Голея", 24, 8, 5, octads);
-        const std::vector<NumberMask> s4723 = DerivedDesign(octads, 23);
-        add("S(4,7,23), производной от S(5,8,24)", 23, 7, 4, s4723);
-        const std::vector<NumberMask> s3622 = DerivedDesign(s4723, 22);
-        add("S(3,6,22), производной от S(5,8,24)", 22, 6, 3, s3622);
-        const std::vector<NumberMask> hexads24 = Hexads24();
-        add("S(5,6,24), объединение орбит PSL(2,23)", 24, 6, 5, hexads24);
-        const std::vector<NumberMask> s4523 = DerivedDesign(hexads24, 23);
-        add("S(4,5,23), производной от S(5,6,24)", 23, 5, 4, s4523);
-        const std::vector<NumberMask> s3422 = DerivedDesign(s4523, 22);
-        const std::vector<NumberMask> hexads = TernaryGolayHexads();
-        add("S(5,6,12) из троичного кода Голея", 12, 6, 5, hexads);
-        const std::vector<NumberMask> s4511 = DerivedDesign(hexads, 11);
-        add("S(4,5,11), производной от S(5,6,12)", 11, 5, 4, s4511);
-        const std::vector<NumberMask> s3410 = DerivedDesign(s4511, 10);
-        add("S(3,4,10), производной от S(5,6,12)", 10, 4, 3, s3410);
-        // Quadruple systems by doubling: from the single block on 4 points and from S(3,4,10).
-        add("S(3,4,22), производной от S(5,6,24)", 22, 4, 3, s3422);
-        for (auto [blocks, v] : {std::pair{std::vector<NumberMask>{0xF}, 4}, std::pair{s3410, 10},
-                                 std::pair{s3422, 22}})
-            for (; 2 * v <= MaxWheelPool; v *= 2) {
-                blocks = DoubledQuadruples(blocks, v);
+        // A design derived from the one added `back` designs before, once the catalogue stands.
+        const auto derived = [&](size_t back, int point) {
+            return [at = designs.size() - back, point] {
+                return DerivedDesign(DesignCatalogue()[at].Blocks(), point);
+            };
+        };
+        add("S(5,8,24) из двоичного кода Голея", 24, 8, 5, GolayOctads);
+        add("S(4,7,23), производной от S(5,8,24)", 23, 7, 4, derived(1, 23));
+        add("S(3,6,22), производной от S(5,8,24)", 22, 6, 3, derived(1, 22));
+        add("S(5,6,24), объединение орбит PSL(2,23)", 24, 6, 5, Hexads24);
+        add("S(4,5,23), производной от S(5,6,24)", 23, 5, 4, derived(1, 23));
+        add("S(5,6,12) из троичного кода Голея", 12, 6, 5, TernaryGolayHexads);
+        add("S(4,5,11), производной от S(5,6,12)", 11, 5, 4, derived(1, 11));
+        add("S(3,4,10), производной от S(5,6,12)", 10, 4, 3, derived(1, 10));
+        add("S(3,4,22), производной от S(5,6,24)", 22, 4, 3, derived(4, 22));
+        // Quadruple systems by doubling: from the single block on 4 points, from S(3,4,10) and
+        // from S(3,4,22).
+        for (int v : {4, 10, 22})
+            for (; 2 * v <= MaxWheelPool; v *= 2)
                 add("S(3,4," + std::to_string(2 * v) + "), система четвёрок Штейнера", 2 * v, 4, 3,
-                    blocks);
-            }
+                    [v] { return SteinerQuadruples(2 * v); });
         for (int q : {2, 3, 4, 5, 7})
             add("S(2," + std::to_string(q + 1) + "," + std::to_string(q * q + q + 1) +
                     "), проективной плоскости порядка " + std::to_string(q),
-                q * q + q + 1, q + 1, 2, ProjectivePlane(q));
+                q * q + q + 1, q + 1, 2, [q] { return ProjectivePlane(q); });
         for (int q : {3, 4, 5, 7, 8})
             add("S(2," + std::to_string(q) + "," + std::to_string(q * q) +
                     "), аффинной плоскости порядка " + std::to_string(q),
-                q * q, q, 2, AffinePlane(q));
+                q * q, q, 2, [q] { return AffinePlane(q); });
         for (int v = 7; v <= MaxWheelPool; ++v)
             if (v % 6 == 1 || v % 6 == 3)
                 add("S(2,3," + std::to_string(v) + "), системы троек Штейнера", v, 3, 2,
-                    SteinerTriples(v));
+                    [v] { return SteinerTriples(v); });
+        // The quadruple systems doubling does not reach, and S(5,7,28) with its derived designs.
+        for (int v : {14, 26, 28, 34, 38, 46, 50, 52, 56, 58, 62})
+            add("S(3,4," + std::to_string(v) + "), система четвёрок Штейнера", v, 4, 3,
+                [v] { return SteinerQuadruples(v); });
+        add("S(5,7,28), объединение орбит PSL(2,27)", 28, 7, 5, Heptads28);
+        add("S(4,6,27), производной от S(5,7,28)", 27, 6, 4, derived(1, 27));
+        add("S(3,5,26), производной от S(5,7,28)", 26, 5, 3, derived(1, 26));
         return designs;
     }();
     return catalogue;
@@ -494,8 +805,8 @@ class Constructor {
         } else {
             for (const Design& design : DesignCatalogue()) {
                 const CoverProblem& d = design.Params;
-                if (d.V >= v && d.K <= k && d.T >= t && design.Blocks.size() < best.size)
-                    best = {CoverChoice::FromDesign, &design, 0, 0, design.Blocks.size()};
+                if (d.V >= v && d.K <= k && d.T >= t && design.Size < best.size)
+                    best = {CoverChoice::FromDesign, &design, 0, 0, design.Size};
             }
             // Adding a point: the t-sets through it are (t - 1)-sets of the rest with it.
             if (const std::uint64_t size =
@@ -572,7 +883,7 @@ class Constructor {
             break;
         case CoverChoice::FromDesign:
             Used(choice.design->Name);
-            for (NumberMask block : choice.design->Blocks) {
+            for (NumberMask block : choice.design->Blocks()) {
                 NumberMask ticket = 0;
                 for (NumberMask rest = block; rest != 0; rest &= rest - 1)
                     if (const int at = std::countr_zero(rest); at < v)

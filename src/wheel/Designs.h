@@ -3,6 +3,9 @@
 #include "wheel/Wheel.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,13 +15,41 @@
 namespace tarvelo {
 
 // A design on positions 0..V-1: every T-set of them lies in some block of K (a covering
-// C(V,K,T); a Steiner system when every T-set lies in exactly one).
-struct Design {
+// C(V,K,T); a Steiner system when every T-set lies in exactly one). Its blocks are built on
+// first use, once, whichever thread asks.
+class Design {
+  public:
+    Design(std::string name, CoverProblem params, std::uint64_t size,
+           std::function<std::vector<NumberMask>()> make)
+        : Name(std::move(name)), Params(params), Size(size), make_(std::move(make)) {}
+    const std::vector<NumberMask>& Blocks() const;
+
     std::string Name;
     CoverProblem Params; // M == T
-    std::vector<NumberMask> Blocks;
+    std::uint64_t Size;  // the blocks' count
+
+  private:
+    struct Built {
+        std::once_flag once;
+        std::vector<NumberMask> blocks;
+    };
+    std::function<std::vector<NumberMask>()> make_;
+    std::shared_ptr<Built> built_ = std::make_shared<Built>();
 };
 
+// A permutation of the positions 0..v-1: map[x] is the image of x.
+using PointMap = std::vector<std::uint8_t>;
+// A Steiner system S(t,k,v) made of whole orbits of k-sets under the group the maps generate
+// (Kramer and Mesner's method: an exact cover of the orbits of t-sets by orbits of k-sets). Empty
+// when there is none among such unions or `steps` choices of the exact cover did not find one.
+std::vector<NumberMask> OrbitSteinerSystem(int v, int k, int t,
+                                           const std::vector<PointMap>& generators,
+                                           std::uint64_t steps = 1'000'000);
+// Generators of a group of maps x -> (ax + b) / (cx + d) of the projective line over GF(q), the
+// points 0..q-1 the field's elements and q the point at infinity: PSL(2,q), PGL(2,q), or PGL(2,q)
+// with the field's automorphisms (PΓL). Empty unless q is a prime power below 64.
+enum class LineGroup { Special, General, SemiLinear };
+std::vector<PointMap> ProjectiveLineGroup(int q, LineGroup group);
 // The weight-8 words of the extended binary Golay code [24,12,8]: S(5,8,24), 759 blocks.
 std::vector<NumberMask> GolayOctads();
 // The supports of the weight-6 words of the extended ternary Golay code [12,6,6]: S(5,6,12),
@@ -35,6 +66,16 @@ std::vector<NumberMask> DerivedDesign(const std::vector<NumberMask>& blocks, int
 std::vector<NumberMask> SteinerTriples(int v);
 // A Steiner quadruple system S(3,4,2v) from one on v points (v even), by doubling.
 std::vector<NumberMask> DoubledQuadruples(const std::vector<NumberMask>& blocks, int v);
+// A Steiner quadruple system S(3,4,v) for every v = 2 or 4 (mod 6) up to 64: from the Golay
+// codes' designs, as a union of orbits of a group of the points, or by doubling one of half the
+// order. Empty for other v.
+std::vector<NumberMask> SteinerQuadruples(int v);
+// S(5,7,28), 4,680 blocks: a union of orbits of 7-sets under PSL(2,27).
+std::vector<NumberMask> Heptads28();
+// Generators of the maps x -> ax + b of GF(q), a among the powers of an element of the given
+// order, acting alike on `copies` copies of the field (copy i the positions qi..qi+q-1), with a
+// fixed point after them when `infinity`.
+std::vector<PointMap> AffineGroup(int q, int order, int copies, bool infinity);
 // The lines of the projective plane PG(2,q) (q*q+q+1 points, q+1 a line) and of the affine plane
 // AG(2,q) (q*q points, q a line), for q in {2, 3, 4, 5, 7, 8}; empty for other q.
 std::vector<NumberMask> ProjectivePlane(int q);

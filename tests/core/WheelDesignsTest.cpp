@@ -101,25 +101,40 @@ TEST(WheelDesignTest, SteinerSystemsHoldEveryTSetExactlyOnce) {
         {"AG(2,8)", AffinePlane(8), 64, 8, 2, 72},
         {"AG(2,5)", AffinePlane(5), 25, 5, 2, 30},
     };
+    const std::vector<NumberMask> heptads = Heptads28();
+    const std::vector<NumberMask> s4627 = DerivedDesign(heptads, 27);
+    cases.push_back({"S(5,7,28)", heptads, 28, 7, 5, 4680});
+    cases.push_back({"S(4,6,27)", s4627, 27, 6, 4, 1170});
+    cases.push_back({"S(3,5,26)", DerivedDesign(s4627, 26), 26, 5, 3, 260});
     for (int v = 7; v <= 63; ++v)
         if (v % 6 == 1 || v % 6 == 3)
             cases.push_back(
                 {"STS", SteinerTriples(v), v, 3, 2, static_cast<size_t>(v * (v - 1) / 6)});
+    for (int v = 4; v <= 64; ++v)
+        if (v % 6 == 2 || v % 6 == 4)
+            cases.push_back({"SQS", SteinerQuadruples(v), v, 4, 3,
+                             static_cast<size_t>(v * (v - 1) * (v - 2) / 24)});
     for (const Case& c : cases) {
         EXPECT_EQ(c.blocks.size(), c.count) << c.name << " on " << c.v;
         EXPECT_TRUE(EveryTSetExactlyOnce(c.blocks, c.v, c.k, c.t)) << c.name << " on " << c.v;
     }
     EXPECT_TRUE(SteinerTriples(11).empty());
+    EXPECT_TRUE(SteinerQuadruples(12).empty());
+    // No union of orbits of PSL(2,13) is a quadruple system on 14 points: the exact cover says
+    // so rather than handing back blocks that hold some triple twice.
+    EXPECT_TRUE(OrbitSteinerSystem(14, 4, 3, ProjectiveLineGroup(13, LineGroup::Special)).empty());
     EXPECT_TRUE(ProjectivePlane(6).empty());
 }
 
 TEST(WheelDesignTest, EveryDesignOfTheCatalogueIsACovering) {
     for (const Design& design : DesignCatalogue()) {
         const CoverProblem& d = design.Params;
-        EXPECT_TRUE(ProveCover(d, design.Blocks)) << design.Name;
+        // The size the constructions choose by is the size built.
+        EXPECT_EQ(design.Blocks().size(), design.Size) << design.Name;
+        EXPECT_TRUE(ProveCover(d, design.Blocks())) << design.Name;
         // The large ones are checked set by set in the Steiner test above.
-        if (d.V <= 24 && design.Blocks.size() <= 2000) {
-            EXPECT_TRUE(MasksHold(design.Blocks, d.V, d.T, d.T)) << design.Name;
+        if (d.V <= 24 && design.Blocks().size() <= 2000) {
+            EXPECT_TRUE(MasksHold(design.Blocks(), d.V, d.T, d.T)) << design.Name;
         }
     }
 }
