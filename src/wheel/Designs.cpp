@@ -1,6 +1,7 @@
 #include "wheel/Designs.h"
 
 #include "wheel/Combinations.h"
+#include "wheel/Random.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <queue>
 #include <set>
 #include <tuple>
 
@@ -292,6 +294,175 @@ class ExactCover {
     std::uint64_t steps_ = 0;
 };
 
+// Columns of small total cost that cover every row: the greedy cover (most new rows per unit of
+// cost), then rounds that take a few random columns out and cover again greedily, kept when no
+// dearer, for about `steps` visits of a column's rows. Empty when some row has no column.
+std::vector<std::uint32_t> SmallestCover(size_t rows,
+                                         const std::vector<std::vector<std::uint32_t>>& rowsOf,
+                                         const std::vector<std::uint32_t>& cost,
+                                         std::uint64_t steps) {
+    std::vector<std::vector<std::uint32_t>> columnsOf(rows);
+    for (size_t c = 0; c < rowsOf.size(); ++c)
+        for (std::uint32_t r : rowsOf[c])
+            columnsOf[r].push_back(static_cast<std::uint32_t>(c));
+    if (std::any_of(columnsOf.begin(), columnsOf.end(), [](const auto& c) { return c.empty(); }))
+        return {};
+    std::vector<std::uint32_t> covered(rows, 0);
+    std::vector<char> in(rowsOf.size(), 0);
+    std::uint64_t visits = 0;
+    const auto add = [&](std::uint32_t c) {
+        for (std::uint32_t r : rowsOf[c])
+            ++covered[r];
+        in[c] = 1;
+        visits += rowsOf[c].size();
+    };
+    const auto remove = [&](std::uint32_t c) {
+        for (std::uint32_t r : rowsOf[c])
+            --covered[r];
+        in[c] = 0;
+        visits += rowsOf[c].size();
+    };
+    const auto gainOf = [&](std::uint32_t c) {
+        visits += rowsOf[c].size();
+        size_t gain = 0;
+        for (std::uint32_t r : rowsOf[c])
+            gain += covered[r] == 0 ? 1 : 0;
+        return static_cast<double>(gain) / cost[c];
+    };
+    // Covers the uncovered rows greedily, lazily: a column's gain only falls as others come in,
+    // so the one on top of the queue whose gain is still up to date is the best. Then takes out
+    // the columns the others make needless, the dearest first.
+    Rng rng(1);
+    // With `noise`, each column's gain counts up to that much more, its own random share: the
+    // rounds after the first thus try other covers than the greedy one.
+    const auto recover = [&](std::vector<std::uint32_t>& chosen, double noise) {
+        const auto key = [&](std::uint32_t c, std::uint64_t tie) {
+            return gainOf(c) * (1 + noise * static_cast<double>(tie >> 11) * 0x1p-53);
+        };
+        std::priority_queue<std::tuple<double, std::uint64_t, std::uint32_t>> queue;
+        for (size_t r = 0; r < rows; ++r)
+            if (covered[r] == 0)
+                for (std::uint32_t c : columnsOf[r])
+                    if (!in[c]) {
+                        in[c] = 2; // queued
+                        const std::uint64_t tie = rng.Next();
+                        queue.emplace(key(c, tie), tie, c);
+                    }
+        while (!queue.empty()) {
+            const auto [was, tie, c] = queue.top();
+            queue.pop();
+            const double gain = key(c, tie);
+            if (gain == 0) {
+                in[c] = 0;
+                continue;
+            }
+            if (!queue.empty() && gain < std::get<0>(queue.top())) {
+                queue.emplace(gain, tie, c);
+                continue;
+            }
+            add(c);
+            chosen.push_back(c);
+        }
+        std::sort(chosen.begin(), chosen.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return std::pair(cost[a], a) > std::pair(cost[b], b);
+        });
+        std::erase_if(chosen, [&](std::uint32_t c) {
+            visits += rowsOf[c].size();
+            const bool needless = std::all_of(rowsOf[c].begin(), rowsOf[c].end(),
+                                              [&](std::uint32_t r) { return covered[r] > 1; });
+            if (needless)
+                remove(c);
+            return needless;
+        });
+    };
+    const auto total = [&](const std::vector<std::uint32_t>& chosen) {
+        std::uint64_t sum = 0;
+        for (std::uint32_t c : chosen)
+            sum += cost[c];
+        return sum;
+    };
+    std::vector<std::uint32_t> best;
+    recover(best, 0);
+    std::uint64_t bestTotal = total(best);
+    // A branch and bound below the greedy cover for half the visits, on the row with the fewest
+    // columns first: it finds the covers of a few large orbits that the greedy one misses.
+    for (auto& columns : columnsOf)
+        std::sort(columns.begin(), columns.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return std::pair(cost[a], a) < std::pair(cost[b], b);
+        });
+    for (std::uint32_t c : best)
+        remove(c);
+    double perRow = 1e300;
+    for (size_t c = 0; c < rowsOf.size(); ++c)
+        if (!rowsOf[c].empty())
+            perRow = std::min(perRow, static_cast<double>(cost[c]) / rowsOf[c].size());
+    std::vector<std::uint32_t> chosen;
+    std::uint64_t sum = 0;
+    size_t left = rows;
+    const auto search = [&](auto&& self) -> void {
+        if (left == 0) {
+            if (sum < bestTotal) {
+                bestTotal = sum;
+                best = chosen;
+            }
+            return;
+        }
+        // No column covers rows cheaper than the cheapest per row.
+        if (static_cast<double>(sum) + static_cast<double>(left) * perRow >=
+            static_cast<double>(bestTotal) - 1e-9)
+            return;
+        size_t row = SIZE_MAX;
+        for (size_t r = 0; r < rows; ++r)
+            if (covered[r] == 0 && (row == SIZE_MAX || columnsOf[r].size() < columnsOf[row].size()))
+                row = r;
+        visits += rows;
+        for (std::uint32_t c : columnsOf[row]) {
+            if (visits >= steps / 2 || sum + cost[c] >= bestTotal)
+                return;
+            add(c);
+            for (std::uint32_t r : rowsOf[c])
+                left -= covered[r] == 1 ? 1 : 0;
+            chosen.push_back(c);
+            sum += cost[c];
+            self(self);
+            sum -= cost[c];
+            chosen.pop_back();
+            for (std::uint32_t r : rowsOf[c])
+                left += covered[r] == 1 ? 1 : 0;
+            remove(c);
+        }
+    };
+    search(search);
+    for (std::uint32_t c : best)
+        add(c);
+    std::vector<std::uint32_t> current = best;
+    while (visits < steps && current.size() > 1) {
+        std::vector<std::uint32_t> next = current;
+        const size_t out = 1 + rng.Below(std::max<size_t>(1, next.size() / 4));
+        for (size_t n = 0; n < out; ++n) {
+            const size_t at = rng.Below(next.size());
+            remove(next[at]);
+            next[at] = next.back();
+            next.pop_back();
+        }
+        recover(next, 0.3);
+        if (const std::uint64_t sum = total(next); sum <= total(current)) {
+            current = std::move(next);
+            if (sum < bestTotal) {
+                bestTotal = sum;
+                best = current;
+            }
+        } else {
+            // Back to the current cover.
+            for (std::uint32_t c : next)
+                remove(c);
+            for (std::uint32_t c : current)
+                add(c);
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 std::vector<NumberMask> OrbitSteinerSystem(int v, int k, int t,
@@ -340,9 +511,53 @@ std::vector<NumberMask> OrbitSteinerSystem(int v, int k, int t,
     return design;
 }
 
-std::vector<PointMap> ProjectiveLineGroup(int q, LineGroup group) {
+std::vector<NumberMask>
+OrbitCovering(const CoverProblem& p, const std::vector<PointMap>& generators, std::uint64_t steps) {
+    const int v = p.V, k = p.K;
+    if (p.T < 1 || k < p.T || p.M < p.T || v <= k || v < p.M || v > MaxWheelPool ||
+        k > MaxTicketNumbers || p.M > MaxTicketNumbers || Binomial(v, k) > 4'000'000 ||
+        Binomial(v, p.M) > 4'000'000)
+        return {};
+    const Orbits blocks = OrbitsOf(v, k, generators);
+    const Orbits sets = OrbitsOf(v, p.M, generators);
+    // Each row's columns: the orbits of tickets some ticket of which meets the row's least set
+    // in T numbers, and so meets some set of the row's every image.
+    const CoverProblem reverse{v, p.M, p.T, k};
+    const double work =
+        static_cast<double>(sets.leading.size()) * static_cast<double>(SetsMetByTicket(reverse));
+    if (work > 1e8)
+        return {};
+    const ColexRank rank;
+    const NumberMask all = FirstCombination(v);
+    const size_t columns = blocks.leading.size();
+    std::vector<std::vector<std::uint32_t>> rowsOf(columns);
+    std::vector<std::uint32_t> stamp(columns, UINT32_MAX);
+    for (size_t i = 0; i < sets.leading.size(); ++i)
+        ForEachSetMet(sets.leading[i], all, reverse, [&](NumberMask ticket) {
+            const std::uint32_t column = blocks.of[rank(ticket)];
+            if (stamp[column] != i) {
+                stamp[column] = static_cast<std::uint32_t>(i);
+                rowsOf[column].push_back(static_cast<std::uint32_t>(i));
+            }
+        });
+    const std::vector<std::uint32_t> chosen =
+        SmallestCover(sets.leading.size(), rowsOf, blocks.size, steps);
+    if (chosen.empty())
+        return {};
+    std::vector<char> in(columns, 0);
+    for (std::uint32_t c : chosen)
+        in[c] = 1;
+    std::vector<NumberMask> tickets;
+    std::uint64_t at = 0;
+    for (NumberMask set = FirstCombination(k); set != 0; set = NextCombination(set, v), ++at)
+        if (in[blocks.of[at]])
+            tickets.push_back(set);
+    return tickets;
+}
+
+std::vector<PointMap> ProjectiveLineGroup(int q, LineGroup group, int fixed) {
     const std::optional<Field> field = FieldOfOrder(q);
-    if (!field || q + 1 > MaxWheelPool)
+    if (!field || fixed < 0 || q + 1 + fixed > MaxWheelPool)
         return {};
     const Field& f = *field;
     const int infinity = q;
@@ -379,13 +594,16 @@ std::vector<PointMap> ProjectiveLineGroup(int q, LineGroup group) {
                 power = f.Mul(power, x);
             return power;
         }));
+    for (PointMap& map : maps)
+        for (int x = q + 1; x < q + 1 + fixed; ++x)
+            map.push_back(static_cast<std::uint8_t>(x));
     return maps;
 }
 
-std::vector<PointMap> AffineGroup(int q, int order, int copies, bool infinity) {
+std::vector<PointMap> AffineGroup(int q, int order, int copies, int fixed) {
     const std::optional<Field> field = FieldOfOrder(q);
-    const int v = q * copies + (infinity ? 1 : 0);
-    if (!field || copies < 1 || v > MaxWheelPool || (q - 1) % order != 0)
+    const int v = q * copies + fixed;
+    if (!field || copies < 1 || fixed < 0 || v > MaxWheelPool || (q - 1) % order != 0)
         return {};
     const Field& f = *field;
     const int g = PrimitiveElement(f);
@@ -395,7 +613,7 @@ std::vector<PointMap> AffineGroup(int q, int order, int copies, bool infinity) {
     int p = 2;
     while (q % p != 0)
         ++p;
-    // The same map on every copy; the point at infinity, the last, stays.
+    // The same map on every copy; the fixed points, the last, stay.
     const auto onCopies = [&](const auto& map) {
         return MapOf(v, [&](int x) { return x >= q * copies ? x : map(x % q) + q * (x / q); });
     };
@@ -626,23 +844,23 @@ std::vector<NumberMask> SteinerQuadruples(int v) {
     case 22:
         return DerivedDesign(DerivedDesign(Hexads24(), 23), 22);
     case 14:
-        return OrbitSteinerSystem(v, 4, 3, AffineGroup(7, 3, 2, false));
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(7, 3, 2, 0));
     case 26:
-        return OrbitSteinerSystem(v, 4, 3, AffineGroup(13, 12, 2, false));
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(13, 12, 2, 0));
     case 28:
         return OrbitSteinerSystem(v, 4, 3, ProjectiveLineGroup(27, LineGroup::Special));
     case 34:
-        return OrbitSteinerSystem(v, 4, 3, AffineGroup(17, 16, 2, false));
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(17, 16, 2, 0));
     case 38:
-        return OrbitSteinerSystem(v, 4, 3, AffineGroup(37, 9, 1, true));
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(37, 9, 1, 1));
     case 46:
-        return OrbitSteinerSystem(v, 4, 3, AffineGroup(23, 11, 2, false));
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(23, 11, 2, 0));
     case 50:
-        return OrbitSteinerSystem(v, 4, 3, AffineGroup(49, 3, 1, true));
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(49, 3, 1, 1));
     case 58:
-        return OrbitSteinerSystem(v, 4, 3, AffineGroup(29, 14, 2, false));
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(29, 14, 2, 0));
     case 62:
-        return OrbitSteinerSystem(v, 4, 3, AffineGroup(61, 15, 1, true));
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(61, 15, 1, 1));
     default:
         // The rest are twice an admissible order: 8, 16, 20, 32, 40, 44, 52, 56, 64.
         return DoubledQuadruples(SteinerQuadruples(v / 2), v / 2);
@@ -954,14 +1172,119 @@ class Constructor {
 
 } // namespace
 
-Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets) {
+namespace {
+
+bool IsPrimePower(int q) {
+    if (q < 2)
+        return false;
+    int p = 2;
+    while (q % p != 0)
+        ++p;
+    while (q % p == 0)
+        q /= p;
+    return q == 1;
+}
+
+// A group of the pool's positions to make wheels of its orbits, with its order and its name in
+// the report's words.
+struct PoolGroup {
+    std::string Name;
+    std::vector<PointMap> Maps;
+    double Order;
+};
+
+std::string FixedPoints(int fixed) {
+    if (fixed == 0)
+        return "";
+    return fixed == 1 ? ", один номер неподвижен"
+                      : ", " + std::to_string(fixed) + " номера неподвижны";
+}
+
+// The groups of v points tried: PSL(2,q) on the projective line, and the maps x -> ax + b of
+// GF(q) on one, two or three copies of the field, with up to three fixed points.
+std::vector<PoolGroup> PoolGroups(int v) {
+    std::vector<PoolGroup> groups;
+    for (int fixed = 0; fixed <= 3; ++fixed) {
+        const int q = v - 1 - fixed;
+        if (IsPrimePower(q) && q > 3) {
+            const double order = static_cast<double>(q) * (q * q - 1) / (q % 2 == 1 ? 2 : 1);
+            groups.push_back({"PSL(2," + std::to_string(q) + ")" + FixedPoints(fixed),
+                              ProjectiveLineGroup(q, LineGroup::Special, fixed), order});
+        }
+    }
+    for (int copies = 1; copies <= 3; ++copies)
+        for (int fixed = 0; fixed <= 3; ++fixed) {
+            if ((v - fixed) % copies != 0)
+                continue;
+            const int q = (v - fixed) / copies;
+            if (!IsPrimePower(q) || q < 5)
+                continue;
+            for (int order = 1; order < q; ++order) {
+                if ((q - 1) % order != 0)
+                    continue;
+                std::string name = order == 1
+                                       ? "сдвигов x + b поля GF(" + std::to_string(q) + ")"
+                                       : "преобразований ax + b поля GF(" + std::to_string(q) +
+                                             "), a порядка " + std::to_string(order);
+                if (copies > 1)
+                    name += ", на " + std::to_string(copies) + " частях пула";
+                groups.push_back({name + FixedPoints(fixed), AffineGroup(q, order, copies, fixed),
+                                  static_cast<double>(q) * order});
+            }
+        }
+    return groups;
+}
+
+} // namespace
+
+std::uint64_t OrbitWheelWork(const CoverProblem& p, double order) {
+    if (p.V > MaxWheelPool || p.K > MaxTicketNumbers || p.M > MaxTicketNumbers)
+        return UINT64_MAX;
+    const double rows = static_cast<double>(Binomial(p.V, p.M)) / order + 1;
+    const double work = static_cast<double>(Binomial(p.V, p.K)) +
+                        static_cast<double>(Binomial(p.V, p.M)) +
+                        rows * static_cast<double>(SetsMetByTicket({p.V, p.M, p.T, p.K}));
+    return work > 1e18 ? UINT64_MAX : static_cast<std::uint64_t>(work);
+}
+
+namespace {
+
+// The smallest union of orbits under the groups of the pool, while their estimated work lasts,
+// if it is smaller than `built`.
+Construction OrbitWheel(const CoverProblem& p, std::uint64_t maxTickets, std::uint64_t work,
+                        Construction built) {
+    if (p.K >= p.V)
+        return built;
+    std::vector<int> positions(static_cast<size_t>(p.V));
+    for (int i = 0; i < p.V; ++i)
+        positions[static_cast<size_t>(i)] = i;
+    for (const PoolGroup& group : PoolGroups(p.V)) {
+        const std::uint64_t cost = OrbitWheelWork(p, group.Order);
+        if (group.Maps.empty() || cost > work)
+            continue;
+        work -= cost;
+        // As many visits to improve the cover as it took to set it up.
+        std::vector<NumberMask> tickets = OrbitCovering(p, group.Maps, cost);
+        if (tickets.empty() || tickets.size() > maxTickets)
+            continue;
+        tickets = Pruned(std::move(tickets), positions, p.K, p.T, p.M);
+        if (built.Tickets.empty() || tickets.size() < built.Tickets.size())
+            built = {Sorted(std::move(tickets)), "объединение орбит группы " + group.Name};
+    }
+    return built;
+}
+
+} // namespace
+
+Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets,
+                            std::uint64_t orbitWork) {
     Construction built;
     if (p.V < 1 || p.K < 1 || p.T < 1 || p.T > p.M || p.M > p.V || p.T > p.K || p.V > MaxWheelPool)
         return built;
     Constructor constructor(p.K, p.T);
     const Constructor::LotteryChoice top = constructor.Lottery(p.V, p.M);
     if (top.size > maxTickets)
-        return built;
+        return OrbitWheel(p, maxTickets, orbitWork, built);
     std::vector<int> positions(static_cast<size_t>(p.V));
     for (int i = 0; i < p.V; ++i)
         positions[static_cast<size_t>(i)] = i;
@@ -990,7 +1313,7 @@ Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets) {
         how += ")";
     }
     built.Name = how;
-    return built;
+    return OrbitWheel(p, maxTickets, orbitWork, built);
 }
 
 } // namespace tarvelo

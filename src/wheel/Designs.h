@@ -45,11 +45,18 @@ using PointMap = std::vector<std::uint8_t>;
 std::vector<NumberMask> OrbitSteinerSystem(int v, int k, int t,
                                            const std::vector<PointMap>& generators,
                                            std::uint64_t steps = 1'000'000);
+// The smallest union of orbits of K-sets under the group the maps generate that meets every
+// M-set in T numbers (a covering when M == T) that a set cover of the orbits of M-sets finds in
+// about `steps` visits of its rows. Empty when the pool's sets are too many to list.
+std::vector<NumberMask> OrbitCovering(const CoverProblem& problem,
+                                      const std::vector<PointMap>& generators,
+                                      std::uint64_t steps = 20'000'000);
 // Generators of a group of maps x -> (ax + b) / (cx + d) of the projective line over GF(q), the
 // points 0..q-1 the field's elements and q the point at infinity: PSL(2,q), PGL(2,q), or PGL(2,q)
-// with the field's automorphisms (PΓL). Empty unless q is a prime power below 64.
+// with the field's automorphisms (PΓL); `fixed` more points after infinity stay. Empty unless
+// q is a prime power and the points number at most 64.
 enum class LineGroup { Special, General, SemiLinear };
-std::vector<PointMap> ProjectiveLineGroup(int q, LineGroup group);
+std::vector<PointMap> ProjectiveLineGroup(int q, LineGroup group, int fixed = 0);
 // The weight-8 words of the extended binary Golay code [24,12,8]: S(5,8,24), 759 blocks.
 std::vector<NumberMask> GolayOctads();
 // The supports of the weight-6 words of the extended ternary Golay code [12,6,6]: S(5,6,12),
@@ -74,8 +81,8 @@ std::vector<NumberMask> SteinerQuadruples(int v);
 std::vector<NumberMask> Heptads28();
 // Generators of the maps x -> ax + b of GF(q), a among the powers of an element of the given
 // order, acting alike on `copies` copies of the field (copy i the positions qi..qi+q-1), with a
-// fixed point after them when `infinity`.
-std::vector<PointMap> AffineGroup(int q, int order, int copies, bool infinity);
+// `fixed` points after them that every map fixes.
+std::vector<PointMap> AffineGroup(int q, int order, int copies, int fixed);
 // The lines of the projective plane PG(2,q) (q*q+q+1 points, q+1 a line) and of the affine plane
 // AG(2,q) (q*q points, q a line), for q in {2, 3, 4, 5, 7, 8}; empty for other q.
 std::vector<NumberMask> ProjectivePlane(int q);
@@ -92,6 +99,11 @@ struct Construction {
     std::vector<NumberMask> Tickets;
     std::string Name;
 };
-Construction ConstructWheel(const CoverProblem& problem, std::uint64_t maxTickets = 200'000);
+// With `orbitWork` above 0, also unions of orbits under groups of the pool's positions (see
+// OrbitCovering), as many groups as their estimated work (OrbitWheelWork) fits in it.
+Construction ConstructWheel(const CoverProblem& problem, std::uint64_t maxTickets = 200'000,
+                            std::uint64_t orbitWork = 0);
+// About how many sets a union of orbits under a group of this order visits to be found.
+std::uint64_t OrbitWheelWork(const CoverProblem& problem, double order);
 
 } // namespace tarvelo

@@ -153,7 +153,15 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
         // A construction replaces the grouping where it is smaller, and the search starts from
         // it, except on the table's pools of up to 20 numbers: the search reaches their records
         // from its own greedy start, and a start from far above them held it back.
-        Construction built = ConstructWheel(p);
+        // Above the table's pools of 20 numbers, unions of orbits of groups of the pool too:
+        // they gave 12 tickets for "3 if 4" on 21 numbers by 9 where 10 s of search gave 14.
+        // Their work, about 30 ns a unit, is a tenth or so of the time given, and it is taken
+        // off the search's time.
+        const std::uint64_t orbitWork =
+            p.V > 20 ? static_cast<std::uint64_t>(3e6 + settings.Seconds * 4e6) : 0;
+        Construction built = ConstructWheel(p, 200'000, orbitWork);
+        const double constructing =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         bool fromConstruction = false;
         if (!built.Tickets.empty() && (start.empty() || built.Tickets.size() < start.size())) {
             WheelBuild constructed = build;
@@ -181,7 +189,10 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
             fromConstruction = false;
         }
         if ((!build.Found() || build.Tickets.size() > settings.Target) && settings.Seconds > 0) {
-            build.Search = SearchCover(p, settings, control, start);
+            SearchSettings searching = settings;
+            if (orbitWork > 0)
+                searching.Seconds = std::max(settings.Seconds / 2, settings.Seconds - constructing);
+            build.Search = SearchCover(p, searching, control, start);
             build.Cancelled = build.Search.Cancelled;
             // A stopped search still hands back the smallest wheel it held: proven, it is kept.
             if (!build.Search.Tickets.empty() &&

@@ -1,3 +1,4 @@
+#include "textio/TextCodec.h"
 #include "wheel/Designs.h"
 #include "wheel/Records.h"
 #include "wheel/Search.h"
@@ -173,6 +174,53 @@ TEST(WheelDesignTest, ConstructionsHoldTheirGuaranteeAndMeetTheSteinerSizes) {
             EXPECT_TRUE(ProveCover(c.p, built.Tickets)) << name;
         }
     }
+}
+
+TEST(WheelDesignTest, UnionsOfOrbitsHoldTheirGuaranteeAndAreClosedUnderTheGroup) {
+    struct Case {
+        CoverProblem p;
+        std::vector<PointMap> group;
+        size_t most;
+    };
+    const std::vector<Case> cases = {
+        // PSL(2,13) is 3-homogeneous on 14 points: one orbit of tickets meets every triple.
+        {{14, 5, 3, 3}, ProjectiveLineGroup(13, LineGroup::Special), 364},
+        // Multiplied by -1 and shifted alike on two copies of GF(11).
+        {{22, 5, 3, 3}, AffineGroup(11, 2, 2, 0), 230},
+        // Shifts of GF(13), three numbers fixed; "4 if 6".
+        {{16, 6, 4, 6}, AffineGroup(13, 3, 1, 3), 40},
+        // The condition above the ticket: "3 if 7" by tickets of 5.
+        {{18, 5, 3, 7}, AffineGroup(17, 4, 1, 1), 40},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.p.V) + " " + std::to_string(c.p.K) + " " +
+                                 std::to_string(c.p.T) + " " + std::to_string(c.p.M);
+        const std::vector<NumberMask> wheel = OrbitCovering(c.p, c.group);
+        ASSERT_FALSE(wheel.empty()) << name;
+        EXPECT_LE(wheel.size(), c.most) << name;
+        EXPECT_TRUE(MasksHold(wheel, c.p.V, c.p.T, c.p.M)) << name;
+        const std::set<NumberMask> tickets(wheel.begin(), wheel.end());
+        EXPECT_EQ(tickets.size(), wheel.size()) << name;
+        for (NumberMask ticket : wheel) {
+            EXPECT_EQ(std::popcount(ticket), c.p.K) << name;
+            for (const PointMap& map : c.group) {
+                NumberMask image = 0;
+                for (int x = 0; x < c.p.V; ++x)
+                    if ((ticket >> x) & 1U)
+                        image |= NumberMask{1} << map[static_cast<size_t>(x)];
+                EXPECT_TRUE(tickets.count(image)) << name;
+            }
+        }
+    }
+    // Given the work, the construction takes the smallest union of orbits the groups of the
+    // pool give where it beats the designs and unions over parts.
+    const Construction plain = ConstructWheel({22, 5, 3, 3});
+    const Construction built = ConstructWheel({22, 5, 3, 3}, 200'000, 100'000'000);
+    EXPECT_LT(built.Tickets.size(), plain.Tickets.size());
+    EXPECT_EQ(built.Name.rfind("объединение орбит группы ", 0), 0u) << built.Name;
+    // The name goes into the report file.
+    EXPECT_NO_THROW(Utf8ToCp1251(built.Name)) << built.Name;
+    EXPECT_TRUE(MasksHold(built.Tickets, 22, 3, 3));
 }
 
 WheelPlan Plan(int v, int k, int t, int m) {
