@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <queue>
 #include <set>
+#include <thread>
 #include <tuple>
 
 namespace tarvelo {
@@ -1252,39 +1254,58 @@ namespace {
 // The smallest union of orbits under the groups of the pool, while their estimated work lasts,
 // if it is smaller than `built`.
 Construction OrbitWheel(const CoverProblem& p, std::uint64_t maxTickets, std::uint64_t work,
-                        Construction built) {
+                        int threads, Construction built) {
     if (p.K >= p.V)
         return built;
-    std::vector<int> positions(static_cast<size_t>(p.V));
-    for (int i = 0; i < p.V; ++i)
-        positions[static_cast<size_t>(i)] = i;
-    for (const PoolGroup& group : PoolGroups(p.V)) {
+    std::vector<PoolGroup> groups;
+    std::vector<std::uint64_t> costs;
+    for (PoolGroup& group : PoolGroups(p.V)) {
         const std::uint64_t cost = OrbitWheelWork(p, group.Order);
         if (group.Maps.empty() || cost > work)
             continue;
         work -= cost;
-        // As many visits to improve the cover as it took to set it up.
-        std::vector<NumberMask> tickets = OrbitCovering(p, group.Maps, cost);
-        if (tickets.empty() || tickets.size() > maxTickets)
-            continue;
-        tickets = Pruned(std::move(tickets), positions, p.K, p.T, p.M);
-        if (built.Tickets.empty() || tickets.size() < built.Tickets.size())
-            built = {Sorted(std::move(tickets)), "объединение орбит группы " + group.Name};
+        groups.push_back(std::move(group));
+        costs.push_back(cost);
     }
+    std::vector<int> positions(static_cast<size_t>(p.V));
+    for (int i = 0; i < p.V; ++i)
+        positions[static_cast<size_t>(i)] = i;
+    // The groups share out among the threads; each wheel is the same whichever thread makes it,
+    // and the smallest, the first group on a tie, is kept.
+    std::vector<std::vector<NumberMask>> wheels(groups.size());
+    std::atomic<size_t> next{0};
+    const auto cover = [&] {
+        for (size_t g = next++; g < groups.size(); g = next++) {
+            // As many visits to improve the cover as it took to set it up.
+            std::vector<NumberMask> tickets = OrbitCovering(p, groups[g].Maps, costs[g]);
+            if (!tickets.empty() && tickets.size() <= maxTickets)
+                wheels[g] = Pruned(std::move(tickets), positions, p.K, p.T, p.M);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < std::min<int>(threads, static_cast<int>(groups.size())); ++t)
+        workers.emplace_back(cover);
+    cover();
+    for (std::thread& worker : workers)
+        worker.join();
+    for (size_t g = 0; g < groups.size(); ++g)
+        if (!wheels[g].empty() &&
+            (built.Tickets.empty() || wheels[g].size() < built.Tickets.size()))
+            built = {Sorted(std::move(wheels[g])), "объединение орбит группы " + groups[g].Name};
     return built;
 }
 
 } // namespace
 
 Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets,
-                            std::uint64_t orbitWork) {
+                            std::uint64_t orbitWork, int threads) {
     Construction built;
     if (p.V < 1 || p.K < 1 || p.T < 1 || p.T > p.M || p.M > p.V || p.T > p.K || p.V > MaxWheelPool)
         return built;
     Constructor constructor(p.K, p.T);
     const Constructor::LotteryChoice top = constructor.Lottery(p.V, p.M);
     if (top.size > maxTickets)
-        return OrbitWheel(p, maxTickets, orbitWork, built);
+        return OrbitWheel(p, maxTickets, orbitWork, threads, built);
     std::vector<int> positions(static_cast<size_t>(p.V));
     for (int i = 0; i < p.V; ++i)
         positions[static_cast<size_t>(i)] = i;
@@ -1313,7 +1334,7 @@ Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets,
         how += ")";
     }
     built.Name = how;
-    return OrbitWheel(p, maxTickets, orbitWork, built);
+    return OrbitWheel(p, maxTickets, orbitWork, threads, built);
 }
 
 } // namespace tarvelo

@@ -100,9 +100,10 @@ struct Construction {
     std::string Name;
 };
 // With `orbitWork` above 0, also unions of orbits under groups of the pool's positions (see
-// OrbitCovering), as many groups as their estimated work (OrbitWheelWork) fits in it.
+// OrbitCovering), as many groups as their estimated work (OrbitWheelWork) fits in it, shared
+// among `threads` threads; the wheel does not depend on their number.
 Construction ConstructWheel(const CoverProblem& problem, std::uint64_t maxTickets = 200'000,
-                            std::uint64_t orbitWork = 0);
+                            std::uint64_t orbitWork = 0, int threads = 1);
 // About how many sets a union of orbits under a group of this order visits to be found.
 std::uint64_t OrbitWheelWork(const CoverProblem& problem, double order);
 

@@ -154,12 +154,14 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
         // it, except on the table's pools of up to 20 numbers: the search reaches their records
         // from its own greedy start, and a start from far above them held it back.
         // Above the table's pools of 20 numbers, unions of orbits of groups of the pool too:
-        // they gave 12 tickets for "3 if 4" on 21 numbers by 9 where 10 s of search gave 14.
-        // Their work, about 30 ns a unit, is a tenth or so of the time given, and it is taken
-        // off the search's time.
+        // "5 if 8" on 23 numbers by 7 from orbits of ax + b on two copies of GF(11) took 169
+        // tickets where 10 s of search ended at 203. Their work, about 30 ns a unit, is a tenth
+        // or so of the time given on every thread the search would use, and it is taken off
+        // the search's time.
+        const int threads = p.V > 20 ? std::min(8, SearchThreads(p, settings)) : 1;
         const std::uint64_t orbitWork =
-            p.V > 20 ? static_cast<std::uint64_t>(3e6 + settings.Seconds * 4e6) : 0;
-        Construction built = ConstructWheel(p, 200'000, orbitWork);
+            p.V > 20 ? static_cast<std::uint64_t>((3e6 + settings.Seconds * 4e6) * threads) : 0;
+        Construction built = ConstructWheel(p, 200'000, orbitWork, threads);
         const double constructing =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         bool fromConstruction = false;

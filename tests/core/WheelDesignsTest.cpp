@@ -221,6 +221,8 @@ TEST(WheelDesignTest, UnionsOfOrbitsHoldTheirGuaranteeAndAreClosedUnderTheGroup)
     // The name goes into the report file.
     EXPECT_NO_THROW(Utf8ToCp1251(built.Name)) << built.Name;
     EXPECT_TRUE(MasksHold(built.Tickets, 22, 3, 3));
+    // Shared among threads, the groups give the same wheel.
+    EXPECT_EQ(ConstructWheel({22, 5, 3, 3}, 200'000, 100'000'000, 3).Tickets, built.Tickets);
 }
 
 WheelPlan Plan(int v, int k, int t, int m) {
