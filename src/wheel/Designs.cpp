@@ -999,7 +999,8 @@ std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
 // Sizes first (a choice for every sub-problem, kept), tickets only for the choice made.
 class Constructor {
   public:
-    Constructor(int k, int t) : k_(k), t_(t) {}
+    // `groups`: also parts split into groups whose every few make a ticket.
+    Constructor(int k, int t, bool groups) : k_(k), t_(t), groups_(groups) {}
 
     // A covering: every t-set of v numbers inside a ticket of k (k may exceed v).
     struct CoverChoice {
@@ -1057,8 +1058,8 @@ class Constructor {
 
     // "t if m" on v numbers with tickets of k; m <= t is a covering.
     struct LotteryChoice {
-        enum Kind { None, Cover, Split } kind = None;
-        int v1 = 0, m1 = 0;
+        enum Kind { None, Cover, Split, Groups } kind = None;
+        int v1 = 0, m1 = 0; // for Groups: the groups and how many make a ticket
         std::uint64_t size = Infinite;
     };
     const LotteryChoice& Lottery(int v, int m) {
@@ -1079,6 +1080,18 @@ class Constructor {
                     if (size < best.size)
                         best = {LotteryChoice::Split, v1, m1, size};
                 }
+            // Groups of the part, as even as can be, each ticket `together` of them: m numbers
+            // put at least m / groups into each of as many groups as the spread evenest can,
+            // and every choice of groups is a ticket.
+            for (int groups = 2; groups_ && groups <= v; ++groups) {
+                const int together = k_ / ((v + groups - 1) / groups);
+                if (together < 1 || together >= groups)
+                    continue;
+                const int least = together * (m / groups) + std::min(together, m % groups);
+                const std::uint64_t size = Binomial(groups, together);
+                if (least >= t_ && size < best.size)
+                    best = {LotteryChoice::Groups, groups, together, size};
+            }
         }
         return lottery_.emplace(key, best).first->second;
     }
@@ -1155,6 +1168,20 @@ class Constructor {
             tickets.insert(tickets.end(), rest.begin(), rest.end());
             return Pruned(std::move(tickets), positions, k_, t_, m);
         }
+        case LotteryChoice::Groups: {
+            const int groups = choice.v1;
+            std::vector<NumberMask> group(static_cast<size_t>(groups), 0);
+            for (int i = 0; i < v; ++i)
+                group[static_cast<size_t>(i % groups)] |= Bit(positions[static_cast<size_t>(i)]);
+            std::vector<NumberMask> tickets;
+            ForEachSubset(FirstCombination(groups), choice.m1, [&](NumberMask chosen) {
+                NumberMask ticket = 0;
+                for (; chosen != 0; chosen &= chosen - 1)
+                    ticket |= group[static_cast<size_t>(std::countr_zero(chosen))];
+                tickets.push_back(ticket);
+            });
+            return tickets;
+        }
         }
         return {};
     }
@@ -1167,6 +1194,7 @@ class Constructor {
     }
 
     int k_, t_;
+    bool groups_;
     std::map<std::tuple<int, int, int>, CoverChoice> cover_;
     std::map<std::pair<int, int>, LotteryChoice> lottery_;
     std::vector<std::string> used_;
@@ -1295,17 +1323,13 @@ Construction OrbitWheel(const CoverProblem& p, std::uint64_t maxTickets, std::ui
     return built;
 }
 
-} // namespace
-
-Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets,
-                            std::uint64_t orbitWork, int threads) {
+// The smallest wheel the dynamic programme sizes, built; empty above `maxTickets`.
+Construction Combined(const CoverProblem& p, std::uint64_t maxTickets, bool groups) {
     Construction built;
-    if (p.V < 1 || p.K < 1 || p.T < 1 || p.T > p.M || p.M > p.V || p.T > p.K || p.V > MaxWheelPool)
-        return built;
-    Constructor constructor(p.K, p.T);
+    Constructor constructor(p.K, p.T, groups);
     const Constructor::LotteryChoice top = constructor.Lottery(p.V, p.M);
     if (top.size > maxTickets)
-        return OrbitWheel(p, maxTickets, orbitWork, threads, built);
+        return built;
     std::vector<int> positions(static_cast<size_t>(p.V));
     for (int i = 0; i < p.V; ++i)
         positions[static_cast<size_t>(i)] = i;
@@ -1319,6 +1343,9 @@ Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets,
     const Constructor::CoverChoice& cover = constructor.Cover(p.V, p.K, p.T);
     if (top.kind == Constructor::LotteryChoice::Split)
         how = "объединение колёс на частях пула";
+    else if (top.kind == Constructor::LotteryChoice::Groups)
+        how = "разбиение пула на " + std::to_string(top.v1) + " групп, в билете любые " +
+              std::to_string(top.m1) + " из них";
     else if (cover.kind == Constructor::CoverChoice::FromDesign)
         how = "из " + cover.design->Name;
     else if (cover.kind == Constructor::CoverChoice::AddPoint)
@@ -1327,14 +1354,31 @@ Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets,
         how = "соединение покрытий частей пула";
     else
         how = "разбиение пула на группы";
-    if (cover.kind != Constructor::CoverChoice::FromDesign && !constructor.used_.empty()) {
+    if (top.kind != Constructor::LotteryChoice::Groups &&
+        cover.kind != Constructor::CoverChoice::FromDesign && !constructor.used_.empty()) {
         how += " (в них ";
         for (size_t i = 0; i < constructor.used_.size(); ++i)
             how += (i > 0 ? ", " : "") + constructor.used_[i];
         how += ")";
     }
     built.Name = how;
-    return OrbitWheel(p, maxTickets, orbitWork, threads, built);
+    return built;
+}
+
+} // namespace
+
+Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets,
+                            std::uint64_t orbitWork, int threads) {
+    if (p.V < 1 || p.K < 1 || p.T < 1 || p.T > p.M || p.M > p.V || p.T > p.K || p.V > MaxWheelPool)
+        return {};
+    // The programme sizes its choices before the needless tickets of unions are dropped, so a
+    // choice of groups it thinks smaller can end larger: both are built and the smaller kept.
+    Construction built = Combined(p, maxTickets, false);
+    if (Construction grouped = Combined(p, maxTickets, true);
+        !grouped.Tickets.empty() &&
+        (built.Tickets.empty() || grouped.Tickets.size() < built.Tickets.size()))
+        built = std::move(grouped);
+    return OrbitWheel(p, maxTickets, orbitWork, threads, std::move(built));
 }
 
 } // namespace tarvelo

@@ -147,11 +147,25 @@ TEST(WheelDesignTest, ConstructionsHoldTheirGuaranteeAndMeetTheSteinerSizes) {
         bool exact;
     };
     const std::vector<Case> cases = {
-        {{24, 6, 5, 5}, 7084, true}, {{23, 5, 4, 4}, 1771, true},  {{22, 6, 3, 3}, 77, true},
-        {{23, 7, 4, 4}, 253, true},  {{24, 8, 5, 5}, 759, true},   {{21, 5, 2, 2}, 21, true},
-        {{12, 6, 5, 5}, 132, true},  {{12, 6, 2, 3}, 2, true},     {{21, 6, 3, 3}, 77, false},
-        {{30, 6, 3, 3}, 400, false}, {{25, 6, 3, 8}, 40, false},   {{26, 5, 3, 4}, 620, false},
-        {{19, 7, 3, 5}, 30, false},  {{40, 10, 3, 4}, 500, false},
+        {{24, 6, 5, 5}, 7084, true},
+        {{23, 5, 4, 4}, 1771, true},
+        {{22, 6, 3, 3}, 77, true},
+        {{23, 7, 4, 4}, 253, true},
+        {{24, 8, 5, 5}, 759, true},
+        {{21, 5, 2, 2}, 21, true},
+        {{12, 6, 5, 5}, 132, true},
+        {{12, 6, 2, 3}, 2, true},
+        {{21, 6, 3, 3}, 77, false},
+        {{30, 6, 3, 3}, 400, false},
+        {{25, 6, 3, 8}, 40, false},
+        {{26, 5, 3, 4}, 620, false},
+        {{19, 7, 3, 5}, 30, false},
+        {{40, 10, 3, 4}, 500, false},
+        // Groups of the pool, every few of them a ticket: "3 if 8" by 6 on 25 numbers in 11.
+        {{25, 6, 3, 8}, 11, false},
+        {{15, 6, 3, 6}, 4, true},
+        {{10, 6, 3, 3}, 10, true},
+        {{21, 9, 3, 4}, 35, false},
     };
     for (const Case& c : cases) {
         const Construction built = ConstructWheel(c.p);
