@@ -302,7 +302,8 @@ class ExactCover {
 std::vector<std::uint32_t> SmallestCover(size_t rows,
                                          const std::vector<std::vector<std::uint32_t>>& rowsOf,
                                          const std::vector<std::uint32_t>& cost,
-                                         std::uint64_t steps) {
+                                         std::uint64_t steps, const std::atomic<bool>* stop) {
+    const auto stopped = [&] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
     std::vector<std::vector<std::uint32_t>> columnsOf(rows);
     for (size_t c = 0; c < rowsOf.size(); ++c)
         for (std::uint32_t r : rowsOf[c])
@@ -419,7 +420,7 @@ std::vector<std::uint32_t> SmallestCover(size_t rows,
                 row = r;
         visits += rows;
         for (std::uint32_t c : columnsOf[row]) {
-            if (visits >= steps / 2 || sum + cost[c] >= bestTotal)
+            if (visits >= steps / 2 || sum + cost[c] >= bestTotal || stopped())
                 return;
             add(c);
             for (std::uint32_t r : rowsOf[c])
@@ -438,7 +439,7 @@ std::vector<std::uint32_t> SmallestCover(size_t rows,
     for (std::uint32_t c : best)
         add(c);
     std::vector<std::uint32_t> current = best;
-    while (visits < steps && current.size() > 1) {
+    while (visits < steps && current.size() > 1 && !stopped()) {
         std::vector<std::uint32_t> next = current;
         const size_t out = 1 + rng.Below(std::max<size_t>(1, next.size() / 4));
         for (size_t n = 0; n < out; ++n) {
@@ -513,8 +514,9 @@ std::vector<NumberMask> OrbitSteinerSystem(int v, int k, int t,
     return design;
 }
 
-std::vector<NumberMask>
-OrbitCovering(const CoverProblem& p, const std::vector<PointMap>& generators, std::uint64_t steps) {
+std::vector<NumberMask> OrbitCovering(const CoverProblem& p,
+                                      const std::vector<PointMap>& generators, std::uint64_t steps,
+                                      const std::atomic<bool>* stop) {
     const int v = p.V, k = p.K;
     if (p.T < 1 || k < p.T || p.M < p.T || v <= k || v < p.M || v > MaxWheelPool ||
         k > MaxTicketNumbers || p.M > MaxTicketNumbers || Binomial(v, k) > 4'000'000 ||
@@ -522,6 +524,8 @@ OrbitCovering(const CoverProblem& p, const std::vector<PointMap>& generators, st
         return {};
     const Orbits blocks = OrbitsOf(v, k, generators);
     const Orbits sets = OrbitsOf(v, p.M, generators);
+    if (stop != nullptr && stop->load(std::memory_order_relaxed))
+        return {};
     // Each row's columns: the orbits of tickets some ticket of which meets the row's least set
     // in T numbers, and so meets some set of the row's every image.
     const CoverProblem reverse{v, p.M, p.T, k};
@@ -543,7 +547,7 @@ OrbitCovering(const CoverProblem& p, const std::vector<PointMap>& generators, st
             }
         });
     const std::vector<std::uint32_t> chosen =
-        SmallestCover(sets.leading.size(), rowsOf, blocks.size, steps);
+        SmallestCover(sets.leading.size(), rowsOf, blocks.size, steps, stop);
     if (chosen.empty())
         return {};
     std::vector<char> in(columns, 0);
@@ -1282,7 +1286,7 @@ namespace {
 // The smallest union of orbits under the groups of the pool, while their estimated work lasts,
 // if it is smaller than `built`.
 Construction OrbitWheel(const CoverProblem& p, std::uint64_t maxTickets, std::uint64_t work,
-                        int threads, Construction built) {
+                        int threads, const std::atomic<bool>* stop, Construction built) {
     if (p.K >= p.V)
         return built;
     std::vector<PoolGroup> groups;
@@ -1305,7 +1309,9 @@ Construction OrbitWheel(const CoverProblem& p, std::uint64_t maxTickets, std::ui
     const auto cover = [&] {
         for (size_t g = next++; g < groups.size(); g = next++) {
             // As many visits to improve the cover as it took to set it up.
-            std::vector<NumberMask> tickets = OrbitCovering(p, groups[g].Maps, costs[g]);
+            if (stop != nullptr && stop->load(std::memory_order_relaxed))
+                return;
+            std::vector<NumberMask> tickets = OrbitCovering(p, groups[g].Maps, costs[g], stop);
             if (!tickets.empty() && tickets.size() <= maxTickets)
                 wheels[g] = Pruned(std::move(tickets), positions, p.K, p.T, p.M);
         }
@@ -1368,7 +1374,7 @@ Construction Combined(const CoverProblem& p, std::uint64_t maxTickets, bool grou
 } // namespace
 
 Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets,
-                            std::uint64_t orbitWork, int threads) {
+                            std::uint64_t orbitWork, int threads, const std::atomic<bool>* stop) {
     if (p.V < 1 || p.K < 1 || p.T < 1 || p.T > p.M || p.M > p.V || p.T > p.K || p.V > MaxWheelPool)
         return {};
     // The programme sizes its choices before the needless tickets of unions are dropped, so a
@@ -1378,7 +1384,7 @@ Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets,
         !grouped.Tickets.empty() &&
         (built.Tickets.empty() || grouped.Tickets.size() < built.Tickets.size()))
         built = std::move(grouped);
-    return OrbitWheel(p, maxTickets, orbitWork, threads, std::move(built));
+    return OrbitWheel(p, maxTickets, orbitWork, threads, stop, std::move(built));
 }
 
 } // namespace tarvelo

@@ -2,6 +2,7 @@
 
 #include "wheel/Wheel.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,10 +48,12 @@ std::vector<NumberMask> OrbitSteinerSystem(int v, int k, int t,
                                            std::uint64_t steps = 1'000'000);
 // The smallest union of orbits of K-sets under the group the maps generate that meets every
 // M-set in T numbers (a covering when M == T) that a set cover of the orbits of M-sets finds in
-// about `steps` visits of its rows. Empty when the pool's sets are too many to list.
+// about `steps` visits of its rows. Empty when the pool's sets are too many to list, or when
+// `stop` turns true before the end.
 std::vector<NumberMask> OrbitCovering(const CoverProblem& problem,
                                       const std::vector<PointMap>& generators,
-                                      std::uint64_t steps = 20'000'000);
+                                      std::uint64_t steps = 20'000'000,
+                                      const std::atomic<bool>* stop = nullptr);
 // Generators of a group of maps x -> (ax + b) / (cx + d) of the projective line over GF(q), the
 // points 0..q-1 the field's elements and q the point at infinity: PSL(2,q), PGL(2,q), or PGL(2,q)
 // with the field's automorphisms (PΓL); `fixed` more points after infinity stay. Empty unless
@@ -101,9 +104,11 @@ struct Construction {
 };
 // With `orbitWork` above 0, also unions of orbits under groups of the pool's positions (see
 // OrbitCovering), as many groups as their estimated work (OrbitWheelWork) fits in it, shared
-// among `threads` threads; the wheel does not depend on their number.
+// among `threads` threads; the wheel does not depend on their number. The groups not begun when
+// `stop` turns true are left.
 Construction ConstructWheel(const CoverProblem& problem, std::uint64_t maxTickets = 200'000,
-                            std::uint64_t orbitWork = 0, int threads = 1);
+                            std::uint64_t orbitWork = 0, int threads = 1,
+                            const std::atomic<bool>* stop = nullptr);
 // About how many sets a union of orbits under a group of this order visits to be found.
 std::uint64_t OrbitWheelWork(const CoverProblem& problem, double order);
 

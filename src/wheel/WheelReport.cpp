@@ -156,12 +156,15 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
         // Above the table's pools of 20 numbers, unions of orbits of groups of the pool too:
         // "5 if 8" on 23 numbers by 7 from orbits of ax + b on two copies of GF(11) took 169
         // tickets where 10 s of search ended at 203. Their work, about 30 ns a unit, is a tenth
-        // or so of the time given on every thread the search would use, and it is taken off
-        // the search's time.
+        // or so of the time given (of at most 30 s) on every thread the search would use,
+        // it is taken off the search's time, and a cancel stops it.
         const int threads = p.V > 20 ? std::min(8, SearchThreads(p, settings)) : 1;
         const std::uint64_t orbitWork =
-            p.V > 20 ? static_cast<std::uint64_t>((3e6 + settings.Seconds * 4e6) * threads) : 0;
-        Construction built = ConstructWheel(p, 200'000, orbitWork, threads);
+            p.V > 20 ? static_cast<std::uint64_t>((3e6 + std::min(settings.Seconds, 30.0) * 4e6) *
+                                                  threads)
+                     : 0;
+        Construction built = ConstructWheel(p, 200'000, orbitWork, threads,
+                                            control != nullptr ? &control->Cancel : nullptr);
         const double constructing =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         bool fromConstruction = false;
