@@ -1237,23 +1237,18 @@ std::string FixedPoints(int fixed) {
 // The groups of v points tried: PSL(2,q) on the projective line, and the maps x -> ax + b of
 // GF(q) on one, two or three copies of the field, with up to three fixed points.
 std::vector<PoolGroup> PoolGroups(int v) {
+    // In the order they are tried while the work lasts, those that won most often on the pools
+    // of 21-30 numbers first: two copies of the field, then one, then three, the larger groups
+    // (fewer and larger orbits, less work) before the smaller; PSL(2,q) last.
     std::vector<PoolGroup> groups;
-    for (int fixed = 0; fixed <= 3; ++fixed) {
-        const int q = v - 1 - fixed;
-        if (IsPrimePower(q) && q > 3) {
-            const double order = static_cast<double>(q) * (q * q - 1) / (q % 2 == 1 ? 2 : 1);
-            groups.push_back({"PSL(2," + std::to_string(q) + ")" + FixedPoints(fixed),
-                              ProjectiveLineGroup(q, LineGroup::Special, fixed), order});
-        }
-    }
-    for (int copies = 1; copies <= 3; ++copies)
+    for (int copies : {2, 1, 3})
         for (int fixed = 0; fixed <= 3; ++fixed) {
             if ((v - fixed) % copies != 0)
                 continue;
             const int q = (v - fixed) / copies;
             if (!IsPrimePower(q) || q < 5)
                 continue;
-            for (int order = 1; order < q; ++order) {
+            for (int order = q - 1; order >= 1; --order) {
                 if ((q - 1) % order != 0)
                     continue;
                 std::string name = order == 1
@@ -1266,6 +1261,14 @@ std::vector<PoolGroup> PoolGroups(int v) {
                                   static_cast<double>(q) * order});
             }
         }
+    for (int fixed = 0; fixed <= 3; ++fixed) {
+        const int q = v - 1 - fixed;
+        if (IsPrimePower(q) && q > 3) {
+            const double order = static_cast<double>(q) * (q * q - 1) / (q % 2 == 1 ? 2 : 1);
+            groups.push_back({"PSL(2," + std::to_string(q) + ")" + FixedPoints(fixed),
+                              ProjectiveLineGroup(q, LineGroup::Special, fixed), order});
+        }
+    }
     return groups;
 }
 
@@ -1274,11 +1277,15 @@ std::vector<PoolGroup> PoolGroups(int v) {
 std::uint64_t OrbitWheelWork(const CoverProblem& p, double order) {
     if (p.V > MaxWheelPool || p.K > MaxTicketNumbers || p.M > MaxTicketNumbers)
         return UINT64_MAX;
+    // The limits of OrbitCovering: such a group gives nothing and costs nothing.
+    if (Binomial(p.V, p.K) > 4'000'000 || Binomial(p.V, p.M) > 4'000'000)
+        return UINT64_MAX;
     const double rows = static_cast<double>(Binomial(p.V, p.M)) / order + 1;
-    const double work = static_cast<double>(Binomial(p.V, p.K)) +
-                        static_cast<double>(Binomial(p.V, p.M)) +
-                        rows * static_cast<double>(SetsMetByTicket({p.V, p.M, p.T, p.K}));
-    return work > 1e18 ? UINT64_MAX : static_cast<std::uint64_t>(work);
+    const double meeting = rows * static_cast<double>(SetsMetByTicket({p.V, p.M, p.T, p.K}));
+    if (meeting > 1e8)
+        return UINT64_MAX;
+    return static_cast<std::uint64_t>(static_cast<double>(Binomial(p.V, p.K)) +
+                                      static_cast<double>(Binomial(p.V, p.M)) + meeting);
 }
 
 namespace {

@@ -154,13 +154,13 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
         // it, except on the table's pools of up to 20 numbers: the search reaches their records
         // from its own greedy start, and a start from far above them held it back.
         // Above the table's pools of 20 numbers, unions of orbits of groups of the pool too:
-        // "5 if 8" on 23 numbers by 7 from orbits of ax + b on two copies of GF(11) took 169
-        // tickets where 10 s of search ended at 203. Their work, about 30 ns a unit, is a tenth
-        // or so of the time given (of at most 30 s) on every thread the search would use,
-        // it is taken off the search's time, and a cancel stops it.
+        // "4 if 6" on 28 numbers by 5 from orbits of shifts on two copies of GF(13) took 1,079
+        // tickets where 10 s of search ended at 1,199. Their work, about 50 ns a unit with the
+        // set cover's own, is some 15 % of the time given (of at most 30 s) on every thread
+        // the search would use; it is taken off the search's time, and a cancel stops it.
         const int threads = p.V > 20 ? std::min(8, SearchThreads(p, settings)) : 1;
         const std::uint64_t orbitWork =
-            p.V > 20 ? static_cast<std::uint64_t>((3e6 + std::min(settings.Seconds, 30.0) * 4e6) *
+            p.V > 20 ? static_cast<std::uint64_t>((3e6 + std::min(settings.Seconds, 30.0) * 3e6) *
                                                   threads)
                      : 0;
         Construction built = ConstructWheel(p, 200'000, orbitWork, threads,
