@@ -279,7 +279,7 @@ TEST(WheelDesignTest, ZeroSecondsGiveTheConstructionWithoutSearch) {
     EXPECT_TRUE(HasLine(lines, "Способ: построено, из S(3,6,22), производной от S(5,8,24)."));
     EXPECT_TRUE(HasLine(lines, "Происхождение: построено; равно рекорду таблицы."));
 
-    // Above the record, the report gives by how much: 34 against 10.
+    // Above the record, the report gives by how much: 11 against 10.
     const WheelBuild above = BuildWheel(Plan(25, 6, 3, 8), settings);
     ASSERT_TRUE(above.Found());
     const double percent = 100.0 * (static_cast<double>(above.Tickets.size()) - 10) / 10;
