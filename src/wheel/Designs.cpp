@@ -1385,12 +1385,15 @@ Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets,
     if (p.V < 1 || p.K < 1 || p.T < 1 || p.T > p.M || p.M > p.V || p.T > p.K || p.V > MaxWheelPool)
         return {};
     // The programme sizes its choices before the needless tickets of unions are dropped, so a
-    // choice of groups it thinks smaller can end larger: both are built and the smaller kept.
+    // choice of groups it thinks smaller can end larger: where it takes one, both are built and
+    // the smaller kept.
     Construction built = Combined(p, maxTickets, false);
-    if (Construction grouped = Combined(p, maxTickets, true);
-        !grouped.Tickets.empty() &&
-        (built.Tickets.empty() || grouped.Tickets.size() < built.Tickets.size()))
-        built = std::move(grouped);
+    if (Constructor(p.K, p.T, true).Lottery(p.V, p.M).size <
+        Constructor(p.K, p.T, false).Lottery(p.V, p.M).size)
+        if (Construction grouped = Combined(p, maxTickets, true);
+            !grouped.Tickets.empty() &&
+            (built.Tickets.empty() || grouped.Tickets.size() < built.Tickets.size()))
+            built = std::move(grouped);
     return OrbitWheel(p, maxTickets, orbitWork, threads, stop, std::move(built));
 }
 
