@@ -271,6 +271,8 @@ class TForm1 : public QMainWindow, public Window {
     // What both show: the loaded file in use, the old results gone, the range of its draws.
     void ShowImportSummary(const QString& loaded, QStringList lines);
     void Run(const CommandRow& row);
+    // The same, leaving Gauge1's note as it is.
+    void RunRow(const CommandRow& row);
     void SetMemoLines(const QStringList& lines);
     void ApplyColWidths();
     TGauge* GaugeOf(Gauge gauge) const;

@@ -2,7 +2,6 @@
 #include "archive/AppState.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
-#include "archive/ReportFiles.h"
 #include "base/CommandError.h"
 #include "base/Utf8.h"
 #include "cli/ChartDataFile.h"
@@ -113,23 +112,26 @@ class TextPrinter {
     bool printed_ = false;
 };
 
-// The commands with a command line of their own, named by the first argument; each receives the
-// arguments from its name on and returns the exit status.
+// What runs each row of the command table that has a command line of its own, named by the first
+// argument: it receives the arguments from its name on and returns the exit status.
 struct OwnCommandLine {
     std::string_view Name;
     int (*Run)(int argc, char** argv);
-    std::string_view Summary; // its line in the help
 };
 constexpr OwnCommandLine OwnCommandLines[] = {
-    {"import", RunImportCommand, "«Файл / Импорт…»: файл результатов лотереи — в файл тиражей"},
-    {"odds", RunOddsCommand, "«Билеты / Шансы билетов…»: точные шансы билетов в тираже"},
-    {"wheel", RunWheelCommand, "колесо из номеров пула с проверенной гарантией"},
-    {"popularity", RunPopularityCommand,
-     "популярность билетов у игроков по числу победителей в файле результатов"},
-    {"export", RunExportCommand, "последние тиражи игры из истории — в файл тиражей"},
-    {"history-tickets", RunHistoryTicketsCommand, "билеты во всех тиражах истории"},
-    {"history-info", RunHistoryInfoCommand, "что хранит история: игры, эпохи, файлы"},
+    {"import", RunImportCommand},
+    {"odds", RunOddsCommand},
+    {"wheel", RunWheelCommand},
+    {"popularity", RunPopularityCommand},
+    {"export", RunExportCommand},
+    {"history-tickets", RunHistoryTicketsCommand},
+    {"history-info", RunHistoryInfoCommand},
 };
+
+// The commands that run after a draws file.
+bool IsDrawsCommand(const CommandRow* row) {
+    return row && row->Run && !row->HasOwnCommandLine();
+}
 
 // Pads to a width in characters, not bytes: the help is Russian UTF-8.
 std::string Padded(std::string_view text, size_t width) {
@@ -178,11 +180,13 @@ std::string HelpText() {
         text += "  " + Padded(option, 22) + meaning + "\n";
     text += "\nКоманды (каждая делает то же, что кнопка или пункт меню главного окна):\n";
     for (const CommandRow& command : Commands())
-        text += "  " + Padded(command.Name, 22) + "«" + std::string(command.Caption) + "»\n";
+        if (IsDrawsCommand(&command))
+            text += "  " + Padded(command.Name, 22) + "«" + std::string(command.Caption) + "»\n";
     text += "\nКоманды со своей командной строкой, без ФАЙЛА_ТИРАЖЕЙ впереди (справка:\n"
             "tarvelo-cli КОМАНДА --help):\n";
-    for (const OwnCommandLine& command : OwnCommandLines)
-        text += "  " + Padded(command.Name, 22) + std::string(command.Summary) + "\n";
+    for (const CommandRow& command : Commands())
+        if (command.HasOwnCommandLine())
+            text += "  " + Padded(command.Name, 22) + std::string(command.CommandLine) + "\n";
     text += "\n"
             "Примеры:\n"
             "  tarvelo-cli тиражи.txt minimum maximum staleness\n"
@@ -294,11 +298,12 @@ int Run(int argc, char** argv) {
         return *status;
     bool checksTickets = false;
     for (const std::string& name : commandNames) {
-        checksTickets = checksTickets || name == "tickets";
-        if (!FindCommand(name)) {
+        const CommandRow* row = FindCommand(name);
+        if (!IsDrawsCommand(row)) {
             std::cerr << "Неизвестная команда: " << name << "\nСправка: tarvelo-cli --help\n";
             return ExitUsage;
         }
+        checksTickets = checksTickets || row->ReadsTickets;
     }
 
     if (!tickets.GameFile.empty() && !ResolveGameArgument(tickets.GameFile))
@@ -344,7 +349,7 @@ int Run(int argc, char** argv) {
         // The draws file itself is refused as a report by the load, in its own words.
         const std::vector<NamedInput> others(inputs.begin() + 1, inputs.end());
         const std::filesystem::path folder = std::filesystem::path(drawsFile).parent_path();
-        for (const std::string_view report : ReportFiles)
+        for (const std::string_view report : CommandReports())
             RefuseOutputOverInputs(FileReplacement((folder / report).string(), std::string(report)),
                                    others);
         for (const std::optional<GridTarget>* target : {&grid, &chartData})
