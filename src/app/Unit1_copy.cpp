@@ -515,43 +515,6 @@ void TForm1::N8Click() {
     form2_->ShowWindow();
 }
 
-void TForm1::Button1Click() {
-    Run(*FindCommandByControl("Button1"));
-}
-void TForm1::Button2Click() {
-    Run(*FindCommandByControl("Button2"));
-}
-void TForm1::Button3Click() {
-    Run(*FindCommandByControl("Button3"));
-}
-void TForm1::Button4Click() {
-    Run(*FindCommandByControl("Button4"));
-}
-void TForm1::Button5Click() {
-    Run(*FindCommandByControl("Button5"));
-}
-void TForm1::Button6Click() {
-    Run(*FindCommandByControl("Button6"));
-}
-void TForm1::Button7Click() {
-    Run(*FindCommandByControl("Button7"));
-}
-void TForm1::Button8Click() {
-    Run(*FindCommandByControl("Button8"));
-}
-void TForm1::Button9Click() {
-    Run(*FindCommandByControl("Button9"));
-}
-void TForm1::Button10Click() {
-    Run(*FindCommandByControl("Button10"));
-}
-void TForm1::Button11Click() {
-    Run(*FindCommandByControl("Button11"));
-}
-void TForm1::Button13Click() {
-    Run(*FindCommandByControl("Button13"));
-}
-
 void TForm1::closeEvent(QCloseEvent* event) {
     // A disabled main window takes no input, its close button included.
     if (!isEnabled()) {

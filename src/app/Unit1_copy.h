@@ -221,18 +221,6 @@ class TForm1 : public QMainWindow, public Window {
     void N5Click();
     void N6Click();
     void N8Click();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void Button7Click();
-    void Button8Click();
-    void Button9Click();
-    void Button10Click();
-    void Button11Click();
-    void Button13Click();
     void TicketsGameClick();
     void CheckTicketsClick();
     void TicketsOddsClick();
