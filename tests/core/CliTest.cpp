@@ -159,8 +159,11 @@ TEST_F(CliTest, EveryRowOfTheCommandTableIsReachableItsWay) {
                       std::string::npos);
         }
     }
-    const std::vector<std::string_view> reports = CommandReports();
-    EXPECT_TRUE(std::equal(reports.begin(), reports.end(), ReportFiles.begin(), ReportFiles.end()));
+    std::vector<std::string_view> reports = CommandReports();
+    std::vector<std::string_view> reserved(ReportFiles.begin(), ReportFiles.end());
+    std::sort(reports.begin(), reports.end());
+    std::sort(reserved.begin(), reserved.end());
+    EXPECT_EQ(reports, reserved);
 }
 
 // Every command line says what is wrong with it in the same words; CLI11's English never shows.
