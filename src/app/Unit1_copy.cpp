@@ -303,7 +303,7 @@ void TForm1::CreateMenu() {
                          [row](const auto& slot) { return slot.first == row->Control; });
         if (own != std::end(ownSlots))
             connect(item, &QAction::triggered, this, own->second);
-        else
+        else if (row->Run)
             connect(item, &QAction::triggered, this, [this, row] { Run(*row); });
     }
     menus_.CheckTickets = menus_.Tickets->findChild<QAction*>(QStringLiteral("CheckTickets"));

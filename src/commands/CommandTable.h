@@ -34,8 +34,8 @@ struct CommandRow {
     std::string_view Name;         // the batch front end's name
     std::string_view Caption = {}; // the caption, with its group or menu where two share it
     std::string_view Control = {}; // the desktop program's button or menu item, by object name
-    // Every step on the calling thread; none for a command that the desktop program runs in a
-    // window of its own (the wheel, import) and the batch front end by its own command line.
+    // Every step on the calling thread; none for a command that only a window of the desktop
+    // program (the wheel, import) or a command line of its own runs.
     CommandFunction Run = nullptr;
     // Checks only: the steps, so that the desktop program computes on a worker thread.
     CheckPreparer Prepare = nullptr;
