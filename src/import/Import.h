@@ -23,7 +23,6 @@ class Window;
 enum class DrawOrder { Auto, OldestFirst, NewestFirst, ByDate };
 
 std::optional<DrawOrder> ParseDrawOrder(std::string_view text); // auto, oldest-first, ...
-std::string_view DrawOrderKey(DrawOrder order);
 
 inline constexpr int ImportWindow = 200; // the most draws a draws file may hold
 // Result files run to a few hundred kilobytes; a much larger file is no result file.

@@ -359,14 +359,6 @@ std::string DelimiterName(char delimiter) {
     return std::string("«") + delimiter + "»";
 }
 
-std::string DecodeSource(std::string_view bytes, std::optional<SourceEncoding> forced,
-                         SourceEncoding& found) {
-    found = FindEncoding(bytes, forced);
-    std::string storage;
-    const std::string_view text = Decode(bytes, found, storage);
-    return storage.empty() ? std::string(text) : storage;
-}
-
 SourceTable ReadSourceTable(std::string_view bytes, const ReadSettings& settings) {
     SourceTable table;
     table.Encoding = FindEncoding(bytes, settings.Encoding);
