@@ -60,7 +60,7 @@ class Searcher {
     // The walker's first wheel; `start`, when given, is a wheel to go down from.
     virtual void Start(const std::vector<NumberMask>& start) = 0;
     // Runs until `work` set visits are spent or it holds a wheel of `target` tickets or fewer.
-    virtual void Run(std::uint64_t work, std::uint64_t target, const SearchControl* control) = 0;
+    virtual void Run(std::uint64_t work, std::uint64_t target, const TaskControl* control) = 0;
     // Another walker holds `best`, smaller than any wheel of this one.
     virtual void Adopt(const std::vector<NumberMask>& best) = 0;
     virtual const std::vector<NumberMask>& Best() const = 0;
@@ -220,7 +220,7 @@ class Walker final : public Searcher {
     bool SearchesOrbits() const { return !symmetries_.empty(); }
 
     // Runs until `work` set visits are spent or it holds a wheel of `target` tickets or fewer.
-    void Run(std::uint64_t work, std::uint64_t target, const SearchControl* control) override {
+    void Run(std::uint64_t work, std::uint64_t target, const TaskControl* control) override {
         const std::uint64_t end = work_ + work;
         while (work_ < end && !done_) {
             if (Overtime())
@@ -725,7 +725,7 @@ class OrbitCoverRace final : public Searcher {
             below_ = start.size();
     }
 
-    void Run(std::uint64_t work, std::uint64_t target, const SearchControl* control) override {
+    void Run(std::uint64_t work, std::uint64_t target, const TaskControl* control) override {
         const std::uint64_t end = work_ + work;
         while (work_ < end && !done_) {
             if (live_.empty()) {
@@ -872,7 +872,7 @@ int SearchThreads(const CoverProblem& problem, const SearchSettings& settings) {
 }
 
 SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& settings,
-                         SearchControl* control, const std::vector<NumberMask>& start) {
+                         TaskControl* control, const std::vector<NumberMask>& start) {
     using Clock = std::chrono::steady_clock;
     const auto began = Clock::now();
     const auto elapsed = [&] {
@@ -939,10 +939,9 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
                 best = walker->Best();
         const double seconds = elapsed();
         if (control != nullptr) {
-            control->BestSize.store(static_cast<int>(best.size()), std::memory_order_relaxed);
-            control->Percent.store(
+            control->SetProgress(
                 std::min(100, static_cast<int>(100 * seconds / std::max(settings.Seconds, 1e-9))),
-                std::memory_order_relaxed);
+                100);
             if (control->Cancelled()) {
                 result.Cancelled = true;
                 break;

@@ -435,7 +435,7 @@ TEST(WheelSearchTest, SameSeedAndThreadsGiveTheSameWheel) {
 }
 
 TEST(WheelSearchTest, CancelledSearchKeepsTheProvenWheelItHeld) {
-    SearchControl control;
+    TaskControl control;
     control.Cancel = true;
     const WheelPlan plan = Plan(Range(1, 15), 6, 4, 4);
     SearchSettings settings = Quick(0);
@@ -479,7 +479,7 @@ TEST(WheelSearchTest, CancelledBuildKeepsTheGroupedWheelOrASmallerOne) {
     SearchSettings brief = Quick(0);
     brief.Seconds = 0.2;
     EXPECT_GT(BuildWheel(*chosen, brief).Search.Rounds, 0u);
-    SearchControl control;
+    TaskControl control;
     control.Cancel = true;
     const WheelBuild build = BuildWheel(*chosen, Quick(0), &control);
     EXPECT_TRUE(build.Cancelled);
