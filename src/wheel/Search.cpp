@@ -7,12 +7,17 @@
 
 #include <algorithm>
 #include <array>
+#include <barrier>
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace tarvelo {
 
@@ -851,6 +856,68 @@ class OrbitCoverRace final : public Searcher {
     bool done_ = false;
 };
 
+// The walkers' threads, started once for a search and fed one round at a time: every walker gets
+// the same call, the first on the coordinator's thread, and the round ends when all have
+// returned. Threads started anew for every round were about 1,500 a second on four walkers.
+class Crew {
+  public:
+    explicit Crew(const std::vector<std::unique_ptr<Searcher>>& walkers)
+        : walkers_(walkers), start_(static_cast<std::ptrdiff_t>(walkers.size())),
+          end_(static_cast<std::ptrdiff_t>(walkers.size())) {
+        for (size_t i = 1; i < walkers_.size(); ++i)
+            threads_.emplace_back([this, i] { Serve(i); });
+    }
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+    ~Crew() {
+        stop_ = true;
+        start_.arrive_and_wait();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+    // work(walker) for every walker; rethrows what one of them threw.
+    void Each(const std::function<void(Searcher&)>& work) {
+        work_ = &work;
+        start_.arrive_and_wait();
+        Do(0);
+        end_.arrive_and_wait();
+        if (failure_)
+            std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+  private:
+    void Serve(size_t i) {
+        for (;;) {
+            start_.arrive_and_wait();
+            if (stop_)
+                return;
+            Do(i);
+            end_.arrive_and_wait();
+        }
+    }
+    void Do(size_t i) {
+        try {
+            (*work_)(*walkers_[i]);
+        } catch (...) {
+            const std::lock_guard lock(failureMutex_);
+            if (!failure_)
+                failure_ = std::current_exception();
+        }
+    }
+
+    const std::vector<std::unique_ptr<Searcher>>& walkers_;
+    // Both barriers order what the coordinator wrote before a round before the walkers read
+    // it, and what they wrote before it reads it.
+    std::barrier<> start_;
+    std::barrier<> end_;
+    const std::function<void(Searcher&)>* work_ = nullptr;
+    bool stop_ = false;
+    std::mutex failureMutex_;
+    std::exception_ptr failure_;
+    std::vector<std::thread> threads_;
+};
+
 std::uint64_t WalkerSeed(std::uint64_t seed, int index) {
     return seed * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(index) * 0xD1B54A32D192ED03ULL;
 }
@@ -921,18 +988,14 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
         }
         walkers.push_back(std::move(walker));
     }
-    const auto forEachWalker = [&](auto&& work) {
-        std::vector<std::thread> workers;
-        for (size_t i = 1; i < walkers.size(); ++i)
-            workers.emplace_back([&, i] { work(*walkers[i]); });
-        work(*walkers[0]);
-        for (std::thread& worker : workers)
-            worker.join();
+    Crew crew(walkers);
+    crew.Each([&](Searcher& walker) { walker.Start(start); });
+    const std::function<void(Searcher&)> round = [&](Searcher& walker) {
+        walker.Run(work, settings.Target, control);
     };
-    forEachWalker([&](Searcher& walker) { walker.Start(start); });
     std::vector<NumberMask> best;
     for (;;) {
-        forEachWalker([&](Searcher& walker) { walker.Run(work, settings.Target, control); });
+        crew.Each(round);
         ++result.Rounds;
         for (const auto& walker : walkers)
             if (!walker->Best().empty() && (best.empty() || walker->Best().size() < best.size()))
@@ -952,6 +1015,8 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
         if (std::all_of(walkers.begin(), walkers.end(), [](const auto& w) { return w->Done(); }))
             break;
         if (seconds >= settings.Seconds)
+            break;
+        if (settings.MaxRounds > 0 && result.Rounds >= settings.MaxRounds)
             break;
         // A walker still working at a count already reached takes the smallest wheel and goes on
         // one ticket below it.

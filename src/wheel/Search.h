@@ -20,6 +20,9 @@ struct SearchSettings {
     // result depends only on the seed, the thread count and the number of such rounds, never on
     // which thread ran faster.
     std::uint64_t WorkPerRound = 2'000'000;
+    // The search stops after this many rounds; 0: no such bound. With a time budget that rounds
+    // never reach, the wheel then depends on the seed and the thread count alone.
+    std::uint64_t MaxRounds = 0;
     // The most (column, row) pairs, 8 bytes each, that the set covers over orbits of one thread
     // hold at once, half of it in one cover. Where no cover fits, the walkers swap numbers of
     // tickets instead; 0: they always do. 4 million kept "5 if 6" on 20 numbers at 94 MB.
