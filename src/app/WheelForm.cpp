@@ -55,6 +55,16 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
     BecomeResizableDialog();
     resize(860, 620);
 
+    CreateControls();
+    LayOut();
+    Connect();
+    // The chosen game first: its ticket size is the one offered.
+    Refresh();
+    TakeTicketSize();
+    SetRunning(false);
+}
+
+void WheelForm::CreateControls() {
     const auto button = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
@@ -115,7 +125,9 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
     CloseButton = button("CloseButton", QStringLiteral("Закрыть"));
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+}
 
+void WheelForm::LayOut() {
     auto* poolRow = new QHBoxLayout;
     poolRow->addWidget(PoolEdit, 1);
     poolRow->addWidget(CombinationButton);
@@ -161,7 +173,9 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
     layout->addLayout(fileRow);
     layout->addWidget(StatusLabel);
     SetDefaultButton(BuildButton);
+}
 
+void WheelForm::Connect() {
     connect(BuildButton, &QPushButton::clicked, this, &WheelForm::BuildClick);
     connect(CancelButton, &QPushButton::clicked, this, &WheelForm::CancelClick);
     connect(SaveButton, &QPushButton::clicked, this, &WheelForm::SaveClick);
@@ -186,15 +200,14 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
                 QStringLiteral("Шансы билетов — в главном окне и в файле shansy.txt."));
         oddsAsked_ = false;
     });
+}
 
-    // The ticket size of the game: the chosen profile's, else the loaded draws'.
-    Refresh();
+void WheelForm::TakeTicketSize() {
     if (!gameFile_.isEmpty()) {
         form1_.Guarded([this] { KSpin->setValue(LoadGameProfile(gameFile_.toStdString()).Pick); });
     } else if (form1_.State().FileLoaded == 1 && form1_.State().Archive.K > 0) {
         KSpin->setValue(form1_.State().Archive.K);
     }
-    SetRunning(false);
 }
 
 void WheelForm::Refresh() {

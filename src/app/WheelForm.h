@@ -78,6 +78,11 @@ class WheelForm : public SecondaryForm {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void CreateControls();
+    void LayOut();
+    void Connect();
+    // The ticket size of the game: the chosen profile's, else the loaded draws'.
+    void TakeTicketSize();
     void Finish(TaskRunner::Outcome outcome);
     void ShowResult();
     void SetRunning(bool running);
