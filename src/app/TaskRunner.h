@@ -27,6 +27,7 @@ class TaskRunner : public QObject {
         Cancelled, // Cancel was asked: whatever the work left is partial
         Failed     // the work threw; Failure() holds the exception
     };
+    Q_ENUM(Outcome)
 
     explicit TaskRunner(QObject* parent = nullptr);
     // Asks the work to stop and waits for it: the work must own what it uses.
