@@ -30,7 +30,8 @@ OddsRunner::OddsRunner(TForm1& form) : QObject(&form), form_(form), delay_(new Q
     connect(&runner_, &TaskRunner::Finished, this, &OddsRunner::Finish);
 }
 
-// The window is the main window's child and goes with it; the worker must end first.
+// The runner, a member, stops and waits for the worker before the timer goes; the progress
+// window is the main window's child and goes with it.
 OddsRunner::~OddsRunner() = default;
 
 bool OddsRunner::Start(const TicketsOptions& options) {
