@@ -36,6 +36,9 @@ bool TaskRunner::Start(std::function<void(TaskControl&)> work) {
             failure_ = std::current_exception();
         }
         done_.store(true, std::memory_order_release);
+        // The end is told at once rather than at the next poll: most work takes milliseconds.
+        // Queued to the runner's thread, and dropped should the runner be gone.
+        QMetaObject::invokeMethod(this, &TaskRunner::Poll, Qt::QueuedConnection);
     });
     poll_.start();
     return true;
@@ -47,6 +50,9 @@ void TaskRunner::Cancel() {
 }
 
 void TaskRunner::Poll() {
+    // The timer and the worker's word of its end may both come for one end.
+    if (!Running())
+        return;
     emit Progress(control_->Percent());
     if (!done_.load(std::memory_order_acquire))
         return;
