@@ -10,10 +10,10 @@
 
 namespace tarvelo {
 
-// The mixed symmetries led the covers to the best known wheels of 3-sets
-// of 15 numbers in tickets of 5 (55, with 4 + 4 + 2 cycles) and of 4-sets in tickets of 6 (117,
-// 6 + 6 + 3), where equal cycles stayed at 56 and 118-122; without a symmetry they reach the 32
-// tickets of 4-sets of 11 numbers in tickets of 6 at once.
+// The mixed symmetries led the covers to the best known wheels of 3-sets of 15 numbers in tickets
+// of 5 (55, with 4 + 4 + 2 cycles) and of 4-sets in tickets of 6 (117, 6 + 6 + 3), where equal
+// cycles stayed at 56 and 118-122; without a symmetry they reach the 32 tickets of 4-sets of 11
+// numbers in tickets of 6 at once.
 std::vector<Symmetry> Symmetries(int v, int fixed, bool mixed) {
     std::vector<Symmetry> symmetries;
     for (int length = v; length >= (mixed ? 2 : 3); --length)
