@@ -9,6 +9,7 @@
 #include "app/Help.h"
 #include "app/ImportForm.h"
 #include "app/MessageBoxes.h"
+#include "app/OddsRunner.h"
 #include "app/Options.h"
 #include "app/WheelForm.h"
 #include "archive/Loader.h"
@@ -131,6 +132,7 @@ TForm1::TForm1(Boxes boxes) : state_(std::make_unique<AppState>()), boxes_(std::
     CreateControls();
     CreateMenu();
     new CheckMenu(*this);
+    odds_ = new OddsRunner(*this);
 
     // The client area is fixed; the menu bar adds its own height above it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -541,8 +543,8 @@ bool TForm1::Run(Command command) {
 
 namespace {
 
-// A computation of chances that runs for more than a second shows its progress in a modal
-// window with "Прервать", which stops it before anything is written. The window is made only
+// A check of tickets that runs for more than a second shows its progress in a modal window with
+// "Прервать", which stops it before anything is written. The window is made only
 // then: a QProgressDialog shows itself after its delay even when nothing is reported.
 class TicketsProgressWindow {
   public:
@@ -623,7 +625,7 @@ void TForm1::CheckTicketsClick() {
 }
 
 void TForm1::TicketsOddsClick() {
-    RunRow(*FindCommandByControl("TicketsOdds"));
+    odds_->Start(TicketsChoice());
 }
 
 void TForm1::WheelClick() {

@@ -37,6 +37,7 @@ struct HistoryImportCounts;
 struct CommandRow;
 struct TicketsOptions;
 class GridModel;
+class OddsRunner;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -165,6 +166,8 @@ class TForm1 : public QMainWindow, public Window {
     Boxes& Dialogs() { return boxes_; }
     const MainControls& Ui() const { return ui_; }
     const MainMenus& Menus() const { return menus_; }
+    // Where "Шансы билетов" runs, whichever window asks for them.
+    OddsRunner& Odds() const { return *odds_; }
 
     // The open dialog's starting folder, the setting of op.set.
     const QString& InitialDir() const { return initialDir_; }
@@ -270,6 +273,7 @@ class TForm1 : public QMainWindow, public Window {
     MainControls ui_;
     MainMenus menus_;
     GridModel* grid_ = nullptr;
+    OddsRunner* odds_ = nullptr;
     std::map<int, int> colWidths_;
 
     // The open dialog OpenDialog1: its starting folder and the file chosen last.

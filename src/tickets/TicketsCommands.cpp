@@ -464,20 +464,32 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     window.GridSetCell(columns - 1, rows, FormatMoneyUnits(check.TotalSpent));
 }
 
-void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) {
-    TicketsOptions options = given;
-    const GameProfile game = LoadGame(options);
+std::optional<TicketsOddsJob> PrepareTicketsOdds(Window& window, const TicketsOptions& given) {
+    TicketsOddsJob job;
+    job.Options = given;
+    TicketsOptions& options = job.Options;
+    job.Game = LoadGame(options);
     if (options.TicketsFile.empty() && !options.TypedTickets) {
         const auto chosen = window.RunOpenDialog(TicketsDialogTitle);
         if (!chosen)
-            return;
+            return std::nullopt;
         options.TicketsFile = *chosen;
     }
     RefuseReportOverInputs(OddsReport, options);
-    const TicketSet tickets = LoadSet(options, game);
-    const TicketsOdds odds = ComputeTicketsOdds(game, tickets, options.Seed, options.Progress);
+    job.Tickets = LoadSet(options, job.Game);
+    return job;
+}
+
+void ComputeTicketsOddsJob(TicketsOddsJob& job, const std::function<bool(int percent)>& progress) {
+    job.Odds = ComputeTicketsOdds(job.Game, job.Tickets, job.Options.Seed, progress);
+}
+
+void PresentTicketsOdds(Window& window, const TicketsOddsJob& job) {
+    // The current directory may have changed while the chances were computed.
+    RefuseReportOverInputs(OddsReport, job.Options);
+    const TicketsOdds& odds = *job.Odds;
     std::string report = "Шансы билетов в одном тираже: " + odds.Game + "\r\n";
-    report += TicketsSourceLine(options) + "\r\n";
+    report += TicketsSourceLine(job.Options) + "\r\n";
     for (const std::string& line : odds.Lines)
         report += line + "\r\n";
     WriteReport(window, OddsReport, report);
@@ -489,6 +501,14 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) 
     for (size_t r = 0; r < odds.Table.size(); ++r)
         for (size_t c = 0; c < odds.Table[r].size(); ++c)
             window.GridSetCell(static_cast<int>(c), static_cast<int>(r), odds.Table[r][c]);
+}
+
+void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& options) {
+    std::optional<TicketsOddsJob> job = PrepareTicketsOdds(window, options);
+    if (!job)
+        return;
+    ComputeTicketsOddsJob(*job, options.Progress);
+    PresentTicketsOdds(window, *job);
 }
 
 } // namespace tarvelo

@@ -106,7 +106,7 @@ std::string CheckSecondPool(const std::vector<int>& secondPool, const GameProfil
 }
 
 WheelResult ComputeWheel(const WheelPlan& plan, const SearchSettings& settings,
-                         const std::optional<GameProfile>& game, SearchControl* control,
+                         const std::optional<GameProfile>& game, TaskControl* control,
                          const std::vector<int>& secondPool) {
     WheelResult result;
     result.Build = BuildWheel(plan, settings, control);

@@ -128,7 +128,7 @@ bool Accept(WheelBuild& build, const std::vector<NumberMask>& masks, WheelMethod
 
 } // namespace
 
-WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchControl* control) {
+WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, TaskControl* control) {
     const auto began = std::chrono::steady_clock::now();
     WheelBuild build;
     build.Plan = plan;
