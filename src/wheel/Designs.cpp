@@ -1288,13 +1288,11 @@ std::uint64_t OrbitWheelWork(const CoverProblem& p, double order) {
                                       static_cast<double>(Binomial(p.V, p.M)) + meeting);
 }
 
-namespace {
-
-// The smallest union of orbits under the groups of the pool, while their estimated work lasts,
-// if it is smaller than `built`.
-Construction OrbitWheel(const CoverProblem& p, std::uint64_t maxTickets, std::uint64_t work,
-                        int threads, const std::atomic<bool>* stop, Construction built) {
-    if (p.K >= p.V)
+Construction ConstructOrbitWheel(const CoverProblem& p, std::uint64_t maxTickets,
+                                 std::uint64_t work, int threads, const std::atomic<bool>* stop) {
+    Construction built;
+    if (p.V < 1 || p.V > MaxWheelPool || p.K >= p.V || p.T < 1 || p.T > p.K || p.T > p.M ||
+        p.M > p.V)
         return built;
     std::vector<PoolGroup> groups;
     std::vector<std::uint64_t> costs;
@@ -1335,6 +1333,8 @@ Construction OrbitWheel(const CoverProblem& p, std::uint64_t maxTickets, std::ui
             built = {Sorted(std::move(wheels[g])), "объединение орбит группы " + groups[g].Name};
     return built;
 }
+
+namespace {
 
 // The smallest wheel the dynamic programme sizes, built; empty above `maxTickets`.
 Construction Combined(const CoverProblem& p, std::uint64_t maxTickets, bool groups) {
@@ -1380,8 +1380,7 @@ Construction Combined(const CoverProblem& p, std::uint64_t maxTickets, bool grou
 
 } // namespace
 
-Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets,
-                            std::uint64_t orbitWork, int threads, const std::atomic<bool>* stop) {
+Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets) {
     if (p.V < 1 || p.K < 1 || p.T < 1 || p.T > p.M || p.M > p.V || p.T > p.K || p.V > MaxWheelPool)
         return {};
     // The programme sizes its choices before the needless tickets of unions are dropped, so a
@@ -1394,7 +1393,7 @@ Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets,
             !grouped.Tickets.empty() &&
             (built.Tickets.empty() || grouped.Tickets.size() < built.Tickets.size()))
             built = std::move(grouped);
-    return OrbitWheel(p, maxTickets, orbitWork, threads, stop, std::move(built));
+    return built;
 }
 
 } // namespace tarvelo

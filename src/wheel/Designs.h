@@ -102,13 +102,15 @@ struct Construction {
     std::vector<NumberMask> Tickets;
     std::string Name;
 };
-// With `orbitWork` above 0, also unions of orbits under groups of the pool's positions (see
-// OrbitCovering), as many groups as their estimated work (OrbitWheelWork) fits in it, shared
-// among `threads` threads; the wheel does not depend on their number. The groups not begun when
-// `stop` turns true are left.
-Construction ConstructWheel(const CoverProblem& problem, std::uint64_t maxTickets = 200'000,
-                            std::uint64_t orbitWork = 0, int threads = 1,
-                            const std::atomic<bool>* stop = nullptr);
+Construction ConstructWheel(const CoverProblem& problem, std::uint64_t maxTickets = 200'000);
+// The smallest union of orbits under groups of the pool's positions (PSL(2,q) on the projective
+// line, the maps ax + b of GF(q) on copies of the field with fixed points; see OrbitCovering),
+// tried as many as their estimated work (OrbitWheelWork) fits in `work`, shared among `threads`
+// threads: the wheel does not depend on their number. The groups not begun when `stop` turns
+// true are left. Empty when none gives a wheel under `maxTickets`.
+Construction ConstructOrbitWheel(const CoverProblem& problem, std::uint64_t maxTickets,
+                                 std::uint64_t work, int threads = 1,
+                                 const std::atomic<bool>* stop = nullptr);
 // About how many sets a union of orbits under a group of this order visits to be found.
 std::uint64_t OrbitWheelWork(const CoverProblem& problem, double order);
 

@@ -226,17 +226,17 @@ TEST(WheelDesignTest, UnionsOfOrbitsHoldTheirGuaranteeAndAreClosedUnderTheGroup)
             }
         }
     }
-    // Given the work, the construction takes the smallest union of orbits the groups of the
-    // pool give where it beats the designs and unions over parts.
+    // Given the work, the smallest union of orbits the groups of the pool give beats the
+    // designs and unions over parts.
     const Construction plain = ConstructWheel({22, 5, 3, 3});
-    const Construction built = ConstructWheel({22, 5, 3, 3}, 200'000, 100'000'000);
+    const Construction built = ConstructOrbitWheel({22, 5, 3, 3}, 200'000, 100'000'000);
     EXPECT_LT(built.Tickets.size(), plain.Tickets.size());
     EXPECT_EQ(built.Name.rfind("объединение орбит группы ", 0), 0u) << built.Name;
     // The name goes into the report file.
     EXPECT_NO_THROW(Utf8ToCp1251(built.Name)) << built.Name;
     EXPECT_TRUE(MasksHold(built.Tickets, 22, 3, 3));
     // Shared among threads, the groups give the same wheel.
-    EXPECT_EQ(ConstructWheel({22, 5, 3, 3}, 200'000, 100'000'000, 3).Tickets, built.Tickets);
+    EXPECT_EQ(ConstructOrbitWheel({22, 5, 3, 3}, 200'000, 100'000'000, 3).Tickets, built.Tickets);
 }
 
 WheelPlan Plan(int v, int k, int t, int m) {
@@ -278,6 +278,15 @@ TEST(WheelDesignTest, ZeroSecondsGiveTheConstructionWithoutSearch) {
     const std::vector<std::string> lines = WheelReportLines(steiner);
     EXPECT_TRUE(HasLine(lines, "Способ: построено, из S(3,6,22), производной от S(5,8,24)."));
     EXPECT_TRUE(HasLine(lines, "Происхождение: построено; равно рекорду таблицы."));
+
+    // Above 20 numbers a union of orbits of a group of the pool is the answer where it is
+    // smaller: 22 numbers by 5, "3 if 3", where S(3,5,26) with points dropped takes 249.
+    SearchSettings two = settings;
+    two.Threads = 2;
+    const WheelBuild orbits = BuildWheel(Plan(22, 5, 3, 3), two);
+    EXPECT_EQ(orbits.Method, WheelMethod::Constructed);
+    EXPECT_LT(orbits.Tickets.size(), ConstructWheel({22, 5, 3, 3}).Tickets.size());
+    EXPECT_TRUE(HasLine(WheelReportLines(orbits), "Способ: построено, объединение орбит группы"));
 
     // Above the record, the report gives by how much: 11 against 10.
     const WheelBuild above = BuildWheel(Plan(25, 6, 3, 8), settings);
