@@ -83,7 +83,7 @@ std::vector<NumberMask> SteinerQuadruples(int v);
 // S(5,7,28), 4,680 blocks: a union of orbits of 7-sets under PSL(2,27).
 std::vector<NumberMask> Heptads28();
 // Generators of the maps x -> ax + b of GF(q), a among the powers of an element of the given
-// order, acting alike on `copies` copies of the field (copy i the positions qi..qi+q-1), with a
+// order, acting alike on `copies` copies of the field (copy i the positions qi..qi+q-1), and
 // `fixed` points after them that every map fixes.
 std::vector<PointMap> AffineGroup(int q, int order, int copies, int fixed);
 // The lines of the projective plane PG(2,q) (q*q+q+1 points, q+1 a line) and of the affine plane
@@ -96,7 +96,8 @@ const std::vector<Design>& DesignCatalogue();
 
 // The smallest wheel the constructions give for the problem: a design of the catalogue (points
 // dropped, tickets filled up), unions over a partition of the pool (M drawn numbers put enough
-// of them into one part), and coverings joined from coverings of two halves of the pool. Empty
+// of them into one part), parts split into even groups whose every few make a ticket, and
+// coverings joined from coverings of two halves of the pool. Empty
 // when none stays under `maxTickets`. `Name` says how it was built, in the report's words.
 struct Construction {
     std::vector<NumberMask> Tickets;
