@@ -361,6 +361,422 @@ std::optional<TierPattern> ReadPattern(const std::string& text) {
     return pattern;
 }
 
+// The profile as a TOML table; a text that is no TOML is refused with its line.
+toml::table ParseProfileToml(std::string_view utf8, const std::string& shownName) {
+    try {
+        return toml::parse(utf8, shownName);
+    } catch (const toml::parse_error& error) {
+        throw CommandError(
+            ProfileErrorMessage(shownName, static_cast<int>(error.source().begin.line), "",
+                                "это не TOML: " + std::string(error.description()) + "."));
+    }
+}
+
+// The format, and the top-level keys it knows.
+void ReadFormat(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
+    if (const toml::node* format = root.get("format")) {
+        const std::int64_t value = reader.Integer(*format, "format");
+        if (value != 1 && value != 2)
+            reader.Fail(format, "format", "известны форматы 1 и 2.");
+        game.Format = static_cast<int>(value);
+    }
+    const bool format2 = game.Format == 2;
+    if (format2)
+        reader.OnlyKeys(root,
+                        {"format", "name", "price", "currency", "main", "pick", "second", "bonus",
+                         "tickets_sold", "prize_fund", "multiplier", "source", "tier"},
+                        "");
+    else
+        reader.OnlyKeys(root,
+                        {"format", "name", "price", "currency", "main", "pick", "second",
+                         "tickets_sold", "tier"},
+                        "");
+}
+
+void ReadNameAndPrice(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
+    if (const toml::node* name = root.get("name"))
+        game.Name = reader.ReportText(*name, "name", "название пишется в кавычках.");
+    if (const toml::node* currency = root.get("currency")) {
+        game.Currency =
+            reader.ReportText(*currency, "currency", "денежная единица пишется в кавычках.");
+        if (game.Currency.empty())
+            reader.Fail(currency, "currency", "денежная единица пишется в кавычках.");
+    }
+    const toml::node* price = root.get("price");
+    if (!price)
+        reader.Fail(nullptr, "price", "не указана цена билета.");
+    game.PriceUnits = reader.Amount(*price, "price");
+    game.Price = static_cast<double>(game.PriceUnits) / 100;
+    if (game.PriceUnits <= 0)
+        reader.Fail(price, "price", "цена билета должна быть больше нуля.");
+}
+
+// The main pool, the numbers a ticket marks, and a second pool or bonus numbers.
+void ReadPools(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
+    const toml::node* main = root.get("main");
+    if (!main)
+        reader.Fail(nullptr, "main", "не указано основное поле, например main = [6, 45].");
+    std::tie(game.K, game.N) = reader.Pool(*main, "main", MaxK, MaxN);
+    game.Pick = game.K;
+    if (const toml::node* pick = root.get("pick")) {
+        const std::int64_t value = reader.Integer(*pick, "pick");
+        if (value < 1 || value > game.N || value > MaxK)
+            reader.Fail(pick, "pick",
+                        "на билете отмечают от 1 до " + std::to_string(std::min(game.N, MaxK)) +
+                            " чисел.");
+        game.Pick = static_cast<int>(value);
+    }
+    if (const toml::node* second = root.get("second")) {
+        std::tie(game.K2, game.N2) = reader.Pool(*second, "second", MaxK, MaxN);
+        if (static_cast<double>(Binomial(game.N2, game.K2)) > MaxSecondDraws)
+            reader.Fail(second, "second", "второе поле слишком велико для точного расчёта.");
+    }
+    if (const toml::node* bonus = root.get("bonus")) {
+        const std::int64_t value = reader.Integer(*bonus, "bonus");
+        if (game.HasSecond())
+            reader.Fail(bonus, "bonus",
+                        "игра с бонусными числами из того же барабана не может иметь второго "
+                        "поля (ключ second).");
+        if (value < 1 || game.K + value > std::min(game.N, MaxK))
+            reader.Fail(bonus, "bonus",
+                        "бонусных чисел выпадает от 1 до " +
+                            std::to_string(std::max(0, std::min(game.N, MaxK) - game.K)) +
+                            " (вместе с основными - не больше " +
+                            std::to_string(std::min(game.N, MaxK)) + ").");
+        game.Bonus = static_cast<int>(value);
+    }
+}
+
+void ReadSales(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
+    const bool format2 = game.Format == 2;
+    if (const toml::node* sold = root.get("tickets_sold")) {
+        game.TicketsSold = reader.Count(*sold, "tickets_sold");
+    }
+    if (const toml::node* fund = format2 ? root.get("prize_fund") : nullptr) {
+        const toml::node* value = fund;
+        game.PrizeFund = reader.Count(*value, "prize_fund");
+        if (!(game.PrizeFund > 0) || game.PrizeFund > 1)
+            reader.Fail(
+                fund, "prize_fund",
+                "нужна доля продаж, идущая на призы, больше 0 и не больше 1, например 0.5.");
+    }
+}
+
+// A multiplier drawn for every play: its values and their chances.
+void ReadMultiplier(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
+    const bool format2 = game.Format == 2;
+    if (const toml::node* node = format2 ? root.get("multiplier") : nullptr) {
+        const toml::table* multiplier = node->as_table();
+        if (!multiplier)
+            reader.Fail(node, "multiplier",
+                        "множитель задаётся разделом [multiplier] с ключами values и weights.");
+        reader.OnlyKeys(*multiplier, {"values", "weights"}, "multiplier.");
+        const auto numbers = [&](const char* key) {
+            const toml::node* list = multiplier->get(key);
+            const toml::array* array = list ? list->as_array() : nullptr;
+            const std::string name = std::string("multiplier.") + key;
+            if (!array || array->empty())
+                reader.Fail(list ? list : node, name, "нужен список чисел, например [2, 3, 4].");
+            std::vector<double> values;
+            for (const toml::node& item : *array) {
+                const double value = reader.Count(item, name);
+                if (!(value > 0))
+                    reader.Fail(&item, name, "числа должны быть больше нуля.");
+                values.push_back(value);
+            }
+            return values;
+        };
+        game.MultiplierValues = numbers("values");
+        const std::vector<double> weights = numbers("weights");
+        if (weights.size() != game.MultiplierValues.size())
+            reader.Fail(multiplier->get("weights"), "multiplier.weights",
+                        "у каждого значения множителя должен быть свой вес.");
+        double total = 0;
+        for (double w : weights)
+            total += w;
+        game.MultiplierMean = 0;
+        for (size_t i = 0; i < weights.size(); ++i) {
+            game.MultiplierChances.push_back(weights[i] / total);
+            game.MultiplierMean += game.MultiplierValues[i] * weights[i] / total;
+        }
+    }
+}
+
+// The [source] of a format-2 profile.
+void ReadProvenance(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
+    const toml::node* node = root.get("source");
+    const toml::table* source = node ? node->as_table() : nullptr;
+    if (!source)
+        reader.Fail(node, "source",
+                    "профиль формата 2 указывает происхождение таблицы: раздел [source] с "
+                    "ключами status (\"verified\" или \"approximate\") и checked (дата "
+                    "проверки).");
+    reader.OnlyKeys(
+        *source,
+        {"status", "checked", "url", "missing", "valid_from", "valid_until", "amounts_of_draw"},
+        "source.");
+    ProfileProvenance& provenance = game.Provenance;
+    provenance.Stated = true;
+    const toml::node* status = source->get("status");
+    const std::string state =
+        status ? reader.ReportText(*status, "source.status", "состояние пишется в кавычках.")
+               : std::string();
+    if (state != "verified" && state != "approximate")
+        reader.Fail(status ? status : node, "source.status",
+                    "нужно \"verified\" (все суммы проверены у организатора) или "
+                    "\"approximate\" (ориентировочные, с ключом missing).");
+    provenance.Verified = state == "verified";
+    // A date is written only where it is known: a profile compiled from others' notes of
+    // the operator's table says nothing of when the operator was asked.
+    if (const toml::node* checked = source->get("checked"))
+        provenance.Checked = reader.Date(*checked, "source.checked");
+    if (const toml::node* url = source->get("url"))
+        provenance.Source = reader.ReportText(*url, "source.url", "источник пишется в кавычках.");
+    const toml::node* missing = source->get("missing");
+    if (missing)
+        provenance.Missing =
+            reader.ReportText(*missing, "source.missing", "пояснение пишется в кавычках.");
+    if (!provenance.Verified && provenance.Missing.empty())
+        reader.Fail(missing ? missing : node, "source.missing",
+                    "у ориентировочной таблицы нужно сказать, чего не хватает до проверенной.");
+    if (const toml::node* draw = source->get("amounts_of_draw")) {
+        provenance.AmountsOfDraw = reader.Integer(*draw, "source.amounts_of_draw");
+        if (provenance.AmountsOfDraw < 1)
+            reader.Fail(draw, "source.amounts_of_draw", "нужен номер тиража, целое число от 1.");
+    }
+    if (const toml::node* from = source->get("valid_from"))
+        provenance.ValidFrom = reader.Date(*from, "source.valid_from");
+    if (const toml::node* until = source->get("valid_until")) {
+        provenance.ValidUntil = reader.Date(*until, "source.valid_until");
+        if (!provenance.ValidFrom.empty() && provenance.ValidUntil < provenance.ValidFrom)
+            reader.Fail(until, "source.valid_until",
+                        "таблица не может перестать действовать раньше, чем начала.");
+    }
+}
+
+// Checks one way to win a tier against what the game draws.
+void CheckPattern(const ProfileReader& reader, const GameProfile& game, const toml::node* at,
+                  const TierPattern& pattern, const std::string& mainKey,
+                  const std::string& extra) {
+    const bool format2 = game.Format == 2;
+    const int most = std::min(game.K, game.Pick);
+    if (pattern.Main < 0 || pattern.Main > most)
+        reader.Fail(at, mainKey,
+                    "угадать можно от 0 до " + std::to_string(most) + " чисел основного поля.");
+    if (pattern.Extra < 0)
+        return;
+    if (game.HasBonus()) {
+        const int bonusMost = std::min(game.Bonus, game.Pick - pattern.Main);
+        if (pattern.Extra > bonusMost)
+            reader.Fail(at, extra,
+                        "при " + std::to_string(pattern.Main) + " основных угадать можно от 0 до " +
+                            std::to_string(bonusMost) + " бонусных чисел.");
+    } else if (!game.HasSecond()) {
+        reader.Fail(at, extra,
+                    format2 ? "в игре нет ни второго поля (ключ second), ни бонусных чисел "
+                              "(ключ bonus)."
+                            : "в игре нет второго поля (ключ second).");
+    } else if (pattern.Extra > game.K2) {
+        reader.Fail(at, extra,
+                    "угадать можно от 0 до " + std::to_string(game.K2) + " чисел второго поля.");
+    }
+}
+
+// Every way to win one tier: a list `match`, or `main` with `second` or `bonus`.
+void ReadTierPatterns(const ProfileReader& reader, const GameProfile& game, const toml::node& node,
+                      PrizeTier& tier) {
+    const bool format2 = game.Format == 2;
+    const int most = std::min(game.K, game.Pick);
+    const toml::table& table = *node.as_table();
+    const toml::node* matches = table.get("main");
+    const toml::node* merged = format2 ? table.get("match") : nullptr;
+    const toml::node* second = table.get("second");
+    const toml::node* bonus = format2 ? table.get("bonus") : nullptr;
+    if (second && game.HasBonus())
+        reader.Fail(second, "tier.second",
+                    "в игре нет второго поля: совпадения с бонусными числами - ключ bonus.");
+    if (bonus && !game.HasBonus())
+        reader.Fail(bonus, "tier.bonus", "в игре нет бонусных чисел (ключ bonus).");
+    const toml::node* extra = bonus ? bonus : second;
+    if (merged) {
+        if (matches || extra)
+            reader.Fail(merged, "tier.match",
+                        "приз задаётся либо списком match, либо ключами main и " +
+                            std::string(game.HasBonus() ? "bonus" : "second") + ".");
+        const toml::array* patterns = merged->as_array();
+        if (!patterns || patterns->empty())
+            reader.Fail(merged, "tier.match",
+                        "нужен список вариантов в кавычках, например match = [\"2+0\", "
+                        "\"2+1\"].");
+        for (const toml::node& item : *patterns) {
+            const std::optional<std::string> text = item.value_exact<std::string>();
+            const std::optional<TierPattern> pattern = text ? ReadPattern(*text) : std::nullopt;
+            if (!pattern)
+                reader.Fail(&item, "tier.match",
+                            "вариант пишется в кавычках как \"5\" (любые дополнительные) или "
+                            "\"5+1\" (5 основных и 1 дополнительное).");
+            CheckPattern(reader, game, &item, *pattern, "tier.match", "tier.match");
+            for (const TierPattern& earlier : tier.Patterns)
+                if (earlier.Main == pattern->Main &&
+                    (earlier.Extra < 0 || earlier.Extra == pattern->Extra))
+                    reader.Fail(&item, "tier.match", "этот вариант уже есть в списке.");
+            tier.Patterns.push_back(*pattern);
+        }
+    } else {
+        if (!matches)
+            reader.Fail(&node, "tier.main", "не указано, сколько чисел основного поля угадано.");
+        const std::int64_t m = reader.Integer(*matches, "tier.main");
+        if (m < 0 || m > most)
+            reader.Fail(matches, "tier.main",
+                        "угадать можно от 0 до " + std::to_string(most) + " чисел основного поля.");
+        TierPattern pattern{static_cast<int>(m), -1};
+        if (extra) {
+            const std::string key = bonus ? "tier.bonus" : "tier.second";
+            if (!bonus && !game.HasSecond())
+                CheckPattern(reader, game, extra, {pattern.Main, 0}, "tier.main", key);
+            const std::int64_t j = reader.Integer(*extra, key);
+            // A negative count is out of range as a large one is, with the same message.
+            pattern.Extra = j < 0 || j > MaxK ? MaxK + 1 : static_cast<int>(j);
+            CheckPattern(reader, game, extra, pattern, "tier.main", key);
+        }
+        tier.Patterns.push_back(pattern);
+    }
+    tier.Main = tier.Patterns.front().Main;
+    tier.Second = tier.Patterns.front().Extra;
+}
+
+// What one tier pays, and whether the multiplier applies to it.
+void ReadTierPrize(const ProfileReader& reader, const GameProfile& game, const toml::node& node,
+                   PrizeTier& tier) {
+    const bool format2 = game.Format == 2;
+    const toml::table& table = *node.as_table();
+    const toml::node* prize = table.get("prize");
+    const toml::node* shared = table.get("shared");
+    const toml::node* refund = format2 ? table.get("refund") : nullptr;
+    const toml::node* free = format2 ? table.get("free_ticket") : nullptr;
+    const toml::node* share = format2 ? table.get("share") : nullptr;
+    const toml::node* unknown = format2 ? table.get("unknown") : nullptr;
+    const int amounts = (prize != nullptr) + (shared != nullptr) + (refund != nullptr) +
+                        (free != nullptr) + (share != nullptr) + (unknown != nullptr);
+    if (amounts != 1)
+        reader.Fail(&node, "tier",
+                    format2 ? "у приза должна быть ровно одна сумма: prize (каждому билету), "
+                              "shared (делится между выигравшими), share (доля призового "
+                              "фонда, делится между выигравшими), refund = true (возврат "
+                              "цены ставки), free_ticket = true (бесплатная ставка) или "
+                              "unknown = true (сумма неизвестна)."
+                            : "у приза должна быть ровно одна сумма: prize (каждому билету) "
+                              "или shared (делится между выигравшими).");
+    if (unknown) {
+        if (unknown->value_exact<bool>() != std::optional<bool>(true))
+            reader.Fail(unknown, "tier.unknown", "пишется unknown = true.");
+        tier.Kind = PrizeKind::Unknown;
+    } else if (share) {
+        if (!(game.PrizeFund > 0))
+            reader.Fail(share, "tier.share",
+                        "доля призового фонда требует ключа prize_fund (доля продаж, идущая "
+                        "на призы).");
+        const double value = reader.Count(*share, "tier.share");
+        if (!(value > 0) || value > 1)
+            reader.Fail(share, "tier.share", "нужна доля больше 0 и не больше 1, например 0.27.");
+        tier.Shared = true;
+        tier.ShareOfSales = value * game.PrizeFund;
+    } else if (refund || free) {
+        const toml::node& flag = refund ? *refund : *free;
+        const std::string key = refund ? "tier.refund" : "tier.free_ticket";
+        if (flag.value_exact<bool>() != std::optional<bool>(true))
+            reader.Fail(&flag, key, "пишется " + key.substr(5) + " = true.");
+        tier.Kind = refund ? PrizeKind::Refund : PrizeKind::FreeTicket;
+        // Worth what it saves: the price of the bet it returns or gives.
+        tier.AmountUnits = game.PriceUnits;
+    } else {
+        tier.Shared = shared != nullptr;
+        tier.AmountUnits =
+            reader.Amount(prize ? *prize : *shared, prize ? "tier.prize" : "tier.shared");
+    }
+    tier.Amount = static_cast<double>(tier.AmountUnits) / 100;
+    if (const toml::node* multiplied = format2 ? table.get("multiplied") : nullptr) {
+        if (multiplied->value_exact<bool>() != std::optional<bool>(true))
+            reader.Fail(multiplied, "tier.multiplied", "пишется multiplied = true.");
+        if (game.MultiplierValues.empty())
+            reader.Fail(multiplied, "tier.multiplied",
+                        "в игре нет множителя (раздел [multiplier]).");
+        if (!prize)
+            reader.Fail(multiplied, "tier.multiplied",
+                        "множитель применяется только к постоянному призу (prize).");
+        tier.Multiplied = true;
+    }
+    if (const toml::node* source = format2 ? table.get("source") : nullptr)
+        tier.Source = reader.ReportText(*source, "tier.source", "источник пишется в кавычках.");
+}
+
+// An earlier tier that every ticket meeting this one meets too leaves it unreachable.
+void CheckReachable(const ProfileReader& reader, const GameProfile& game, const toml::node& node,
+                    const PrizeTier& tier) {
+    for (const TierPattern& pattern : tier.Patterns)
+        for (const PrizeTier& earlier : game.Tiers)
+            for (const TierPattern& before : earlier.Patterns)
+                if (before.Main == pattern.Main &&
+                    (before.Extra < 0 || before.Extra == pattern.Extra)) {
+                    PrizeTier shown;
+                    shown.Main = pattern.Main;
+                    shown.Second = pattern.Extra;
+                    reader.Fail(&node, "tier",
+                                "этот приз не выпадет никогда: билет с " + shown.Caption() +
+                                    " уже получает приз " + earlier.Caption() + " (строка " +
+                                    std::to_string(earlier.Line) + ").");
+                }
+}
+
+void ReadTiers(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
+    const bool format2 = game.Format == 2;
+    const toml::node* tiers = root.get("tier");
+    const toml::array* list = tiers ? tiers->as_array() : nullptr;
+    if (tiers && (!list || !list->is_array_of_tables()))
+        reader.Fail(tiers, "tier", "призы задаются разделами [[tier]].");
+    if (!list || list->empty())
+        reader.Fail(nullptr, "tier", "не указан ни один приз (раздел [[tier]]).");
+    for (const toml::node& node : *list) {
+        const toml::table& table = *node.as_table();
+        if (format2)
+            reader.OnlyKeys(table,
+                            {"main", "second", "bonus", "match", "prize", "shared", "share",
+                             "refund", "free_ticket", "unknown", "multiplied", "source"},
+                            "tier.");
+        else
+            reader.OnlyKeys(table, {"main", "second", "prize", "shared"}, "tier.");
+        PrizeTier tier;
+        tier.Line = static_cast<int>(node.source().begin.line);
+        ReadTierPatterns(reader, game, node, tier);
+        ReadTierPrize(reader, game, node, tier);
+        CheckReachable(reader, game, node, tier);
+        game.Tiers.push_back(tier);
+    }
+}
+
+void PoolsOfShares(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
+    // A share of sales becomes the pool of one draw: of the tickets sold when the profile says,
+    // otherwise of as many tickets as make one winner expected, so that a bet gets back its
+    // share of the price on average, as if the tier were won in every draw.
+    const std::vector<double> single = SingleBetLaw(game);
+    double shares = 0;
+    for (size_t t = 0; t < game.Tiers.size(); ++t) {
+        PrizeTier& tier = game.Tiers[t];
+        if (tier.ShareOfSales <= 0)
+            continue;
+        shares += tier.ShareOfSales;
+        const double sold = game.TicketsSold > 0 ? game.TicketsSold : 1 / single[t];
+        tier.Amount =
+            std::min<double>(static_cast<double>(MaxAmount),
+                             std::round(tier.ShareOfSales * game.Price * sold * 100) / 100);
+        tier.AmountUnits = std::llround(tier.Amount * 100);
+        tier.Amount = static_cast<double>(tier.AmountUnits) / 100;
+    }
+    if (shares > 1 + 1e-9)
+        reader.Fail(root.get("prize_fund"), "prize_fund",
+                    "доли категорий вместе больше всего призового фонда.");
+}
+
 } // namespace
 
 std::string PrizeTier::Caption() const {
@@ -420,376 +836,17 @@ std::string GameProfile::StatusLine() const {
 GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName) {
     CheckProfileBytes(utf8, shownName);
     const ProfileReader reader(shownName);
-    toml::table root;
-    try {
-        root = toml::parse(utf8, shownName);
-    } catch (const toml::parse_error& error) {
-        throw CommandError(
-            ProfileErrorMessage(shownName, static_cast<int>(error.source().begin.line), "",
-                                "это не TOML: " + std::string(error.description()) + "."));
-    }
+    const toml::table root = ParseProfileToml(utf8, shownName);
     GameProfile game;
-    if (const toml::node* format = root.get("format")) {
-        const std::int64_t value = reader.Integer(*format, "format");
-        if (value != 1 && value != 2)
-            reader.Fail(format, "format", "известны форматы 1 и 2.");
-        game.Format = static_cast<int>(value);
-    }
-    const bool format2 = game.Format == 2;
-    if (format2)
-        reader.OnlyKeys(root,
-                        {"format", "name", "price", "currency", "main", "pick", "second", "bonus",
-                         "tickets_sold", "prize_fund", "multiplier", "source", "tier"},
-                        "");
-    else
-        reader.OnlyKeys(root,
-                        {"format", "name", "price", "currency", "main", "pick", "second",
-                         "tickets_sold", "tier"},
-                        "");
-
-    if (const toml::node* name = root.get("name"))
-        game.Name = reader.ReportText(*name, "name", "название пишется в кавычках.");
-    if (const toml::node* currency = root.get("currency")) {
-        game.Currency =
-            reader.ReportText(*currency, "currency", "денежная единица пишется в кавычках.");
-        if (game.Currency.empty())
-            reader.Fail(currency, "currency", "денежная единица пишется в кавычках.");
-    }
-    const toml::node* price = root.get("price");
-    if (!price)
-        reader.Fail(nullptr, "price", "не указана цена билета.");
-    game.PriceUnits = reader.Amount(*price, "price");
-    game.Price = static_cast<double>(game.PriceUnits) / 100;
-    if (game.PriceUnits <= 0)
-        reader.Fail(price, "price", "цена билета должна быть больше нуля.");
-
-    const toml::node* main = root.get("main");
-    if (!main)
-        reader.Fail(nullptr, "main", "не указано основное поле, например main = [6, 45].");
-    std::tie(game.K, game.N) = reader.Pool(*main, "main", MaxK, MaxN);
-    game.Pick = game.K;
-    if (const toml::node* pick = root.get("pick")) {
-        const std::int64_t value = reader.Integer(*pick, "pick");
-        if (value < 1 || value > game.N || value > MaxK)
-            reader.Fail(pick, "pick",
-                        "на билете отмечают от 1 до " + std::to_string(std::min(game.N, MaxK)) +
-                            " чисел.");
-        game.Pick = static_cast<int>(value);
-    }
-    if (const toml::node* second = root.get("second")) {
-        std::tie(game.K2, game.N2) = reader.Pool(*second, "second", MaxK, MaxN);
-        if (static_cast<double>(Binomial(game.N2, game.K2)) > MaxSecondDraws)
-            reader.Fail(second, "second", "второе поле слишком велико для точного расчёта.");
-    }
-    if (const toml::node* bonus = root.get("bonus")) {
-        const std::int64_t value = reader.Integer(*bonus, "bonus");
-        if (game.HasSecond())
-            reader.Fail(bonus, "bonus",
-                        "игра с бонусными числами из того же барабана не может иметь второго "
-                        "поля (ключ second).");
-        if (value < 1 || game.K + value > std::min(game.N, MaxK))
-            reader.Fail(bonus, "bonus",
-                        "бонусных чисел выпадает от 1 до " +
-                            std::to_string(std::max(0, std::min(game.N, MaxK) - game.K)) +
-                            " (вместе с основными - не больше " +
-                            std::to_string(std::min(game.N, MaxK)) + ").");
-        game.Bonus = static_cast<int>(value);
-    }
-    if (const toml::node* sold = root.get("tickets_sold")) {
-        game.TicketsSold = reader.Count(*sold, "tickets_sold");
-    }
-    if (const toml::node* fund = format2 ? root.get("prize_fund") : nullptr) {
-        const toml::node* value = fund;
-        game.PrizeFund = reader.Count(*value, "prize_fund");
-        if (!(game.PrizeFund > 0) || game.PrizeFund > 1)
-            reader.Fail(
-                fund, "prize_fund",
-                "нужна доля продаж, идущая на призы, больше 0 и не больше 1, например 0.5.");
-    }
-    if (const toml::node* node = format2 ? root.get("multiplier") : nullptr) {
-        const toml::table* multiplier = node->as_table();
-        if (!multiplier)
-            reader.Fail(node, "multiplier",
-                        "множитель задаётся разделом [multiplier] с ключами values и weights.");
-        reader.OnlyKeys(*multiplier, {"values", "weights"}, "multiplier.");
-        const auto numbers = [&](const char* key) {
-            const toml::node* list = multiplier->get(key);
-            const toml::array* array = list ? list->as_array() : nullptr;
-            const std::string name = std::string("multiplier.") + key;
-            if (!array || array->empty())
-                reader.Fail(list ? list : node, name, "нужен список чисел, например [2, 3, 4].");
-            std::vector<double> values;
-            for (const toml::node& item : *array) {
-                const double value = reader.Count(item, name);
-                if (!(value > 0))
-                    reader.Fail(&item, name, "числа должны быть больше нуля.");
-                values.push_back(value);
-            }
-            return values;
-        };
-        game.MultiplierValues = numbers("values");
-        const std::vector<double> weights = numbers("weights");
-        if (weights.size() != game.MultiplierValues.size())
-            reader.Fail(multiplier->get("weights"), "multiplier.weights",
-                        "у каждого значения множителя должен быть свой вес.");
-        double total = 0;
-        for (double w : weights)
-            total += w;
-        game.MultiplierMean = 0;
-        for (size_t i = 0; i < weights.size(); ++i) {
-            game.MultiplierChances.push_back(weights[i] / total);
-            game.MultiplierMean += game.MultiplierValues[i] * weights[i] / total;
-        }
-    }
-    if (format2) {
-        const toml::node* node = root.get("source");
-        const toml::table* source = node ? node->as_table() : nullptr;
-        if (!source)
-            reader.Fail(node, "source",
-                        "профиль формата 2 указывает происхождение таблицы: раздел [source] с "
-                        "ключами status (\"verified\" или \"approximate\") и checked (дата "
-                        "проверки).");
-        reader.OnlyKeys(
-            *source,
-            {"status", "checked", "url", "missing", "valid_from", "valid_until", "amounts_of_draw"},
-            "source.");
-        ProfileProvenance& provenance = game.Provenance;
-        provenance.Stated = true;
-        const toml::node* status = source->get("status");
-        const std::string state =
-            status ? reader.ReportText(*status, "source.status", "состояние пишется в кавычках.")
-                   : std::string();
-        if (state != "verified" && state != "approximate")
-            reader.Fail(status ? status : node, "source.status",
-                        "нужно \"verified\" (все суммы проверены у организатора) или "
-                        "\"approximate\" (ориентировочные, с ключом missing).");
-        provenance.Verified = state == "verified";
-        // A date is written only where it is known: a profile compiled from others' notes of
-        // the operator's table says nothing of when the operator was asked.
-        if (const toml::node* checked = source->get("checked"))
-            provenance.Checked = reader.Date(*checked, "source.checked");
-        if (const toml::node* url = source->get("url"))
-            provenance.Source =
-                reader.ReportText(*url, "source.url", "источник пишется в кавычках.");
-        const toml::node* missing = source->get("missing");
-        if (missing)
-            provenance.Missing =
-                reader.ReportText(*missing, "source.missing", "пояснение пишется в кавычках.");
-        if (!provenance.Verified && provenance.Missing.empty())
-            reader.Fail(missing ? missing : node, "source.missing",
-                        "у ориентировочной таблицы нужно сказать, чего не хватает до проверенной.");
-        if (const toml::node* draw = source->get("amounts_of_draw")) {
-            provenance.AmountsOfDraw = reader.Integer(*draw, "source.amounts_of_draw");
-            if (provenance.AmountsOfDraw < 1)
-                reader.Fail(draw, "source.amounts_of_draw",
-                            "нужен номер тиража, целое число от 1.");
-        }
-        if (const toml::node* from = source->get("valid_from"))
-            provenance.ValidFrom = reader.Date(*from, "source.valid_from");
-        if (const toml::node* until = source->get("valid_until")) {
-            provenance.ValidUntil = reader.Date(*until, "source.valid_until");
-            if (!provenance.ValidFrom.empty() && provenance.ValidUntil < provenance.ValidFrom)
-                reader.Fail(until, "source.valid_until",
-                            "таблица не может перестать действовать раньше, чем начала.");
-        }
-    }
-
-    const toml::node* tiers = root.get("tier");
-    const toml::array* list = tiers ? tiers->as_array() : nullptr;
-    if (tiers && (!list || !list->is_array_of_tables()))
-        reader.Fail(tiers, "tier", "призы задаются разделами [[tier]].");
-    if (!list || list->empty())
-        reader.Fail(nullptr, "tier", "не указан ни один приз (раздел [[tier]]).");
-    const int most = std::min(game.K, game.Pick);
-    const auto checkPattern = [&](const toml::node* at, const TierPattern& pattern,
-                                  const std::string& mainKey, const std::string& extra) {
-        if (pattern.Main < 0 || pattern.Main > most)
-            reader.Fail(at, mainKey,
-                        "угадать можно от 0 до " + std::to_string(most) + " чисел основного поля.");
-        if (pattern.Extra < 0)
-            return;
-        if (game.HasBonus()) {
-            const int bonusMost = std::min(game.Bonus, game.Pick - pattern.Main);
-            if (pattern.Extra > bonusMost)
-                reader.Fail(at, extra,
-                            "при " + std::to_string(pattern.Main) +
-                                " основных угадать можно от 0 до " + std::to_string(bonusMost) +
-                                " бонусных чисел.");
-        } else if (!game.HasSecond()) {
-            reader.Fail(at, extra,
-                        format2 ? "в игре нет ни второго поля (ключ second), ни бонусных чисел "
-                                  "(ключ bonus)."
-                                : "в игре нет второго поля (ключ second).");
-        } else if (pattern.Extra > game.K2) {
-            reader.Fail(at, extra,
-                        "угадать можно от 0 до " + std::to_string(game.K2) +
-                            " чисел второго поля.");
-        }
-    };
-    for (const toml::node& node : *list) {
-        const toml::table& table = *node.as_table();
-        if (format2)
-            reader.OnlyKeys(table,
-                            {"main", "second", "bonus", "match", "prize", "shared", "share",
-                             "refund", "free_ticket", "unknown", "multiplied", "source"},
-                            "tier.");
-        else
-            reader.OnlyKeys(table, {"main", "second", "prize", "shared"}, "tier.");
-        PrizeTier tier;
-        tier.Line = static_cast<int>(node.source().begin.line);
-        const toml::node* matches = table.get("main");
-        const toml::node* merged = format2 ? table.get("match") : nullptr;
-        const toml::node* second = table.get("second");
-        const toml::node* bonus = format2 ? table.get("bonus") : nullptr;
-        if (second && game.HasBonus())
-            reader.Fail(second, "tier.second",
-                        "в игре нет второго поля: совпадения с бонусными числами - ключ bonus.");
-        if (bonus && !game.HasBonus())
-            reader.Fail(bonus, "tier.bonus", "в игре нет бонусных чисел (ключ bonus).");
-        const toml::node* extra = bonus ? bonus : second;
-        if (merged) {
-            if (matches || extra)
-                reader.Fail(merged, "tier.match",
-                            "приз задаётся либо списком match, либо ключами main и " +
-                                std::string(game.HasBonus() ? "bonus" : "second") + ".");
-            const toml::array* patterns = merged->as_array();
-            if (!patterns || patterns->empty())
-                reader.Fail(merged, "tier.match",
-                            "нужен список вариантов в кавычках, например match = [\"2+0\", "
-                            "\"2+1\"].");
-            for (const toml::node& item : *patterns) {
-                const std::optional<std::string> text = item.value_exact<std::string>();
-                const std::optional<TierPattern> pattern = text ? ReadPattern(*text) : std::nullopt;
-                if (!pattern)
-                    reader.Fail(&item, "tier.match",
-                                "вариант пишется в кавычках как \"5\" (любые дополнительные) или "
-                                "\"5+1\" (5 основных и 1 дополнительное).");
-                checkPattern(&item, *pattern, "tier.match", "tier.match");
-                for (const TierPattern& earlier : tier.Patterns)
-                    if (earlier.Main == pattern->Main &&
-                        (earlier.Extra < 0 || earlier.Extra == pattern->Extra))
-                        reader.Fail(&item, "tier.match", "этот вариант уже есть в списке.");
-                tier.Patterns.push_back(*pattern);
-            }
-        } else {
-            if (!matches)
-                reader.Fail(&node, "tier.main",
-                            "не указано, сколько чисел основного поля угадано.");
-            const std::int64_t m = reader.Integer(*matches, "tier.main");
-            if (m < 0 || m > most)
-                reader.Fail(matches, "tier.main",
-                            "угадать можно от 0 до " + std::to_string(most) +
-                                " чисел основного поля.");
-            TierPattern pattern{static_cast<int>(m), -1};
-            if (extra) {
-                const std::string key = bonus ? "tier.bonus" : "tier.second";
-                if (!bonus && !game.HasSecond())
-                    checkPattern(extra, {pattern.Main, 0}, "tier.main", key);
-                const std::int64_t j = reader.Integer(*extra, key);
-                // A negative count is out of range as a large one is, with the same message.
-                pattern.Extra = j < 0 || j > MaxK ? MaxK + 1 : static_cast<int>(j);
-                checkPattern(extra, pattern, "tier.main", key);
-            }
-            tier.Patterns.push_back(pattern);
-        }
-        tier.Main = tier.Patterns.front().Main;
-        tier.Second = tier.Patterns.front().Extra;
-
-        const toml::node* prize = table.get("prize");
-        const toml::node* shared = table.get("shared");
-        const toml::node* refund = format2 ? table.get("refund") : nullptr;
-        const toml::node* free = format2 ? table.get("free_ticket") : nullptr;
-        const toml::node* share = format2 ? table.get("share") : nullptr;
-        const toml::node* unknown = format2 ? table.get("unknown") : nullptr;
-        const int amounts = (prize != nullptr) + (shared != nullptr) + (refund != nullptr) +
-                            (free != nullptr) + (share != nullptr) + (unknown != nullptr);
-        if (amounts != 1)
-            reader.Fail(&node, "tier",
-                        format2 ? "у приза должна быть ровно одна сумма: prize (каждому билету), "
-                                  "shared (делится между выигравшими), share (доля призового "
-                                  "фонда, делится между выигравшими), refund = true (возврат "
-                                  "цены ставки), free_ticket = true (бесплатная ставка) или "
-                                  "unknown = true (сумма неизвестна)."
-                                : "у приза должна быть ровно одна сумма: prize (каждому билету) "
-                                  "или shared (делится между выигравшими).");
-        if (unknown) {
-            if (unknown->value_exact<bool>() != std::optional<bool>(true))
-                reader.Fail(unknown, "tier.unknown", "пишется unknown = true.");
-            tier.Kind = PrizeKind::Unknown;
-        } else if (share) {
-            if (!(game.PrizeFund > 0))
-                reader.Fail(share, "tier.share",
-                            "доля призового фонда требует ключа prize_fund (доля продаж, идущая "
-                            "на призы).");
-            const double value = reader.Count(*share, "tier.share");
-            if (!(value > 0) || value > 1)
-                reader.Fail(share, "tier.share",
-                            "нужна доля больше 0 и не больше 1, например 0.27.");
-            tier.Shared = true;
-            tier.ShareOfSales = value * game.PrizeFund;
-        } else if (refund || free) {
-            const toml::node& flag = refund ? *refund : *free;
-            const std::string key = refund ? "tier.refund" : "tier.free_ticket";
-            if (flag.value_exact<bool>() != std::optional<bool>(true))
-                reader.Fail(&flag, key, "пишется " + key.substr(5) + " = true.");
-            tier.Kind = refund ? PrizeKind::Refund : PrizeKind::FreeTicket;
-            // Worth what it saves: the price of the bet it returns or gives.
-            tier.AmountUnits = game.PriceUnits;
-        } else {
-            tier.Shared = shared != nullptr;
-            tier.AmountUnits =
-                reader.Amount(prize ? *prize : *shared, prize ? "tier.prize" : "tier.shared");
-        }
-        tier.Amount = static_cast<double>(tier.AmountUnits) / 100;
-        if (const toml::node* multiplied = format2 ? table.get("multiplied") : nullptr) {
-            if (multiplied->value_exact<bool>() != std::optional<bool>(true))
-                reader.Fail(multiplied, "tier.multiplied", "пишется multiplied = true.");
-            if (game.MultiplierValues.empty())
-                reader.Fail(multiplied, "tier.multiplied",
-                            "в игре нет множителя (раздел [multiplier]).");
-            if (!prize)
-                reader.Fail(multiplied, "tier.multiplied",
-                            "множитель применяется только к постоянному призу (prize).");
-            tier.Multiplied = true;
-        }
-        if (const toml::node* source = format2 ? table.get("source") : nullptr)
-            tier.Source = reader.ReportText(*source, "tier.source", "источник пишется в кавычках.");
-        // An earlier tier that every ticket meeting this one meets too leaves it unreachable.
-        for (const TierPattern& pattern : tier.Patterns)
-            for (const PrizeTier& earlier : game.Tiers)
-                for (const TierPattern& before : earlier.Patterns)
-                    if (before.Main == pattern.Main &&
-                        (before.Extra < 0 || before.Extra == pattern.Extra)) {
-                        PrizeTier shown;
-                        shown.Main = pattern.Main;
-                        shown.Second = pattern.Extra;
-                        reader.Fail(&node, "tier",
-                                    "этот приз не выпадет никогда: билет с " + shown.Caption() +
-                                        " уже получает приз " + earlier.Caption() + " (строка " +
-                                        std::to_string(earlier.Line) + ").");
-                    }
-        game.Tiers.push_back(tier);
-    }
-    // A share of sales becomes the pool of one draw: of the tickets sold when the profile says,
-    // otherwise of as many tickets as make one winner expected, so that a bet gets back its
-    // share of the price on average, as if the tier were won in every draw.
-    const std::vector<double> single = SingleBetLaw(game);
-    double shares = 0;
-    for (size_t t = 0; t < game.Tiers.size(); ++t) {
-        PrizeTier& tier = game.Tiers[t];
-        if (tier.ShareOfSales <= 0)
-            continue;
-        shares += tier.ShareOfSales;
-        const double sold = game.TicketsSold > 0 ? game.TicketsSold : 1 / single[t];
-        tier.Amount =
-            std::min<double>(static_cast<double>(MaxAmount),
-                             std::round(tier.ShareOfSales * game.Price * sold * 100) / 100);
-        tier.AmountUnits = std::llround(tier.Amount * 100);
-        tier.Amount = static_cast<double>(tier.AmountUnits) / 100;
-    }
-    if (shares > 1 + 1e-9)
-        reader.Fail(root.get("prize_fund"), "prize_fund",
-                    "доли категорий вместе больше всего призового фонда.");
+    ReadFormat(reader, root, game);
+    ReadNameAndPrice(reader, root, game);
+    ReadPools(reader, root, game);
+    ReadSales(reader, root, game);
+    ReadMultiplier(reader, root, game);
+    if (game.Format == 2)
+        ReadProvenance(reader, root, game);
+    ReadTiers(reader, root, game);
+    PoolsOfShares(reader, root, game);
     return game;
 }
 
