@@ -459,6 +459,141 @@ void SetSimulatedBest(SetOdds& odds, const std::vector<Count>& best,
     odds.AnyError = odds.BestError[tiers];
 }
 
+// The numbers 1..highest grouped by which bets hold them in the main pool or the second one.
+std::vector<Group> GroupsOfBets(int highest, std::span<const Bet> bets, bool second) {
+    return GroupNumbers(highest, [&](int x) {
+        std::vector<std::uint32_t> holders;
+        for (size_t b = 0; b < bets.size(); ++b)
+            if ((second ? bets[b].Second : bets[b].Main).Contains(x))
+                holders.push_back(static_cast<std::uint32_t>(b));
+        return holders;
+    });
+}
+
+// How the chances of a set of bets in a game without bonus numbers are counted, and what
+// counting them exactly would cost.
+struct OddsPlan {
+    std::vector<Group> Groups;
+    double Splits = 0;
+    bool ByDraws = false; // every draw of the main pool, not every split over the groups
+    SecondPatterns Second;
+    double Work = 0; // bet scorings of the exact count
+    bool Exact = false;
+};
+
+OddsPlan PlanOdds(const GameProfile& game, std::span<const Bet> bets,
+                  const OddsSettings& settings) {
+    const double betCount = static_cast<double>(bets.size());
+    OddsPlan plan;
+    plan.Groups = GroupsOfBets(game.N, bets, false);
+    plan.Splits = SplitCount(plan.Groups, game.K);
+    const double draws = static_cast<double>(Choose()(game.N, game.K));
+    // Scoring a whole draw by masks costs less than walking the groups to a split.
+    plan.ByDraws = settings.Method == OddsMethod::AllDraws ||
+                   (settings.Method == OddsMethod::Auto && draws <= 1.5 * plan.Splits);
+    const double cases = plan.ByDraws ? draws : plan.Splits;
+
+    // The second pool's patterns, only where the exact methods could use them: finding them
+    // walks every split of the second pool over its groups and keeps one byte a bet for each.
+    double secondSplits = 1;
+    if (game.HasSecond())
+        secondSplits = SplitCount(GroupsOfBets(game.N2, bets, true), game.K2);
+    const bool forced =
+        settings.Method == OddsMethod::AllDraws || settings.Method == OddsMethod::Groups;
+    // The patterns are gathered in a map and then copied out flat: twice their bytes at once.
+    const double patternBytes = 2 * secondSplits * betCount;
+    const bool patternsFit =
+        patternBytes <= settings.MaxPatternBytes && patternBytes <= settings.MaxExactWork;
+    plan.Work = cases * betCount * secondSplits;
+    if (forced || (settings.Method == OddsMethod::Auto && patternsFit)) {
+        plan.Second = FindSecondPatterns(game, bets);
+        plan.Work = cases * betCount * static_cast<double>(plan.Second.Weight.size());
+    }
+    plan.Exact = settings.Method == OddsMethod::Auto
+                     ? patternsFit && plan.Work <= settings.MaxExactWork
+                     : settings.Method != OddsMethod::Simulation;
+    return plan;
+}
+
+// Every draw, or every split over the groups, of the main pool against every pattern of the
+// second pool; returns the count of all draws of both pools.
+Count CountExactly(const GameProfile& game, std::span<const Bet> bets, const OddsSettings& settings,
+                   const OddsPlan& plan, Scorer& scorer, SetOdds& odds) {
+    const double perCase =
+        static_cast<double>(bets.size()) * static_cast<double>(plan.Second.Weight.size());
+    odds.SecondDraws = plan.Second.Total;
+    std::vector<std::uint8_t> matches(bets.size());
+    if (plan.ByDraws) {
+        odds.Method = OddsMethod::AllDraws;
+        odds.Cases = Choose()(game.N, game.K);
+        ProgressCounter progress(settings, odds.Cases, perCase);
+        auto visit = [&](const NumberBits& draw) {
+            CountMatches(draw, bets.data(), bets.size(), false, matches.data());
+            scorer.Score(matches.data(), 1, scorer.Best.data());
+            progress.Step();
+        };
+        EveryDraw(game.K, game.N, 1, NumberBits{}, game.K, visit);
+        progress.Finish();
+    } else {
+        odds.Method = OddsMethod::Groups;
+        odds.Cases = static_cast<std::uint64_t>(plan.Splits);
+        odds.Groups = static_cast<int>(plan.Groups.size());
+        ProgressCounter progress(settings, odds.Cases, perCase);
+        auto visit = [&](const std::uint8_t* m, std::uint64_t weight) {
+            scorer.Score(m, weight, scorer.Best.data());
+            progress.Step();
+        };
+        SplitWalker walker(plan.Groups, game.K, bets.size(), visit);
+        walker.Run();
+        progress.Finish();
+    }
+    const Count total = Count{Choose()(game.N, game.K)} * plan.Second.Total;
+    SetExactBest(odds, scorer.Best, scorer.Winners, bets.size(), total);
+    return total;
+}
+
+// Seeded random draws of both pools, each scoring every bet once, so that the cost is the bets
+// alone and the memory one byte a bet. `drawn` is the scorer's one second-pool pattern, which
+// each draw refills. Returns the count of simulated draws.
+Count Simulate(const GameProfile& game, std::span<const Bet> bets, const OddsSettings& settings,
+               const std::vector<double>& single, double work, SecondPatterns& drawn,
+               Scorer& scorer, SetOdds& odds) {
+    const double betCount = static_cast<double>(bets.size());
+    odds.Method = OddsMethod::Simulation;
+    odds.ExactWork = work;
+    const std::uint64_t count = SimulatedDrawCount(settings, bets.size(), work);
+    odds.Cases = count;
+    std::mt19937_64 generator = RunGenerator(settings.Seed, 0);
+    std::vector<int> field(static_cast<size_t>(game.N));
+    std::iota(field.begin(), field.end(), 1);
+    std::vector<int> field2(static_cast<size_t>(game.N2));
+    std::iota(field2.begin(), field2.end(), 1);
+    std::vector<std::uint8_t> matches(bets.size());
+    ProgressCounter progress(settings, count, betCount);
+    NumberBits draw;
+    NumberBits draw2;
+    for (std::uint64_t s = 0; s < count; ++s) {
+        RandomDraw(generator, field, game.K, draw);
+        CountMatches(draw, bets.data(), bets.size(), false, matches.data());
+        if (game.HasSecond()) {
+            RandomDraw(generator, field2, game.K2, draw2);
+            CountMatches(draw2, bets.data(), bets.size(), true, drawn.Matches.data());
+        }
+        scorer.Score(matches.data(), 1, scorer.Best.data());
+        progress.Step();
+    }
+    progress.Finish();
+    SetSimulatedBest(odds, scorer.Best, single, betCount, count);
+    return Count{count};
+}
+
+// The set's winnings in one draw as (amount, probability), from the scorer's counts of them.
+void SetReturnLaw(SetOdds& odds, const std::map<Count, Count>& returns, Count total) {
+    for (const auto& [kopecks, weight] : returns)
+        odds.ReturnLaw.emplace_back(static_cast<double>(kopecks) / 100,
+                                    static_cast<double>(Ratio(weight, total)));
+}
+
 // ComputeOdds for a game whose bonus numbers come from the main pool: a draw is K main numbers
 // and then `Bonus` more of the rest, and a bet's tier depends on its matches of each.
 SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
@@ -466,13 +601,7 @@ SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
                          const std::vector<double>& values) {
     const size_t tiers = game.Tiers.size();
     const double betCount = static_cast<double>(bets.size());
-    const std::vector<Group> groups = GroupNumbers(game.N, [&](int x) {
-        std::vector<std::uint32_t> holders;
-        for (size_t b = 0; b < bets.size(); ++b)
-            if (bets[b].Main.Contains(x))
-                holders.push_back(static_cast<std::uint32_t>(b));
-        return holders;
-    });
+    const std::vector<Group> groups = GroupsOfBets(game.N, bets, false);
     const double splits = BonusSplitCount(groups, game.K, game.Bonus);
     const Count drawCount = Count{Choose()(game.N, game.K)} * Choose()(game.N - game.K, game.Bonus);
     const double draws = static_cast<double>(drawCount);
@@ -551,9 +680,7 @@ SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
         total = Count{count};
     }
     scorer.Finish(odds, total);
-    for (const auto& [kopecks, weight] : scorer.Return)
-        odds.ReturnLaw.emplace_back(static_cast<double>(kopecks) / 100,
-                                    static_cast<double>(Ratio(weight, total)));
+    SetReturnLaw(odds, scorer.Return, total);
     return odds;
 }
 
@@ -643,135 +770,28 @@ std::vector<size_t> TiersBestFirst(const GameProfile& game, const std::vector<do
 
 SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
                     const OddsSettings& settings) {
+    // What one winning bet of each tier brings, found once for every method below.
     const std::vector<double> single = SingleBetLaw(game);
     const std::vector<double> values = TierValues(game, single);
     if (game.HasBonus())
         return ComputeBonusOdds(game, bets, settings, single, values);
-    const size_t tiers = game.Tiers.size();
-    const double betCount = static_cast<double>(bets.size());
-
-    const std::vector<Group> groups = GroupNumbers(game.N, [&](int x) {
-        std::vector<std::uint32_t> holders;
-        for (size_t b = 0; b < bets.size(); ++b)
-            if (bets[b].Main.Contains(x))
-                holders.push_back(static_cast<std::uint32_t>(b));
-        return holders;
-    });
-    const double splits = SplitCount(groups, game.K);
-    const double draws = static_cast<double>(Choose()(game.N, game.K));
-    // Scoring a whole draw by masks costs less than walking the groups to a split.
-    const bool byDraws = settings.Method == OddsMethod::AllDraws ||
-                         (settings.Method == OddsMethod::Auto && draws <= 1.5 * splits);
-    const double cases = byDraws ? draws : splits;
-
-    // The second pool's patterns, only where the exact methods could use them: finding them
-    // walks every split of the second pool over its groups and keeps one byte a bet for each.
-    double secondSplits = 1;
-    if (game.HasSecond()) {
-        secondSplits =
-            SplitCount(GroupNumbers(game.N2,
-                                    [&](int x) {
-                                        std::vector<std::uint32_t> holders;
-                                        for (size_t b = 0; b < bets.size(); ++b)
-                                            if (bets[b].Second.Contains(x))
-                                                holders.push_back(static_cast<std::uint32_t>(b));
-                                        return holders;
-                                    }),
-                       game.K2);
-    }
-    const bool forced =
-        settings.Method == OddsMethod::AllDraws || settings.Method == OddsMethod::Groups;
-    // The patterns are gathered in a map and then copied out flat: twice their bytes at once.
-    const double patternBytes = 2 * secondSplits * betCount;
-    const bool patternsFit =
-        patternBytes <= settings.MaxPatternBytes && patternBytes <= settings.MaxExactWork;
-    SecondPatterns second;
-    double work = cases * betCount * secondSplits;
-    if (forced || (settings.Method == OddsMethod::Auto && patternsFit)) {
-        second = FindSecondPatterns(game, bets);
-        work = cases * betCount * static_cast<double>(second.Weight.size());
-    }
-    const bool exact = settings.Method == OddsMethod::Auto
-                           ? patternsFit && work <= settings.MaxExactWork
-                           : settings.Method != OddsMethod::Simulation;
-
+    OddsPlan plan = PlanOdds(game, bets, settings);
     SetOdds odds;
-    odds.BestError.assign(tiers + 1, 0);
-    Count total = 0;
-    std::map<Count, Count> returns;
-    if (exact) {
-        odds.SecondDraws = second.Total;
-        total = Count{Choose()(game.N, game.K)} * second.Total;
-        Scorer scorer(game, bets, second, single, values, settings.WithReturnLaw);
-        std::vector<std::uint8_t> matches(bets.size());
-        if (byDraws) {
-            odds.Method = OddsMethod::AllDraws;
-            odds.Cases = Choose()(game.N, game.K);
-            ProgressCounter progress(settings, odds.Cases,
-                                     betCount * static_cast<double>(second.Weight.size()));
-            auto visit = [&](const NumberBits& draw) {
-                CountMatches(draw, bets.data(), bets.size(), false, matches.data());
-                scorer.Score(matches.data(), 1, scorer.Best.data());
-                progress.Step();
-            };
-            EveryDraw(game.K, game.N, 1, NumberBits{}, game.K, visit);
-            progress.Finish();
-        } else {
-            odds.Method = OddsMethod::Groups;
-            odds.Cases = static_cast<std::uint64_t>(splits);
-            odds.Groups = static_cast<int>(groups.size());
-            ProgressCounter progress(settings, odds.Cases,
-                                     betCount * static_cast<double>(second.Weight.size()));
-            auto visit = [&](const std::uint8_t* m, std::uint64_t weight) {
-                scorer.Score(m, weight, scorer.Best.data());
-                progress.Step();
-            };
-            SplitWalker walker(groups, game.K, bets.size(), visit);
-            walker.Run();
-            progress.Finish();
-        }
-        SetExactBest(odds, scorer.Best, scorer.Winners, bets.size(), total);
+    odds.BestError.assign(game.Tiers.size() + 1, 0);
+    if (plan.Exact) {
+        Scorer scorer(game, bets, plan.Second, single, values, settings.WithReturnLaw);
+        const Count total = CountExactly(game, bets, settings, plan, scorer, odds);
         scorer.Finish(odds, total);
-        returns = std::move(scorer.Return);
-    } else {
-        // Each simulated draw draws both pools and scores every bet once, so its cost is the
-        // bets alone and its memory one byte a bet.
-        odds.Method = OddsMethod::Simulation;
-        odds.ExactWork = work;
-        const std::uint64_t count = SimulatedDrawCount(settings, bets.size(), work);
-        odds.Cases = count;
-        SecondPatterns drawn; // one pattern: the second pool's matches of the simulated draw
-        drawn.Matches.assign(bets.size(), 0);
-        drawn.Weight.push_back(1);
-        Scorer scorer(game, bets, drawn, single, values, settings.WithReturnLaw);
-        std::mt19937_64 generator = RunGenerator(settings.Seed, 0);
-        std::vector<int> field(static_cast<size_t>(game.N));
-        std::iota(field.begin(), field.end(), 1);
-        std::vector<int> field2(static_cast<size_t>(game.N2));
-        std::iota(field2.begin(), field2.end(), 1);
-        std::vector<std::uint8_t> matches(bets.size());
-        ProgressCounter progress(settings, count, betCount);
-        NumberBits draw;
-        NumberBits draw2;
-        for (std::uint64_t s = 0; s < count; ++s) {
-            RandomDraw(generator, field, game.K, draw);
-            CountMatches(draw, bets.data(), bets.size(), false, matches.data());
-            if (game.HasSecond()) {
-                RandomDraw(generator, field2, game.K2, draw2);
-                CountMatches(draw2, bets.data(), bets.size(), true, drawn.Matches.data());
-            }
-            scorer.Score(matches.data(), 1, scorer.Best.data());
-            progress.Step();
-        }
-        progress.Finish();
-        SetSimulatedBest(odds, scorer.Best, single, betCount, count);
-        total = Count{count};
-        scorer.Finish(odds, total);
-        returns = std::move(scorer.Return);
+        SetReturnLaw(odds, scorer.Return, total);
+        return odds;
     }
-    for (const auto& [kopecks, weight] : returns)
-        odds.ReturnLaw.emplace_back(static_cast<double>(kopecks) / 100,
-                                    static_cast<double>(Ratio(weight, total)));
+    SecondPatterns drawn; // one pattern: the second pool's matches of the simulated draw
+    drawn.Matches.assign(bets.size(), 0);
+    drawn.Weight.push_back(1);
+    Scorer scorer(game, bets, drawn, single, values, settings.WithReturnLaw);
+    const Count total = Simulate(game, bets, settings, single, plan.Work, drawn, scorer, odds);
+    scorer.Finish(odds, total);
+    SetReturnLaw(odds, scorer.Return, total);
     return odds;
 }
 
