@@ -37,7 +37,9 @@ std::string NoSecondFileMessage(const std::string& gameFile, int k2, int n2) {
 const char* const OddsHelp =
     "tarvelo-cli odds — шансы набора билетов в одном тираже, без истории тиражей.\n"
     "\n"
-    "Запуск: tarvelo-cli odds --game ИГРА --tickets БИЛЕТЫ [--grid ФАЙЛ] [--seed ЧИСЛО] [-q]\n"
+    "Запуск: tarvelo-cli odds --game ИГРА --tickets БИЛЕТЫ [--date ДАТА] [--grid ФАЙЛ] [--seed "
+    "ЧИСЛО]\n"
+    "                       [-q]\n"
     "        tarvelo-cli odds --list-games\n"
     "\n"
     "Для каждой категории приза — вероятность, что лучший выигрыш набора именно она,\n"
@@ -49,6 +51,8 @@ const char* const OddsHelp =
     "                        установленного профиля (lotto-6-45)\n"
     "  --list-games          перечислить установленные профили игр: имя, поля, файл\n"
     "  --tickets ФАЙЛ        билеты, по одному в строке; числа второго поля после «|» или «+»\n"
+    "  --date ГГГГ-ММ-ДД     таблица призов, действующая в этот день (у профиля с эпохами;\n"
+    "                        без параметра - новейшая)\n"
     "  --grid ФАЙЛ           записать таблицу в ФАЙЛ, столбцы через табуляцию\n"
     "  --seed ЧИСЛО          начальное число моделирования, когда точный расчёт слишком долог (1)\n"
     "  -q, --quiet           не печатать текст отчёта\n"
@@ -130,7 +134,7 @@ bool CheckTicketsFiles(const TicketsOptions& options, const char* command, bool 
         return false;
     }
     try {
-        const GameProfile game = LoadGameProfile(options.GameFile);
+        const GameProfile game = LoadGameProfile(options.GameFile, options.ProfileDate);
         LoadTickets(options.TicketsFile, game);
         // The dialog's answer in this front end is the draws file, which holds the main field
         // alone: taken as the second field's history it would score the tickets against the
@@ -201,6 +205,7 @@ int RunOddsCommand(int argc, char** argv) {
     app.add_flag("--list-games", listGames);
     app.add_option("--tickets", options.TicketsFile);
     app.add_option("--grid", gridFile);
+    app.add_option("--date", options.ProfileDate);
     app.add_option("--seed", options.Seed)->check(SeedNumber());
     app.add_flag("-q,--quiet", quiet);
     if (const auto status = ParseOrUsage(app, argc, argv, "tarvelo-cli odds"))

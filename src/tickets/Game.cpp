@@ -11,6 +11,7 @@
 
 #include <toml++/toml.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -361,6 +362,78 @@ std::optional<TierPattern> ReadPattern(const std::string& text) {
     return pattern;
 }
 
+// One epoch of a profile: its own table (none for a file without epochs) and its first day.
+struct Epoch {
+    const toml::table* Table = nullptr;
+    std::string From;
+};
+
+// A file's [[epoch]] tables, oldest first, or the file alone as its one epoch. The dates of an
+// epoch are its valid_from and the day before the next one's, so no [source] may state them.
+std::vector<Epoch> ReadEpochs(const ProfileReader& reader, const toml::table& root) {
+    const toml::node* node = root.get("epoch");
+    if (!node)
+        return {Epoch{}};
+    const toml::array* list = node->as_array();
+    if (!list || !list->is_array_of_tables() || list->empty())
+        reader.Fail(node, "epoch",
+                    "эпохи задаются разделами [[epoch]], у каждого дата valid_from, с которой "
+                    "действует его таблица.");
+    const auto noDates = [&](const toml::node* source) {
+        const toml::table* table = source ? source->as_table() : nullptr;
+        for (const char* key : {"valid_from", "valid_until"})
+            if (const toml::node* date = table ? table->get(key) : nullptr)
+                reader.Fail(date, std::string("source.") + key,
+                            "в профиле с эпохами даты таблиц задаёт valid_from каждой эпохи "
+                            "([[epoch]]).");
+    };
+    noDates(root.get("source"));
+    std::vector<Epoch> epochs;
+    for (const toml::node& item : *list) {
+        const toml::table& table = *item.as_table();
+        reader.OnlyKeys(table,
+                        {"valid_from", "price", "main", "pick", "second", "bonus", "tickets_sold",
+                         "prize_fund", "multiplier", "source", "tier"},
+                        "epoch.");
+        noDates(table.get("source"));
+        const toml::node* from = table.get("valid_from");
+        if (!from)
+            reader.Fail(&item, "epoch.valid_from",
+                        "у эпохи нужна дата, с которой действует её таблица, например "
+                        "valid_from = 2025-04-08.");
+        Epoch epoch{&table, reader.Date(*from, "epoch.valid_from")};
+        if (!epochs.empty() && epoch.From <= epochs.back().From)
+            reader.Fail(from, "epoch.valid_from",
+                        "эпохи идут по порядку дат: эта начинается не позже предыдущей (" +
+                            epochs.back().From + ").");
+        epochs.push_back(epoch);
+    }
+    return epochs;
+}
+
+// The calendar day of a yyyy-mm-dd text; !ok() for a text that is none.
+std::chrono::year_month_day CalendarDay(const std::string& text) {
+    static const std::regex shape(R"(\d{4}-\d{2}-\d{2})");
+    if (!std::regex_match(text, shape))
+        return {};
+    return {std::chrono::year(std::stoi(text.substr(0, 4))),
+            std::chrono::month(static_cast<unsigned>(std::stoi(text.substr(5, 2)))),
+            std::chrono::day(static_cast<unsigned>(std::stoi(text.substr(8, 2))))};
+}
+
+bool IsDay(const std::string& text) {
+    return CalendarDay(text).ok();
+}
+
+std::string DayBefore(const std::string& day) {
+    const std::chrono::year_month_day before{std::chrono::sys_days(CalendarDay(day)) -
+                                             std::chrono::days(1)};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(before.year()),
+                  static_cast<unsigned>(before.month()), static_cast<unsigned>(before.day()));
+    return text;
+}
+
 // The profile as a TOML table; a text that is no TOML is refused with its line.
 toml::table ParseProfileToml(std::string_view utf8, const std::string& shownName) {
     try {
@@ -371,6 +444,22 @@ toml::table ParseProfileToml(std::string_view utf8, const std::string& shownName
                                 "это не TOML: " + std::string(error.description()) + "."));
     }
 }
+
+// The keys of one epoch of a profile: the epoch's own where it sets them, else the file's.
+class ProfileKeys {
+  public:
+    ProfileKeys(const toml::table& root, const toml::table* epoch) : root_(root), epoch_(epoch) {}
+    const toml::node* get(std::string_view key) const {
+        if (epoch_)
+            if (const toml::node* own = epoch_->get(key))
+                return own;
+        return root_.get(key);
+    }
+
+  private:
+    const toml::table& root_;
+    const toml::table* epoch_;
+};
 
 // The format, and the top-level keys it knows.
 void ReadFormat(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
@@ -384,7 +473,7 @@ void ReadFormat(const ProfileReader& reader, const toml::table& root, GameProfil
     if (format2)
         reader.OnlyKeys(root,
                         {"format", "name", "price", "currency", "main", "pick", "second", "bonus",
-                         "tickets_sold", "prize_fund", "multiplier", "source", "tier"},
+                         "tickets_sold", "prize_fund", "multiplier", "source", "tier", "epoch"},
                         "");
     else
         reader.OnlyKeys(root,
@@ -393,7 +482,7 @@ void ReadFormat(const ProfileReader& reader, const toml::table& root, GameProfil
                         "");
 }
 
-void ReadNameAndPrice(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
+void ReadNameAndPrice(const ProfileReader& reader, const ProfileKeys& root, GameProfile& game) {
     if (const toml::node* name = root.get("name"))
         game.Name = reader.ReportText(*name, "name", "название пишется в кавычках.");
     if (const toml::node* currency = root.get("currency")) {
@@ -412,7 +501,7 @@ void ReadNameAndPrice(const ProfileReader& reader, const toml::table& root, Game
 }
 
 // The main pool, the numbers a ticket marks, and a second pool or bonus numbers.
-void ReadPools(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
+void ReadPools(const ProfileReader& reader, const ProfileKeys& root, GameProfile& game) {
     const toml::node* main = root.get("main");
     if (!main)
         reader.Fail(nullptr, "main", "не указано основное поле, например main = [6, 45].");
@@ -447,7 +536,7 @@ void ReadPools(const ProfileReader& reader, const toml::table& root, GameProfile
     }
 }
 
-void ReadSales(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
+void ReadSales(const ProfileReader& reader, const ProfileKeys& root, GameProfile& game) {
     const bool format2 = game.Format == 2;
     if (const toml::node* sold = root.get("tickets_sold")) {
         game.TicketsSold = reader.Count(*sold, "tickets_sold");
@@ -463,7 +552,7 @@ void ReadSales(const ProfileReader& reader, const toml::table& root, GameProfile
 }
 
 // A multiplier drawn for every play: its values and their chances.
-void ReadMultiplier(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
+void ReadMultiplier(const ProfileReader& reader, const ProfileKeys& root, GameProfile& game) {
     const bool format2 = game.Format == 2;
     if (const toml::node* node = format2 ? root.get("multiplier") : nullptr) {
         const toml::table* multiplier = node->as_table();
@@ -503,7 +592,7 @@ void ReadMultiplier(const ProfileReader& reader, const toml::table& root, GamePr
 }
 
 // The [source] of a format-2 profile.
-void ReadProvenance(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
+void ReadProvenance(const ProfileReader& reader, const ProfileKeys& root, GameProfile& game) {
     const toml::node* node = root.get("source");
     const toml::table* source = node ? node->as_table() : nullptr;
     if (!source)
@@ -728,7 +817,7 @@ void CheckReachable(const ProfileReader& reader, const GameProfile& game, const 
                 }
 }
 
-void ReadTiers(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
+void ReadTiers(const ProfileReader& reader, const ProfileKeys& root, GameProfile& game) {
     const bool format2 = game.Format == 2;
     const toml::node* tiers = root.get("tier");
     const toml::array* list = tiers ? tiers->as_array() : nullptr;
@@ -754,7 +843,7 @@ void ReadTiers(const ProfileReader& reader, const toml::table& root, GameProfile
     }
 }
 
-void PoolsOfShares(const ProfileReader& reader, const toml::table& root, GameProfile& game) {
+void PoolsOfShares(const ProfileReader& reader, const ProfileKeys& root, GameProfile& game) {
     // A share of sales becomes the pool of one draw: of the tickets sold when the profile says,
     // otherwise of as many tickets as make one winner expected, so that a bet gets back its
     // share of the price on average, as if the tier were won in every draw.
@@ -833,25 +922,64 @@ std::string GameProfile::StatusLine() const {
     return text + ".";
 }
 
-GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName) {
+std::vector<GameProfile> ParseGameEpochs(std::string_view utf8, const std::string& shownName) {
     CheckProfileBytes(utf8, shownName);
     const ProfileReader reader(shownName);
     const toml::table root = ParseProfileToml(utf8, shownName);
-    GameProfile game;
-    ReadFormat(reader, root, game);
-    ReadNameAndPrice(reader, root, game);
-    ReadPools(reader, root, game);
-    ReadSales(reader, root, game);
-    ReadMultiplier(reader, root, game);
-    if (game.Format == 2)
-        ReadProvenance(reader, root, game);
-    ReadTiers(reader, root, game);
-    PoolsOfShares(reader, root, game);
-    return game;
+    GameProfile common;
+    ReadFormat(reader, root, common);
+    const std::vector<Epoch> epochs = ReadEpochs(reader, root);
+    std::vector<GameProfile> games;
+    for (const Epoch& epoch : epochs) {
+        GameProfile game = common;
+        const ProfileKeys keys(root, epoch.Table);
+        ReadNameAndPrice(reader, keys, game);
+        ReadPools(reader, keys, game);
+        ReadSales(reader, keys, game);
+        ReadMultiplier(reader, keys, game);
+        if (game.Format == 2)
+            ReadProvenance(reader, keys, game);
+        ReadTiers(reader, keys, game);
+        PoolsOfShares(reader, keys, game);
+        if (epoch.Table)
+            game.Provenance.ValidFrom = epoch.From;
+        games.push_back(std::move(game));
+    }
+    // Each epoch holds until the next one starts.
+    for (size_t e = 0; e + 1 < games.size(); ++e)
+        games[e].Provenance.ValidUntil = DayBefore(games[e + 1].Provenance.ValidFrom);
+    return games;
 }
 
-GameProfile LoadGameProfile(const std::string& path) {
-    return ParseGameProfile(ReadFileBytes(path, MaxProfileBytes), path);
+GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName) {
+    return ParseGameEpochs(utf8, shownName).back();
+}
+
+const GameProfile& EpochOn(const std::vector<GameProfile>& epochs, const std::string& date,
+                           const std::string& shownName) {
+    if (date.empty())
+        return epochs.back();
+    if (!IsDay(date))
+        throw CommandError(NotAProfileDateMessage(date));
+    for (size_t e = epochs.size(); e-- > 0;) {
+        const ProfileProvenance& valid = epochs[e].Provenance;
+        if (!valid.ValidFrom.empty() && date < valid.ValidFrom)
+            continue;
+        if (!valid.ValidUntil.empty() && date > valid.ValidUntil)
+            break;
+        return epochs[e];
+    }
+    throw CommandError(NoTableOnDateMessage(shownName, date, epochs.size() > 1,
+                                            epochs.front().Provenance.ValidFrom,
+                                            epochs.back().Provenance.ValidUntil));
+}
+
+std::vector<GameProfile> LoadGameEpochs(const std::string& path) {
+    return ParseGameEpochs(ReadFileBytes(path, MaxProfileBytes), path);
+}
+
+GameProfile LoadGameProfile(const std::string& path, const std::string& date) {
+    return EpochOn(LoadGameEpochs(path), date, path);
 }
 
 } // namespace tarvelo

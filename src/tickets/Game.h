@@ -94,8 +94,16 @@ struct GameProfile {
 };
 
 // Reads a profile; a text that cannot be a game is refused with a CommandError naming the file
-// as `shownName`, the line and the key.
+// as `shownName`, the line and the key. A file of several epochs ([[epoch]]) gives its newest.
 GameProfile ParseGameProfile(std::string_view utf8, const std::string& shownName);
-GameProfile LoadGameProfile(const std::string& path);
+// Every epoch of a profile, oldest first, each a whole game valid from its date to the day before
+// the next one's; a file without epochs is one.
+std::vector<GameProfile> ParseGameEpochs(std::string_view utf8, const std::string& shownName);
+std::vector<GameProfile> LoadGameEpochs(const std::string& path);
+// The epoch whose table holds on `date` (yyyy-mm-dd; empty: the newest); a date that none covers
+// is refused naming `shownName`.
+const GameProfile& EpochOn(const std::vector<GameProfile>& epochs, const std::string& date,
+                           const std::string& shownName);
+GameProfile LoadGameProfile(const std::string& path, const std::string& date = {});
 
 } // namespace tarvelo

@@ -22,6 +22,23 @@ inline std::string ProfileErrorMessage(const std::string& file, int line, const 
     return text + ": " + what;
 }
 
+// A date asked of a profile (odds --date) that no table of it covers.
+inline std::string NoTableOnDateMessage(const std::string& file, const std::string& date,
+                                        bool several, const std::string& from,
+                                        const std::string& until) {
+    std::string text = "В профиле игры " + file + " нет таблицы призов на " + date + ": " +
+                       (several ? "таблицы действуют" : "таблица действует");
+    if (!from.empty())
+        text += " с " + from;
+    if (!until.empty())
+        text += " по " + until;
+    return text + ".";
+}
+
+inline std::string NotAProfileDateMessage(const std::string& text) {
+    return "Дата " + QuoteForMessage(text) + " записывается как гггг-мм-дд, например 2025-04-08.";
+}
+
 // How much of a token that is no number a message shows.
 inline constexpr std::size_t ShownTokenCharacters = 20;
 

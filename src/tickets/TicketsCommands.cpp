@@ -218,7 +218,7 @@ namespace {
 GameProfile LoadGame(const TicketsOptions& options) {
     if (options.GameFile.empty())
         throw CommandError(NoGameMessage);
-    return LoadGameProfile(options.GameFile);
+    return LoadGameProfile(options.GameFile, options.ProfileDate);
 }
 
 // A report named like one of the command's inputs (by any path or link) would replace it.

@@ -34,6 +34,9 @@ struct TicketsOptions {
     // What the reports add about where the tickets came from: beside typed tickets, the file
     // they were opened from or saved to; beside a file, what wrote it ("результат колеса").
     std::string TicketsOrigin;
+    // The day whose table of a profile of several epochs is taken (yyyy-mm-dd); empty: the newest.
+    // Initialised, so that the options written as a list of their fields need not name it.
+    std::string ProfileDate = {};
 };
 
 // "Билеты: файл koleso.txt (результат колеса)." or "Билеты: из редактора билетов.": the line of

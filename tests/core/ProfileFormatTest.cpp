@@ -288,8 +288,23 @@ TEST(ProfileFormatTest, RefusalsNameTheLineAndTheKey) {
          "ключ «tier.multiplied»"},
         {head + source + "[[tier]]\nmain = 6\nprize = 5\nmultiplied = true\n",
          "строка 10, ключ «tier.multiplied»"},
+        // Epochs: each from its own date, later than the one before, which no [source] states.
+        {head + source + "[[epoch]]\nprice = 2\n" + tier, "строка 7, ключ «epoch.valid_from»"},
+        {head + source +
+             "[[epoch]]\nvalid_from = 2020-01-01\n[[epoch]]\nvalid_from = 2020-01-01\n" + tier,
+         "строка 10, ключ «epoch.valid_from»"},
+        {head + source + "[[epoch]]\nvalid_from = 2020-01-01\nname = \"x\"\n" + tier,
+         "строка 9, ключ «epoch.name»"},
+        {head + "[source]\nstatus = \"verified\"\nvalid_from = 2019-01-01\n" +
+             "[[epoch]]\nvalid_from = 2020-01-01\n" + tier,
+         "строка 6, ключ «source.valid_from»"},
+        {head + source +
+             "[[epoch]]\nvalid_from = 2020-01-01\n[[epoch.tier]]\nmain = 7\nprize = 1\n",
+         "строка 10, ключ «tier.main»"},
         // Format 1 knows none of the new keys.
         {"price = 1\nmain = [6, 45]\nbonus = 1\n" + tier, "строка 3, ключ «bonus»"},
+        {"price = 1\nmain = [6, 45]\n[[epoch]]\nvalid_from = 2020-01-01\n" + tier,
+         "строка 3, ключ «epoch»"},
         {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nrefund = true\n",
          "строка 5, ключ «tier.refund»"},
     };
@@ -301,6 +316,53 @@ TEST(ProfileFormatTest, RefusalsNameTheLineAndTheKey) {
             EXPECT_NE(std::string(error.what()).find(says), std::string::npos)
                 << error.what() << "\n"
                 << text;
+        }
+    }
+}
+
+// One file of two epochs: the later one sets a new price, second pool and table, and takes the
+// rest from the file; the earlier one holds until the day before it.
+TEST(ProfileFormatTest, EpochsHoldFromTheirDateToTheDayBeforeTheNext) {
+    const std::string text = "format = 2\nname = \"Игра\"\nmain = [5, 70]\nsecond = [1, 24]\n"
+                             "[source]\nstatus = \"approximate\"\nmissing = \"пример\"\n"
+                             "[[epoch]]\nvalid_from = 2017-10-28\nprice = 2\nsecond = [1, 25]\n"
+                             "[[epoch.tier]]\nmain = 5\nsecond = 0\nprize = 1000000\n"
+                             "[[epoch]]\nvalid_from = 2024-03-01\nprice = 5\n"
+                             "[[epoch.tier]]\nmain = 5\nsecond = 0\nprize = 2000000\n"
+                             "[[epoch.tier]]\nmain = 0\nsecond = 1\nprize = 10\n";
+    const std::vector<GameProfile> epochs = ParseGameEpochs(text, "игра.toml");
+    ASSERT_EQ(epochs.size(), 2u);
+    EXPECT_EQ(epochs[0].Price, 2);
+    EXPECT_EQ(epochs[0].N2, 25);
+    ASSERT_EQ(epochs[0].Tiers.size(), 1u);
+    EXPECT_EQ(epochs[0].Tiers[0].Amount, 1000000);
+    EXPECT_EQ(epochs[1].Price, 5);
+    EXPECT_EQ(epochs[1].N2, 24);
+    EXPECT_EQ(epochs[1].Tiers.size(), 2u);
+    EXPECT_EQ(epochs[0].Provenance.ValidUntil, "2024-02-29"); // a leap year
+    EXPECT_EQ(epochs[1].Provenance.ValidUntil, "");
+    EXPECT_EQ(epochs[0].StatusLine(),
+              "Суммы ориентировочные: пример; таблица действует с 2017-10-28 по 2024-02-29 "
+              "(заменена).");
+    // Without a date the newest, as the one profile a file of one table is.
+    EXPECT_EQ(Game(text).Price, 5);
+    const struct {
+        const char* date;
+        double price;
+    } dated[] = {
+        {"", 5}, {"2017-10-28", 2}, {"2024-02-29", 2}, {"2024-03-01", 5}, {"2030-01-01", 5}};
+    for (const auto& [date, price] : dated)
+        EXPECT_EQ(EpochOn(epochs, date, "игра.toml").Price, price) << date;
+    for (const auto& [date, says] : std::vector<std::pair<std::string, std::string>>{
+             {"2017-10-27", "В профиле игры игра.toml нет таблицы призов на 2017-10-27: таблицы "
+                            "действуют с 2017-10-28."},
+             {"2024-02-30", "Дата \"2024-02-30\" записывается как гггг-мм-дд, например "
+                            "2025-04-08."}}) {
+        try {
+            EpochOn(epochs, date, "игра.toml");
+            ADD_FAILURE() << date;
+        } catch (const CommandError& error) {
+            EXPECT_EQ(error.what(), says);
         }
     }
 }
