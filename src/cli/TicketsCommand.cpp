@@ -37,9 +37,8 @@ std::string NoSecondFileMessage(const std::string& gameFile, int k2, int n2) {
 const char* const OddsHelp =
     "tarvelo-cli odds — шансы набора билетов в одном тираже, без истории тиражей.\n"
     "\n"
-    "Запуск: tarvelo-cli odds --game ИГРА --tickets БИЛЕТЫ [--date ДАТА] [--grid ФАЙЛ] [--seed "
-    "ЧИСЛО]\n"
-    "                       [-q]\n"
+    "Запуск: tarvelo-cli odds --game ИГРА --tickets БИЛЕТЫ [--date ДАТА] [--jackpot СУММА]\n"
+    "                         [--grid ФАЙЛ] [--seed ЧИСЛО] [-q]\n"
     "        tarvelo-cli odds --list-games\n"
     "\n"
     "Для каждой категории приза — вероятность, что лучший выигрыш набора именно она,\n"
@@ -53,6 +52,8 @@ const char* const OddsHelp =
     "  --tickets ФАЙЛ        билеты, по одному в строке; числа второго поля после «|» или «+»\n"
     "  --date ГГГГ-ММ-ДД     таблица призов, действующая в этот день (у профиля с эпохами;\n"
     "                        без параметра - новейшая)\n"
+    "  --jackpot СУММА       объявленный джекпот: первая категория делится между выигравшими,\n"
+    "                        в пределах минимума и потолка профиля (сверх потолка - вниз)\n"
     "  --grid ФАЙЛ           записать таблицу в ФАЙЛ, столбцы через табуляцию\n"
     "  --seed ЧИСЛО          начальное число моделирования, когда точный расчёт слишком долог (1)\n"
     "  -q, --quiet           не печатать текст отчёта\n"
@@ -206,6 +207,7 @@ int RunOddsCommand(int argc, char** argv) {
     app.add_option("--tickets", options.TicketsFile);
     app.add_option("--grid", gridFile);
     app.add_option("--date", options.ProfileDate);
+    app.add_option("--jackpot", options.Jackpot);
     app.add_option("--seed", options.Seed)->check(SeedNumber());
     app.add_flag("-q,--quiet", quiet);
     if (const auto status = ParseOrUsage(app, argc, argv, "tarvelo-cli odds"))

@@ -393,7 +393,7 @@ std::vector<Epoch> ReadEpochs(const ProfileReader& reader, const toml::table& ro
         const toml::table& table = *item.as_table();
         reader.OnlyKeys(table,
                         {"valid_from", "price", "main", "pick", "second", "bonus", "tickets_sold",
-                         "prize_fund", "multiplier", "source", "tier"},
+                         "prize_fund", "multiplier", "jackpot", "source", "tier"},
                         "epoch.");
         noDates(table.get("source"));
         const toml::node* from = table.get("valid_from");
@@ -473,7 +473,8 @@ void ReadFormat(const ProfileReader& reader, const toml::table& root, GameProfil
     if (format2)
         reader.OnlyKeys(root,
                         {"format", "name", "price", "currency", "main", "pick", "second", "bonus",
-                         "tickets_sold", "prize_fund", "multiplier", "source", "tier", "epoch"},
+                         "tickets_sold", "prize_fund", "multiplier", "jackpot", "source", "tier",
+                         "epoch"},
                         "");
     else
         reader.OnlyKeys(root,
@@ -866,6 +867,76 @@ void PoolsOfShares(const ProfileReader& reader, const ProfileKeys& root, GamePro
                     "доли категорий вместе больше всего призового фонда.");
 }
 
+// A jackpot shared by its winners: its amount the sources leave open, a pool or a share.
+bool IsPool(const PrizeTier& tier) {
+    return tier.Kind == PrizeKind::Unknown || (tier.Kind == PrizeKind::Money && tier.Shared);
+}
+
+// The [jackpot] of a format-2 profile: its minimum, its cap and where the money above it goes.
+void ReadJackpot(const ProfileReader& reader, const ProfileKeys& root, GameProfile& game) {
+    const toml::node* node = root.get("jackpot");
+    if (!node)
+        return;
+    const toml::table* table = node->as_table();
+    if (!table)
+        reader.Fail(node, "jackpot",
+                    "джекпот задаётся разделом [jackpot] с ключами minimum, cap и rolldown.");
+    reader.OnlyKeys(*table, {"minimum", "cap", "rolldown", "rolldown_shares"}, "jackpot.");
+    if (!IsPool(game.Tiers.front()))
+        reader.Fail(node, "jackpot",
+                    "джекпот - первый приз, а он здесь постоянный: у него должна быть сумма "
+                    "shared, share или unknown = true.");
+    JackpotRules& rules = game.Jackpot;
+    rules.Stated = true;
+    if (const toml::node* minimum = table->get("minimum"))
+        rules.MinimumUnits = reader.Amount(*minimum, "jackpot.minimum");
+    const toml::node* cap = table->get("cap");
+    if (cap) {
+        rules.CapUnits = reader.Amount(*cap, "jackpot.cap");
+        if (rules.CapUnits <= 0 || rules.CapUnits < rules.MinimumUnits)
+            reader.Fail(cap, "jackpot.cap", "потолок джекпота должен быть не меньше минимума.");
+    }
+    const toml::node* rolldown = table->get("rolldown");
+    const toml::array* tiers = rolldown ? rolldown->as_array() : nullptr;
+    if (cap && (!tiers || tiers->empty()))
+        reader.Fail(rolldown ? rolldown : cap, "jackpot.rolldown",
+                    "у потолка нужен список категорий, куда уходят деньги сверх него, например "
+                    "rolldown = [\"5+1\"].");
+    if (rolldown && !cap)
+        reader.Fail(rolldown, "jackpot.rolldown", "деньги уходят вниз только сверх потолка (cap).");
+    if (!tiers)
+        return;
+    for (const toml::node& item : *tiers) {
+        const std::optional<std::string> caption = item.value_exact<std::string>();
+        size_t found = game.Tiers.size();
+        for (size_t t = 1; t < game.Tiers.size(); ++t)
+            if (caption && game.Tiers[t].Caption() == *caption)
+                found = t;
+        if (found == game.Tiers.size())
+            reader.Fail(&item, "jackpot.rolldown",
+                        "нужно название категории ниже джекпота, как в отчётах, например \"5+1\".");
+        if (!IsPool(game.Tiers[found]))
+            reader.Fail(&item, "jackpot.rolldown",
+                        "деньги сверх потолка делят выигравшие: у категории должна быть сумма "
+                        "shared, share или unknown = true.");
+        rules.RolldownTiers.push_back(found);
+    }
+    const toml::node* shares = table->get("rolldown_shares");
+    const toml::array* list = shares ? shares->as_array() : nullptr;
+    if (shares && (!list || list->size() != rules.RolldownTiers.size()))
+        reader.Fail(shares, "jackpot.rolldown_shares",
+                    "нужна доля для каждой категории rolldown, вместе 1.");
+    double total = 0;
+    for (size_t i = 0; i < rules.RolldownTiers.size(); ++i) {
+        const double share = list ? reader.Count(*list->get(i), "jackpot.rolldown_shares")
+                                  : 1.0 / static_cast<double>(rules.RolldownTiers.size());
+        rules.RolldownShares.push_back(share);
+        total += share;
+    }
+    if (std::abs(total - 1) > 1e-9)
+        reader.Fail(shares, "jackpot.rolldown_shares", "доли вместе должны давать 1.");
+}
+
 } // namespace
 
 std::string PrizeTier::Caption() const {
@@ -941,6 +1012,8 @@ std::vector<GameProfile> ParseGameEpochs(std::string_view utf8, const std::strin
             ReadProvenance(reader, keys, game);
         ReadTiers(reader, keys, game);
         PoolsOfShares(reader, keys, game);
+        if (game.Format == 2)
+            ReadJackpot(reader, keys, game);
         if (epoch.Table)
             game.Provenance.ValidFrom = epoch.From;
         games.push_back(std::move(game));
@@ -980,6 +1053,34 @@ std::vector<GameProfile> LoadGameEpochs(const std::string& path) {
 
 GameProfile LoadGameProfile(const std::string& path, const std::string& date) {
     return EpochOn(LoadGameEpochs(path), date, path);
+}
+
+void AdvertiseJackpot(GameProfile& game, std::int64_t units) {
+    PrizeTier& jackpot = game.Tiers.front();
+    if (!IsPool(jackpot))
+        throw CommandError(FixedJackpotMessage(jackpot.Caption()));
+    JackpotRules& rules = game.Jackpot;
+    rules.AdvertisedUnits = units;
+    rules.PoolUnits = std::max(units, rules.MinimumUnits);
+    rules.ExcessUnits = 0;
+    if (rules.CapUnits > 0 && rules.PoolUnits > rules.CapUnits) {
+        rules.ExcessUnits = rules.PoolUnits - rules.CapUnits;
+        rules.PoolUnits = rules.CapUnits;
+    }
+    jackpot.Kind = PrizeKind::Money;
+    jackpot.Shared = true;
+    jackpot.ShareOfSales = 0;
+    jackpot.AmountUnits = rules.PoolUnits;
+    jackpot.Amount = static_cast<double>(rules.PoolUnits) / 100;
+    for (size_t i = 0; i < rules.RolldownTiers.size(); ++i) {
+        PrizeTier& tier = game.Tiers[rules.RolldownTiers[i]];
+        const double rolled =
+            std::round(static_cast<double>(rules.ExcessUnits) * rules.RolldownShares[i]) / 100;
+        tier.Shared = true;
+        tier.RolledDown = rolled;
+        tier.Amount += rolled;
+        tier.AmountUnits = std::llround(tier.Amount * 100);
+    }
 }
 
 } // namespace tarvelo

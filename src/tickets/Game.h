@@ -31,6 +31,8 @@ struct PrizeTier {
     // shared by the tier's winners; 0: an amount. Amount is then the pool of one draw.
     double ShareOfSales = 0;
     bool Multiplied = false; // the game's multiplier, drawn for every play, applies to it
+    // The part of Amount that an advertised jackpot above its cap rolled down to this tier.
+    double RolledDown = 0;
     bool Shared = false;
     double Amount = 0; // per winning ticket, or split among the draw's winners when Shared
     std::int64_t AmountUnits = 0; // the same in hundredths, exact
@@ -53,6 +55,22 @@ struct ProfileProvenance {
     // The draw whose announced amounts the profile carries (games whose operator sets the
     // categories' shares per draw); 0: not one draw's.
     std::int64_t AmountsOfDraw = 0;
+};
+
+// The jackpot's bounds (format 2, [jackpot]): the first tier's pool is never below the minimum
+// nor above the cap, and what an advertised jackpot holds above the cap rolls down to the named
+// tiers, each its share.
+struct JackpotRules {
+    bool Stated = false;
+    std::int64_t MinimumUnits = 0; // in hundredths; 0: none
+    std::int64_t CapUnits = 0;     // 0: none
+    std::vector<size_t> RolldownTiers;
+    std::vector<double> RolldownShares;
+    // Set by AdvertiseJackpot: the amount advertised (0: none was), the first tier's pool it made
+    // and what rolled down.
+    std::int64_t AdvertisedUnits = 0;
+    std::int64_t PoolUnits = 0;
+    std::int64_t ExcessUnits = 0;
 };
 
 // The largest amount of money a profile may give (a price or a prize), in whole units of its
@@ -79,6 +97,7 @@ struct GameProfile {
     std::vector<double> MultiplierValues;
     std::vector<double> MultiplierChances;
     double MultiplierMean = 1;
+    JackpotRules Jackpot;
     int Format = 1;
     ProfileProvenance Provenance;
     std::vector<PrizeTier> Tiers;
@@ -105,5 +124,10 @@ std::vector<GameProfile> LoadGameEpochs(const std::string& path);
 const GameProfile& EpochOn(const std::vector<GameProfile>& epochs, const std::string& date,
                            const std::string& shownName);
 GameProfile LoadGameProfile(const std::string& path, const std::string& date = {});
+
+// Takes the first tier, a jackpot shared by its winners, at the advertised amount (in hundredths)
+// within the profile's minimum and cap, the money above the cap rolled down as [jackpot] says.
+// Refuses a game whose first prize is fixed.
+void AdvertiseJackpot(GameProfile& game, std::int64_t units);
 
 } // namespace tarvelo

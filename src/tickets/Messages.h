@@ -35,6 +35,15 @@ inline std::string NoTableOnDateMessage(const std::string& file, const std::stri
     return text + ".";
 }
 
+inline std::string JackpotRangeMessage(std::int64_t most) {
+    return "Объявленный джекпот - сумма больше 0 и не больше " + std::to_string(most) + ".";
+}
+
+inline std::string FixedJackpotMessage(const std::string& tier) {
+    return "Объявленный джекпот не к чему применить: первая категория игры (" + tier +
+           ") - постоянный приз.";
+}
+
 inline std::string NotAProfileDateMessage(const std::string& text) {
     return "Дата " + QuoteForMessage(text) + " записывается как гггг-мм-дд, например 2025-04-08.";
 }

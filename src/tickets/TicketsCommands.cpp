@@ -139,6 +139,10 @@ std::string SharedLine(const GameProfile& game) {
 }
 
 std::string TierNote(const PrizeTier& tier) {
+    if (tier.RolledDown > 0)
+        return tier.Kind == PrizeKind::Unknown
+                   ? " (сумма неизвестна, взята только часть джекпота сверх потолка)"
+                   : " (делимый, с частью джекпота сверх потолка)";
     switch (tier.Kind) {
     case PrizeKind::Refund:
         return " (возврат цены ставки)";
@@ -169,6 +173,36 @@ std::string MultiplierLine(const GameProfile& game) {
     return "Множитель каждой ставки (" + values + ", в среднем x" + mean +
            ") взят средним: ожидаемый выигрыш точен, а закон выигрыша одного тиража, полоса и p "
            "проверки по истории - приближённые.";
+}
+
+// "75 %": a share as the profile's readers write it.
+std::string ShareText(double share) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g %%", share * 100);
+    return text;
+}
+
+// How an advertised jackpot was taken; empty when none was.
+std::string JackpotLine(const GameProfile& game) {
+    const JackpotRules& rules = game.Jackpot;
+    if (rules.AdvertisedUnits <= 0)
+        return {};
+    std::string text = "Джекпот (" + game.Tiers.front().Caption() + ") взят по объявленной сумме " +
+                       Money(game, MoneyUnits{rules.AdvertisedUnits});
+    if (rules.AdvertisedUnits < rules.MinimumUnits)
+        text += ", но не меньше минимума игры: " + Money(game, MoneyUnits{rules.MinimumUnits});
+    if (rules.ExcessUnits > 0) {
+        std::string tiers;
+        for (size_t i = 0; i < rules.RolldownTiers.size(); ++i)
+            tiers +=
+                (tiers.empty() ? "" : ", ") + game.Tiers[rules.RolldownTiers[i]].Caption() +
+                (rules.RolldownTiers.size() > 1 ? " (" + ShareText(rules.RolldownShares[i]) + ")"
+                                                : std::string());
+        text += "; выше потолка " + Money(game, MoneyUnits{rules.CapUnits}) +
+                " сумма сверх него, " + Money(game, MoneyUnits{rules.ExcessUnits}) + ", уходит в " +
+                tiers;
+    }
+    return text + (text.back() == '.' ? "" : ".");
 }
 
 // Said wherever a tier's amount is unknown, so that the return is read as a lower bound.
@@ -218,7 +252,13 @@ namespace {
 GameProfile LoadGame(const TicketsOptions& options) {
     if (options.GameFile.empty())
         throw CommandError(NoGameMessage);
-    return LoadGameProfile(options.GameFile, options.ProfileDate);
+    GameProfile game = LoadGameProfile(options.GameFile, options.ProfileDate);
+    if (options.Jackpot != 0) {
+        if (!(options.Jackpot > 0) || options.Jackpot > static_cast<double>(MaxAmount))
+            throw CommandError(JackpotRangeMessage(MaxAmount));
+        AdvertiseJackpot(game, std::llround(options.Jackpot * 100));
+    }
+    return game;
 }
 
 // A report named like one of the command's inputs (by any path or link) would replace it.
@@ -703,6 +743,8 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
         lines.push_back(shared);
     if (const std::string share = ShareLine(game); !share.empty())
         lines.push_back(share);
+    if (const std::string jackpot = JackpotLine(game); !jackpot.empty())
+        lines.push_back(jackpot);
     if (const std::string unknown = UnknownLine(game); !unknown.empty())
         lines.push_back(unknown);
     if (const std::string multiplier = MultiplierLine(game); !multiplier.empty())

@@ -37,6 +37,9 @@ struct TicketsOptions {
     // The day whose table of a profile of several epochs is taken (yyyy-mm-dd); empty: the newest.
     // Initialised, so that the options written as a list of their fields need not name it.
     std::string ProfileDate = {};
+    // The advertised jackpot, in the profile's currency; 0: not given, the first tier as the
+    // profile has it.
+    double Jackpot = 0;
 };
 
 // "Билеты: файл koleso.txt (результат колеса)." or "Билеты: из редактора билетов.": the line of

@@ -301,6 +301,26 @@ TEST(ProfileFormatTest, RefusalsNameTheLineAndTheKey) {
         {head + source +
              "[[epoch]]\nvalid_from = 2020-01-01\n[[epoch.tier]]\nmain = 7\nprize = 1\n",
          "строка 10, ключ «tier.main»"},
+        // A jackpot is the first tier, a pool; what passes its cap goes to pools below it.
+        {head + source + "[jackpot]\nminimum = 5\n" + tier, "строка 7, ключ «jackpot»"},
+        {head + source + "[jackpot]\nminimum = 5\ncap = 4\nrolldown = [\"5\"]\n" +
+             "[[tier]]\nmain = 6\nunknown = true\n[[tier]]\nmain = 5\nshared = 1\n",
+         "строка 9, ключ «jackpot.cap»"},
+        {head + source + "[jackpot]\ncap = 4\n" + "[[tier]]\nmain = 6\nunknown = true\n",
+         "строка 8, ключ «jackpot.rolldown»"},
+        {head + source + "[jackpot]\ncap = 4\nrolldown = [\"5\"]\n" +
+             "[[tier]]\nmain = 6\nunknown = true\n[[tier]]\nmain = 5\nprize = 1\n",
+         "строка 9, ключ «jackpot.rolldown»"},
+        {head + source + "[jackpot]\ncap = 4\nrolldown = [\"6\"]\n" +
+             "[[tier]]\nmain = 6\nunknown = true\n",
+         "строка 9, ключ «jackpot.rolldown»"},
+        {head + source + "[jackpot]\nrolldown = [\"5\"]\n" +
+             "[[tier]]\nmain = 6\nunknown = true\n" + "[[tier]]\nmain = 5\nunknown = true\n",
+         "строка 8, ключ «jackpot.rolldown»"},
+        {head + source + "[jackpot]\ncap = 4\nrolldown = [\"5\", \"4\"]\n" +
+             "rolldown_shares = [0.5, 0.6]\n[[tier]]\nmain = 6\nunknown = true\n" +
+             "[[tier]]\nmain = 5\nunknown = true\n[[tier]]\nmain = 4\nunknown = true\n",
+         "строка 10, ключ «jackpot.rolldown_shares»"},
         // Format 1 knows none of the new keys.
         {"price = 1\nmain = [6, 45]\nbonus = 1\n" + tier, "строка 3, ключ «bonus»"},
         {"price = 1\nmain = [6, 45]\n[[epoch]]\nvalid_from = 2020-01-01\n" + tier,
@@ -364,6 +384,49 @@ TEST(ProfileFormatTest, EpochsHoldFromTheirDateToTheDayBeforeTheNext) {
         } catch (const CommandError& error) {
             EXPECT_EQ(error.what(), says);
         }
+    }
+}
+
+// An advertised jackpot is taken within the game's minimum and cap, the money above the cap
+// rolling down to the named pools by their shares. 3 of 10, one bet: the three tiers' chances
+// are C(3,m) C(7,3-m) / 120, that is 1, 21 and 63 in 120.
+TEST(ProfileFormatTest, AdvertisedJackpotStaysWithinItsMinimumAndCapAndTheRestRollsDown) {
+    const std::string text = "format = 2\nprice = 1\nmain = [3, 10]\n[source]\n"
+                             "status = \"approximate\"\nmissing = \"пример\"\n"
+                             "[jackpot]\nminimum = 100\ncap = 1000\nrolldown = [\"2\", \"1\"]\n"
+                             "rolldown_shares = [0.75, 0.25]\n"
+                             "[[tier]]\nmain = 3\nunknown = true\n"
+                             "[[tier]]\nmain = 2\nshared = 40\n"
+                             "[[tier]]\nmain = 1\nunknown = true\n";
+    const struct {
+        double advertised;
+        double jackpot, second, third; // the three pools
+        const char* says;
+    } cases[] = {
+        {50, 100, 40, 0,
+         "Джекпот (3) взят по объявленной сумме 50.00 руб., но не меньше минимума игры: 100.00 "
+         "руб."},
+        {500, 500, 40, 0, "Джекпот (3) взят по объявленной сумме 500.00 руб."},
+        {1400, 1000, 40 + 300, 100,
+         "Джекпот (3) взят по объявленной сумме 1400.00 руб.; выше потолка 1000.00 руб. сумма "
+         "сверх него, 400.00 руб., уходит в 2 (75 %), 1 (25 %)."},
+    };
+    for (const auto& [advertised, jackpot, second, third, says] : cases) {
+        SCOPED_TRACE(advertised);
+        GameProfile game = Game(text);
+        AdvertiseJackpot(game, std::llround(advertised * 100));
+        const TicketsOdds odds = ComputeTicketsOdds(game, {{1, 2, 3}}, {}, "билеты");
+        // Without tickets_sold a pool is taken whole.
+        EXPECT_NEAR(odds.PerDraw, (jackpot + 21 * second + 63 * third) / 120, 1e-9);
+        EXPECT_NE(std::find(odds.Lines.begin(), odds.Lines.end(), says), odds.Lines.end());
+    }
+    GameProfile fixed = Game("format = 2\nprice = 1\nmain = [3, 10]\n[source]\nstatus = "
+                             "\"verified\"\n[[tier]]\nmain = 3\nprize = 100\n");
+    try {
+        AdvertiseJackpot(fixed, 100);
+        ADD_FAILURE();
+    } catch (const CommandError& error) {
+        EXPECT_EQ(error.what(), FixedJackpotMessage("3"));
     }
 }
 
