@@ -11,6 +11,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -393,7 +394,8 @@ std::vector<Epoch> ReadEpochs(const ProfileReader& reader, const toml::table& ro
         const toml::table& table = *item.as_table();
         reader.OnlyKeys(table,
                         {"valid_from", "price", "main", "pick", "second", "bonus", "tickets_sold",
-                         "prize_fund", "multiplier", "jackpot", "source", "tier"},
+                         "prize_fund", "multiplier", "paid_multiplier", "jackpot", "source",
+                         "tier"},
                         "epoch.");
         noDates(table.get("source"));
         const toml::node* from = table.get("valid_from");
@@ -473,8 +475,8 @@ void ReadFormat(const ProfileReader& reader, const toml::table& root, GameProfil
     if (format2)
         reader.OnlyKeys(root,
                         {"format", "name", "price", "currency", "main", "pick", "second", "bonus",
-                         "tickets_sold", "prize_fund", "multiplier", "jackpot", "source", "tier",
-                         "epoch"},
+                         "tickets_sold", "prize_fund", "multiplier", "paid_multiplier", "jackpot",
+                         "source", "tier", "epoch"},
                         "");
     else
         reader.OnlyKeys(root,
@@ -644,6 +646,109 @@ void ReadProvenance(const ProfileReader& reader, const ProfileKeys& root, GamePr
     }
 }
 
+// The [paid_multiplier] of a format-2 profile.
+void ReadPaidMultiplier(const ProfileReader& reader, const ProfileKeys& root, GameProfile& game) {
+    const toml::node* node = game.Format == 2 ? root.get("paid_multiplier") : nullptr;
+    if (!node)
+        return;
+    const toml::table* table = node->as_table();
+    if (!table)
+        reader.Fail(node, "paid_multiplier",
+                    "платный множитель задаётся разделом [paid_multiplier] с ключами price, "
+                    "values и weights.");
+    reader.OnlyKeys(*table, {"name", "price", "values", "weights", "condition"},
+                    "paid_multiplier.");
+    PaidMultiplier& paid = game.Paid;
+    if (const toml::node* name = table->get("name"))
+        paid.Name =
+            reader.ReportText(*name, "paid_multiplier.name", "название пишется в кавычках.");
+    const toml::node* price = table->get("price");
+    if (!price)
+        reader.Fail(node, "paid_multiplier.price", "не указана цена множителя за ставку.");
+    paid.PriceUnits = reader.Amount(*price, "paid_multiplier.price");
+    if (paid.PriceUnits <= 0)
+        reader.Fail(price, "paid_multiplier.price", "цена множителя должна быть больше нуля.");
+    const auto numbers = [&](const char* key) {
+        const toml::node* list = table->get(key);
+        const toml::array* array = list ? list->as_array() : nullptr;
+        const std::string name = std::string("paid_multiplier.") + key;
+        if (!array || array->empty())
+            reader.Fail(list ? list : node, name, "нужен список чисел, например [2, 3, 4].");
+        std::vector<double> values;
+        for (const toml::node& item : *array) {
+            const double value = reader.Count(item, name);
+            if (!(value > 0))
+                reader.Fail(&item, name, "числа должны быть больше нуля.");
+            values.push_back(value);
+        }
+        return values;
+    };
+    paid.Values = numbers("values");
+    paid.Weights = numbers("weights");
+    if (paid.Weights.size() != paid.Values.size())
+        reader.Fail(table->get("weights"), "paid_multiplier.weights",
+                    "у каждого значения множителя должен быть свой вес.");
+    paid.JackpotAtMostUnits.assign(paid.Values.size(), 0);
+    const toml::node* conditions = table->get("condition");
+    if (!conditions)
+        return;
+    const toml::array* list = conditions->as_array();
+    if (!list || !list->is_array_of_tables())
+        reader.Fail(conditions, "paid_multiplier.condition",
+                    "условия задаются разделами [[paid_multiplier.condition]] с ключами value и "
+                    "jackpot_at_most.");
+    for (const toml::node& item : *list) {
+        const toml::table& condition = *item.as_table();
+        reader.OnlyKeys(condition, {"value", "jackpot_at_most"}, "paid_multiplier.condition.");
+        const toml::node* value = condition.get("value");
+        const toml::node* most = condition.get("jackpot_at_most");
+        if (!value || !most)
+            reader.Fail(&item, "paid_multiplier.condition",
+                        "нужны value (значение множителя) и jackpot_at_most (наибольший "
+                        "объявленный джекпот, при котором оно предлагается).");
+        const double v = reader.Count(*value, "paid_multiplier.condition.value");
+        const auto found = std::find(paid.Values.begin(), paid.Values.end(), v);
+        if (found == paid.Values.end())
+            reader.Fail(value, "paid_multiplier.condition.value", "такого значения нет в values.");
+        std::int64_t& limit =
+            paid.JackpotAtMostUnits[static_cast<size_t>(found - paid.Values.begin())];
+        limit = reader.Amount(*most, "paid_multiplier.condition.jackpot_at_most");
+        if (limit <= 0)
+            reader.Fail(most, "paid_multiplier.condition.jackpot_at_most",
+                        "нужна сумма джекпота больше нуля.");
+    }
+}
+
+// A tier's prize with the paid multiplier: multiplied by it, or a fixed amount instead.
+void ReadTierPaidPrize(const ProfileReader& reader, const GameProfile& game,
+                       const toml::table& table, bool fixed, PrizeTier& tier) {
+    const toml::node* multiplied = game.Format == 2 ? table.get("paid_multiplied") : nullptr;
+    const toml::node* prize = game.Format == 2 ? table.get("paid_prize") : nullptr;
+    const toml::node* given = multiplied ? multiplied : prize;
+    if (!given)
+        return;
+    const std::string key = multiplied ? "tier.paid_multiplied" : "tier.paid_prize";
+    if (!game.HasPaidMultiplier())
+        reader.Fail(given, key, "в игре нет платного множителя (раздел [paid_multiplier]).");
+    if (multiplied && prize)
+        reader.Fail(prize, "tier.paid_prize",
+                    "с платным множителем приз либо умножается (paid_multiplied), либо "
+                    "постоянный (paid_prize).");
+    if (!fixed || tier.Multiplied)
+        reader.Fail(given, key,
+                    "платный множитель применяется только к постоянному призу (prize) без "
+                    "множителя каждой ставки.");
+    if (multiplied) {
+        if (multiplied->value_exact<bool>() != std::optional<bool>(true))
+            reader.Fail(multiplied, key, "пишется paid_multiplied = true.");
+        tier.PaidMultiplied = true;
+        return;
+    }
+    tier.PaidPrizeUnits = reader.Amount(*prize, key);
+    if (tier.PaidPrizeUnits <= 0)
+        reader.Fail(prize, key, "нужна сумма больше нуля.");
+}
+
 // Checks one way to win a tier against what the game draws.
 void CheckPattern(const ProfileReader& reader, const GameProfile& game, const toml::node* at,
                   const TierPattern& pattern, const std::string& mainKey,
@@ -796,6 +901,7 @@ void ReadTierPrize(const ProfileReader& reader, const GameProfile& game, const t
                         "множитель применяется только к постоянному призу (prize).");
         tier.Multiplied = true;
     }
+    ReadTierPaidPrize(reader, game, table, prize != nullptr, tier);
     if (const toml::node* source = format2 ? table.get("source") : nullptr)
         tier.Source = reader.ReportText(*source, "tier.source", "источник пишется в кавычках.");
 }
@@ -831,7 +937,8 @@ void ReadTiers(const ProfileReader& reader, const ProfileKeys& root, GameProfile
         if (format2)
             reader.OnlyKeys(table,
                             {"main", "second", "bonus", "match", "prize", "shared", "share",
-                             "refund", "free_ticket", "unknown", "multiplied", "source"},
+                             "refund", "free_ticket", "unknown", "multiplied", "paid_multiplied",
+                             "paid_prize", "source"},
                             "tier.");
         else
             reader.OnlyKeys(table, {"main", "second", "prize", "shared"}, "tier.");
@@ -1008,6 +1115,7 @@ std::vector<GameProfile> ParseGameEpochs(std::string_view utf8, const std::strin
         ReadPools(reader, keys, game);
         ReadSales(reader, keys, game);
         ReadMultiplier(reader, keys, game);
+        ReadPaidMultiplier(reader, keys, game);
         if (game.Format == 2)
             ReadProvenance(reader, keys, game);
         ReadTiers(reader, keys, game);
@@ -1081,6 +1189,22 @@ void AdvertiseJackpot(GameProfile& game, std::int64_t units) {
         tier.Amount += rolled;
         tier.AmountUnits = std::llround(tier.Amount * 100);
     }
+}
+
+bool PaidValueOffered(const GameProfile& game, size_t v) {
+    const std::int64_t most = game.Paid.JackpotAtMostUnits[v];
+    return most == 0 || game.Jackpot.AdvertisedUnits <= 0 || game.Jackpot.AdvertisedUnits <= most;
+}
+
+double PaidMultiplierMean(const GameProfile& game) {
+    double total = 0;
+    double sum = 0;
+    for (size_t v = 0; v < game.Paid.Values.size(); ++v)
+        if (PaidValueOffered(game, v)) {
+            total += game.Paid.Weights[v];
+            sum += game.Paid.Weights[v] * game.Paid.Values[v];
+        }
+    return total > 0 ? sum / total : 1;
 }
 
 } // namespace tarvelo

@@ -31,6 +31,10 @@ struct PrizeTier {
     // shared by the tier's winners; 0: an amount. Amount is then the pool of one draw.
     double ShareOfSales = 0;
     bool Multiplied = false; // the game's multiplier, drawn for every play, applies to it
+    // With the game's paid multiplier: multiplied by its value, or this fixed amount (in
+    // hundredths; 0: none) whatever value is drawn.
+    bool PaidMultiplied = false;
+    std::int64_t PaidPrizeUnits = 0;
     // The part of Amount that an advertised jackpot above its cap rolled down to this tier.
     double RolledDown = 0;
     bool Shared = false;
@@ -73,6 +77,16 @@ struct JackpotRules {
     std::int64_t ExcessUnits = 0;
 };
 
+// A multiplier a player may buy with a bet ([paid_multiplier]): its price, its values and their
+// weights, and for a value the largest advertised jackpot at which it is offered.
+struct PaidMultiplier {
+    std::string Name = "платный множитель";
+    std::int64_t PriceUnits = 0;
+    std::vector<double> Values;
+    std::vector<double> Weights;
+    std::vector<std::int64_t> JackpotAtMostUnits; // per value; 0: always offered
+};
+
 // The largest amount of money a profile may give (a price or a prize), in whole units of its
 // currency: every sum of a check then stays exact in 128 bits, in hundredths.
 inline constexpr std::int64_t MaxAmount = 1'000'000'000'000;
@@ -98,12 +112,14 @@ struct GameProfile {
     std::vector<double> MultiplierChances;
     double MultiplierMean = 1;
     JackpotRules Jackpot;
+    PaidMultiplier Paid;
     int Format = 1;
     ProfileProvenance Provenance;
     std::vector<PrizeTier> Tiers;
 
     bool HasSecond() const { return K2 > 0; }
     bool HasBonus() const { return Bonus > 0; }
+    bool HasPaidMultiplier() const { return !Paid.Values.empty(); }
     // The most matches a tier's second count can ask for: second pool or bonus numbers.
     int Extra() const { return HasSecond() ? K2 : Bonus; }
     // The index of the tier a ticket with these matches wins; Tiers.size() for none.
@@ -129,5 +145,11 @@ GameProfile LoadGameProfile(const std::string& path, const std::string& date = {
 // within the profile's minimum and cap, the money above the cap rolled down as [jackpot] says.
 // Refuses a game whose first prize is fixed.
 void AdvertiseJackpot(GameProfile& game, std::int64_t units);
+
+// Whether the paid multiplier offers its v-th value: every value unless it is offered only up to
+// an advertised jackpot and a larger one was advertised.
+bool PaidValueOffered(const GameProfile& game, size_t v);
+// The mean of the paid multiplier over the values offered, in their weights.
+double PaidMultiplierMean(const GameProfile& game);
 
 } // namespace tarvelo

@@ -175,6 +175,47 @@ std::string MultiplierLine(const GameProfile& game) {
            "проверки по истории - приближённые.";
 }
 
+// "x2, x3, x10": the values of a multiplier.
+std::string MultiplierValues(const std::vector<double>& values) {
+    std::string text;
+    for (double v : values) {
+        char one[32];
+        std::snprintf(one, sizeof one, "%g", v);
+        text += (text.empty() ? "x" : ", x") + std::string(one);
+    }
+    return text;
+}
+
+// What buying the paid multiplier with every bet does to the expected return, and which of its
+// values the advertised jackpot leaves on offer.
+std::vector<std::string> PaidMultiplierLines(const GameProfile& game, const TicketsOdds& odds) {
+    const PaidMultiplier& paid = game.Paid;
+    char mean[32];
+    std::snprintf(mean, sizeof mean, "%.2f", PaidMultiplierMean(game));
+    std::vector<std::string> lines{
+        "С множителем «" + paid.Name + "» (" + Money(game, MoneyUnits{paid.PriceUnits}) +
+        " за ставку; " + MultiplierValues(paid.Values) + ", в среднем x" + mean +
+        "): ожидаемый выигрыш за тираж - " + Fixed4(odds.PaidPerDraw) + " " + game.Currency +
+        " при затратах " + FormatFixed2(odds.PaidSpent) + " " + game.Currency + " (возврат " +
+        PercentOf(odds.PaidPerDraw, odds.PaidSpent) + "); без него - возврат " +
+        PercentOf(odds.PerDraw, odds.Spent) + "."};
+    for (size_t v = 0; v < paid.Values.size(); ++v) {
+        if (paid.JackpotAtMostUnits[v] == 0)
+            continue;
+        const std::string value = MultiplierValues({paid.Values[v]});
+        std::string text = value + " предлагается, только пока объявленный джекпот не больше " +
+                           Money(game, MoneyUnits{paid.JackpotAtMostUnits[v]});
+        if (game.Jackpot.AdvertisedUnits <= 0)
+            text += ": джекпот не указан (--jackpot), " + value + " взят предложенным";
+        else if (PaidValueOffered(game, v))
+            text += ": при объявленном джекпоте он предлагается";
+        else
+            text += ": при объявленном джекпоте его нет, у остальных значений - прежние веса";
+        lines.push_back(text + ".");
+    }
+    return lines;
+}
+
 // "75 %": a share as the profile's readers write it.
 std::string ShareText(double share) {
     char text[32];
@@ -739,6 +780,21 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
         Money(game, MoneyUnits{game.PriceUnits} * static_cast<MoneyUnits>(tickets.Bets.size())) +
         ": " + FormatDecimal(spent > 0 ? perDraw / spent : 0, 4) + " на единицу затрат (возврат " +
         PercentOf(perDraw, spent) + ").");
+    if (game.HasPaidMultiplier()) {
+        // The chances stay; only the fixed prizes it touches change, so the expectation is exact.
+        for (size_t t = 0; t < tiers; ++t) {
+            const PrizeTier& tier = game.Tiers[t];
+            result.PaidPerDraw +=
+                tier.PaidPrizeUnits > 0
+                    ? odds.Winners[t] * static_cast<double>(tier.PaidPrizeUnits) / 100
+                : tier.PaidMultiplied ? odds.Winners[t] * tier.Amount * PaidMultiplierMean(game)
+                                      : odds.Paid[t];
+        }
+        result.PaidSpent = static_cast<double>(game.PriceUnits + game.Paid.PriceUnits) / 100 *
+                           static_cast<double>(tickets.Bets.size());
+        for (std::string& line : PaidMultiplierLines(game, result))
+            lines.push_back(std::move(line));
+    }
     if (const std::string shared = SharedLine(game); !shared.empty())
         lines.push_back(shared);
     if (const std::string share = ShareLine(game); !share.empty())

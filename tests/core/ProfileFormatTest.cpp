@@ -321,6 +321,17 @@ TEST(ProfileFormatTest, RefusalsNameTheLineAndTheKey) {
              "rolldown_shares = [0.5, 0.6]\n[[tier]]\nmain = 6\nunknown = true\n" +
              "[[tier]]\nmain = 5\nunknown = true\n[[tier]]\nmain = 4\nunknown = true\n",
          "строка 10, ключ «jackpot.rolldown_shares»"},
+        // A paid multiplier touches fixed prizes alone, each either multiplied or replaced.
+        {head + source + "[[tier]]\nmain = 6\nprize = 5\npaid_multiplied = true\n",
+         "строка 10, ключ «tier.paid_multiplied»"},
+        {head + "[paid_multiplier]\nprice = 1\nvalues = [2]\nweights = [1]\n" + source +
+             "[[tier]]\nmain = 6\nshared = 5\npaid_prize = 10\n",
+         "строка 14, ключ «tier.paid_prize»"},
+        {head + "[paid_multiplier]\nprice = 1\nvalues = [2]\nweights = [1]\n" +
+             "[[paid_multiplier.condition]]\nvalue = 3\njackpot_at_most = 10\n" + source + tier,
+         "строка 9, ключ «paid_multiplier.condition.value»"},
+        {head + "[paid_multiplier]\nvalues = [2]\nweights = [1]\n" + source + tier,
+         "строка 4, ключ «paid_multiplier.price»"},
         // Format 1 knows none of the new keys.
         {"price = 1\nmain = [6, 45]\nbonus = 1\n" + tier, "строка 3, ключ «bonus»"},
         {"price = 1\nmain = [6, 45]\n[[epoch]]\nvalid_from = 2020-01-01\n" + tier,
@@ -428,6 +439,54 @@ TEST(ProfileFormatTest, AdvertisedJackpotStaysWithinItsMinimumAndCapAndTheRestRo
     } catch (const CommandError& error) {
         EXPECT_EQ(error.what(), FixedJackpotMessage("3"));
     }
+}
+
+// A paid multiplier changes no chance, only the fixed prizes it names: 3 of 10 at 2 a bet, the
+// multiplier 1 more, x2, x3 or x10 in weights 2, 1, 1, the x10 only while the advertised
+// jackpot is at most 1000. One bet wins 2 (5, multiplied) with 21/120 and 1 (1, or 4 with the
+// multiplier) with 63/120.
+TEST(ProfileFormatTest, PaidMultiplierGivesTheReturnWithAndWithoutIt) {
+    const std::string text = "format = 2\nprice = 2\nmain = [3, 10]\n[source]\n"
+                             "status = \"approximate\"\nmissing = \"пример\"\n"
+                             "[paid_multiplier]\nname = \"Power Play\"\nprice = 1\n"
+                             "values = [2, 3, 10]\nweights = [2, 1, 1]\n"
+                             "[[paid_multiplier.condition]]\nvalue = 10\njackpot_at_most = 1000\n"
+                             "[[tier]]\nmain = 3\nunknown = true\n"
+                             "[[tier]]\nmain = 2\nprize = 5\npaid_multiplied = true\n"
+                             "[[tier]]\nmain = 1\nprize = 1\npaid_prize = 4\n";
+    const struct {
+        double advertised; // 0: none
+        double mean;       // of the values offered
+        const char* says;
+    } cases[] = {
+        {0, (2 * 2 + 3 + 10) / 4.0,
+         "x10 предлагается, только пока объявленный джекпот не больше 1000.00 руб.: джекпот не "
+         "указан (--jackpot), x10 взят предложенным."},
+        {1000, (2 * 2 + 3 + 10) / 4.0,
+         "x10 предлагается, только пока объявленный джекпот не больше 1000.00 руб.: при "
+         "объявленном джекпоте он предлагается."},
+        {1001, (2 * 2 + 3) / 3.0,
+         "x10 предлагается, только пока объявленный джекпот не больше 1000.00 руб.: при "
+         "объявленном джекпоте его нет, у остальных значений - прежние веса."},
+    };
+    for (const auto& [advertised, mean, says] : cases) {
+        SCOPED_TRACE(advertised);
+        GameProfile game = Game(text);
+        if (advertised > 0)
+            AdvertiseJackpot(game, std::llround(advertised * 100));
+        const TicketsOdds odds = ComputeTicketsOdds(game, {{1, 2, 3}}, {}, "билеты");
+        const double jackpot = advertised / 120;
+        EXPECT_NEAR(odds.PerDraw, jackpot + (21 * 5 + 63 * 1) / 120.0, 1e-9);
+        EXPECT_NEAR(odds.PaidPerDraw, jackpot + (21 * 5 * mean + 63 * 4) / 120.0, 1e-9);
+        EXPECT_DOUBLE_EQ(odds.PaidSpent, 3);
+        EXPECT_NE(std::find(odds.Lines.begin(), odds.Lines.end(), says), odds.Lines.end());
+    }
+    const TicketsOdds odds = ComputeTicketsOdds(Game(text), {{1, 2, 3}}, {}, "билеты");
+    EXPECT_NE(std::find(odds.Lines.begin(), odds.Lines.end(),
+                        "С множителем «Power Play» (1.00 руб. за ставку; x2, x3, x10, в среднем "
+                        "x4.25): ожидаемый выигрыш за тираж - 5.8187 руб. при затратах 3.00 руб. "
+                        "(возврат 193.96%); без него - возврат 70.00%."),
+              odds.Lines.end());
 }
 
 // A h E[1 / (h + X)] for X Poisson(lambda), summed term by term.
