@@ -136,7 +136,7 @@ bool CheckTicketsFiles(const TicketsOptions& options, const char* command, bool 
     }
     try {
         const GameProfile game = LoadGameProfile(options.GameFile, options.ProfileDate);
-        LoadTickets(options.TicketsFile, game);
+        GameForTickets(game, LoadTickets(options.TicketsFile, game));
         // The dialog's answer in this front end is the draws file, which holds the main field
         // alone: taken as the second field's history it would score the tickets against the
         // wrong numbers.

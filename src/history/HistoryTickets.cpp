@@ -44,7 +44,8 @@ std::string DrawName(const StoredDraw& draw) {
 // The tickets under one epoch of the profile: its draws, and per written ticket its winning
 // bets of each tier and its winnings.
 struct EpochTally {
-    const GameProfile* Game = nullptr;
+    const GameProfile* Game = nullptr; // the profile's epoch
+    GameProfile Played;                // the same as the tickets play it (a keno game's pick)
     TicketSet Tickets; // loaded at the epoch's first draw: a ticket need only fit the epochs played
     std::vector<double> Single;
     std::vector<double> Values;
@@ -146,12 +147,12 @@ std::vector<std::string> Report(const HistoryTally& all) {
         const WrittenTicket& ticket = tickets.Written[t];
         double spent = 0;
         for (const EpochTally* tally : played)
-            spent += tally->Game->Price * static_cast<double>(tally->Tickets.Written[t].BetCount) *
+            spent += tally->Played.Price * static_cast<double>(tally->Tickets.Written[t].BetCount) *
                      static_cast<double>(tally->Draws);
         lines.push_back("Билет " + std::to_string(t + 1) + " (строка " +
                         std::to_string(ticket.Line) + "): " + TicketText(ticket));
         for (const EpochTally* tally : played) {
-            const std::vector<PrizeTier>& tiers = tally->Game->Tiers;
+            const std::vector<PrizeTier>& tiers = tally->Played.Tiers;
             std::string counts = all.ByDate ? "  " + EpochDates(*tally->Game) + ":" : " ";
             for (size_t tier = 0; tier < tiers.size(); ++tier)
                 counts += " " + tiers[tier].Caption() + ": " +
@@ -172,7 +173,7 @@ std::vector<std::string> Report(const HistoryTally& all) {
     double expected = 0;
     for (const EpochTally* tally : played) {
         double perDraw = 0;
-        for (size_t tier = 0; tier < tally->Game->Tiers.size(); ++tier)
+        for (size_t tier = 0; tier < tally->Played.Tiers.size(); ++tier)
             perDraw += static_cast<double>(tally->Tickets.Bets.size()) * tally->Single[tier] *
                        tally->Values[tier];
         expected += perDraw * static_cast<double>(tally->Draws);
@@ -194,7 +195,7 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
     const bool byDate = games.size() > 1;
     std::vector<EpochTally> tallies;
     for (const GameProfile& game : games)
-        tallies.push_back({&game, {}, SingleBetLaw(game), {}, {}, 0});
+        tallies.push_back({&game, {}, {}, {}, {}, {}, 0});
     const GameProfile& newest = games.back();
     size_t written = 0;      // the tickets file's lines, the same under every epoch
     std::vector<double> won; // per written ticket, over every epoch
@@ -216,18 +217,21 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
                 : request.Until;
         if (!from.empty() && !until.empty() && from > until)
             continue;
-        tally.Values = TierValues(game, tally.Single);
         std::vector<std::uint8_t> mainMatches, secondMatches;
         const auto score = [&](const StoredDraw& draw) {
             if (tally.Tickets.Bets.empty()) {
                 tally.Tickets = LoadTickets(request.TicketsFile, game);
+                tally.Played = GameForTickets(game, tally.Tickets);
+                tally.Single = SingleBetLaw(tally.Played);
+                tally.Values = TierValues(tally.Played, tally.Single);
                 written = tally.Tickets.Written.size();
-                tally.Wins.assign(written, std::vector<long long>(game.Tiers.size(), 0));
+                tally.Wins.assign(written, std::vector<long long>(tally.Played.Tiers.size(), 0));
                 mainMatches.resize(tally.Tickets.Bets.size());
                 secondMatches.resize(tally.Tickets.Bets.size());
             }
             won.resize(written, 0);
-            paidDraws += ScoreDraw(game, draw, tally, mainMatches, secondMatches, won) ? 1 : 0;
+            paidDraws +=
+                ScoreDraw(tally.Played, draw, tally, mainMatches, secondMatches, won) ? 1 : 0;
             ++tally.Draws;
             if (drawCount++ == 0)
                 first = DrawName(draw);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -393,9 +394,9 @@ std::vector<Epoch> ReadEpochs(const ProfileReader& reader, const toml::table& ro
     for (const toml::node& item : *list) {
         const toml::table& table = *item.as_table();
         reader.OnlyKeys(table,
-                        {"valid_from", "price", "main", "pick", "second", "bonus", "tickets_sold",
-                         "prize_fund", "multiplier", "paid_multiplier", "jackpot", "source",
-                         "tier"},
+                        {"valid_from", "price", "main", "pick", "picks", "second", "bonus",
+                         "tickets_sold", "prize_fund", "multiplier", "paid_multiplier", "jackpot",
+                         "source", "tier"},
                         "epoch.");
         noDates(table.get("source"));
         const toml::node* from = table.get("valid_from");
@@ -474,9 +475,9 @@ void ReadFormat(const ProfileReader& reader, const toml::table& root, GameProfil
     const bool format2 = game.Format == 2;
     if (format2)
         reader.OnlyKeys(root,
-                        {"format", "name", "price", "currency", "main", "pick", "second", "bonus",
-                         "tickets_sold", "prize_fund", "multiplier", "paid_multiplier", "jackpot",
-                         "source", "tier", "epoch"},
+                        {"format", "name", "price", "currency", "main", "pick", "picks", "second",
+                         "bonus", "tickets_sold", "prize_fund", "multiplier", "paid_multiplier",
+                         "jackpot", "source", "tier", "epoch"},
                         "");
     else
         reader.OnlyKeys(root,
@@ -503,6 +504,32 @@ void ReadNameAndPrice(const ProfileReader& reader, const ProfileKeys& root, Game
         reader.Fail(price, "price", "цена билета должна быть больше нуля.");
 }
 
+// `picks` of a keno game that offers several: each a count of numbers marked, with its tiers.
+void ReadPicks(const ProfileReader& reader, const ProfileKeys& root, GameProfile& game) {
+    const toml::node* node = game.Format == 2 ? root.get("picks") : nullptr;
+    if (!node)
+        return;
+    if (root.get("pick"))
+        reader.Fail(node, "picks",
+                    "число отмечаемых чисел задаётся либо pick, либо списком picks.");
+    const toml::array* list = node->as_array();
+    if (!list || list->size() < 2)
+        reader.Fail(node, "picks",
+                    "нужен список из нескольких чисел отмечаемых чисел, например [1, 2, 3]; для "
+                    "одного - ключ pick.");
+    const int most = std::min(game.N, MaxK);
+    for (const toml::node& item : *list) {
+        const std::int64_t value = reader.Integer(item, "picks");
+        if (value < 1 || value > most)
+            reader.Fail(&item, "picks",
+                        "на билете отмечают от 1 до " + std::to_string(most) + " чисел.");
+        if (!game.Picks.empty() && value <= game.Picks.back())
+            reader.Fail(&item, "picks", "числа идут по возрастанию, без повторов.");
+        game.Picks.push_back(static_cast<int>(value));
+    }
+    game.Pick = game.Picks.back();
+}
+
 // The main pool, the numbers a ticket marks, and a second pool or bonus numbers.
 void ReadPools(const ProfileReader& reader, const ProfileKeys& root, GameProfile& game) {
     const toml::node* main = root.get("main");
@@ -518,13 +545,20 @@ void ReadPools(const ProfileReader& reader, const ProfileKeys& root, GameProfile
                             " чисел.");
         game.Pick = static_cast<int>(value);
     }
+    ReadPicks(reader, root, game);
     if (const toml::node* second = root.get("second")) {
+        if (game.HasPicks())
+            reader.Fail(second, "second",
+                        "в кено с несколькими вариантами (picks) нет второго поля.");
         std::tie(game.K2, game.N2) = reader.Pool(*second, "second", MaxK, MaxN);
         if (static_cast<double>(Binomial(game.N2, game.K2)) > MaxSecondDraws)
             reader.Fail(second, "second", "второе поле слишком велико для точного расчёта.");
     }
     if (const toml::node* bonus = root.get("bonus")) {
         const std::int64_t value = reader.Integer(*bonus, "bonus");
+        if (game.HasPicks())
+            reader.Fail(bonus, "bonus",
+                        "в кено с несколькими вариантами (picks) нет бонусных чисел.");
         if (game.HasSecond())
             reader.Fail(bonus, "bonus",
                         "игра с бонусными числами из того же барабана не может иметь второго "
@@ -651,6 +685,9 @@ void ReadPaidMultiplier(const ProfileReader& reader, const ProfileKeys& root, Ga
     const toml::node* node = game.Format == 2 ? root.get("paid_multiplier") : nullptr;
     if (!node)
         return;
+    if (game.HasPicks())
+        reader.Fail(node, "paid_multiplier",
+                    "платный множитель для кено со списком picks не задаётся.");
     const toml::table* table = node->as_table();
     if (!table)
         reader.Fail(node, "paid_multiplier",
@@ -924,6 +961,26 @@ void CheckReachable(const ProfileReader& reader, const GameProfile& game, const 
                 }
 }
 
+// The pick a tier of a keno game of several picks pays; 0 in any other game.
+int ReadTierPick(const ProfileReader& reader, const GameProfile& game, const toml::table& table) {
+    const toml::node* pick = table.get("pick");
+    if (!game.HasPicks()) {
+        if (pick)
+            reader.Fail(
+                pick, "tier.pick",
+                "приз для числа отмеченных чисел указывают только в кено со списком picks.");
+        return 0;
+    }
+    if (!pick)
+        reader.Fail(&table, "tier.pick",
+                    "в кено со списком picks у приза указывают, сколько чисел отмечено на билете "
+                    "(pick).");
+    const std::int64_t value = reader.Integer(*pick, "tier.pick");
+    if (std::find(game.Picks.begin(), game.Picks.end(), value) == game.Picks.end())
+        reader.Fail(pick, "tier.pick", "такого числа нет в списке picks.");
+    return static_cast<int>(value);
+}
+
 void ReadTiers(const ProfileReader& reader, const ProfileKeys& root, GameProfile& game) {
     const bool format2 = game.Format == 2;
     const toml::node* tiers = root.get("tier");
@@ -938,24 +995,49 @@ void ReadTiers(const ProfileReader& reader, const ProfileKeys& root, GameProfile
             reader.OnlyKeys(table,
                             {"main", "second", "bonus", "match", "prize", "shared", "share",
                              "refund", "free_ticket", "unknown", "multiplied", "paid_multiplied",
-                             "paid_prize", "source"},
+                             "paid_prize", "pick", "source"},
                             "tier.");
         else
             reader.OnlyKeys(table, {"main", "second", "prize", "shared"}, "tier.");
         PrizeTier tier;
         tier.Line = static_cast<int>(node.source().begin.line);
-        ReadTierPatterns(reader, game, node, tier);
-        ReadTierPrize(reader, game, node, tier);
-        CheckReachable(reader, game, node, tier);
+        tier.Pick = ReadTierPick(reader, game, table);
+        // A tier of one pick is read against that pick's game and tiers alone.
+        const GameProfile played = tier.Pick > 0 ? game.ForPick(tier.Pick) : GameProfile{};
+        const GameProfile& against = tier.Pick > 0 ? played : game;
+        ReadTierPatterns(reader, against, node, tier);
+        ReadTierPrize(reader, against, node, tier);
+        CheckReachable(reader, against, node, tier);
         game.Tiers.push_back(tier);
     }
+    for (const int pick : game.Picks)
+        if (std::none_of(game.Tiers.begin(), game.Tiers.end(),
+                         [&](const PrizeTier& tier) { return tier.Pick == pick; }))
+            reader.Fail(root.get("picks"), "picks",
+                        "для " + std::to_string(pick) +
+                            " отмеченных чисел не указан ни один приз.");
+}
+
+// The chance of each tier for one bet of the tier's pick.
+std::vector<double> TierChances(const GameProfile& game) {
+    if (!game.HasPicks())
+        return SingleBetLaw(game);
+    std::vector<double> chances;
+    std::map<int, std::pair<std::vector<double>, size_t>> laws; // per pick, and the next tier
+    for (const PrizeTier& tier : game.Tiers) {
+        auto& [law, next] = laws[tier.Pick];
+        if (law.empty())
+            law = SingleBetLaw(game.ForPick(tier.Pick));
+        chances.push_back(law[next++]);
+    }
+    return chances;
 }
 
 void PoolsOfShares(const ProfileReader& reader, const ProfileKeys& root, GameProfile& game) {
     // A share of sales becomes the pool of one draw: of the tickets sold when the profile says,
     // otherwise of as many tickets as make one winner expected, so that a bet gets back its
     // share of the price on average, as if the tier were won in every draw.
-    const std::vector<double> single = SingleBetLaw(game);
+    const std::vector<double> single = TierChances(game);
     double shares = 0;
     for (size_t t = 0; t < game.Tiers.size(); ++t) {
         PrizeTier& tier = game.Tiers[t];
@@ -984,6 +1066,10 @@ void ReadJackpot(const ProfileReader& reader, const ProfileKeys& root, GameProfi
     const toml::node* node = root.get("jackpot");
     if (!node)
         return;
+    if (game.HasPicks())
+        reader.Fail(node, "jackpot",
+                    "у кено со списком picks у каждого числа отмеченных чисел своя таблица: "
+                    "джекпот для них не задаётся.");
     const toml::table* table = node->as_table();
     if (!table)
         reader.Fail(node, "jackpot",
@@ -1205,6 +1291,26 @@ double PaidMultiplierMean(const GameProfile& game) {
             sum += game.Paid.Weights[v] * game.Paid.Values[v];
         }
     return total > 0 ? sum / total : 1;
+}
+
+GameProfile GameProfile::ForPick(int pick) const {
+    GameProfile game = *this;
+    game.Picks.clear();
+    game.Pick = pick;
+    game.Tiers.clear();
+    for (const PrizeTier& tier : Tiers)
+        if (tier.Pick == pick)
+            game.Tiers.push_back(tier);
+    return game;
+}
+
+GameProfile GameForPicks(const GameProfile& game, const std::vector<size_t>& ticketSizes) {
+    if (!game.HasPicks() || ticketSizes.empty())
+        return game;
+    for (const size_t size : ticketSizes)
+        if (size != ticketSizes.front())
+            throw CommandError(MixedPicksMessage(ticketSizes.front(), size));
+    return game.ForPick(static_cast<int>(ticketSizes.front()));
 }
 
 } // namespace tarvelo

@@ -41,6 +41,9 @@ struct PrizeTier {
     double Amount = 0; // per winning ticket, or split among the draw's winners when Shared
     std::int64_t AmountUnits = 0; // the same in hundredths, exact
     int Line = 0;                 // the profile's line of its [[tier]]
+    // A keno game of several picks: the numbers marked on the tickets this tier pays; 0 in any
+    // other game.
+    int Pick = 0;
 
     // "5", "5+1", "2+0 или 2+1": what the reports call it.
     std::string Caption() const;
@@ -100,7 +103,10 @@ struct GameProfile {
     int K = 0;                     // main numbers drawn
     int N = 0;                     // highest main number
     int Pick = 0;                  // main numbers marked on one ticket (K unless the profile says)
-    int K2 = 0;                    // second-pool numbers drawn and marked; 0: no second pool
+    // A keno game that lets the player mark any of several counts, each with its own tiers
+    // (PrizeTier::Pick), in increasing order; empty: one count, Pick. Pick is then the largest.
+    std::vector<int> Picks;
+    int K2 = 0; // second-pool numbers drawn and marked; 0: no second pool
     int N2 = 0;
     // Numbers drawn from the main pool after the main ones, matched apart from them; 0: none.
     // A game has either these or a second pool.
@@ -120,6 +126,9 @@ struct GameProfile {
     bool HasSecond() const { return K2 > 0; }
     bool HasBonus() const { return Bonus > 0; }
     bool HasPaidMultiplier() const { return !Paid.Values.empty(); }
+    bool HasPicks() const { return !Picks.empty(); }
+    // A keno game of several picks as played with `pick` numbers marked: that pick's tiers alone.
+    GameProfile ForPick(int pick) const;
     // The most matches a tier's second count can ask for: second pool or bonus numbers.
     int Extra() const { return HasSecond() ? K2 : Bonus; }
     // The index of the tier a ticket with these matches wins; Tiers.size() for none.
@@ -140,6 +149,11 @@ std::vector<GameProfile> LoadGameEpochs(const std::string& path);
 const GameProfile& EpochOn(const std::vector<GameProfile>& epochs, const std::string& date,
                            const std::string& shownName);
 GameProfile LoadGameProfile(const std::string& path, const std::string& date = {});
+
+// The game as the tickets play it: a keno game of several picks as played with the tickets'
+// pick (every ticket marks as many numbers as it holds), any other game as it is. Refuses tickets
+// of different picks in one set, which no one table pays.
+GameProfile GameForPicks(const GameProfile& game, const std::vector<size_t>& ticketSizes);
 
 // Takes the first tier, a jackpot shared by its winners, at the advertised amount (in hundredths)
 // within the profile's minimum and cap, the money above the cap rolled down as [jackpot] says.

@@ -39,6 +39,16 @@ inline std::string JackpotRangeMessage(std::int64_t most) {
     return "Объявленный джекпот - сумма больше 0 и не больше " + std::to_string(most) + ".";
 }
 
+inline constexpr const char* PicksUnresolvedMessage =
+    "В кено с несколькими вариантами числа отмеченных чисел таблица призов выбирается по билетам: "
+    "сначала выберите файл билетов.";
+
+inline std::string MixedPicksMessage(std::size_t first, std::size_t other) {
+    return "В одном наборе билеты на " + std::to_string(first) + " и на " + std::to_string(other) +
+           " чисел: у каждого числа отмеченных чисел своя таблица призов, поэтому такие билеты "
+           "считают отдельными наборами.";
+}
+
 inline std::string FixedJackpotMessage(const std::string& tier) {
     return "Объявленный джекпот не к чему применить: первая категория игры (" + tier +
            ") - постоянный приз.";

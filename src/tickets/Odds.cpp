@@ -770,6 +770,9 @@ std::vector<size_t> TiersBestFirst(const GameProfile& game, const std::vector<do
 
 SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
                     const OddsSettings& settings) {
+    // A keno game of several picks is scored with the tickets' pick (GameForTickets).
+    if (game.HasPicks())
+        throw CommandError(PicksUnresolvedMessage);
     // What one winning bet of each tier brings, found once for every method below.
     const std::vector<double> single = SingleBetLaw(game);
     const std::vector<double> values = TierValues(game, single);

@@ -290,6 +290,10 @@ std::string TicketsSourceLine(const TicketsOptions& options) {
 
 namespace {
 
+TicketSet LoadSet(const TicketsOptions& options, const GameProfile& game);
+
+// The game of the options, at their date and advertised jackpot; a keno game of several picks
+// as the named tickets play it.
 GameProfile LoadGame(const TicketsOptions& options) {
     if (options.GameFile.empty())
         throw CommandError(NoGameMessage);
@@ -299,6 +303,8 @@ GameProfile LoadGame(const TicketsOptions& options) {
             throw CommandError(JackpotRangeMessage(MaxAmount));
         AdvertiseJackpot(game, std::llround(options.Jackpot * 100));
     }
+    if (game.HasPicks() && (options.TypedTickets || !options.TicketsFile.empty()))
+        return GameForTickets(game, LoadSet(options, game));
     return game;
 }
 
@@ -861,7 +867,8 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game,
     std::string text;
     for (const std::vector<int>& ticket : tickets)
         text += TicketLine(ticket, game.HasSecond() ? second : std::vector<int>{}) + "\n";
-    return ComputeTicketsOdds(game, ParseTickets(text, game, shownName), seed);
+    const TicketSet set = ParseTickets(text, game, shownName);
+    return ComputeTicketsOdds(GameForTickets(game, set), set, seed);
 }
 
 void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) {
@@ -875,7 +882,8 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) 
     }
     RefuseReportOverInputs(OddsReport, options);
     const TicketSet tickets = LoadSet(options, game);
-    const TicketsOdds odds = ComputeTicketsOdds(game, tickets, options.Seed, options.Progress);
+    const TicketsOdds odds =
+        ComputeTicketsOdds(GameForTickets(game, tickets), tickets, options.Seed, options.Progress);
     std::string report = "Шансы билетов в одном тираже: " + odds.Game + "\r\n";
     report += TicketsSourceLine(options) + "\r\n";
     for (const std::string& line : odds.Lines)

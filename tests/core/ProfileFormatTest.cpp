@@ -332,6 +332,15 @@ TEST(ProfileFormatTest, RefusalsNameTheLineAndTheKey) {
          "строка 9, ключ «paid_multiplier.condition.value»"},
         {head + "[paid_multiplier]\nvalues = [2]\nweights = [1]\n" + source + tier,
          "строка 4, ключ «paid_multiplier.price»"},
+        // Keno of several picks: each tier names its pick, each pick has a tier.
+        {head + "picks = [2, 3]\n" + source + "[[tier]]\nmain = 2\nprize = 1\n",
+         "строка 8, ключ «tier.pick»"},
+        {head + "picks = [2, 3]\n" + source + "[[tier]]\npick = 2\nmain = 3\nprize = 1\n",
+         "строка 10, ключ «tier.main»"},
+        {head + "picks = [2, 3]\n" + source + "[[tier]]\npick = 2\nmain = 2\nprize = 1\n",
+         "строка 4, ключ «picks»"},
+        {head + "picks = [3, 2]\n" + source + tier, "строка 4, ключ «picks»"},
+        {head + source + "[[tier]]\npick = 6\nmain = 6\nprize = 1\n", "строка 8, ключ «tier.pick»"},
         // Format 1 knows none of the new keys.
         {"price = 1\nmain = [6, 45]\nbonus = 1\n" + tier, "строка 3, ключ «bonus»"},
         {"price = 1\nmain = [6, 45]\n[[epoch]]\nvalid_from = 2020-01-01\n" + tier,
@@ -487,6 +496,73 @@ TEST(ProfileFormatTest, PaidMultiplierGivesTheReturnWithAndWithoutIt) {
                         "x4.25): ожидаемый выигрыш за тираж - 5.8187 руб. при затратах 3.00 руб. "
                         "(возврат 193.96%); без него - возврат 70.00%."),
               odds.Lines.end());
+}
+
+// Keno of several picks: 5 numbers drawn of 12, a ticket marks 2, 3 or 4 of them, each count
+// with its own table. The chance of each tier for sets of one pick is checked against every
+// one of the 792 draws scored here.
+TEST(ProfileFormatTest, KenoOfSeveralPicksScoresEachTicketByTheTableOfItsPick) {
+    const std::string text = "format = 2\nprice = 1\nmain = [5, 12]\npicks = [2, 3, 4]\n"
+                             "[source]\nstatus = \"approximate\"\nmissing = \"пример\"\n"
+                             "[[tier]]\npick = 2\nmain = 2\nprize = 10\n"
+                             "[[tier]]\npick = 3\nmain = 3\nprize = 30\n"
+                             "[[tier]]\npick = 3\nmain = 2\nprize = 2\n"
+                             "[[tier]]\npick = 4\nmain = 4\nprize = 100\n"
+                             "[[tier]]\npick = 4\nmain = 3\nprize = 5\n"
+                             "[[tier]]\npick = 4\nmain = 0\nprize = 1\n";
+    const GameProfile game = Game(text);
+    // Each pick's table as (matches, prize), best first.
+    const std::vector<std::vector<std::pair<int, double>>> tables = {
+        {{2, 10}}, {{3, 30}, {2, 2}}, {{4, 100}, {3, 5}, {0, 1}}};
+    const std::vector<std::vector<std::vector<int>>> sets = {{{1, 2}},
+                                                             {{1, 2, 3}},
+                                                             {{1, 2, 3, 4}},
+                                                             {{1, 2, 3}, {3, 4, 5}},
+                                                             {{1, 2, 3, 4}, {9, 10, 11, 12}}};
+    const std::vector<std::vector<int>> draws = Subsets(Range(12), 5);
+    for (const std::vector<std::vector<int>>& set : sets) {
+        SCOPED_TRACE(set.size() * 10 + set.front().size());
+        const auto& table = tables[set.front().size() - 2];
+        std::vector<double> best(table.size() + 1, 0);
+        double expected = 0;
+        for (const std::vector<int>& draw : draws) {
+            size_t top = table.size();
+            for (const std::vector<int>& ticket : set) {
+                const int matches = Common(ticket, draw);
+                for (size_t t = 0; t < table.size(); ++t)
+                    if (table[t].first == matches) {
+                        top = std::min(top, t);
+                        expected += table[t].second;
+                    }
+            }
+            best[top] += 1.0 / static_cast<double>(draws.size());
+        }
+        const TicketsOdds odds = ComputeTicketsOdds(game, set, {}, "билеты");
+        ASSERT_EQ(odds.Odds.Best.size(), best.size());
+        for (size_t t = 0; t < best.size(); ++t)
+            EXPECT_NEAR(odds.Odds.Best[t], best[t], 1e-12) << t;
+        EXPECT_NEAR(odds.PerDraw, expected / static_cast<double>(draws.size()), 1e-9);
+        EXPECT_NE(odds.Game.find("на билете " + std::to_string(set.front().size()) + " чисел"),
+                  std::string::npos)
+            << odds.Game;
+    }
+    // A ticket marks one of the picks; one table pays a set, so its tickets mark alike.
+    const struct {
+        const char* tickets;
+        std::string says;
+    } refused[] = {
+        {"1 2 3 4 5\n", "строка 1: в основном поле 5 чисел, а отмечают 2, 3, 4."},
+        {"1\n", "строка 1: в основном поле 1 число, а отмечают 2, 3, 4."},
+        {"1 2\n1 2 3\n", MixedPicksMessage(2, 3)},
+    };
+    for (const auto& [tickets, says] : refused) {
+        try {
+            GameForTickets(game, ParseTickets(tickets, game, "билеты"));
+            ADD_FAILURE() << tickets;
+        } catch (const CommandError& error) {
+            EXPECT_NE(std::string(error.what()).find(says), std::string::npos) << error.what();
+        }
+    }
 }
 
 // A h E[1 / (h + X)] for X Poisson(lambda), summed term by term.
