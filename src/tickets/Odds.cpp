@@ -226,9 +226,11 @@ SecondPatterns FindSecondPatterns(const GameProfile& game, std::span<const Bet> 
 class Scorer {
   public:
     Scorer(const GameProfile& game, std::span<const Bet> bets, const SecondPatterns& second,
-           const std::vector<double>& single, const std::vector<double>& values, bool withReturn)
-        : bets_(bets.size()), tiers_(game.Tiers.size()), stride_(game.Extra() + 1), second_(second),
-          withReturn_(withReturn), hits_(game.Tiers.size() + 1, 0) {
+           const std::vector<double>& single, const std::vector<double>& values, bool withReturn,
+           double maxMixture)
+        : maxMixture_(maxMixture), bets_(bets.size()), tiers_(game.Tiers.size()),
+          stride_(game.Extra() + 1), second_(second), withReturn_(withReturn),
+          hits_(game.Tiers.size() + 1, 0) {
         for (int m = 0; m <= game.Pick; ++m)
             for (int j = 0; j <= game.Extra(); ++j)
                 tierOf_.push_back(static_cast<std::uint8_t>(game.TierOf(m, j)));
@@ -237,12 +239,17 @@ class Scorer {
         kopecks_.push_back(0);
         for (size_t t = 0; t < tiers_; ++t) {
             const PrizeTier& tier = game.Tiers[t];
+            multiplied_.push_back(tier.Multiplied);
+            baseKopecks_.push_back(tier.AmountUnits);
+            mixing_ = mixing_ || (withReturn && tier.Multiplied);
             shared_.push_back(tier.Shared);
             amount_.push_back(tier.Amount);
             lambda_.push_back(game.TicketsSold * single[t]);
             value_.push_back(values[t]);
         }
         sharedTotals_.resize(tiers_);
+        for (size_t v = 0; v < game.MultiplierValues.size(); ++v)
+            multiplier_.emplace_back(game.MultiplierValues[v], game.MultiplierChances[v]);
         byRank_ = TiersBestFirst(game, values);
         byRank_.push_back(tiers_);
         rankOf_.assign(tiers_ + 1, 0);
@@ -270,9 +277,15 @@ class Scorer {
             best[byRank_[top]] += w;
             // 100,000 bets of the largest prize pass 64 bits.
             Count total = 0;
+            Count meanPart = 0; // of the multiplied prizes at the multiplier's mean
+            pending_.clear();
             for (size_t t = 0; t < tiers_; ++t) {
                 if (hits_[t] != 0) {
                     Winners[t] += w * hits_[t];
+                    if (mixing_ && multiplied_[t]) {
+                        meanPart += Count{static_cast<std::uint64_t>(kopecks_[t])} * hits_[t];
+                        pending_.insert(pending_.end(), hits_[t], baseKopecks_[t]);
+                    }
                     if (shared_[t] && hits_[t] > 1) {
                         // The set's own winners share the tier with each other too.
                         const auto& [kopecks, correction] = SharedKopecks(t, hits_[t]);
@@ -287,8 +300,16 @@ class Scorer {
             hits_[tiers_] = 0;
             if (withReturn_)
                 Return[total] += w;
+            if (mixing_)
+                Mix(total - meanPart, w);
         }
     }
+
+    // Whether the law of the winnings holds the multiplier drawn for every play exactly (its
+    // values mixed per winning bet) rather than at its mean.
+    bool Mixed() const { return mixing_; }
+    // The law of the winnings with the multiplier mixed in, as weights of cases.
+    std::map<Count, long double> MixedReturn;
 
     std::vector<Count> Best;
     std::vector<Count> Winners;
@@ -311,6 +332,38 @@ class Scorer {
     }
 
   private:
+    // The law of one case's winnings: `base` from the prizes no multiplier touches, and each
+    // pending multiplied prize times its own multiplier, drawn independently for every play.
+    void Mix(Count base, Count weight) {
+        mix_.assign(1, {base, 1.0L});
+        for (const std::int64_t amount : pending_) {
+            next_.clear();
+            for (const auto& [sum, chance] : mix_)
+                for (const auto& [value, p] : multiplier_)
+                    next_.emplace_back(sum + Count{static_cast<std::uint64_t>(std::llround(
+                                                 static_cast<double>(amount) * value))},
+                                       chance * static_cast<long double>(p));
+            mixWork_ += static_cast<double>(next_.size());
+            // Beyond the budget the law keeps the multiplier's mean, as the report then says.
+            if (mixWork_ > maxMixture_) {
+                mixing_ = false;
+                MixedReturn.clear();
+                return;
+            }
+            std::sort(next_.begin(), next_.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            mix_.clear();
+            for (const auto& entry : next_)
+                if (!mix_.empty() && mix_.back().first == entry.first)
+                    mix_.back().second += entry.second;
+                else
+                    mix_.push_back(entry);
+        }
+        const long double w = static_cast<long double>(weight);
+        for (const auto& [sum, chance] : mix_)
+            MixedReturn[sum] += w * chance;
+    }
+
     // (the kopecks, the correction) of h winning bets of tier t, found once for each h.
     const std::pair<std::int64_t, double>& SharedKopecks(size_t t, std::uint32_t h) {
         auto& known = sharedTotals_[t];
@@ -321,6 +374,7 @@ class Scorer {
         return known[h] = {std::llround(together * 100), together - h * value_[t]};
     }
 
+    double maxMixture_;
     size_t bets_;
     size_t tiers_;
     size_t stride_;
@@ -336,6 +390,14 @@ class Scorer {
     std::vector<double> lambda_;
     std::vector<double> value_;
     std::vector<std::map<std::uint32_t, std::pair<std::int64_t, double>>> sharedTotals_;
+    // The multiplier drawn for every play, when the law of the winnings mixes it in.
+    bool mixing_ = false;
+    std::vector<bool> multiplied_;
+    std::vector<std::int64_t> baseKopecks_;
+    std::vector<std::pair<double, double>> multiplier_; // (value, chance)
+    std::vector<std::int64_t> pending_;
+    std::vector<std::pair<Count, long double>> mix_, next_;
+    double mixWork_ = 0;
 };
 
 // Calls the settings' progress every so many cases and stops the computation when it says so.
@@ -588,8 +650,16 @@ Count Simulate(const GameProfile& game, std::span<const Bet> bets, const OddsSet
 }
 
 // The set's winnings in one draw as (amount, probability), from the scorer's counts of them.
-void SetReturnLaw(SetOdds& odds, const std::map<Count, Count>& returns, Count total) {
-    for (const auto& [kopecks, weight] : returns)
+void SetReturnLaw(SetOdds& odds, const Scorer& scorer, Count total) {
+    odds.MultiplierExact = scorer.Mixed();
+    if (scorer.Mixed()) {
+        for (const auto& [kopecks, weight] : scorer.MixedReturn)
+            odds.ReturnLaw.emplace_back(
+                static_cast<double>(kopecks) / 100,
+                static_cast<double>(weight / static_cast<long double>(total)));
+        return;
+    }
+    for (const auto& [kopecks, weight] : scorer.Return)
         odds.ReturnLaw.emplace_back(static_cast<double>(kopecks) / 100,
                                     static_cast<double>(Ratio(weight, total)));
 }
@@ -618,7 +688,8 @@ SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
     SecondPatterns none;
     none.Matches.assign(bets.size(), 0);
     none.Weight.push_back(1);
-    Scorer scorer(game, bets, none, single, values, settings.WithReturnLaw);
+    Scorer scorer(game, bets, none, single, values, settings.WithReturnLaw,
+                  settings.MaxMixturePairs);
     std::vector<std::uint8_t> matches(bets.size());
     std::vector<std::uint8_t> bonusMatches(bets.size());
     Count total = 0;
@@ -680,7 +751,7 @@ SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
         total = Count{count};
     }
     scorer.Finish(odds, total);
-    SetReturnLaw(odds, scorer.Return, total);
+    SetReturnLaw(odds, scorer, total);
     return odds;
 }
 
@@ -782,19 +853,21 @@ SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
     SetOdds odds;
     odds.BestError.assign(game.Tiers.size() + 1, 0);
     if (plan.Exact) {
-        Scorer scorer(game, bets, plan.Second, single, values, settings.WithReturnLaw);
+        Scorer scorer(game, bets, plan.Second, single, values, settings.WithReturnLaw,
+                      settings.MaxMixturePairs);
         const Count total = CountExactly(game, bets, settings, plan, scorer, odds);
         scorer.Finish(odds, total);
-        SetReturnLaw(odds, scorer.Return, total);
+        SetReturnLaw(odds, scorer, total);
         return odds;
     }
     SecondPatterns drawn; // one pattern: the second pool's matches of the simulated draw
     drawn.Matches.assign(bets.size(), 0);
     drawn.Weight.push_back(1);
-    Scorer scorer(game, bets, drawn, single, values, settings.WithReturnLaw);
+    Scorer scorer(game, bets, drawn, single, values, settings.WithReturnLaw,
+                  settings.MaxMixturePairs);
     const Count total = Simulate(game, bets, settings, single, plan.Work, drawn, scorer, odds);
     scorer.Finish(odds, total);
-    SetReturnLaw(odds, scorer.Return, total);
+    SetReturnLaw(odds, scorer, total);
     return odds;
 }
 

@@ -158,8 +158,9 @@ std::string TierNote(const PrizeTier& tier) {
     return tier.Shared ? " (делимый)" : "";
 }
 
-// How a multiplier drawn for every play was taken; empty for a game without one.
-std::string MultiplierLine(const GameProfile& game) {
+// How a multiplier drawn for every play was taken, in the history check's one-draw law `law` or
+// (without one) in the odds; empty for a game without one.
+std::string MultiplierLine(const GameProfile& game, const SetOdds* law) {
     if (game.MultiplierValues.empty())
         return {};
     std::string values;
@@ -170,9 +171,16 @@ std::string MultiplierLine(const GameProfile& game) {
     }
     char mean[32];
     std::snprintf(mean, sizeof mean, "%.2f", game.MultiplierMean);
-    return "Множитель каждой ставки (" + values + ", в среднем x" + mean +
-           ") взят средним: ожидаемый выигрыш точен, а закон выигрыша одного тиража, полоса и p "
-           "проверки по истории - приближённые.";
+    const std::string head = "Множитель каждой ставки (" + values + ", в среднем x" + mean + ")";
+    if (!law)
+        return head + " в ожидаемом выигрыше взят средним, и это точно; проверка по истории берёт "
+                      "его закон целиком, где точный расчёт это позволяет.";
+    if (law->MultiplierExact)
+        return head + " вошёл в закон выигрыша одного тиража точно: своё значение у каждой "
+                      "выигравшей ставки, с его вероятностью.";
+    return head + " взят средним: ожидаемый выигрыш точен, а закон выигрыша одного тиража, полоса "
+                  "и p проверки по истории - приближённые (точная смесь по его значениям слишком "
+                  "велика).";
 }
 
 // "x2, x3, x10": the values of a multiplier.
@@ -667,7 +675,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         report += share + "\r\n";
     if (const std::string unknown = UnknownLine(game); !unknown.empty())
         report += unknown + "\r\n";
-    if (const std::string multiplier = MultiplierLine(game); !multiplier.empty())
+    if (const std::string multiplier = MultiplierLine(game, &check.PerDraw); !multiplier.empty())
         report += multiplier + "\r\n";
     if (const std::string status = game.StatusLine(); !status.empty())
         report += status + "\r\n";
@@ -809,7 +817,7 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
         lines.push_back(jackpot);
     if (const std::string unknown = UnknownLine(game); !unknown.empty())
         lines.push_back(unknown);
-    if (const std::string multiplier = MultiplierLine(game); !multiplier.empty())
+    if (const std::string multiplier = MultiplierLine(game, nullptr); !multiplier.empty())
         lines.push_back(multiplier);
     if (const std::string status = game.StatusLine(); !status.empty())
         lines.push_back(status);

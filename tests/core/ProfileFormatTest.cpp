@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -565,6 +566,74 @@ TEST(ProfileFormatTest, KenoOfSeveralPicksScoresEachTicketByTheTableOfItsPick) {
     }
 }
 
+// A multiplier drawn for every play enters the law of one draw's winnings by its own law: each
+// winning bet of a multiplied tier draws x2 (3 in 4) or x5 (1 in 4) of its own. 3 of 8, two
+// bets; every draw and every assignment of values to its winning bets is listed here.
+TEST(ProfileFormatTest, MultiplierDrawnForEveryPlayEntersTheLawOfADrawExactly) {
+    const GameProfile game = Game("format = 2\nprice = 1\nmain = [3, 8]\n[source]\n"
+                                  "status = \"approximate\"\nmissing = \"пример\"\n"
+                                  "[multiplier]\nvalues = [2, 5]\nweights = [3, 1]\n"
+                                  "[[tier]]\nmain = 3\nprize = 10\nmultiplied = true\n"
+                                  "[[tier]]\nmain = 2\nprize = 1\nmultiplied = true\n"
+                                  "[[tier]]\nmain = 1\nprize = 0.5\n");
+    const std::vector<std::vector<int>> bets = {{1, 2, 3}, {3, 4, 5}};
+    const TicketSet set = ParseTickets("1 2 3\n3 4 5\n", game, "билеты");
+    const double base[] = {0, 0.5, 1, 10}; // by matches
+    const auto law = [&](bool mixed) {
+        std::map<std::int64_t, double> found;
+        const std::vector<std::vector<int>> draws = Subsets(Range(8), 3);
+        for (const std::vector<int>& draw : draws) {
+            std::vector<std::pair<std::int64_t, double>> sums = {{0, 1.0 / draws.size()}};
+            for (const std::vector<int>& bet : bets) {
+                const int m = Common(bet, draw);
+                std::vector<std::pair<double, double>> pays = {{base[m], 1}};
+                if (m >= 2)
+                    pays = mixed ? std::vector<std::pair<double, double>>{{base[m] * 2, 0.75},
+                                                                          {base[m] * 5, 0.25}}
+                                 : std::vector<std::pair<double, double>>{{base[m] * 2.75, 1}};
+                std::vector<std::pair<std::int64_t, double>> next;
+                for (const auto& [sum, p] : sums)
+                    for (const auto& [pay, q] : pays)
+                        next.emplace_back(sum + std::llround(pay * 100), p * q);
+                sums = next;
+            }
+            for (const auto& [sum, p] : sums)
+                found[sum] += p;
+        }
+        return found;
+    };
+    for (const bool mixed : {true, false}) {
+        SCOPED_TRACE(mixed);
+        OddsSettings settings;
+        settings.WithReturnLaw = true;
+        if (!mixed)
+            settings.MaxMixturePairs = 1; // past its budget the law keeps the mean
+        const SetOdds odds = ComputeOdds(game, set.Bets, settings);
+        EXPECT_EQ(odds.MultiplierExact, mixed);
+        const std::map<std::int64_t, double> expected = law(mixed);
+        ASSERT_EQ(odds.ReturnLaw.size(), expected.size());
+        size_t i = 0;
+        for (const auto& [kopecks, p] : expected) {
+            EXPECT_EQ(std::llround(odds.ReturnLaw[i].first * 100), kopecks);
+            EXPECT_NEAR(odds.ReturnLaw[i].second, p, 1e-14);
+            ++i;
+        }
+    }
+    // The history check's p is then exact: two draws, {1 2 3} paying 10 x 2.75 + 0.5 as paid
+    // at the mean, and {6 7 8} nothing; P(two independent draws give at least 28).
+    const DrawArchive draws = test::MakeArchive(3, 8, 1, {{1, 2, 3}, {6, 7, 8}});
+    const TicketsCheck check = CheckTickets(game, set, draws, nullptr);
+    EXPECT_TRUE(check.Exact);
+    EXPECT_TRUE(check.PerDraw.MultiplierExact);
+    const std::map<std::int64_t, double> one = law(true);
+    double atLeast = 0;
+    for (const auto& [a, p] : one)
+        for (const auto& [b, q] : one)
+            atLeast += a + b >= 2800 ? p * q : 0;
+    EXPECT_EQ(static_cast<double>(check.TotalWon), 2800);
+    EXPECT_NEAR(check.P, atLeast, 1e-12);
+}
+
 // A h E[1 / (h + X)] for X Poisson(lambda), summed term by term.
 double OwnShare(double amount, int h, double lambda) {
     double mean = 0;
@@ -882,9 +951,9 @@ TEST(ShippedProfilesTest, MultiplierEntersTheExpectedReturnAsItsMean) {
     const TicketsOdds odds = ComputeTicketsOdds(game, ParseTickets("1 2 3 4 5 | 1\n", game, "б"));
     EXPECT_NEAR(odds.PerDraw, expected, 1e-9);
     EXPECT_NE(std::find(odds.Lines.begin(), odds.Lines.end(),
-                        "Множитель каждой ставки (x2, x3, x4, x5, x10, в среднем x3.00) взят "
-                        "средним: ожидаемый выигрыш точен, а закон выигрыша одного тиража, полоса "
-                        "и p проверки по истории - приближённые."),
+                        "Множитель каждой ставки (x2, x3, x4, x5, x10, в среднем x3.00) в "
+                        "ожидаемом выигрыше взят средним, и это точно; проверка по истории берёт "
+                        "его закон целиком, где точный расчёт это позволяет."),
               odds.Lines.end());
 }
 
