@@ -1250,6 +1250,8 @@ GameProfile LoadGameProfile(const std::string& path, const std::string& date) {
 }
 
 void AdvertiseJackpot(GameProfile& game, std::int64_t units) {
+    if (game.HasPicks())
+        throw CommandError(KenoJackpotMessage);
     PrizeTier& jackpot = game.Tiers.front();
     if (!IsPool(jackpot))
         throw CommandError(FixedJackpotMessage(jackpot.Caption()));

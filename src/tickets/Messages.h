@@ -43,6 +43,10 @@ inline constexpr const char* PicksUnresolvedMessage =
     "В кено с несколькими вариантами числа отмеченных чисел таблица призов выбирается по билетам: "
     "сначала выберите файл билетов.";
 
+inline constexpr const char* KenoJackpotMessage =
+    "У кено с несколькими вариантами числа отмеченных чисел у каждого варианта своя таблица: "
+    "объявленный джекпот к ней не применяется.";
+
 inline std::string MixedPicksMessage(std::size_t first, std::size_t other) {
     return "В одном наборе билеты на " + std::to_string(first) + " и на " + std::to_string(other) +
            " чисел: у каждого числа отмеченных чисел своя таблица призов, поэтому такие билеты "
