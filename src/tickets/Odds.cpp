@@ -333,35 +333,42 @@ class Scorer {
 
   private:
     // The law of one case's winnings: `base` from the prizes no multiplier touches, and each
-    // pending multiplied prize times its own multiplier, drawn independently for every play.
+    // pending multiplied prize times its own multiplier, drawn independently for every play. The
+    // law of the pending prizes alone is found once for each set of them.
     void Mix(Count base, Count weight) {
-        mix_.assign(1, {base, 1.0L});
-        for (const std::int64_t amount : pending_) {
-            next_.clear();
-            for (const auto& [sum, chance] : mix_)
-                for (const auto& [value, p] : multiplier_)
-                    next_.emplace_back(sum + Count{static_cast<std::uint64_t>(std::llround(
-                                                 static_cast<double>(amount) * value))},
-                                       chance * static_cast<long double>(p));
-            mixWork_ += static_cast<double>(next_.size());
-            // Beyond the budget the law keeps the multiplier's mean, as the report then says.
-            if (mixWork_ > maxMixture_) {
-                mixing_ = false;
-                MixedReturn.clear();
-                return;
+        auto [known, added] = mixtures_.try_emplace(pending_);
+        std::vector<std::pair<Count, long double>>& mixture = known->second;
+        if (added) {
+            mixture.assign(1, {Count{0}, 1.0L});
+            for (const std::int64_t amount : pending_) {
+                next_.clear();
+                for (const auto& [sum, chance] : mixture)
+                    for (const auto& [value, p] : multiplier_)
+                        next_.emplace_back(sum + Count{static_cast<std::uint64_t>(std::llround(
+                                                     static_cast<double>(amount) * value))},
+                                           chance * static_cast<long double>(p));
+                mixWork_ += static_cast<double>(next_.size());
+                std::sort(next_.begin(), next_.end(),
+                          [](const auto& x, const auto& y) { return x.first < y.first; });
+                mixture.clear();
+                for (const auto& entry : next_)
+                    if (!mixture.empty() && mixture.back().first == entry.first)
+                        mixture.back().second += entry.second;
+                    else
+                        mixture.push_back(entry);
             }
-            std::sort(next_.begin(), next_.end(),
-                      [](const auto& a, const auto& b) { return a.first < b.first; });
-            mix_.clear();
-            for (const auto& entry : next_)
-                if (!mix_.empty() && mix_.back().first == entry.first)
-                    mix_.back().second += entry.second;
-                else
-                    mix_.push_back(entry);
+        }
+        mixWork_ += static_cast<double>(mixture.size());
+        // Beyond the budget the law keeps the multiplier's mean, as the report then says.
+        if (mixWork_ > maxMixture_) {
+            mixing_ = false;
+            MixedReturn.clear();
+            mixtures_.clear();
+            return;
         }
         const long double w = static_cast<long double>(weight);
-        for (const auto& [sum, chance] : mix_)
-            MixedReturn[sum] += w * chance;
+        for (const auto& [sum, chance] : mixture)
+            MixedReturn[base + sum] += w * chance;
     }
 
     // (the kopecks, the correction) of h winning bets of tier t, found once for each h.
@@ -396,7 +403,8 @@ class Scorer {
     std::vector<std::int64_t> baseKopecks_;
     std::vector<std::pair<double, double>> multiplier_; // (value, chance)
     std::vector<std::int64_t> pending_;
-    std::vector<std::pair<Count, long double>> mix_, next_;
+    std::map<std::vector<std::int64_t>, std::vector<std::pair<Count, long double>>> mixtures_;
+    std::vector<std::pair<Count, long double>> next_;
     double mixWork_ = 0;
 };
 
