@@ -141,8 +141,8 @@ HeldOutScore Explained(const std::vector<double>& model, const std::vector<doubl
 std::vector<std::string> FeatureNames(const WinnerHistory& history,
                                       [[maybe_unused]] const WinnerTier& tier) {
     std::vector<std::string> names = {
-        "постоянная", "чисел <= 31", "чисел <= 12",        "пар соседних",
-        "десятков",   "кратных 7",   "из прошлого тиража", "пар в столбце бланка"};
+        "постоянная", "чисел 1–31", "чисел 1–12",         "пар соседних",
+        "десятков",   "кратных 7",  "из прошлого тиража", "пар в столбце бланка"};
     for (int n = 1; n <= history.N; ++n)
         names.push_back("число " + std::to_string(n));
     // Every tier gets them: where the sales are estimated from a tier that needs the second
@@ -484,13 +484,13 @@ std::string PopularityReport(const PopularityModel& model,
               ? " (с тиража " + h.Draws[size_t(model.FirstTest)].Id + ")."
               : "."));
     line("Модели в каждом разряде: лог-линейная регрессия числа победителей со сдвигом");
-    line("log(продажи * P(разряда)); пуассоновская и отрицательная биномиальная (NB2, дисперсия");
+    line("log(продажи · P(разряда)); пуассоновская и отрицательная биномиальная (NB2, дисперсия");
     line("по профилю правдоподобия), IRLS; веса чисел и второго числа — с гребневым штрафом.");
-    line("Признаки: чисел <= 31 и <= 12, пар соседних, десятков, кратных 7, повторов прошлого");
+    line("Признаки: чисел 1–31 и 1–12, пар соседних, десятков, кратных 7, повторов прошлого");
     line("тиража, пар в одном столбце бланка (строки по 10: 1–10, 11–20, …), веса чисел.");
     line("Объяснённая доля пуассоновской девиации на проверочных тиражах, 95 % интервал");
-    line("(бутстреп по тиражам): против нуля (популярность 1), модели «только <= 31» и, в игре со\n"
-         "вторым числом, модели «только второе число».");
+    line("(бутстреп по тиражам): против нуля (популярность 1), модели «только числа 1–31» и,");
+    line("в игре со вторым числом, модели «только второе число».");
     line();
     if (model.Tiers.empty())
         line("Ни один разряд с общим фондом не выигрывают в среднем хотя бы раз за тираж: "
@@ -506,8 +506,8 @@ std::string PopularityReport(const PopularityModel& model,
         };
         score("пуассоновская против нуля:", tier.PoissonVsNull);
         score("NB2 против нуля:", tier.NbVsNull);
-        score("«только <= 31» против нуля:", tier.BirthdayVsNull);
-        score("NB2 против «только <= 31»:", tier.NbVsBirthday);
+        score("«только числа 1–31» против нуля:", tier.BirthdayVsNull);
+        score("NB2 против «только числа 1–31»:", tier.NbVsBirthday);
         if (h.SecondN > 0) {
             score("«только второе число» против нуля:", tier.SecondVsNull);
             score("NB2 против «только второе число»:", tier.NbVsSecond);

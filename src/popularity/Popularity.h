@@ -13,7 +13,7 @@
 
 namespace tarvelo {
 
-// The features of a combination: counts <= 31 and <= 12, pairs of consecutive numbers, decades
+// The features of a combination: counts of 1-31 and 1-12, pairs of consecutive numbers, decades
 // used, multiples of 7, numbers repeated from the previous draw, pairs in one column of the slip
 // (a slip of rows of ten: 1-10, 11-20, ...), then one weight per number and
 // one per second number (both ridge-penalised). `second` AverageSecond spreads the second
