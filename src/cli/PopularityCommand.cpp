@@ -1,12 +1,16 @@
 #include "cli/PopularityCommand.h"
 
 #include "cli/CliWindow.h"
+#include "cli/TicketsCommand.h"
 #include "cli/UsageError.h"
+#include "history/History.h"
+#include "history/HistoryWinners.h"
 #include "import/Import.h"
 #include "popularity/Messages.h"
 #include "popularity/Popularity.h"
 #include "popularity/WinnerHistory.h"
 #include "textio/TextFile.h"
+#include "tickets/Game.h"
 #include "window/Command.h"
 
 #include <CLI/CLI.hpp>
@@ -28,11 +32,16 @@ std::string PopularityHelp() {
            "в разрядах с общим фондом.\n"
            "\n"
            "Запуск: tarvelo-cli popularity РЕЗУЛЬТАТЫ [ПАРАМЕТРЫ]\n"
+           "        tarvelo-cli popularity ИСТОРИЯ --game ИГРА [ПАРАМЕТРЫ]\n"
            "\n"
-           "РЕЗУЛЬТАТЫ — файл результатов с числом победителей по разрядам. Отчёт печатается и\n"
-           "пишется в populyarnost.txt рядом с ним.\n"
+           "РЕЗУЛЬТАТЫ — файл результатов с числом победителей по разрядам; ИСТОРИЯ — история\n"
+           "тиражей (tarvelo-cli import --history), в которую импортирован такой файл. Отчёт\n"
+           "печатается и пишется в populyarnost.txt рядом с ним.\n"
            "\n"
            "Параметры:\n"
+           "  --game ИГРА           профиль игры (TOML; файл или имя установленного профиля):\n"
+           "                        у истории его категории — разряды источника по порядку\n"
+           "  --history-game ИГРА   игра истории (по умолчанию — её единственная игра)\n"
            "  --holdout ДОЛЯ        доля последних тиражей для проверки (0.3)\n"
            "  --grid ФАЙЛ           по строке на проверочный тираж: тираж, дата, наблюдаемое и\n"
            "                        предсказанное число победителей каждого разряда\n"
@@ -61,10 +70,12 @@ int RunPopularityCommand(int argc, char** argv) {
     app.formatter_fn(
         [](const CLI::App*, const std::string&, CLI::AppFormatMode) { return PopularityHelp(); });
     app.set_help_flag("-h,--help");
-    std::string source, grid, ticketsFile;
+    std::string source, grid, ticketsFile, gameFile, historyGame;
     double holdout = 0.3, price = 0;
     int random = 1000;
     app.add_option("RESULTS", source)->required();
+    app.add_option("--game", gameFile);
+    app.add_option("--history-game", historyGame);
     app.add_option("--holdout", holdout);
     app.add_option("--grid", grid);
     app.add_option("--tickets", ticketsFile);
@@ -73,11 +84,20 @@ int RunPopularityCommand(int argc, char** argv) {
     if (const auto status =
             ParseOrUsage(app, argc, argv, "tarvelo-cli popularity", PopularityArguments))
         return *status;
+    if (!gameFile.empty() && !ResolveGameArgument(gameFile))
+        return ExitUsage;
+    const bool fromHistory = IsHistoryFile(source);
+    if (fromHistory && gameFile.empty()) {
+        std::cerr << "Для истории тиражей нужен профиль игры (--game): по нему разряды "
+                     "источника становятся категориями призов.\n";
+        return ExitUsage;
+    }
     const bool done = RunCommand(
         [&] {
             const std::vector<NamedInput> inputs = {
                 {source, popularity_messages::ResultsFileRole},
-                {ticketsFile, popularity_messages::CandidatesFileRole}};
+                {ticketsFile, popularity_messages::CandidatesFileRole},
+                {gameFile, popularity_messages::ProfileFileRole}};
             TextFileWriter report(
                 (std::filesystem::path(source).parent_path() / PopularityReportName).string());
             std::unique_ptr<TextFileWriter> table;
@@ -90,7 +110,8 @@ int RunPopularityCommand(int argc, char** argv) {
                     out->File().Check();
                 }
             WinnerHistory history =
-                ReadWinnerHistory(ReadFileBytes(source, MaxSourceBytes), source);
+                fromHistory ? ReadHistoryWinners(source, historyGame, LoadGameProfile(gameFile))
+                            : ReadWinnerHistory(ReadFileBytes(source, MaxSourceBytes), source);
             const PopularityModel model = FitPopularity(std::move(history), holdout);
             const auto candidates =
                 ticketsFile.empty() ? RandomCandidates(model.History, random, 1)

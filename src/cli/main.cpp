@@ -125,7 +125,7 @@ constexpr OwnCommandLine OwnCommandLines[] = {
     {"odds", RunOddsCommand, "«Билеты / Шансы билетов…»: точные шансы билетов в тираже"},
     {"wheel", RunWheelCommand, "колесо из номеров пула с проверенной гарантией"},
     {"popularity", RunPopularityCommand,
-     "популярность билетов у игроков по числу победителей в файле результатов"},
+     "популярность билетов у игроков по числу победителей в файле результатов или истории"},
     {"export", RunExportCommand, "последние тиражи игры из истории — в файл тиражей"},
     {"history-tickets", RunHistoryTicketsCommand, "билеты во всех тиражах истории"},
     {"history-info", RunHistoryInfoCommand, "что хранит история: игры, эпохи, файлы"},

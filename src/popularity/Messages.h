@@ -7,6 +7,7 @@ namespace tarvelo::popularity_messages {
 // The inputs as a refusal to write over one names them.
 inline constexpr const char* ResultsFileRole = "файл результатов";
 inline constexpr const char* CandidatesFileRole = "файл билетов-кандидатов";
+inline constexpr const char* ProfileFileRole = "профиль игры";
 
 inline std::string NoWinnerCounts(const std::string& source) {
     return "В файле " + source +

@@ -203,7 +203,80 @@ std::string SixOf49Results(int draws) {
     return text;
 }
 
+// A French result file as published (newest first, ranks 1-9 with winners and prizes): rank 9
+// pays a fixed 2.20 and stands in for the sales, the others are shared and favour numbers up to
+// 31 by 1.2 a number.
+std::string FrenchResults(int draws) {
+    WinnerHistory game;
+    game.K = 5, game.N = 49, game.SecondN = 10;
+    const auto combinations = RandomCandidates(game, draws, 21);
+    std::mt19937_64 generator(8);
+    // One ticket's chance of each rank: 5 main matches of C(49, 5), then the Chance number.
+    const double all = 1906884, chance = 0.1;
+    const double main[6] = {1086008 / all,  5 * 135751 / all, 10 * 13244 / all,
+                            10 * 946 / all, 5 * 44 / all,     1 / all};
+    const double rank[9] = {
+        main[5] * chance,       main[5] * (1 - chance), main[4] * chance,
+        main[4] * (1 - chance), main[3] * chance,       main[3] * (1 - chance),
+        main[2] * chance,       main[2] * (1 - chance), (main[0] + main[1]) * chance};
+    std::string text;
+    for (int d = draws - 1; d >= 0; --d) {
+        const auto& [numbers, second] = combinations[size_t(d)];
+        int birthdays = 0;
+        for (int n : numbers)
+            birthdays += n <= 31;
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d/%02d/%d", d % 28 + 1, d / 28 % 12 + 1,
+                      2019 + d / 336);
+        text += std::to_string(d + 1) + ";" + date;
+        for (int n : numbers)
+            text += ";" + std::to_string(n);
+        text += ";" + std::to_string(second);
+        for (int r = 0; r < 9; ++r) {
+            const double taste = r < 8 ? std::pow(1.2, birthdays - 3.2) : 1;
+            const int winners = std::poisson_distribution<int>(4e6 * rank[r] * taste)(generator);
+            text += ";" + std::to_string(winners) + ";" +
+                    (r == 8 ? std::string("2,20") : std::to_string(500000 / (winners + 1)) + ",50");
+        }
+        text += "\n";
+    }
+    return FrenchHeader() + text;
+}
+
 class PopularityCliTest : public test::InTempDir {};
+
+// The same draws fitted from the result file and from a history they were imported into give the
+// same model: every line of the report but the one naming the source, and the held-out grid.
+TEST_F(PopularityCliTest, AHistoryGivesTheReportOfItsResultFile) {
+    std::filesystem::create_directory("data");
+    WriteFile("data/fr.csv", FrenchResults(160));
+    const std::string profile = std::string(TARVELO_SOURCE_DIR) + "/examples/games/fr-loto.toml";
+    ASSERT_EQ(test::RunCli("import data/fr.csv --history data/h.tarvelo --second-numbers "
+                           "numero_chance",
+                           dir / "stderr")
+                  .status,
+              0);
+    const test::CliResult file =
+        test::RunCli("popularity data/fr.csv --grid file.tsv --random 30", dir / "stderr");
+    const test::CliResult history = test::RunCli("popularity data/h.tarvelo --game " + profile +
+                                                     " --grid history.tsv --random 30",
+                                                 dir / "stderr");
+    ASSERT_EQ(file.status, 0) << file.err;
+    ASSERT_EQ(history.status, 0) << history.err;
+    EXPECT_NE(file.out.find("Разряд «ранг 4»"), std::string::npos) << file.out;
+    const auto beyondSource = [](const std::string& text) {
+        return text.substr(text.find('\n', text.find('\n') + 1));
+    };
+    EXPECT_NE(history.out.find("Файл: data/h.tarvelo (история тиражей"), std::string::npos)
+        << history.out;
+    EXPECT_EQ(beyondSource(history.out), beyondSource(file.out));
+    EXPECT_EQ(ReadBytes("history.tsv"), ReadBytes("file.tsv"));
+
+    // A history's ranks mean nothing without the profile that names them.
+    const test::CliResult bare = test::RunCli("popularity data/h.tarvelo", dir / "stderr");
+    EXPECT_EQ(bare.status, 64);
+    EXPECT_NE(bare.err.find("--game"), std::string::npos) << bare.err;
+}
 
 TEST_F(PopularityCliTest, WritesTheReportAndTheHeldOutGrid) {
     std::filesystem::create_directory("data");

@@ -1,0 +1,113 @@
+#include "history/HistoryWinners.h"
+
+#include "base/CommandError.h"
+#include "history/History.h"
+#include "history/Messages.h"
+#include "tickets/Game.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace tarvelo {
+
+namespace {
+
+// The tier a profile's tier is, by the matches that win it (the first tier a ticket meets, so
+// "6" after "6+1" is won by 6 and no second number).
+WinnerTier TierOfProfile(const GameProfile& profile, int index) {
+    std::vector<std::pair<int, int>> wins;
+    for (int m = 0; m <= profile.K; ++m)
+        for (int s = 0; s <= profile.K2; ++s)
+            if (profile.TierOf(m, s) == index)
+                wins.emplace_back(m, s);
+    WinnerTier tier;
+    tier.Name = "ранг " + std::to_string(index + 1);
+    if (wins.empty())
+        return tier; // a tier that the ones before it take whole: never won
+    const auto [lowest, highest] = std::minmax_element(
+        wins.begin(), wins.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    tier.MainMin = lowest->first;
+    tier.MainMax = highest->first;
+    const bool withSecond = std::any_of(wins.begin(), wins.end(), [](auto w) { return w.second; });
+    const bool without = std::any_of(wins.begin(), wins.end(), [](auto w) { return !w.second; });
+    tier.Second = profile.K2 == 0 || (withSecond && without) ? -1 : withSecond ? 1 : 0;
+    const int secondN = profile.K2 > 0 ? profile.N2 : 0;
+    const size_t box =
+        size_t(tier.MainMax - tier.MainMin + 1) * size_t(tier.Second < 0 ? profile.K2 + 1 : 1);
+    // A box of matches is summed as a result file's tier is, so that both give the same chance
+    // to the last bit; other sets ("2+0 или 3+1") way by way.
+    if (wins.size() == box) {
+        tier.Probability = TierProbability(tier, profile.K, profile.N, secondN);
+    } else {
+        for (const auto& [m, s] : wins) {
+            WinnerTier one;
+            one.MainMin = one.MainMax = m;
+            one.Second = profile.K2 == 0 ? -1 : s;
+            tier.Probability += TierProbability(one, profile.K, profile.N, secondN);
+        }
+    }
+    return tier;
+}
+
+} // namespace
+
+WinnerHistory ReadHistoryWinners(const std::string& history, const std::string& game,
+                                 const GameProfile& profile) {
+    if (profile.HasBonus() || profile.K2 > 1 || profile.Pick != profile.K)
+        throw CommandError(PopularityProfileMessage(profile.Name));
+    WinnerHistory winners;
+    std::string name = game;
+    if (name.empty())
+        if (const std::vector<std::string> games = HistoryGames(history); games.size() == 1)
+            name = games.front();
+    winners.Source = history + " (история тиражей, игра «" + name + "»)";
+    winners.K = profile.K;
+    winners.N = profile.N;
+    winners.SecondN = profile.HasSecond() ? profile.N2 : 0;
+    for (int t = 0; t < int(profile.Tiers.size()); ++t)
+        winners.Tiers.push_back(TierOfProfile(profile, t));
+    bool anyWinners = false;
+    long long ordinal = 0;
+    const auto visit = [&](const StoredDraw& stored) {
+        ++ordinal;
+        WinnerDraw draw;
+        // The store numbers a draw by its key; one without an id of its source is numbered as an
+        // export numbers it.
+        draw.Id = stored.Id.empty() ? std::to_string(ordinal) : stored.Id;
+        draw.Date = stored.Date.substr(0, 10);
+        if (draw.Date.size() == 10)
+            draw.DateKey = std::atoll(
+                (draw.Date.substr(0, 4) + draw.Date.substr(5, 2) + draw.Date.substr(8, 2)).c_str());
+        draw.Main = stored.Main;
+        std::sort(draw.Main.begin(), draw.Main.end());
+        if (profile.HasSecond()) {
+            if (stored.Second.size() != 1) {
+                ++winners.Skipped;
+                return;
+            }
+            draw.Second = stored.Second.front();
+        }
+        for (int t = 0; t < int(profile.Tiers.size()); ++t) {
+            const auto result = stored.Results.find(t + 1);
+            const bool known = result != stored.Results.end();
+            draw.Winners.push_back(known && result->second.Winners ? double(*result->second.Winners)
+                                                                   : NotGiven);
+            draw.Prizes.push_back(known && result->second.Prize
+                                      ? std::strtod(result->second.Prize->c_str(), nullptr)
+                                      : NotGiven);
+            anyWinners = anyWinners || !std::isnan(draw.Winners.back());
+        }
+        winners.Draws.push_back(std::move(draw));
+    };
+    ForEachHistoryDraw(history, game, {profile.K, profile.N, profile.K2, profile.N2, {}, {}}, "",
+                       "", visit);
+    if (!anyWinners)
+        throw CommandError(NoWinnersInHistoryMessage(history));
+    ClassifyTiers(winners);
+    return winners;
+}
+
+} // namespace tarvelo
