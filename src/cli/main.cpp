@@ -169,6 +169,8 @@ std::string HelpText() {
         {"--tickets ФАЙЛ", "билеты для команды tickets, по одному в строке"},
         {"--second ФАЙЛ", "тиражи второго поля игры (файл тиражей K2 из N2 с теми же"},
         {"", "номерами тиражей)"},
+        {"--popularity МОДЕЛЬ", "модель популярности для команды tickets (tarvelo-cli"},
+        {"", "popularity --save): выигрыш ставок в делимых разрядах с ней"},
         {"--history-game ИГРА", "игра истории, если ФАЙЛ_ТИРАЖЕЙ — история с несколькими"},
         {"", "играми"},
         {"--version", "показать версию программы"},
@@ -286,6 +288,7 @@ int Run(int argc, char** argv) {
     app.add_option("--game", tickets.GameFile);
     app.add_option("--tickets", tickets.TicketsFile);
     app.add_option("--second", tickets.SecondDrawsFile);
+    app.add_option("--popularity", tickets.PopularityModel);
     std::string historyGame;
     app.add_option("--history-game", historyGame);
     app.add_option("DRAWS_FILE", drawsFile)->required();
@@ -307,6 +310,7 @@ int Run(int argc, char** argv) {
     tickets.GameFile = AbsolutePath(tickets.GameFile);
     tickets.TicketsFile = AbsolutePath(tickets.TicketsFile);
     tickets.SecondDrawsFile = AbsolutePath(tickets.SecondDrawsFile);
+    tickets.PopularityModel = AbsolutePath(tickets.PopularityModel);
     tickets.Seed = options.Checks.Seed;
     if (checksTickets && !CheckTicketsFiles(tickets, "tickets", true))
         return ExitUsage;

@@ -4,6 +4,7 @@
 #include "history/History.h"
 #include "history/Messages.h"
 #include "tickets/Game.h"
+#include "tickets/TicketsPopularity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,47 +13,6 @@
 #include <vector>
 
 namespace tarvelo {
-
-namespace {
-
-// The tier a profile's tier is, by the matches that win it (the first tier a ticket meets, so
-// "6" after "6+1" is won by 6 and no second number).
-WinnerTier TierOfProfile(const GameProfile& profile, int index) {
-    std::vector<std::pair<int, int>> wins;
-    for (int m = 0; m <= profile.K; ++m)
-        for (int s = 0; s <= profile.K2; ++s)
-            if (profile.TierOf(m, s) == index)
-                wins.emplace_back(m, s);
-    WinnerTier tier;
-    tier.Name = "ранг " + std::to_string(index + 1);
-    if (wins.empty())
-        return tier; // a tier that the ones before it take whole: never won
-    const auto [lowest, highest] = std::minmax_element(
-        wins.begin(), wins.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    tier.MainMin = lowest->first;
-    tier.MainMax = highest->first;
-    const bool withSecond = std::any_of(wins.begin(), wins.end(), [](auto w) { return w.second; });
-    const bool without = std::any_of(wins.begin(), wins.end(), [](auto w) { return !w.second; });
-    tier.Second = profile.K2 == 0 || (withSecond && without) ? -1 : withSecond ? 1 : 0;
-    const int secondN = profile.K2 > 0 ? profile.N2 : 0;
-    const size_t box =
-        size_t(tier.MainMax - tier.MainMin + 1) * size_t(tier.Second < 0 ? profile.K2 + 1 : 1);
-    // A box of matches is summed as a result file's tier is, so that both give the same chance
-    // to the last bit; other sets ("2+0 или 3+1") way by way.
-    if (wins.size() == box) {
-        tier.Probability = TierProbability(tier, profile.K, profile.N, secondN);
-    } else {
-        for (const auto& [m, s] : wins) {
-            WinnerTier one;
-            one.MainMin = one.MainMax = m;
-            one.Second = profile.K2 == 0 ? -1 : s;
-            tier.Probability += TierProbability(one, profile.K, profile.N, secondN);
-        }
-    }
-    return tier;
-}
-
-} // namespace
 
 WinnerHistory ReadHistoryWinners(const std::string& history, const std::string& game,
                                  const GameProfile& profile) {
@@ -68,7 +28,7 @@ WinnerHistory ReadHistoryWinners(const std::string& history, const std::string& 
     winners.N = profile.N;
     winners.SecondN = profile.HasSecond() ? profile.N2 : 0;
     for (int t = 0; t < int(profile.Tiers.size()); ++t)
-        winners.Tiers.push_back(TierOfProfile(profile, t));
+        winners.Tiers.push_back(PopularityTierOf(profile, t));
     bool anyWinners = false;
     long long ordinal = 0;
     const auto visit = [&](const StoredDraw& stored) {

@@ -4,6 +4,7 @@
 #include "base/Random.h"
 #include "import/Cells.h"
 #include "popularity/Messages.h"
+#include "popularity/SavedModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@ namespace {
 constexpr double SharedRidge = 1e-6; // keeps LDLT well posed when a feature never varies
 constexpr double Lambdas[] = {1, 10, 100, 1000, 10000};
 constexpr int BootstrapRuns = 2000;
-constexpr int RandomReference = 20000; // random tickets for the average ticket's popularity
 
 std::string Fixed(double value, int decimals) {
     char buffer[64];
@@ -355,16 +355,8 @@ std::vector<std::pair<std::vector<int>, int>> RandomCandidates(const WinnerHisto
     return tickets;
 }
 
-namespace {
-
-// What a shared tier pays in the file's last epoch: the mean money per draw shared in it and the
-// mean winners, so that a ticket that wins shares the pool with f times the others.
-struct TierMoney {
-    double Pool = 0, Winners = 0;
-    bool Known = false;
-};
-
-TierMoney MoneyOf(const PopularityModel& model, int tier) {
+// A ticket that wins shares the pool with f times the others.
+TierMoney LastEpochMoney(const PopularityModel& model, int tier) {
     const WinnerHistory& h = model.History;
     TierMoney money;
     const int lastEpoch = model.Epoch.empty() ? 0 : model.Epoch.back();
@@ -385,57 +377,29 @@ TierMoney MoneyOf(const PopularityModel& model, int tier) {
     return money;
 }
 
-} // namespace
-
 std::vector<TicketPopularity>
 RateTickets(const PopularityModel& model,
             const std::vector<std::pair<std::vector<int>, int>>& tickets) {
-    const WinnerHistory& h = model.History;
-    const std::vector<int> none;
-    const std::vector<int>& last = h.Draws.empty() ? none : h.Draws.back().Main;
-    const auto reference = RandomCandidates(h, RandomReference, 7);
-    struct Reference {
-        double MeanExp = 0;
-        Eigen::VectorXd MeanX;
-        TierMoney Money;
-    };
-    std::vector<Reference> references;
-    for (const TierModel& tier : model.Tiers) {
-        const WinnerTier& prize = h.Tiers[tier.Tier];
-        Reference r;
-        r.MeanX = Eigen::VectorXd::Zero(tier.Nb.Beta.size());
-        for (const auto& [main, second] : reference) {
-            const Eigen::VectorXd x = CombinationFeatures(
-                h, prize, main, prize.Second == 1 ? second : AverageSecond, last);
-            r.MeanExp += std::exp(x.dot(tier.Nb.Beta));
-            r.MeanX += x;
-        }
-        r.MeanExp /= reference.size();
-        r.MeanX /= double(reference.size());
-        r.Money = MoneyOf(model, tier.Tier);
-        references.push_back(std::move(r));
-    }
+    // Through the model as it is saved, so that a ticket's factor is the same here and wherever
+    // a saved model is applied.
+    const SavedPopularity saved = SavePopularity(model, "");
+    const PopularityRater rater(saved);
     std::vector<TicketPopularity> rated;
     for (const auto& [main, second] : tickets) {
         TicketPopularity ticket;
         ticket.Main = main;
         ticket.Second = second;
-        for (size_t t = 0; t < model.Tiers.size(); ++t) {
-            const TierModel& tier = model.Tiers[t];
-            const WinnerTier& prize = h.Tiers[tier.Tier];
-            // A tier won without the second number is won whatever the ticket's second number.
-            const Eigen::VectorXd x = CombinationFeatures(
-                h, prize, main, prize.Second == 1 ? second : AverageSecond, last);
-            const double factor = std::exp(x.dot(tier.Nb.Beta)) / references[t].MeanExp;
-            const Eigen::VectorXd dx = x - references[t].MeanX;
-            const double sd = std::sqrt(std::max(0.0, dx.dot(tier.Nb.Covariance * dx)));
+        const std::vector<TicketFactor> factors = rater.Rate(main, second);
+        for (size_t t = 0; t < saved.Tiers.size(); ++t) {
+            const SavedTier& tier = saved.Tiers[t];
+            const double factor = factors[t].Factor;
             ticket.Factor.push_back(factor);
-            ticket.Low.push_back(factor * std::exp(-1.96 * sd));
-            ticket.High.push_back(factor * std::exp(1.96 * sd));
-            const TierMoney& money = references[t].Money;
-            if (money.Known) {
-                ticket.ReturnWithout += prize.Probability * money.Pool / (1 + money.Winners);
-                ticket.ReturnWith += prize.Probability * money.Pool / (1 + money.Winners * factor);
+            ticket.Low.push_back(factors[t].Low);
+            ticket.High.push_back(factors[t].High);
+            if (!std::isnan(tier.Pool)) {
+                const double p = tier.Prize.Probability;
+                ticket.ReturnWithout += p * tier.Pool / (1 + tier.Winners);
+                ticket.ReturnWith += p * tier.Pool / (1 + tier.Winners * factor);
             }
         }
         rated.push_back(std::move(ticket));
@@ -646,7 +610,7 @@ std::string PopularityReport(const PopularityModel& model,
         // The average ticket's return in every tier, fixed ones included.
         double full = 0;
         for (size_t t = 0; t < h.Tiers.size(); ++t) {
-            const TierMoney money = MoneyOf(model, int(t));
+            const TierMoney money = LastEpochMoney(model, int(t));
             if (money.Known)
                 full += h.Tiers[t].Probability * (h.Tiers[t].Shared
                                                       ? money.Pool / (1 + money.Winners)

@@ -63,6 +63,14 @@ struct TicketPopularity {
     double ReturnWithout = 0, ReturnWith = 0; // shared tiers only, per ticket
 };
 
+// What a tier paid in the data's last epoch, per draw on average: the money shared among its
+// winners and their number (Known false where the data give no prizes).
+struct TierMoney {
+    double Pool = 0, Winners = 0;
+    bool Known = false;
+};
+TierMoney LastEpochMoney(const PopularityModel& model, int tier);
+
 // A ticket's factor in each modelled tier: the model's popularity of the ticket as though it were
 // drawn after the file's last draw, over its mean on random tickets.
 std::vector<TicketPopularity>

@@ -3,12 +3,14 @@
 
 #include "base/CommandError.h"
 #include "popularity/Glm.h"
+#include "popularity/SavedModel.h"
 #include "popularity/WinnerHistory.h"
 #include "textio/TextCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <string>
 
@@ -132,7 +134,7 @@ TEST(PopularityHistoryTest, CandidateTicketsAreTicketsOfTheGame) {
 
 // Draws simulated with a planted birthday effect of 1.25 a number below 32 in the 4-matched tier
 // and none elsewhere: the fit finds it within its interval and beats the null held out.
-TEST(PopularityFitTest, RecoversAPlantedBirthdayEffect) {
+WinnerHistory PlantedHistory() {
     WinnerHistory history;
     history.Source = "sim";
     history.K = 6, history.N = 49;
@@ -162,6 +164,11 @@ TEST(PopularityFitTest, RecoversAPlantedBirthdayEffect) {
         draw.Prizes = {1000, 10};
         history.Draws.push_back(draw);
     }
+    return history;
+}
+
+TEST(PopularityFitTest, RecoversAPlantedBirthdayEffect) {
+    const WinnerHistory history = PlantedHistory();
     const PopularityModel model = FitPopularity(history, 0.3);
     ASSERT_EQ(model.Tiers.size(), 1u);
     const TierModel& tier = model.Tiers[0];
@@ -171,6 +178,104 @@ TEST(PopularityFitTest, RecoversAPlantedBirthdayEffect) {
     // Nothing beyond the birthdays to find: the per-number weights only cost a little.
     EXPECT_LT(tier.NbVsBirthday.Value, 0.05);
     EXPECT_THROW(FitPopularity(history, 1.0), CommandError);
+}
+
+// A saved model reads back bit for bit, and rates tickets exactly as the report does.
+TEST(PopularityModelTest, ASavedModelReadsBackAndRatesAsTheReport) {
+    const PopularityModel model = FitPopularity(PlantedHistory(), 0.3);
+    const SavedPopularity saved = SavePopularity(model, "Игра");
+    const SavedPopularity read = ParsePopularityModel(PopularityModelText(saved), "m.toml");
+    EXPECT_EQ(read.Game, "Игра");
+    EXPECT_EQ(read.Source, "sim");
+    EXPECT_EQ(read.LastDraw, model.History.Draws.back().Main);
+    EXPECT_EQ(read.FitDraws, 280);
+    EXPECT_EQ(read.TestUntil, saved.TestUntil);
+    ASSERT_EQ(read.Tiers.size(), 1u);
+    EXPECT_EQ(read.Tiers[0].Prize.Name, "4");
+    EXPECT_EQ(read.Tiers[0].Prize.Probability, saved.Tiers[0].Prize.Probability);
+    EXPECT_EQ(read.Tiers[0].Beta, saved.Tiers[0].Beta);
+    EXPECT_EQ(read.Tiers[0].Covariance, saved.Tiers[0].Covariance);
+    EXPECT_EQ(read.Tiers[0].NbVsNull.Low, model.Tiers[0].NbVsNull.Low);
+    EXPECT_EQ(
+        read.Tiers[0].Pool,
+        1000 *
+            std::accumulate(model.History.Draws.begin(), model.History.Draws.end(), 0.0,
+                            [](double sum, const WinnerDraw& d) { return sum + d.Winners[0]; }) /
+            400);
+
+    const auto tickets = RandomCandidates(model.History, 20, 5);
+    const std::vector<TicketPopularity> rated = RateTickets(model, tickets);
+    const PopularityRater rater(read);
+    for (size_t i = 0; i < tickets.size(); ++i) {
+        const std::vector<TicketFactor> factors = rater.Rate(tickets[i].first, 0);
+        EXPECT_EQ(factors[0].Factor, rated[i].Factor[0]);
+        EXPECT_EQ(factors[0].High, rated[i].High[0]);
+    }
+}
+
+TEST(PopularityModelTest, RefusesWhatIsNoModelOfThisProgram) {
+    const std::string good =
+        PopularityModelText(SavePopularity(FitPopularity(PlantedHistory(), 0.3), ""));
+    ASSERT_NO_THROW(ParsePopularityModel(good, "m.toml"));
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        const size_t at = good.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return good.substr(0, at) + to + good.substr(at + from.size());
+    };
+    // Texts the packaged parser would assert on come first: they must be refused before it.
+    const std::pair<std::string, std::string> cases[] = {
+        {"a key outside ASCII", "ключ = 1\n" + good},
+        {"a table header without a key", "[]\n" + good},
+        {"a brace among an array's values", replaced("beta = [", "beta = [ }")},
+        {"no UTF-8", "\xff\n" + good},
+        {"another version", replaced("format = 1", "format = 2")},
+        {"other features", replaced("n = 49", "n = 48")},
+        {"a last draw of another game", replaced("k = 6", "k = 5")},
+        {"a coefficient too many", replaced("beta = [\n", "beta = [\n    0.5,\n")},
+        {"no tiers", good.substr(0, good.find("[[tier]]"))},
+        {"a chance above 1", replaced("probability = ", "probability = 2")},
+    };
+    for (const auto& [what, text] : cases)
+        EXPECT_THROW(ParsePopularityModel(text, "m.toml"), CommandError) << what;
+}
+
+// A model with a birthday weight alone: a ticket's factor is its weight over the mean weight of
+// a random ticket, whose count of numbers 1-31 is hypergeometric; its interval is the weight's
+// error times how far the ticket's count is from the mean count.
+TEST(PopularityModelTest, FactorsAreAgainstTheExactMeanOfRandomTickets) {
+    SavedPopularity model;
+    model.K = 6, model.N = 49;
+    WinnerHistory matrix;
+    matrix.K = 6, matrix.N = 49;
+    const WinnerTier any;
+    model.Features = FeatureNames(matrix, any);
+    SavedTier tier;
+    tier.Prize.Name = "4";
+    tier.Prize.MainMin = tier.Prize.MainMax = 4;
+    tier.Prize.Probability = 13545 / 13983816.0;
+    const Eigen::Index p = Eigen::Index(model.Features.size());
+    tier.Beta = Eigen::VectorXd::Zero(p);
+    tier.Beta[1] = std::log(1.3);
+    tier.Covariance = Eigen::MatrixXd::Zero(p, p);
+    tier.Covariance(1, 1) = 0.01;
+    model.Tiers.push_back(tier);
+    double mean = 0; // E[1.3^C], C the numbers 1-31 of 6 drawn from 49
+    for (int c = 0; c <= 6; ++c)
+        mean +=
+            std::pow(1.3, c) * std::exp(std::lgamma(32) - std::lgamma(c + 1) - std::lgamma(32 - c) +
+                                        std::lgamma(19) - std::lgamma(7 - c) - std::lgamma(13 + c) -
+                                        (std::lgamma(50) - std::lgamma(7) - std::lgamma(44)));
+    const PopularityRater rater(model);
+    const std::vector<int> tickets[] = {
+        {32, 33, 40, 41, 45, 49}, {1, 5, 33, 40, 44, 48}, {3, 8, 12, 20, 25, 31}};
+    for (const std::vector<int>& ticket : tickets) {
+        const int c =
+            int(std::count_if(ticket.begin(), ticket.end(), [](int n) { return n <= 31; }));
+        const TicketFactor f = rater.Rate(ticket, 0)[0];
+        EXPECT_NEAR(f.Factor, std::pow(1.3, c) / mean, 0.01 * f.Factor) << c;
+        EXPECT_NEAR(std::log(f.High / f.Factor), 1.96 * 0.1 * std::abs(c - 6 * 31 / 49.0), 0.005)
+            << c;
+    }
 }
 
 // A 6 of 49 result file in the layout of "M чисел угадали" columns: 3 matched pays a fixed
@@ -307,6 +412,89 @@ TEST_F(PopularityCliTest, WritesTheReportAndTheHeldOutGrid) {
     const test::CliResult none = test::RunCli("popularity data/numbers.csv", dir / "stderr");
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.err.find("нет числа победителей по разрядам"), std::string::npos) << none.err;
+}
+
+// A model saved for its game is applied to the shared tiers of the odds, the check of tickets
+// against a draws file and the tickets over a history; a game of the same fields borrows it with
+// a warning, and a game of other fields is refused before any report is written.
+TEST_F(PopularityCliTest, ASavedModelIsAppliedWhereTheGameHasItsFeatures) {
+    std::filesystem::create_directory("data");
+    WriteFile("data/fr.csv", FrenchResults(160));
+    const std::string games = std::string(TARVELO_SOURCE_DIR) + "/examples/games/";
+    const test::CliResult saved = test::RunCli("popularity data/fr.csv --game " + games +
+                                                   "fr-loto.toml --save model.toml --random 5",
+                                               dir / "stderr");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    WriteFile("tickets.txt", "32 38 41 45 49 | 7\n1 2 3 4 5 6 | 3\n");
+    const std::string section = "Популярность ставок у других игроков: модель model.toml.";
+    const std::string unchanged = "Шансы выигрыша от выбора чисел не зависят.";
+
+    const test::CliResult odds = test::RunCli(
+        "odds --game " + games + "fr-loto.toml --tickets tickets.txt --popularity model.toml",
+        dir / "stderr");
+    ASSERT_EQ(odds.status, 0) << odds.err;
+    EXPECT_NE(odds.out.find(section), std::string::npos) << odds.out;
+    EXPECT_NE(odds.out.find(unchanged), std::string::npos);
+    EXPECT_EQ(odds.out.find("заимствована"), std::string::npos);
+    // The system ticket of six numbers is its six bets, each rated; the fixed rank is not.
+    EXPECT_NE(odds.out.find("билет 2 (строка 2, ставка 6): 2 3 4 5 6 | 3 — ранг 2: "),
+              std::string::npos);
+    EXPECT_NE(odds.out.find("«1+1 или 0+1»: выигрыш не делится"), std::string::npos);
+    EXPECT_NE(Cp1251ToUtf8(ReadBytes("shansy.txt")).find(section), std::string::npos);
+
+    // The same fields under another name: borrowed, and said so.
+    std::string other = ReadBytes(games + "fr-loto.toml");
+    other.replace(other.find("name = \"Loto\""), 13, "name = \"Копия\"");
+    WriteFile("copy.toml", other);
+    const test::CliResult borrowed = test::RunCli(
+        "odds --game copy.toml --tickets tickets.txt --popularity model.toml", dir / "stderr");
+    ASSERT_EQ(borrowed.status, 0) << borrowed.err;
+    EXPECT_NE(borrowed.out.find("Модель заимствована: она построена по данным игры «Loto», а "
+                                "применяется к игре «Копия»"),
+              std::string::npos)
+        << borrowed.out;
+
+    // Another matrix: refused, and the report of the last run stays.
+    const std::string before = ReadBytes("shansy.txt");
+    WriteFile("six.txt", "1 2 3 4 5 6\n");
+    const test::CliResult refused = test::RunCli(
+        "odds --game " + games + "lotto-6-45.toml --tickets six.txt --popularity model.toml",
+        dir / "stderr");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("признаки её билетов модель не описывает"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(ReadBytes("shansy.txt"), before);
+    // Nor is a model saved for a profile that is not its data's game.
+    EXPECT_EQ(test::RunCli("popularity data/fr.csv --game " + games + "lotto-6-45.toml --save x",
+                           dir / "stderr")
+                  .status,
+              2);
+
+    ASSERT_EQ(test::RunCli("import data/fr.csv data/draws.txt --second-numbers numero_chance "
+                           "--second-file data/second.txt",
+                           dir / "stderr")
+                  .status,
+              0);
+    const test::CliResult check =
+        test::RunCli("--game " + games +
+                         "fr-loto.toml --tickets tickets.txt --second data/second.txt "
+                         "--popularity model.toml data/draws.txt tickets",
+                     dir / "stderr");
+    ASSERT_EQ(check.status, 0) << check.err;
+    EXPECT_NE(check.out.find("Популярность ставок у других игроков: модель /"), std::string::npos)
+        << check.out;
+
+    ASSERT_EQ(test::RunCli("import data/fr.csv --history data/h.tarvelo --second-numbers "
+                           "numero_chance",
+                           dir / "stderr")
+                  .status,
+              0);
+    const test::CliResult history =
+        test::RunCli("history-tickets data/h.tarvelo --game " + games +
+                         "fr-loto.toml --tickets tickets.txt --popularity model.toml",
+                     dir / "stderr");
+    ASSERT_EQ(history.status, 0) << history.err;
+    EXPECT_NE(history.out.find(section), std::string::npos) << history.out;
 }
 
 } // namespace
