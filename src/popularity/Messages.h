@@ -9,6 +9,7 @@ inline constexpr const char* ResultsFileRole = "файл результатов"
 inline constexpr const char* CandidatesFileRole = "файл билетов-кандидатов";
 inline constexpr const char* ProfileFileRole = "профиль игры";
 inline constexpr const char* ModelFileRole = "модель популярности";
+inline constexpr const char* PopularityDialogTitle = "Модель популярности";
 
 inline std::string NoWinnerCounts(const std::string& source) {
     return "В файле " + source +
