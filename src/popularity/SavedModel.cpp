@@ -178,8 +178,9 @@ SavedPopularity SavePopularity(const PopularityModel& model, const std::string& 
 std::string PopularityModelText(const SavedPopularity& model) {
     toml::table root;
     root.insert("format", ModelFormat);
-    root.insert("game", model.Game);
-    root.insert("source", model.Source);
+    // A file name need not be UTF-8, and the reader takes nothing else.
+    root.insert("game", RepairUtf8(model.Game));
+    root.insert("source", RepairUtf8(model.Source));
     root.insert("k", model.K);
     root.insert("n", model.N);
     root.insert("second_n", model.SecondN);
@@ -196,7 +197,7 @@ std::string PopularityModelText(const SavedPopularity& model) {
     toml::array tiers;
     for (const SavedTier& tier : model.Tiers) {
         toml::table t;
-        t.insert("name", tier.Prize.Name);
+        t.insert("name", RepairUtf8(tier.Prize.Name));
         t.insert("main_min", tier.Prize.MainMin);
         t.insert("main_max", tier.Prize.MainMax);
         t.insert("second", tier.Prize.Second);
