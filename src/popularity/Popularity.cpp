@@ -57,8 +57,8 @@ double Expected(const PopularityModel& model, int tier, int draw) {
     return model.Sales[draw] * model.History.Tiers[tier].Probability;
 }
 
-Eigen::VectorXd Penalty(const WinnerHistory& history, const WinnerTier& tier, double lambda) {
-    const Eigen::Index p = Eigen::Index(FeatureNames(history, tier).size());
+Eigen::VectorXd Penalty(const WinnerHistory& history, double lambda) {
+    const Eigen::Index p = FeatureCount(history);
     Eigen::VectorXd penalty = Eigen::VectorXd::Constant(p, lambda);
     penalty[0] = 0;
     for (int j = 1; j < SharedFeatures; ++j)
@@ -74,7 +74,7 @@ struct Design {
 Design Build(const PopularityModel& model, int tier, const std::vector<int>& draws) {
     const WinnerHistory& history = model.History;
     const WinnerTier& prize = history.Tiers[tier];
-    const Eigen::Index p = Eigen::Index(FeatureNames(history, prize).size());
+    const Eigen::Index p = FeatureCount(history);
     Design design{Eigen::MatrixXd(draws.size(), p), Eigen::VectorXd(draws.size()),
                   Eigen::VectorXd(draws.size())};
     for (size_t i = 0; i < draws.size(); ++i) {
@@ -138,6 +138,10 @@ HeldOutScore Explained(const std::vector<double>& model, const std::vector<doubl
 
 } // namespace
 
+Eigen::Index FeatureCount(const WinnerHistory& history) {
+    return SharedFeatures + history.N + history.SecondN;
+}
+
 std::vector<std::string> FeatureNames(const WinnerHistory& history,
                                       [[maybe_unused]] const WinnerTier& tier) {
     std::vector<std::string> names = {
@@ -157,7 +161,7 @@ Eigen::VectorXd CombinationFeatures(const WinnerHistory& history,
                                     [[maybe_unused]] const WinnerTier& tier,
                                     std::span<const int> main, int second,
                                     std::span<const int> previous) {
-    const Eigen::Index p = Eigen::Index(FeatureNames(history, tier).size());
+    const Eigen::Index p = FeatureCount(history);
     Eigen::VectorXd x = Eigen::VectorXd::Zero(p);
     x[0] = 1;
     std::set<int> decades;
@@ -234,19 +238,17 @@ PopularityModel FitPopularity(WinnerHistory history, double holdout) {
         const std::vector<int> first(tier.Train.begin(), tier.Train.begin() + long(inner));
         const std::vector<int> rest(tier.Train.begin() + long(inner), tier.Train.end());
         const Design a = Build(model, t, first), b = Build(model, t, rest);
-        const double alpha =
-            FitNegativeBinomial(a.X, a.Y, a.Offset, Penalty(h, h.Tiers[t], 10)).Alpha;
+        const double alpha = FitNegativeBinomial(a.X, a.Y, a.Offset, Penalty(h, 10)).Alpha;
         double bestDeviance = std::numeric_limits<double>::infinity();
         for (double lambda : Lambdas) {
-            const GlmFit fit =
-                FitCountGlm(a.X, a.Y, a.Offset, Penalty(h, h.Tiers[t], lambda), alpha);
+            const GlmFit fit = FitCountGlm(a.X, a.Y, a.Offset, Penalty(h, lambda), alpha);
             const double deviance = Deviance(b, fit, b.X.cols());
             if (deviance < bestDeviance)
                 bestDeviance = deviance, tier.Lambda = lambda;
         }
 
         const Design train = Build(model, t, tier.Train), test = Build(model, t, tier.Test);
-        const Eigen::VectorXd penalty = Penalty(h, h.Tiers[t], tier.Lambda);
+        const Eigen::VectorXd penalty = Penalty(h, tier.Lambda);
         tier.Poisson = FitCountGlm(train.X, train.Y, train.Offset, penalty, 0);
         tier.Nb = FitNegativeBinomial(train.X, train.Y, train.Offset, penalty);
         tier.Birthday = FitNegativeBinomial(train.X.leftCols(2), train.Y, train.Offset,

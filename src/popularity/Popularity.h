@@ -21,6 +21,9 @@ namespace tarvelo {
 inline constexpr int SharedFeatures = 8; // the intercept and the seven above
 inline constexpr int AverageSecond = -1;
 std::vector<std::string> FeatureNames(const WinnerHistory& history, const WinnerTier& tier);
+// Their number, which every combination's features are built with: naming them costs an
+// allocation a name.
+Eigen::Index FeatureCount(const WinnerHistory& history);
 Eigen::VectorXd CombinationFeatures(const WinnerHistory& history, const WinnerTier& tier,
                                     std::span<const int> main, int second,
                                     std::span<const int> previous);

@@ -37,7 +37,6 @@ struct SharedMoney {
     int ModelTier = -1; // the model's tier that is this one; -1: not modelled
     double Pool = 0;
     double Others = 0;
-    bool FromModel = false; // the pool and the others are the model's data, not the profile's
 };
 
 } // namespace
@@ -148,7 +147,6 @@ std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSe
         } else if (prize.Kind == PrizeKind::Unknown && dataMoney) {
             m.Pool = fitted->Pool;
             m.Others = fitted->Winners;
-            m.FromModel = true;
             said += "сумма в профиле не указана: фонд и число победителей — средние за тираж "
                     "последней эпохи данных модели, " +
                     FormatFixed2(m.Pool) + " на " + Fixed(m.Others, 2) + " победителей";
