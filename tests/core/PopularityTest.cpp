@@ -310,8 +310,8 @@ std::string SixOf49Results(int draws) {
 
 // A French result file as published (newest first, ranks 1-9 with winners and prizes): rank 9
 // pays a fixed 2.20 and stands in for the sales, the others are shared and favour numbers up to
-// 31 by 1.2 a number.
-std::string FrenchResults(int draws) {
+// 31 by 1.2 a number. With 2,000 grids a draw ranks 6-8 are won by at least one a draw.
+std::string FrenchResults(int draws, double sales) {
     WinnerHistory game;
     game.K = 5, game.N = 49, game.SecondN = 10;
     const auto combinations = RandomCandidates(game, draws, 21);
@@ -339,7 +339,7 @@ std::string FrenchResults(int draws) {
         text += ";" + std::to_string(second);
         for (int r = 0; r < 9; ++r) {
             const double taste = r < 8 ? std::pow(1.2, birthdays - 3.2) : 1;
-            const int winners = std::poisson_distribution<int>(4e6 * rank[r] * taste)(generator);
+            const int winners = std::poisson_distribution<int>(sales * rank[r] * taste)(generator);
             text += ";" + std::to_string(winners) + ";" +
                     (r == 8 ? std::string("2,20") : std::to_string(500000 / (winners + 1)) + ",50");
         }
@@ -354,7 +354,7 @@ class PopularityCliTest : public test::InTempDir {};
 // same model: every line of the report but the one naming the source, and the held-out grid.
 TEST_F(PopularityCliTest, AHistoryGivesTheReportOfItsResultFile) {
     std::filesystem::create_directory("data");
-    WriteFile("data/fr.csv", FrenchResults(160));
+    WriteFile("data/fr.csv", FrenchResults(60, 2000));
     const std::string profile = std::string(TARVELO_SOURCE_DIR) + "/examples/games/fr-loto.toml";
     ASSERT_EQ(test::RunCli("import data/fr.csv --history data/h.tarvelo --second-numbers "
                            "numero_chance",
@@ -363,12 +363,13 @@ TEST_F(PopularityCliTest, AHistoryGivesTheReportOfItsResultFile) {
               0);
     const test::CliResult file =
         test::RunCli("popularity data/fr.csv --grid file.tsv --random 30", dir / "stderr");
-    const test::CliResult history = test::RunCli("popularity data/h.tarvelo --game " + profile +
-                                                     " --grid history.tsv --random 30",
-                                                 dir / "stderr");
+    const test::CliResult history =
+        test::RunCli("popularity data/h.tarvelo --game " + profile +
+                         " --grid history.tsv --random 30 --save model.toml",
+                     dir / "stderr");
     ASSERT_EQ(file.status, 0) << file.err;
     ASSERT_EQ(history.status, 0) << history.err;
-    EXPECT_NE(file.out.find("Разряд «ранг 4»"), std::string::npos) << file.out;
+    EXPECT_NE(file.out.find("Разряд «ранг 7»"), std::string::npos) << file.out;
     const auto beyondSource = [](const std::string& text) {
         return text.substr(text.find('\n', text.find('\n') + 1));
     };
@@ -376,6 +377,12 @@ TEST_F(PopularityCliTest, AHistoryGivesTheReportOfItsResultFile) {
         << history.out;
     EXPECT_EQ(beyondSource(history.out), beyondSource(file.out));
     EXPECT_EQ(ReadBytes("history.tsv"), ReadBytes("file.tsv"));
+    // The model saved is the one reported, for the profile's game.
+    const SavedPopularity saved = LoadPopularityModel("model.toml");
+    EXPECT_EQ(saved.Game, "Loto");
+    ASSERT_EQ(saved.Tiers.size(), 3u);
+    EXPECT_EQ(saved.Tiers[0].Prize.Name, "ранг 6");
+    EXPECT_EQ(saved.SalesTier, "ранг 9");
 
     // A history's ranks mean nothing without the profile that names them.
     const test::CliResult bare = test::RunCli("popularity data/h.tarvelo", dir / "stderr");
@@ -414,17 +421,40 @@ TEST_F(PopularityCliTest, WritesTheReportAndTheHeldOutGrid) {
     EXPECT_NE(none.err.find("нет числа победителей по разрядам"), std::string::npos) << none.err;
 }
 
+// A model of the French game written as --save writes it: ranks 4 (4 matched, no Chance) and 8
+// (2, no Chance), favouring numbers up to 31 by 1.3 a number.
+std::string FrenchModel() {
+    SavedPopularity model;
+    model.Game = "Loto", model.Source = "fr.csv";
+    model.K = 5, model.N = 49, model.SecondN = 10;
+    WinnerHistory matrix;
+    matrix.K = 5, matrix.N = 49, matrix.SecondN = 10;
+    model.Features = FeatureNames(matrix, WinnerTier{});
+    model.LastDraw = {3, 14, 25, 36, 47};
+    for (int rank : {4, 8}) {
+        SavedTier tier;
+        tier.Prize.Name = "ранг " + std::to_string(rank);
+        tier.Prize.MainMin = tier.Prize.MainMax = rank == 4 ? 4 : 2;
+        tier.Prize.Second = 0;
+        tier.Prize.Probability = TierProbability(tier.Prize, 5, 49, 10);
+        const Eigen::Index p = Eigen::Index(model.Features.size());
+        tier.Beta = Eigen::VectorXd::Zero(p);
+        tier.Beta[1] = std::log(1.3);
+        tier.Covariance = Eigen::MatrixXd::Identity(p, p) * 1e-4;
+        tier.Pool = 100000, tier.Winners = rank == 4 ? 400 : 250000;
+        model.Tiers.push_back(tier);
+    }
+    return PopularityModelText(model);
+}
+
 // A model saved for its game is applied to the shared tiers of the odds, the check of tickets
 // against a draws file and the tickets over a history; a game of the same fields borrows it with
 // a warning, and a game of other fields is refused before any report is written.
 TEST_F(PopularityCliTest, ASavedModelIsAppliedWhereTheGameHasItsFeatures) {
     std::filesystem::create_directory("data");
-    WriteFile("data/fr.csv", FrenchResults(160));
+    WriteFile("data/fr.csv", FrenchResults(20, 2000));
     const std::string games = std::string(TARVELO_SOURCE_DIR) + "/examples/games/";
-    const test::CliResult saved = test::RunCli("popularity data/fr.csv --game " + games +
-                                                   "fr-loto.toml --save model.toml --random 5",
-                                               dir / "stderr");
-    ASSERT_EQ(saved.status, 0) << saved.err;
+    WriteFile("model.toml", FrenchModel());
     WriteFile("tickets.txt", "32 38 41 45 49 | 7\n1 2 3 4 5 6 | 3\n");
     const std::string section = "Популярность ставок у других игроков: модель model.toml.";
     const std::string unchanged = "Шансы выигрыша от выбора чисел не зависят.";
@@ -437,7 +467,7 @@ TEST_F(PopularityCliTest, ASavedModelIsAppliedWhereTheGameHasItsFeatures) {
     EXPECT_NE(odds.out.find(unchanged), std::string::npos);
     EXPECT_EQ(odds.out.find("заимствована"), std::string::npos);
     // The system ticket of six numbers is its six bets, each rated; the fixed rank is not.
-    EXPECT_NE(odds.out.find("билет 2 (строка 2, ставка 6): 2 3 4 5 6 | 3 — ранг 2: "),
+    EXPECT_NE(odds.out.find("билет 2 (строка 2, ставка 6): 2 3 4 5 6 | 3 — ранг 4: "),
               std::string::npos);
     EXPECT_NE(odds.out.find("«1+1 или 0+1»: выигрыш не делится"), std::string::npos);
     EXPECT_NE(Cp1251ToUtf8(ReadBytes("shansy.txt")).find(section), std::string::npos);
