@@ -100,6 +100,8 @@ void OddsRunner::Finish(TaskRunner::Outcome outcome) {
     } else {
         presented = form_.Guarded([&] { PresentTicketsOdds(form_, *job); });
     }
+    // Like every command of the table, whether or not it ended well: views that follow the
+    // state catch up.
     NoteStateChange(form_.State());
     emit form_.StateChanged();
     emit Finished(presented);

@@ -224,18 +224,6 @@ class TForm1 : public QMainWindow, public Window {
     void N5Click();
     void N6Click();
     void N8Click();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void Button7Click();
-    void Button8Click();
-    void Button9Click();
-    void Button10Click();
-    void Button11Click();
-    void Button13Click();
     void TicketsGameClick();
     void CheckTicketsClick();
     void TicketsOddsClick();
@@ -274,6 +262,8 @@ class TForm1 : public QMainWindow, public Window {
     // What both show: the loaded file in use, the old results gone, the range of its draws.
     void ShowImportSummary(const QString& loaded, QStringList lines);
     void Run(const CommandRow& row);
+    // The same, leaving Gauge1's note as it is.
+    void RunRow(const CommandRow& row);
     void SetMemoLines(const QStringList& lines);
     void ApplyColWidths();
     TGauge* GaugeOf(Gauge gauge) const;

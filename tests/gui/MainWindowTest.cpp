@@ -160,6 +160,38 @@ TEST_F(MainWindowTest, MenusHoldTheirItems) {
                                   "Помощь: Помощь, О программе"}));
 }
 
+// The items by object name and shortcut: what the GUI tests, the checks' menu, the editor and the
+// workspace find them by, whichever table builds them.
+TEST_F(MainWindowTest, MenuItemsKeepTheirNamesAndShortcuts) {
+    QStringList shown;
+    for (QAction* menu : form1->menuBar()->actions()) {
+        QStringList items;
+        for (QAction* item : menu->menu()->actions())
+            items.append(item->objectName() + (item->shortcut().isEmpty()
+                                                   ? QString()
+                                                   : " " + item->shortcut().toString()));
+        shown.append(menu->menu()->objectName() + ": " + items.join(", "));
+    }
+    EXPECT_EQ(shown, QStringList({"N1: N2 Ctrl+O, N9 Ctrl+I, N3 Ctrl+Q", "N7: N8",
+                                  "CheckMenu: CheckSignificance, CheckWalkForward, "
+                                  "CheckRandomness, CheckSummary, ChartsAction, , CheckSettings, "
+                                  "CheckCancel Esc",
+                                  "TicketsMenu: WorkspaceAction, TicketsGame, "
+                                  "TicketsEditorAction, CheckTickets, TicketsOdds, Wheel",
+                                  "N4: N5 F1, N6"}))
+        << shown.join("\n").toStdString();
+    const MainMenus& menus = form1->Menus();
+    for (const auto& [item, name] : {std::pair{menus.TicketsGame, "TicketsGame"},
+                                     std::pair{menus.CheckTickets, "CheckTickets"},
+                                     std::pair{menus.TicketsOdds, "TicketsOdds"},
+                                     std::pair{menus.Wheel, "Wheel"}, std::pair{menus.N9, "N9"}}) {
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->objectName(), name);
+        EXPECT_TRUE(menus.Tickets->actions().contains(item) || menus.N1->actions().contains(item))
+            << name;
+    }
+}
+
 TEST_F(MainWindowTest, Edit1TakesAtMostThreeCharacters) {
     QTest::keyClicks(form1->Ui().Edit1, "1234");
     EXPECT_EQ(form1->Edit1Text(), "123");
