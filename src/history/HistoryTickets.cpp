@@ -8,6 +8,7 @@
 #include "tickets/Game.h"
 #include "tickets/Odds.h"
 #include "tickets/Tickets.h"
+#include "tickets/TicketsPopularity.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -102,6 +103,7 @@ struct HistoryTally {
     long long Draws = 0;
     long long PaidDraws = 0;
     std::string First, Last;
+    std::string PopularityModel; // a saved model whose lines end the report; empty: none
 };
 
 // "с 2017-10-28 по 2025-04-07": the dates of one epoch of the profile.
@@ -181,6 +183,12 @@ std::vector<std::string> Report(const HistoryTally& all) {
     lines.push_back(
         Sentence("Ожидаемый выигрыш тех же билетов за столько тиражей по таблице профиля: " +
                  Money(expected, game)));
+    if (!all.PopularityModel.empty()) {
+        // The popularity of the tickets' numbers, under the table of the newest epoch played.
+        const std::vector<std::string> popularity =
+            PopularityLines(played.back()->Played, played.back()->Tickets, all.PopularityModel);
+        lines.insert(lines.end(), popularity.begin(), popularity.end());
+    }
     return lines;
 }
 
@@ -262,7 +270,8 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
         throw *refused;
     if (drawCount == 0)
         throw CommandError(NoDrawsInRangeMessage);
-    return Report({newest, tallies, epochs, won, byDate, drawCount, paidDraws, first, lastDraw});
+    return Report({newest, tallies, epochs, won, byDate, drawCount, paidDraws, first, lastDraw,
+                   request.PopularityModel});
 }
 
 } // namespace tarvelo

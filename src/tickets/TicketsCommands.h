@@ -40,6 +40,9 @@ struct TicketsOptions {
     // The advertised jackpot, in the profile's currency; 0: not given, the first tier as the
     // profile has it.
     double Jackpot = 0;
+    // A saved popularity model (tarvelo-cli popularity --save) whose factors the reports add for
+    // the shared tiers; empty: none. Its "= {}" keeps brace lists of the fields before it whole.
+    std::string PopularityModel = {};
 };
 
 // "Билеты: файл koleso.txt (результат колеса)." or "Билеты: из редактора билетов.": the line of
@@ -110,6 +113,7 @@ struct TicketsOddsJob {
     TicketsOptions Options; // the tickets file chosen, when none was named
     GameProfile Game;
     TicketSet Tickets;
+    std::string Popularity;          // the lines a popularity model adds, read before the long work
     std::optional<TicketsOdds> Odds; // once computed
 };
 // The window's thread; nothing when no tickets file was chosen.
