@@ -1080,7 +1080,6 @@ void ReadJackpot(const ProfileReader& reader, const ProfileKeys& root, GameProfi
                     "джекпот - первый приз, а он здесь постоянный: у него должна быть сумма "
                     "shared, share или unknown = true.");
     JackpotRules& rules = game.Jackpot;
-    rules.Stated = true;
     if (const toml::node* minimum = table->get("minimum"))
         rules.MinimumUnits = reader.Amount(*minimum, "jackpot.minimum");
     const toml::node* cap = table->get("cap");

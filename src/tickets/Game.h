@@ -68,7 +68,6 @@ struct ProfileProvenance {
 // nor above the cap, and what an advertised jackpot holds above the cap rolls down to the named
 // tiers, each its share.
 struct JackpotRules {
-    bool Stated = false;
     std::int64_t MinimumUnits = 0; // in hundredths; 0: none
     std::int64_t CapUnits = 0;     // 0: none
     std::vector<size_t> RolldownTiers;
