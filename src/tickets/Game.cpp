@@ -399,12 +399,13 @@ std::vector<Epoch> ReadEpochs(const ProfileReader& reader, const toml::table& ro
                          "source", "tier"},
                         "epoch.");
         noDates(table.get("source"));
+        // The first epoch may hold from whenever the game began, a date the sources may not give.
         const toml::node* from = table.get("valid_from");
-        if (!from)
+        if (!from && !epochs.empty())
             reader.Fail(&item, "epoch.valid_from",
-                        "у эпохи нужна дата, с которой действует её таблица, например "
-                        "valid_from = 2025-04-08.");
-        Epoch epoch{&table, reader.Date(*from, "epoch.valid_from")};
+                        "у эпохи после первой нужна дата, с которой действует её таблица, "
+                        "например valid_from = 2025-04-08.");
+        Epoch epoch{&table, from ? reader.Date(*from, "epoch.valid_from") : std::string()};
         if (!epochs.empty() && epoch.From <= epochs.back().From)
             reader.Fail(from, "epoch.valid_from",
                         "эпохи идут по порядку дат: эта начинается не позже предыдущей (" +

@@ -290,7 +290,8 @@ TEST(ProfileFormatTest, RefusalsNameTheLineAndTheKey) {
         {head + source + "[[tier]]\nmain = 6\nprize = 5\nmultiplied = true\n",
          "строка 10, ключ «tier.multiplied»"},
         // Epochs: each from its own date, later than the one before, which no [source] states.
-        {head + source + "[[epoch]]\nprice = 2\n" + tier, "строка 7, ключ «epoch.valid_from»"},
+        {head + source + "[[epoch]]\nprice = 2\n[[epoch]]\nprice = 3\n" + tier,
+         "строка 9, ключ «epoch.valid_from»"},
         {head + source +
              "[[epoch]]\nvalid_from = 2020-01-01\n[[epoch]]\nvalid_from = 2020-01-01\n" + tier,
          "строка 10, ключ «epoch.valid_from»"},
