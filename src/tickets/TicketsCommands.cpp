@@ -11,12 +11,14 @@
 #include "base/SumLaw.h"
 #include "base/UInt128.h"
 #include "base/Utf8.h"
+#include "popularity/Messages.h"
 #include "stats/Report.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 #include "tickets/Messages.h"
 #include "tickets/ReportLines.h"
 #include "tickets/TicketsOdds.h"
+#include "tickets/TicketsPopularity.h"
 #include "window/Window.h"
 
 #include <algorithm>
@@ -84,10 +86,22 @@ std::string TicketsSourceLine(const TicketsOptions& options) {
 
 namespace {
 
+TicketSet LoadSet(const TicketsOptions& options, const GameProfile& game);
+
+// The game of the options, at their date and advertised jackpot; a keno game of several picks
+// as the named tickets play it.
 GameProfile LoadGame(const TicketsOptions& options) {
     if (options.GameFile.empty())
         throw CommandError(NoGameMessage);
-    return LoadGameProfile(options.GameFile);
+    GameProfile game = LoadGameProfile(options.GameFile, options.ProfileDate);
+    if (options.Jackpot != 0) {
+        if (!(options.Jackpot > 0) || options.Jackpot > static_cast<double>(MaxAmount))
+            throw CommandError(JackpotRangeMessage(MaxAmount));
+        AdvertiseJackpot(game, std::llround(options.Jackpot * 100));
+    }
+    if (game.HasPicks() && (options.TypedTickets || !options.TicketsFile.empty()))
+        return GameForTickets(game, LoadSet(options, game));
+    return game;
 }
 
 // A report named like one of the command's inputs (by any path or link) would replace it.
@@ -321,8 +335,24 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
 std::vector<NamedInput> TicketsInputs(const TicketsOptions& options) {
     return {{options.GameFile, GameFileRole},
             {options.TypedTickets ? std::string() : options.TicketsFile, TicketsFileRole},
-            {options.SecondDrawsFile, SecondDrawsFileRole}};
+            {options.SecondDrawsFile, SecondDrawsFileRole},
+            {options.PopularityModel, popularity_messages::ModelFileRole}};
 }
+
+namespace {
+
+// The report's lines for the popularity model chosen, none without one; read before anything
+// long is computed, so that a model that cannot be used stops the command at once.
+std::string PopularitySection(const GameProfile& game, const TicketSet& tickets,
+                              const TicketsOptions& options) {
+    std::string text;
+    if (!options.PopularityModel.empty())
+        for (const std::string& line : PopularityLines(game, tickets, options.PopularityModel))
+            text += line + "\r\n";
+    return text;
+}
+
+} // namespace
 
 void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& given) {
     TicketsOptions options = given;
@@ -351,6 +381,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     }
     RefuseReportOverInputs(TicketsReport, options);
     const TicketSet tickets = LoadSet(options, game);
+    const std::string popularity = PopularitySection(game, tickets, options);
     std::unique_ptr<DrawArchive> second;
     if (game.HasSecond() || game.HasBonus()) {
         second = std::make_unique<DrawArchive>();
@@ -421,7 +452,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         report += share + "\r\n";
     if (const std::string unknown = UnknownLine(game); !unknown.empty())
         report += unknown + "\r\n";
-    if (const std::string multiplier = MultiplierLine(game); !multiplier.empty())
+    if (const std::string multiplier = MultiplierLine(game, &check.PerDraw); !multiplier.empty())
         report += multiplier + "\r\n";
     if (const std::string status = game.StatusLine(); !status.empty())
         report += status + "\r\n";
@@ -430,6 +461,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
                   "свойство билетов: на следующие тиражи она не переносится.\r\n";
     else
         report += "Вывод: выигрыш в пределах того, что даёт случай.\r\n";
+    report += popularity;
     WriteReport(window, TicketsReport, report);
 
     const int columns = static_cast<int>(tiers) + 3;
@@ -477,6 +509,8 @@ std::optional<TicketsOddsJob> PrepareTicketsOdds(Window& window, const TicketsOp
     }
     RefuseReportOverInputs(OddsReport, options);
     job.Tickets = LoadSet(options, job.Game);
+    job.Game = GameForTickets(job.Game, job.Tickets);
+    job.Popularity = PopularitySection(job.Game, job.Tickets, options);
     return job;
 }
 
@@ -492,6 +526,7 @@ void PresentTicketsOdds(Window& window, const TicketsOddsJob& job) {
     report += TicketsSourceLine(job.Options) + "\r\n";
     for (const std::string& line : odds.Lines)
         report += line + "\r\n";
+    report += job.Popularity;
     WriteReport(window, OddsReport, report);
 
     window.GridSetRowCount(static_cast<int>(odds.Table.size()));
