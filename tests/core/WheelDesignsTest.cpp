@@ -197,8 +197,9 @@ TEST(WheelDesignTest, UnionsOfOrbitsHoldTheirGuaranteeAndAreClosedUnderTheGroup)
         size_t most;
     };
     const std::vector<Case> cases = {
-        // PSL(2,13) is 3-homogeneous on 14 points: one orbit of tickets meets every triple.
-        {{14, 5, 3, 3}, ProjectiveLineGroup(13, LineGroup::Special), 364},
+        // PSL(2,13) on the projective line: its triples fall in two orbits, one orbit of
+        // tickets of 182 meets both.
+        {{14, 5, 3, 3}, ProjectiveLineGroup(13, LineGroup::Special), 182},
         // Multiplied by -1 and shifted alike on two copies of GF(11).
         {{22, 5, 3, 3}, AffineGroup(11, 2, 2, 0), 230},
         // Shifts of GF(13), three numbers fixed; "4 if 6".
