@@ -197,8 +197,8 @@ TEST(WheelDesignTest, UnionsOfOrbitsHoldTheirGuaranteeAndAreClosedUnderTheGroup)
         size_t most;
     };
     const std::vector<Case> cases = {
-        // PSL(2,13) on the projective line: its triples fall in two orbits, one orbit of
-        // tickets of 182 meets both.
+        // PSL(2,13) on the projective line: its triples fall in two orbits, and orbits of
+        // tickets, 182 in all, meet both.
         {{14, 5, 3, 3}, ProjectiveLineGroup(13, LineGroup::Special), 182},
         // Multiplied by -1 and shifted alike on two copies of GF(11).
         {{22, 5, 3, 3}, AffineGroup(11, 2, 2, 0), 230},
