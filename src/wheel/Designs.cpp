@@ -1,5 +1,6 @@
 #include "wheel/Designs.h"
 
+#include "base/Plural.h"
 #include "wheel/Combinations.h"
 #include "wheel/Random.h"
 
@@ -1357,8 +1358,8 @@ Construction Combined(const CoverProblem& p, std::uint64_t maxTickets, bool grou
     if (top.kind == Constructor::LotteryChoice::Split)
         how = "объединение колёс на частях пула";
     else if (top.kind == Constructor::LotteryChoice::Groups)
-        how = "разбиение пула на " + std::to_string(top.v1) + " групп, в билете любые " +
-              std::to_string(top.m1) + " из них";
+        how = "разбиение пула на " + CountOf(top.v1, {"группу", "группы", "групп"}) +
+              ", билеты — все сочетания групп по " + std::to_string(top.m1);
     else if (cover.kind == Constructor::CoverChoice::FromDesign)
         how = "из " + cover.design->Name;
     else if (cover.kind == Constructor::CoverChoice::AddPoint)
