@@ -173,6 +173,8 @@ TEST(WheelDesignTest, ConstructionsHoldTheirGuaranteeAndMeetTheSteinerSizes) {
                                  std::to_string(c.p.T) + " " + std::to_string(c.p.M);
         ASSERT_FALSE(built.Tickets.empty()) << name;
         EXPECT_FALSE(built.Name.empty()) << name;
+        // The name goes into the report file.
+        EXPECT_NO_THROW(Utf8ToCp1251(built.Name)) << name;
         if (c.exact)
             EXPECT_EQ(built.Tickets.size(), c.most) << name;
         else
