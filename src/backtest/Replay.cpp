@@ -1,6 +1,7 @@
 #include "backtest/Replay.h"
 
 #include "base/CpuFeatures.h"
+#include "base/UInt128.h"
 
 #include <algorithm>
 #include <bit>
@@ -67,13 +68,13 @@ void RanksAmong(const std::int32_t* composite, const std::int32_t* keys, std::in
     chosen(composite, keys, count, ranks);
 }
 
-// A set of ranks 1..MaxN.
+// A set of ranks 1..MaxN, or of numbers 1..MaxN, in one register pair: as an array of words
+// indexed by a computed word it would be read and written back through memory at every bit.
 struct RankMask {
-    std::array<std::uint64_t, 2> words{};
+    UInt128 bits = 0;
 
-    void Set(std::int32_t rank) {
-        words[static_cast<size_t>((rank - 1) / 64)] |= std::uint64_t{1} << ((rank - 1) % 64);
-    }
+    void Set(std::int32_t rank) { bits |= UInt128{1} << (rank - 1); }
+    bool Has(std::int32_t rank) const { return (bits >> (rank - 1) & 1) != 0; }
 };
 static_assert(MaxN <= 128);
 
@@ -108,8 +109,8 @@ class RankingSequence {
     // Bit i - 1 set where the number at rank i (1..N) of the current ranking is drawn in `row`.
     void MarkDrawn(const tyr& row, RankMask& drawnAtRank) const {
         drawnAtRank = {};
-        NumberSet drawn;
         if (kind_ == Kind::Other) {
+            NumberSet drawn;
             for (std::int32_t c = 1; c <= archive_.K; ++c)
                 drawn.Add(row.Numbers[static_cast<size_t>(c)]);
             for (std::int32_t i = 1; i <= n_; ++i)
@@ -120,19 +121,21 @@ class RankingSequence {
         // A number twice in the row is one hit.
         std::array<std::int32_t, KeySlots> keys{};
         std::int32_t count = 0;
+        RankMask drawn;
         for (std::int32_t c = 1; c <= archive_.K; ++c) {
             const std::int32_t x = row.Numbers[static_cast<size_t>(c)];
-            if (x < 1 || x > n_ || drawn.Contains(x))
+            if (x < 1 || x > n_ || drawn.Has(x))
                 continue;
-            drawn.Add(x);
+            drawn.Set(x);
             keys[static_cast<size_t>(count++)] = composite_[static_cast<size_t>(x - 1)];
         }
         std::array<std::int32_t, MaxK> ranks{};
         RanksAmong(composite_.data(), keys.data(), count, ranks.data());
+        // The maximum order is the minimum order read backwards.
+        const bool backwards = kind_ == Kind::Maximum;
         for (std::int32_t i = 0; i < count; ++i) {
             const std::int32_t rank = ranks[static_cast<size_t>(i)];
-            // The maximum order is the minimum order read backwards.
-            drawnAtRank.Set(kind_ == Kind::Maximum ? n_ + 1 - rank : rank);
+            drawnAtRank.Set(backwards ? n_ + 1 - rank : rank);
         }
     }
 
@@ -211,13 +214,18 @@ void ReplayTable::Rebuild(const DrawArchive& archive, RankingRule rule, std::int
         ranking.MarkDrawn(archive.Rows[static_cast<size_t>(row)], drawnAtRank);
         // The forecast of size M is the first M numbers of the ranking, so its hits grow by
         // one at each drawn rank. Counted without a branch on where the drawn ranks stand,
-        // which no processor can guess.
+        // which no processor can guess, the ranks shifted out of a register.
         double* line = rows_.Row(row - firstRow_);
-        std::int32_t hits = 0;
-        for (std::int32_t size = 1; size <= n_; ++size) {
-            const std::uint64_t word = drawnAtRank.words[static_cast<size_t>((size - 1) / 64)];
-            hits += static_cast<std::int32_t>(word >> ((size - 1) % 64) & 1);
-            line[size - 1] = DrawEfficiencies[static_cast<size_t>(hits)][static_cast<size_t>(size)];
+        const double* efficiencies = DrawEfficiencies[0].data();
+        constexpr size_t Stride = MaxN + 1;
+        std::int32_t size = 1;
+        for (const std::int32_t end : {std::min(n_, 64), n_}) {
+            std::uint64_t left = static_cast<std::uint64_t>(drawnAtRank.bits >> (size - 1));
+            for (; size <= end; ++size) {
+                efficiencies += Stride * (left & 1);
+                left >>= 1;
+                line[size - 1] = efficiencies[size];
+            }
         }
     }
     sealed_ = false;
