@@ -344,9 +344,10 @@ int Run(int argc, char** argv) {
         // The draws file itself is refused as a report by the load, in its own words.
         const std::vector<NamedInput> others(inputs.begin() + 1, inputs.end());
         const std::filesystem::path folder = std::filesystem::path(drawsFile).parent_path();
-        for (const std::string_view report : ReportFiles)
-            RefuseOutputOverInputs(FileReplacement((folder / report).string(), std::string(report)),
-                                   others);
+        if (!others.empty())
+            for (const std::string_view report : ReportFiles)
+                RefuseOutputOverInputs(
+                    FileReplacement((folder / report).string(), std::string(report)), others);
         for (const std::optional<GridTarget>* target : {&grid, &chartData})
             if (target->has_value())
                 RefuseOutputOverInputs((*target)->File(), inputs);

@@ -295,7 +295,8 @@ void FileReplacement::Stage(std::string_view bytes) {
 
     // Unnamed until Commit: nothing can be left behind while the bytes go out. Naming it takes
     // /proc, or the privilege to link a descriptor.
-    static const bool canName = ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
+    // The privilege is asked first: a path in /proc is slow to look up.
+    static const bool canName = ::geteuid() == 0 || ::access("/proc/self/fd", X_OK) == 0;
     if (canName)
         fd_ = ::openat(dirFd_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
     if (fd_ < 0) {
