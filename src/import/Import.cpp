@@ -727,9 +727,11 @@ void Plan(ImportPlan& plan, const ImportSettings& settings) {
 
 } // namespace
 
-ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
+namespace {
+
+ImportPlan PlanOfTable(SourceTable table, const ImportSettings& settings) {
     ImportPlan plan;
-    plan.Table = ReadSourceTable(bytes, settings.Read);
+    plan.Table = std::move(table);
     try {
         Plan(plan, settings);
     } catch (const ImportRefusal& refusal) {
@@ -737,6 +739,19 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
         plan.Hint = refusal.Hint;
     }
     return plan;
+}
+
+} // namespace
+
+ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
+    return PlanOfTable(ReadSourceTable(bytes, settings.Read), settings);
+}
+
+ImportPlan PlanImportReleasing(std::string bytes, const ImportSettings& settings) {
+    SourceTable table = ReadSourceTable(bytes, settings.Read);
+    // The table holds every cell: the file's bytes are not needed while the plan is made.
+    std::string().swap(bytes);
+    return PlanOfTable(std::move(table), settings);
 }
 
 std::string RowNoteText(const RowNote& note) {
