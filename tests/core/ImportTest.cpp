@@ -600,6 +600,8 @@ TEST(ImportRefusalTest, WhatTheDrawsFileCannotHold) {
          "Строка 3: число 45 больше N = 40"},
         {"numbers from 0", "Id;B1;B2\n1;1;2\n2;0;3\n3;81;4\n", "", 0,
          "число 0 (строка 3) и число 81 (строка 4)"},
+        {"a number past a byte after smaller ones", "Id;B1;B2\n1;1;2\n2;255;3\n3;256;4\n4;5;6\n",
+         "", 0, "число 256 (строка 4)"},
         {"a cell with fewer numbers than asked", "Id;Nums\n1;1 2 3\n2;4 5 6\n", "2:1-4", 0,
          "содержит 3 чисел, а нужно хотя бы 4"},
         {"a column beyond the file", "Id;B1;B2\n1;1;2\n", "2-5", 0, "в файле столбцы с 1-го по 3"},
@@ -639,6 +641,12 @@ TEST(ImportRefusalTest, AFaultyRowOlderThanTheWindowIsOnlyReported) {
     EXPECT_EQ(plan.Skipped[0].Line, 2);
     EXPECT_EQ(plan.Skipped[1].Line, 3);
     EXPECT_EQ(plan.Refused.at(2), "число 5 повторяется в тираже");
+
+    // A number too large for the draws file in an older row leaves the taken ones as they are.
+    const ImportPlan large = Plan("Id;B1;B2\n1;7;8\n2;70000;2\n3;3;4\n4;79;80\n", settings);
+    ASSERT_EQ(large.Error, "");
+    EXPECT_EQ(Numbers(large), (std::vector<std::vector<int>>{{3, 4}, {79, 80}}));
+    EXPECT_EQ(large.Refused.at(3), "число 70000 больше 80, наибольшего числа файла тиражей");
 }
 
 // ---- a second pool in the same step
