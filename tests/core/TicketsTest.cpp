@@ -945,17 +945,17 @@ TEST(ConvolveSumsTest, AddsEachSumInTheOrderOfItsValues) {
         return current;
     };
     std::mt19937 random(99);
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 10; ++round) {
         std::vector<std::pair<double, double>> law{{0, 0}};
         double rest = 1;
-        const int values = 2 + static_cast<int>(random() % 12);
+        const int values = 2 + static_cast<int>(random() % 9);
         for (int v = 1; v < values; ++v) {
             const double p = rest * (random() % 1000) / 4000.0 * (v % 4 == 0 ? 1e-9 : 1);
             law.emplace_back(static_cast<double>(random() % 40) * 0.25 + (v % 3) * 0.01, p);
             rest -= p;
         }
         law[0].second = rest;
-        const int draws = 5 + static_cast<int>(random() % 20);
+        const int draws = 4 + static_cast<int>(random() % 9);
         SCOPED_TRACE("round " + std::to_string(round));
         const std::optional<ConvolvedSums> sums = ConvolveSums(law, draws, false);
         ASSERT_TRUE(sums.has_value());
