@@ -13,15 +13,22 @@ build=${3:-build/release}
 others=("${@:4}")
 cmake --build "$build" --target tarvelo-cli tarvelo_spawn_bench >/dev/null
 
-# The reports are written beside the draws file: a copy in a scratch folder.
+# The reports are written beside the draws file: a copy in a scratch folder. Each program is
+# timed as a copy too, as it is installed: the page cache holds a file the linker has just
+# written in small pieces, and mapping those at every start costs some 0.15 ms more than
+# mapping a copied file, which has nothing to do with the program.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$draws" "$work/draws.txt"
-cli=$(realpath "$build/tarvelo-cli")
+cp "$build/tarvelo-cli" "$work/tarvelo-cli"
+cli="$work/tarvelo-cli"
 
 commands=(/bin/true -- "$cli" --version -- "$cli" "$work/draws.txt" combination)
+count=0
 for other in "${others[@]}"; do
-    commands+=(-- "$(realpath "$other")" "$work/draws.txt" combination)
+    count=$((count + 1))
+    cp "$other" "$work/other-$count"
+    commands+=(-- "$work/other-$count" "$work/draws.txt" combination)
 done
 "$build/bench/tarvelo_spawn_bench" "$rounds" "${commands[@]}"
 if [ -x /usr/bin/time ]; then
