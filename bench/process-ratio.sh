@@ -14,9 +14,10 @@ others=("${@:4}")
 cmake --build "$build" --target tarvelo-cli tarvelo_spawn_bench >/dev/null
 
 # The reports are written beside the draws file: a copy in a scratch folder. Each program is
-# timed as a copy too, as it is installed: the page cache holds a file the linker has just
-# written in small pieces, and mapping those at every start costs some 0.15 ms more than
-# mapping a copied file, which has nothing to do with the program.
+# timed as a fresh copy too, all alike: the same bytes from a file long in the page cache (the
+# build's own, run all day) were seen to start some 0.15 ms slower than from a new copy, a state
+# of the kernel's cache (it had collapsed much of its file cache into huge pages), not of the
+# program.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$draws" "$work/draws.txt"
