@@ -34,6 +34,9 @@ struct TicketsOptions {
     // What the reports add about where the tickets came from: beside typed tickets, the file
     // they were opened from or saved to; beside a file, what wrote it ("результат колеса").
     std::string TicketsOrigin;
+    // A saved popularity model (tarvelo-cli popularity --save) whose factors the reports add for
+    // the shared tiers; empty: none. Its "= {}" keeps brace lists of the fields before it whole.
+    std::string PopularityModel = {};
 };
 
 // "Билеты: файл koleso.txt (результат колеса)." or "Билеты: из редактора билетов.": the line of
@@ -96,6 +99,23 @@ std::vector<NamedInput> TicketsInputs(const TicketsOptions& options);
 // "Билеты" / "Шансы билетов…": the exact chances of the set in one draw; writes shansy.txt into
 // the current directory. Needs no history; asks for the tickets file as the check does.
 void TicketsOddsCommand(AppState& state, Window& window, const TicketsOptions& options);
+
+// The same in three steps, so that the long middle one can run away from the window: the
+// preparation reads the game and the tickets and says why it refuses, the computation works on
+// the job alone, and only a computation that ran to its end is presented.
+struct TicketsOddsJob {
+    TicketsOptions Options; // the tickets file chosen, when none was named
+    GameProfile Game;
+    TicketSet Tickets;
+    std::string Popularity;          // the lines a popularity model adds, read before the long work
+    std::optional<TicketsOdds> Odds; // once computed
+};
+// The window's thread; nothing when no tickets file was chosen.
+std::optional<TicketsOddsJob> PrepareTicketsOdds(Window& window, const TicketsOptions& options);
+// Any thread; throws CommandError once `progress` returns false (OddsCancelledMessage).
+void ComputeTicketsOddsJob(TicketsOddsJob& job, const std::function<bool(int percent)>& progress);
+// The window's thread: writes shansy.txt, fills Memo1 and the table.
+void PresentTicketsOdds(Window& window, const TicketsOddsJob& job);
 
 // The game as the reports name it: "«Гослото», 5 из 36 + 1 из 4, цена ставки 80.00 руб.".
 std::string GameLine(const GameProfile& game);
