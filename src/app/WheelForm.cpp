@@ -1,6 +1,7 @@
 #include "app/WheelForm.h"
 
 #include "app/Unit1_copy.h"
+#include "app/Workspace.h"
 #include "archive/AppState.h"
 #include "base/CommandError.h"
 #include "tickets/TicketsCommands.h"
@@ -115,26 +116,35 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
     CloseButton = button("CloseButton", QStringLiteral("Закрыть"));
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    StatusLabel->setWordWrap(true);
 
-    auto* poolRow = new QHBoxLayout;
-    poolRow->addWidget(PoolEdit, 1);
-    poolRow->addWidget(CombinationButton);
-    poolRow->addWidget(ForecastButton);
-    auto* guarantee = new QHBoxLayout;
-    guarantee->addWidget(new QLabel(QStringLiteral("угадать не меньше"), this));
-    guarantee->addWidget(TSpin);
-    guarantee->addWidget(new QLabel(QStringLiteral("номеров, если выпадет не меньше"), this));
-    guarantee->addWidget(MSpin);
-    guarantee->addWidget(new QLabel(QStringLiteral("из пула"), this));
-    guarantee->addStretch(1);
-    guarantee->addWidget(FullBox);
+    // Rows short enough for the workspace's narrow tab beside the main window: the fields go
+    // under their labels where the tab is narrower still.
+    auto* poolButtons = new QHBoxLayout;
+    poolButtons->addWidget(CombinationButton);
+    poolButtons->addWidget(ForecastButton);
+    poolButtons->addStretch(1);
+    const auto row = [](std::initializer_list<QWidget*> widgets) {
+        auto* line = new QHBoxLayout;
+        for (QWidget* widget : widgets)
+            line->addWidget(widget);
+        line->addStretch(1);
+        return line;
+    };
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Пул номеров:"), poolRow);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->addRow(QStringLiteral("Пул номеров:"), PoolEdit);
+    form->addRow(QString(), poolButtons);
     // Spin boxes keep the width of their numbers, not of the window.
     for (QSpinBox* box : {KSpin, SecondsSpin})
         box->setMaximumWidth(TSpin->sizeHint().width() + 20);
     form->addRow(QStringLiteral("Номеров в билете:"), KSpin);
-    form->addRow(QStringLiteral("Гарантия:"), guarantee);
+    form->addRow(QStringLiteral("Гарантия:"),
+                 row({new QLabel(QStringLiteral("угадать не меньше"), this), TSpin,
+                      new QLabel(QStringLiteral("номеров,"), this)}));
+    form->addRow(QString(),
+                 row({new QLabel(QStringLiteral("если из пула выпадет не меньше"), this), MSpin}));
+    form->addRow(QString(), FullBox);
     form->addRow(QStringLiteral("Ключевые номера:"), KeysEdit);
     form->addRow(QStringLiteral("Время поиска, с:"), SecondsSpin);
     form->addRow(QStringLiteral("Игра:"), GameLabel);
@@ -142,23 +152,24 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
     run->addWidget(BuildButton);
     run->addWidget(CancelButton);
     run->addWidget(Progress, 1);
-    auto* splitter = new QSplitter(this);
+    // The report over the tickets: the tab is taller than it is wide.
+    auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(ReportText);
     splitter->addWidget(TicketsTable);
     splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(1, 2);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(new QLabel(QStringLiteral("Файл билетов:"), this));
     fileRow->addWidget(FileEdit, 1);
     fileRow->addWidget(BrowseButton);
-    fileRow->addWidget(SaveButton);
-    fileRow->addWidget(OddsButton);
-    fileRow->addWidget(CloseButton);
+    auto* fileButtons = row({SaveButton, OddsButton});
+    fileButtons->addWidget(CloseButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(run);
     layout->addWidget(splitter, 1);
     layout->addLayout(fileRow);
+    layout->addLayout(fileButtons);
     layout->addWidget(StatusLabel);
     SetDefaultButton(BuildButton);
 
@@ -436,22 +447,12 @@ void WheelForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-WheelForm* ShowWheelForm(TForm1& form1) {
-    WheelForm* form = nullptr;
+WheelForm* ShowWheelForm(TForm1&) {
+    // The wheel is a tab of the workspace, which stands beside the main window.
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<WheelForm*>(window))
-            form = found;
-    if (!form) {
-        form = new WheelForm(form1);
-        // It goes with the main window, whose state it reads.
-        QObject::connect(&form1, &QObject::destroyed, form, [form] { delete form; });
-        QRect frame(QPoint(0, 0), form->size());
-        frame.moveCenter(form1.frameGeometry().center());
-        form->move(frame.topLeft());
-    }
-    form->ShowWindow();
-    form->raise();
-    return form;
+        if (auto* desk = qobject_cast<Workspace*>(window))
+            return &desk->ShowWheel();
+    return nullptr;
 }
 
 } // namespace tarvelo

@@ -103,7 +103,8 @@ class WheelForm : public SecondaryForm {
     QString resultGame_; // GameKey() when the wheel shown was built
 };
 
-// Shows the one wheel window over the main window, creating it the first time.
+// Shows the one wheel, the workspace's tab, creating it the first time; null without a
+// workspace.
 WheelForm* ShowWheelForm(TForm1& form1);
 
 } // namespace tarvelo

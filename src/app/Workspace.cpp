@@ -12,6 +12,7 @@
 #include "tickets/TicketsCommands.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,13 +20,16 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,7 +40,7 @@ namespace tarvelo {
 namespace {
 
 constexpr int MinimumWidth = 220;
-constexpr int MinimumHeight = 420;
+constexpr int MinimumHeight = 480;
 
 QSettings Store() {
     return QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
@@ -70,12 +74,12 @@ QLabel* Line(QWidget* parent, const char* name) {
 
 Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), editor_(editor) {
     setObjectName(QStringLiteral("Workspace"));
-    setWindowTitle(QStringLiteral("Рабочее место игрока"));
+    setWindowTitle(QStringLiteral("Рабочее место игрока[*]"));
     setWindowFlags(Qt::Window);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(ArialFont(11));
     setMinimumSize(MinimumWidth, MinimumHeight);
-    resize(460, 560);
+    resize(520, 700);
 
     Draws = Line(this, "Draws");
     Game = Line(this, "Game");
@@ -89,11 +93,10 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    EditorButton = button("EditorButton", QStringLiteral("Билеты…"));
     CheckButton = button("CheckButton", QStringLiteral("Проверить"));
     CheckButton->setToolTip(QStringLiteral("Проверить билеты по истории открытых тиражей"));
     OddsButton = button("OddsButton", QStringLiteral("Шансы"));
-    WheelButton = button("WheelButton", QStringLiteral("Колесо…"));
+    OddsButton->setToolTip(QStringLiteral("Шансы билетов в одном тираже"));
     Result = new QPlainTextEdit(this);
     Result->setObjectName(QStringLiteral("Result"));
     Result->setReadOnly(true);
@@ -101,6 +104,32 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     Result->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Result->setPlaceholderText(
         QStringLiteral("Здесь будет итог проверки или шансов: тот же текст, что в главном окне."));
+    ResultPage = new QWidget(this);
+    ResultPage->setObjectName(QStringLiteral("ResultPage"));
+    auto* resultLayout = new QVBoxLayout(ResultPage);
+    resultLayout->setContentsMargins(0, 0, 0, 0);
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(CheckButton);
+    actions->addWidget(OddsButton);
+    actions->addStretch(1);
+    resultLayout->addLayout(actions);
+    resultLayout->addWidget(Result, 1);
+
+    // The wheel is made when its tab is first opened: it reads the chosen game, whose refusal
+    // would otherwise come up before the main window.
+    wheelPage_ = new QScrollArea(this);
+    wheelPage_->setObjectName(QStringLiteral("WheelPage"));
+    wheelPage_->setWidgetResizable(true);
+    wheelPage_->setFrameShape(QFrame::NoFrame);
+
+    Tabs = new QTabWidget(this);
+    Tabs->setObjectName(QStringLiteral("Tabs"));
+    Tabs->setDocumentMode(true);
+    Tabs->insertTab(ResultTab, ResultPage, QStringLiteral("Итог"));
+    Tabs->insertTab(EditorTab, &editor_, QStringLiteral("Билеты"));
+    Tabs->insertTab(WheelTab, wheelPage_, QStringLiteral("Колесо"));
+    editor_.installEventFilter(this);
+    editor_.Reveal = [this] { ShowEditor(); };
 
     auto* facts = new QGridLayout;
     facts->addWidget(new QLabel(QStringLiteral("Тиражи:"), this), 0, 0, Qt::AlignTop);
@@ -111,22 +140,10 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     facts->addWidget(new QLabel(QStringLiteral("Билеты:"), this), 3, 0, Qt::AlignTop);
     facts->addWidget(Tickets, 3, 1);
     facts->setColumnStretch(1, 1);
-    // Two rows, so that the window stays narrow enough to stand beside the main one.
-    auto* actions = new QGridLayout;
-    actions->addWidget(EditorButton, 0, 0);
-    actions->addWidget(WheelButton, 0, 1);
-    actions->addWidget(CheckButton, 1, 0);
-    actions->addWidget(OddsButton, 1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(facts);
-    layout->addLayout(actions);
-    layout->addWidget(Result, 1);
+    layout->addWidget(Tabs, 1);
 
-    connect(EditorButton, &QPushButton::clicked, this, [this] {
-        // A part of this window: over it, not over the main window.
-        editor_.PlaceAt(pos() + QPoint(0, Result->y()), width());
-        editor_.ShowWindow();
-    });
     connect(CheckButton, &QPushButton::clicked, this, [this] {
         form1_.CheckTicketsClick();
         ShowResult();
@@ -135,7 +152,10 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
         form1_.TicketsOddsClick();
         ShowResult();
     });
-    connect(WheelButton, &QPushButton::clicked, &form1_, &TForm1::WheelClick);
+    connect(Tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab == WheelTab)
+            ShowWheel();
+    });
     connect(GameBox, &QComboBox::activated, this, &Workspace::GameActivated);
     connect(&form1_, &TForm1::StateChanged, this, &Workspace::Refresh);
     connect(&form1_, &TForm1::TicketsGameChosen, this, &Workspace::Refresh);
@@ -147,12 +167,63 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     open->setObjectName(QStringLiteral("WorkspaceAction"));
     connect(open, &QAction::triggered, this, &Workspace::ShowWindow);
     menu->insertAction(form1_.Menus().TicketsGame, open);
+    ShowEditorTitle();
     Refresh();
 }
 
 Workspace::~Workspace() {
     if (isVisible())
         SaveGeometry();
+    // The editor is the program's, not this window's: it outlives the tab that shows it.
+    editor_.removeEventFilter(this);
+    editor_.Reveal = nullptr;
+    Tabs->removeTab(EditorTab);
+    editor_.setParent(nullptr);
+}
+
+void Workspace::ShowEditor() {
+    ShowWindow();
+    Tabs->setCurrentIndex(EditorTab);
+    editor_.Text->setFocus();
+}
+
+WheelForm& Workspace::ShowWheel() {
+    if (!wheel_) {
+        wheel_ = new WheelForm(form1_);
+        // The window's own close button ends the work here, not the tab's.
+        wheel_->CloseButton->hide();
+        wheelPage_->setWidget(wheel_);
+    }
+    if (Tabs->currentIndex() != WheelTab)
+        Tabs->setCurrentIndex(WheelTab);
+    ShowWindow();
+    return *wheel_;
+}
+
+bool Workspace::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &editor_ &&
+        (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ModifiedChange))
+        ShowEditorTitle();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Workspace::ShowEditorTitle() {
+    // The editor's document name on its tab, "*" while it is changed; the window's title too.
+    QString title = editor_.windowTitle();
+    title.replace(QStringLiteral("[*]"),
+                  editor_.isWindowModified() ? QStringLiteral("*") : QString());
+    title.replace(QStringLiteral("Редактор билетов"), QStringLiteral("Билеты"));
+    Tabs->setTabText(EditorTab, title);
+    setWindowModified(editor_.isWindowModified());
+}
+
+void Workspace::closeEvent(QCloseEvent* event) {
+    // Closing the window sets the editor's document aside, as closing the editor did.
+    if (!editor_.MaySetAsideOnClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void Workspace::ShowWindow() {
@@ -285,7 +356,11 @@ void Workspace::Place() {
     const QScreen* screen = form1_.screen();
     if (!screen)
         return;
-    const QMargins frame = FrameMargins(*this, form1_);
+    QMargins frame = FrameMargins(*this, form1_);
+    // Framed like the main window, but resizable: a window manager may give it a grip at the
+    // bottom that the fixed-size main window lacks.
+    if (!isVisible())
+        frame.setBottom(frame.bottom() + std::max(frame.left(), 4));
     const QByteArray saved =
         Store().value(ScreenKey(QStringLiteral("Workspace"), *screen)).toByteArray();
     const QRect room = screen->availableGeometry();

@@ -3,8 +3,9 @@
 // "Билеты" / "Рабочее место…": the player's side in one window beside the main one. It always
 // shows what the tickets commands work on (the draws file, its K из N, its draws, the game and
 // the tickets in use), lets the game be chosen from the shipped profiles, and runs the check over
-// the history, the odds and the wheel, showing the last result. The editor and the wheel window
-// are its parts, opened from it. Not modal; its place is kept for each screen size.
+// the history and the odds, showing the last result. The tickets editor and the wheel are its
+// tabs, so that nothing the player works with covers the main window; the menu items of the
+// editor and of the wheel open their tab here. Not modal; its place is kept for each screen size.
 
 #include <QString>
 #include <QWidget>
@@ -15,11 +16,14 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
+class QTabWidget;
 
 namespace tarvelo {
 
 class TForm1;
 class TicketsEditor;
+class WheelForm;
 
 class Workspace : public QWidget {
     Q_OBJECT
@@ -29,15 +33,20 @@ class Workspace : public QWidget {
     ~Workspace() override;
 
     void ShowWindow();
+    // The window with the editor's tab, or the wheel's (made the first time), in front.
+    void ShowEditor();
+    WheelForm& ShowWheel();
+    // The wheel once its tab has been opened; null before.
+    WheelForm* Wheel() const { return wheel_; }
 
     QLabel* Draws;   // the draws file, K из N, the draws
     QLabel* Game;    // the chosen game's profile and whether it fits the draws
     QLabel* Tickets; // the tickets the commands take
     QComboBox* GameBox;
-    QPushButton* EditorButton;
     QPushButton* CheckButton;
     QPushButton* OddsButton;
-    QPushButton* WheelButton;
+    QTabWidget* Tabs;
+    QWidget* ResultPage;
     QPlainTextEdit* Result;
 
     // The profiles offered, in the box's order (the other-file item not counted).
@@ -49,7 +58,9 @@ class Workspace : public QWidget {
 
   protected:
     void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void FillGames();
@@ -57,9 +68,16 @@ class Workspace : public QWidget {
     void ShowResult();
     void Place();
     void SaveGeometry() const;
+    void ShowEditorTitle();
+
+    static constexpr int ResultTab = 0;
+    static constexpr int EditorTab = 1;
+    static constexpr int WheelTab = 2;
 
     TForm1& form1_;
     TicketsEditor& editor_;
+    QScrollArea* wheelPage_;
+    WheelForm* wheel_ = nullptr;
     std::vector<QString> offered_;
     bool placed_ = false;
     bool filling_ = false;

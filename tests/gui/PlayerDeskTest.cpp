@@ -82,13 +82,10 @@ TEST_F(PlayerDeskTest, TheWheelsSavedTicketsAreTheOnesTheOddsTakeAndTheReportSay
         return std::optional<QString>(QDir::current().filePath(QStringLiteral("five.txt")));
     };
     Click(tickets->SaveButton);
-    tickets->close();
+    windows->Desk.close();
 
     form1->Menus().Wheel->trigger();
-    WheelForm* wheel = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<WheelForm*>(window))
-            wheel = found;
+    WheelForm* wheel = windows->Desk.Wheel();
     ASSERT_NE(wheel, nullptr);
     wheel->PoolEdit->setText(QStringLiteral("1-7"));
     wheel->KSpin->setValue(3);
@@ -134,7 +131,9 @@ TEST_F(PlayerDeskTest, TheWorkspaceShowsWhatTheCommandsUseAndOffersTheGameOfTheD
     form1->findChild<QAction*>(QStringLiteral("WorkspaceAction"))->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
     EXPECT_TRUE(form1->isEnabled());
-    EXPECT_TRUE(form1->screen()->availableGeometry().contains(desk.frameGeometry()));
+    EXPECT_TRUE(form1->screen()->availableGeometry().contains(desk.frameGeometry()))
+        << desk.frameGeometry().x() << "," << desk.frameGeometry().y() << " "
+        << desk.frameGeometry().width() << "x" << desk.frameGeometry().height();
     EXPECT_TRUE(desk.Draws->text().contains(QStringLiteral("не открыты")));
 
     LoadThroughMenu(Draws536());

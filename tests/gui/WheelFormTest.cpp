@@ -42,12 +42,9 @@ class WheelFormTest : public GuiTest {
 
     WheelForm* Open() {
         form1->Menus().Wheel->trigger();
-        WheelForm* form = nullptr;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<WheelForm*>(window); found && found->isVisible())
-                form = found;
-        if (!form)
-            ADD_FAILURE() << "no wheel window";
+        WheelForm* form = windows->Desk.Wheel();
+        if (!form || !form->isVisible())
+            ADD_FAILURE() << "no wheel in the workspace";
         // The main window stays usable: a forecast can be made while this one is up.
         EXPECT_TRUE(form1->isEnabled());
         return form;
