@@ -604,6 +604,13 @@ TicketsOptions TForm1::TicketsChoice() const {
     auto progress = std::make_shared<TicketsProgressWindow>(const_cast<TForm1*>(this));
     options.Progress = [progress](int percent) { return progress->Show(percent); };
     options.GameFile = store.value(QStringLiteral("Tickets/Game")).toString().toStdString();
+    options.Shown = [this](const PlayerView& view) {
+        // Queued when a command runs away from this window's thread.
+        QMetaObject::invokeMethod(const_cast<TForm1*>(this), [this, view] {
+            if (PlayerResult)
+                PlayerResult(view);
+        });
+    };
     if (!ticketsFile_.isEmpty()) {
         options.TicketsFile = ticketsFile_.toStdString();
         options.TicketsOrigin = ticketsOrigin_.toStdString();

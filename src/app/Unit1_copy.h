@@ -35,6 +35,7 @@ namespace tarvelo {
 
 struct HistoryImportCounts;
 struct CommandRow;
+struct PlayerView;
 struct TicketsOptions;
 class GridModel;
 class TForm2;
@@ -191,6 +192,9 @@ class TForm1 : public QMainWindow, public Window {
     const QString& TicketsFileInUse() const { return ticketsFile_; }
     // Asked before the program ends; any of them may keep it running (unsaved tickets).
     std::vector<std::function<bool()>> MayQuit;
+    // Given a tickets command's result as a player reads it, in this window's thread (the
+    // workspace shows it).
+    std::function<void(const PlayerView&)> PlayerResult;
     // Told when a tickets command was refused for the editor's tickets, so that it shows the
     // faulty line.
     std::function<void()> TicketsRefused;

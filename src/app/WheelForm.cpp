@@ -432,13 +432,14 @@ void WheelForm::OddsClick() {
     options.GameFile = gameFile_.toStdString();
     options.TicketsFile = savedFile_.toStdString();
     options.TicketsOrigin = "результат колеса";
-    options.Progress = form1_.TicketsChoice().Progress;
+    const TicketsOptions chosen = form1_.TicketsChoice();
+    options.Progress = chosen.Progress;
+    options.Shown = chosen.Shown;
     const bool done = form1_.Guarded([&] { TicketsOddsCommand(form1_.State(), form1_, options); });
     emit form1_.StateChanged();
-    // This window stays above the main one and may hide its text pane: say where the result is.
     if (done)
-        StatusLabel->setText(
-            QStringLiteral("Шансы билетов — в главном окне и в файле shansy.txt."));
+        StatusLabel->setText(QStringLiteral("Шансы билетов — на вкладке «Итог», в главном окне и "
+                                            "в файле shansy.txt."));
 }
 
 void WheelForm::closeEvent(QCloseEvent* event) {

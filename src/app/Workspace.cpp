@@ -9,6 +9,7 @@
 #include "base/Plural.h"
 #include "tickets/Game.h"
 #include "tickets/GameFolders.h"
+#include "tickets/PlayerView.h"
 #include "tickets/TicketsCommands.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
@@ -29,7 +31,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -102,8 +106,17 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     Result->setReadOnly(true);
     Result->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Result->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    Result->setPlaceholderText(
-        QStringLiteral("Здесь будет итог проверки или шансов: тот же текст, что в главном окне."));
+    Result->setPlaceholderText(QStringLiteral(
+        "Здесь будет итог проверки билетов по истории или их шансов в одном тираже."));
+    ResultTable = new QTableWidget(this);
+    ResultTable->setObjectName(QStringLiteral("ResultTable"));
+    ResultTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ResultTable->verticalHeader()->hide();
+    ResultTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ResultTable->verticalHeader()->setDefaultSectionSize(ResultTable->fontMetrics().height() + 6);
+    ResultTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ResultTable->setWordWrap(false);
+    ResultNotes = Line(this, "ResultNotes");
     ResultPage = new QWidget(this);
     ResultPage->setObjectName(QStringLiteral("ResultPage"));
     auto* resultLayout = new QVBoxLayout(ResultPage);
@@ -113,7 +126,13 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     actions->addWidget(OddsButton);
     actions->addStretch(1);
     resultLayout->addLayout(actions);
-    resultLayout->addWidget(Result, 1);
+    auto* resultSplitter = new QSplitter(Qt::Vertical, this);
+    resultSplitter->addWidget(Result);
+    resultSplitter->addWidget(ResultTable);
+    resultSplitter->setStretchFactor(0, 1);
+    resultSplitter->setStretchFactor(1, 2);
+    resultLayout->addWidget(resultSplitter, 1);
+    resultLayout->addWidget(ResultNotes);
 
     // The wheel is made when its tab is first opened: it reads the chosen game, whose refusal
     // would otherwise come up before the main window.
@@ -145,13 +164,15 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     layout->addWidget(Tabs, 1);
 
     connect(CheckButton, &QPushButton::clicked, this, [this] {
+        ClearResult();
         form1_.CheckTicketsClick();
-        ShowResult();
     });
     connect(OddsButton, &QPushButton::clicked, this, [this] {
+        ClearResult();
         form1_.TicketsOddsClick();
-        ShowResult();
     });
+    // Whichever window ran the command: the menu, these buttons or the wheel.
+    form1_.PlayerResult = [this](const PlayerView& view) { ShowView(view); };
     connect(Tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         if (tab == WheelTab)
             ShowWheel();
@@ -172,6 +193,7 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
 }
 
 Workspace::~Workspace() {
+    form1_.PlayerResult = nullptr;
     if (isVisible())
         SaveGeometry();
     // The editor is the program's, not this window's: it outlives the tab that shows it.
@@ -348,8 +370,42 @@ void Workspace::GameActivated(int index) {
     Refresh();
 }
 
-void Workspace::ShowResult() {
-    Result->setPlainText(form1_.MemoLines().join(QLatin1Char('\n')));
+void Workspace::ClearResult() {
+    Result->clear();
+    ResultTable->clear();
+    ResultTable->setRowCount(0);
+    ResultTable->setColumnCount(0);
+    ResultNotes->clear();
+}
+
+void Workspace::ShowView(const PlayerView& view) {
+    QStringList lines{Q(view.Title)};
+    for (const std::string& line : view.Lines)
+        lines << Q(line);
+    Result->setPlainText(lines.join(QLatin1Char('\n')));
+    ResultTable->clear();
+    const int columns = view.Table.empty() ? 0 : static_cast<int>(view.Table.front().size());
+    const int rows = view.Table.empty() ? 0 : static_cast<int>(view.Table.size()) - 1;
+    ResultTable->setColumnCount(columns);
+    ResultTable->setRowCount(rows);
+    for (int c = 0; c < columns; ++c)
+        ResultTable->setHorizontalHeaderItem(
+            c, new QTableWidgetItem(Q(view.Table.front()[static_cast<size_t>(c)])));
+    for (int r = 0; r < rows; ++r) {
+        const std::vector<std::string>& row = view.Table[static_cast<size_t>(r) + 1];
+        for (int c = 0; c < columns && c < static_cast<int>(row.size()); ++c) {
+            auto* item = new QTableWidgetItem(Q(row[static_cast<size_t>(c)]));
+            const bool numeric = static_cast<size_t>(c) < view.NumericColumns.size() &&
+                                 view.NumericColumns[static_cast<size_t>(c)];
+            item->setTextAlignment(Qt::AlignVCenter | (numeric ? Qt::AlignRight : Qt::AlignLeft));
+            ResultTable->setItem(r, c, item);
+        }
+    }
+    QStringList notes;
+    for (const std::string& note : view.Notes)
+        notes << Q(note);
+    ResultNotes->setText(notes.join(QLatin1Char('\n')));
+    Tabs->setCurrentIndex(ResultTab);
 }
 
 void Workspace::Place() {

@@ -18,12 +18,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
+class QTableWidget;
 
 namespace tarvelo {
 
 class TForm1;
 class TicketsEditor;
 class WheelForm;
+struct PlayerView;
 
 class Workspace : public QWidget {
     Q_OBJECT
@@ -47,7 +49,9 @@ class Workspace : public QWidget {
     QPushButton* OddsButton;
     QTabWidget* Tabs;
     QWidget* ResultPage;
-    QPlainTextEdit* Result;
+    QPlainTextEdit* Result;    // what the result says, above its table
+    QTableWidget* ResultTable; // the aligned table of the result
+    QLabel* ResultNotes;       // what it says below the table
 
     // The profiles offered, in the box's order (the other-file item not counted).
     const std::vector<QString>& Offered() const { return offered_; }
@@ -65,7 +69,9 @@ class Workspace : public QWidget {
   private:
     void FillGames();
     void GameActivated(int index);
-    void ShowResult();
+    // Shows a tickets command's result, as a player reads it, on the first tab.
+    void ShowView(const PlayerView& view);
+    void ClearResult();
     void Place();
     void SaveGeometry() const;
     void ShowEditorTitle();

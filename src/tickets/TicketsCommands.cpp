@@ -621,6 +621,8 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         window.GridSetCell(static_cast<int>(t) + 1, rows, Dec(totals[t]));
     window.GridSetCell(columns - 2, rows, FormatMoneyUnits(check.TotalWon));
     window.GridSetCell(columns - 1, rows, FormatMoneyUnits(check.TotalSpent));
+    if (options.Shown)
+        options.Shown(PlayerCheckView(game, tickets, check, archive, TicketsSourceLine(options)));
 }
 
 TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets,
@@ -791,6 +793,8 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) 
     for (size_t r = 0; r < odds.Table.size(); ++r)
         for (size_t c = 0; c < odds.Table[r].size(); ++c)
             window.GridSetCell(static_cast<int>(c), static_cast<int>(r), odds.Table[r][c]);
+    if (options.Shown)
+        options.Shown(PlayerOddsView(game, odds, TicketsSourceLine(options)));
 }
 
 } // namespace tarvelo

@@ -3,6 +3,7 @@
 #include "textio/TextFile.h"
 #include "tickets/Game.h"
 #include "tickets/Odds.h"
+#include "tickets/PlayerView.h"
 #include "tickets/Tickets.h"
 #include "tickets/TicketsOdds.h"
 
@@ -34,6 +35,8 @@ struct TicketsOptions {
     // What the reports add about where the tickets came from: beside typed tickets, the file
     // they were opened from or saved to; beside a file, what wrote it ("результат колеса").
     std::string TicketsOrigin;
+    // Given the result as a player reads it, once the report is written; empty: it is not made.
+    std::function<void(const PlayerView&)> Shown;
 };
 
 // "Билеты: файл koleso.txt (результат колеса)." or "Билеты: из редактора билетов.": the line of

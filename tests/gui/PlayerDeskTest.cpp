@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -170,9 +171,20 @@ TEST_F(PlayerDeskTest, TheWorkspaceShowsWhatTheCommandsUseAndOffersTheGameOfTheD
     EXPECT_EQ(desk.Tickets->text(), QStringLiteral("из редактора билетов."));
     Click(desk.OddsButton);
     EXPECT_TRUE(desk.Result->toPlainText().startsWith(QStringLiteral("Шансы билетов")));
+    // The odds as an aligned table: the chance "1 к …", numbers to the right.
+    ASSERT_GE(desk.ResultTable->rowCount(), 2);
+    EXPECT_EQ(desk.ResultTable->horizontalHeaderItem(1)->text(), QStringLiteral("Шанс"));
+    EXPECT_TRUE(desk.ResultTable->item(0, 1)->text().startsWith(QStringLiteral("1 к ")));
+    EXPECT_TRUE(desk.ResultTable->item(0, 1)->textAlignment() & Qt::AlignRight);
+    EXPECT_TRUE(desk.ResultTable->item(0, 0)->textAlignment() & Qt::AlignLeft);
     Click(desk.CheckButton);
     EXPECT_TRUE(desk.Result->toPlainText().startsWith(QStringLiteral("Проверка билетов")))
         << desk.Result->toPlainText().toStdString();
+    EXPECT_EQ(desk.ResultTable->rowCount(), 2); // a row per ticket
+    EXPECT_EQ(desk.ResultTable->item(0, 1)->text(), QStringLiteral("01 08 15 22 25"));
+    // The menu's command shows its result here too.
+    form1->Menus().TicketsOdds->trigger();
+    EXPECT_EQ(desk.ResultTable->horizontalHeaderItem(1)->text(), QStringLiteral("Шанс"));
     EXPECT_TRUE(TakeErrors().isEmpty());
 }
 
