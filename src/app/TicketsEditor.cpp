@@ -273,6 +273,7 @@ void TicketsEditor::ShowPlaceholder() {
         }
     }
     Text->setPlaceholderText(QStringLiteral("Один билет в строке, например: ") + example +
+                             QStringLiteral("; «1-6» - числа с 1 по 6") +
                              (game_ && !game_->HasSecond()
                                   ? QString()
                                   : QStringLiteral("; второе поле после «|» или «+»")) +

@@ -10,47 +10,22 @@
 #include "wheel/Messages.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 namespace tarvelo {
 
-namespace {
-
-std::optional<int> ParseNumber(std::string_view digits) {
-    int value = 0;
-    const auto [at, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || at != digits.data() + digits.size())
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
-
 std::optional<std::vector<int>> ParseNumberList(std::string_view text) {
+    // The tickets' own syntax, so that a pool reads as a ticket line does.
+    const NumberRunsReading reading = ReadNumberRuns(text, 9);
+    if (!reading.Refusal.empty())
+        return std::nullopt;
     std::vector<int> numbers;
-    size_t i = 0;
-    const auto isSeparator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
-    while (i < text.size()) {
-        if (isSeparator(text[i])) {
-            ++i;
-            continue;
-        }
-        size_t end = i;
-        while (end < text.size() && !isSeparator(text[end]))
-            ++end;
-        const std::string_view word = text.substr(i, end - i);
-        i = end;
-        const size_t dash = word.find('-', 1);
-        const std::optional<int> first = ParseNumber(word.substr(0, dash));
-        const std::optional<int> last =
-            dash == std::string_view::npos ? first : ParseNumber(word.substr(dash + 1));
+    for (const NumberRun& run : reading.Runs) {
         // A range wider than any field is a typing error, not a thousand numbers to refuse.
-        if (!first || !last || *last < *first || *last - *first > 1000)
+        if (run.Last - run.First > 1000)
             return std::nullopt;
-        for (int n = *first; n <= *last; ++n)
+        for (int n = run.First; n <= run.Last; ++n)
             numbers.push_back(n);
     }
     return numbers;

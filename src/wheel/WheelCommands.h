@@ -16,8 +16,9 @@ namespace tarvelo {
 
 struct AppState;
 
-// Numbers and ranges ("1-12") separated by blanks or commas; nullopt when the text is not such a
-// list. Repeats are kept, for the plan to refuse by name.
+// Numbers and ranges ("1-12") separated by blanks, commas or semicolons, as a tickets line
+// writes them (ReadNumberRuns); nullopt when the text is not such a list. Repeats are kept, for
+// the plan to refuse by name.
 std::optional<std::vector<int>> ParseNumberList(std::string_view text);
 
 // The numbers as a list to type back: increasing, runs of three or more as ranges ("1-12 15 17").

@@ -616,6 +616,37 @@ TEST(TicketsFilesTest, RefusalsNameTheLineAndTheKey) {
     }
 }
 
+// A range stands for its numbers wherever numbers are typed; a word that is no number and no
+// range says which of the two it missed.
+TEST(TicketsFilesTest, RangesStandForTheirNumbersAndAreRefusedClearly) {
+    const GameProfile game = Game(SmallGame);
+    const TicketSet set = Tickets("1-5 | 1\n1-3,7;9 | 2-3\n", game);
+    ASSERT_EQ(set.Written.size(), 2u);
+    EXPECT_EQ(set.Written[0].Main, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(set.Written[1].Main, (std::vector<int>{1, 2, 3, 7, 9}));
+    EXPECT_EQ(set.Written[1].Second, (std::vector<int>{2, 3}));
+    EXPECT_EQ(set.Bets.size(), 3u);
+
+    const struct {
+        const char* line;
+        const char* reason;
+    } refused[] = {
+        {"1-25 | 1", "диапазон «1-25» выходит за пределы основного поля (от 1 до 20)."},
+        {"1-5 | 0-1", "диапазон «0-1» выходит за пределы второго поля (от 1 до 4)."},
+        {"5-1 | 1", "диапазон «5-1» идёт от большего числа к меньшему: его пишут так: «1-5»."},
+        {"1- 2 3 4 5 | 1", "«1-» - диапазон без одного из концов: его пишут так: «1-6»."},
+        {"1 2 3 4 -5 | 1", "«-5» - диапазон без одного из концов: его пишут так: «1-6»."},
+        {"1-3-5 | 1", "«1-3-5» - не число и не диапазон «1-6»."},
+        {"1-3 3 4 5 | 1", "число 3 повторяется."},
+    };
+    for (const auto& c : refused) {
+        const std::vector<TicketLineCheck> lines = CheckTicketLines(c.line, game);
+        ASSERT_EQ(lines.size(), 1u) << c.line;
+        EXPECT_EQ(lines[0].Kind, TicketLineCheck::Verdict::Refused) << c.line;
+        EXPECT_EQ(lines[0].Reason, c.reason) << c.line;
+    }
+}
+
 // Texts that the TOML parser mishandles, strings that would break or forge a report's line,
 // and amounts past what a sum keeps exact: each refused with its line and key.
 TEST(TicketsFilesTest, HostileProfilesAreRefusedWithTheirLineAndKey) {
