@@ -16,6 +16,7 @@
 #include "base/Plural.h"
 #include "commands/CommandTable.h"
 #include "history/History.h"
+#include "import/Import.h"
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
 #include "tickets/GameFolders.h"
@@ -367,12 +368,44 @@ void TForm1::N2Click() {
         emit StateChanged();
 }
 
+namespace {
+
+QString PairKey(const QString& drawsFile) {
+    return QStringLiteral("SecondDraws/") +
+           QString::fromLatin1(drawsFile.toUtf8().toBase64(QByteArray::Base64UrlEncoding |
+                                                           QByteArray::OmitTrailingEquals));
+}
+
+// The second field's draws of `drawsFile`: the file paired with it last, else the one the import
+// names beside it.
+QString FindSecondDraws(const QString& drawsFile) {
+    if (drawsFile.isEmpty())
+        return {};
+    const QString paired = QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+                               .value(PairKey(drawsFile))
+                               .toString();
+    if (!paired.isEmpty() && QFileInfo(paired).isFile())
+        return paired;
+    const QString beside = QString::fromStdString(DefaultSecondFileName(drawsFile.toStdString()));
+    return QFileInfo(beside).isFile() ? QFileInfo(beside).absoluteFilePath() : QString();
+}
+
+} // namespace
+
 void TForm1::NoteLoadedFile(std::uint64_t revisionBefore, const QString& path) {
     if (state_->Revision == revisionBefore)
         return;
     loadedFile_ = state_->FileLoaded == 1 ? QFileInfo(path).absoluteFilePath() : QString();
+    secondFile_ = FindSecondDraws(loadedFile_);
     if (state_->FileLoaded == 1)
         ClearResults();
+}
+
+void TForm1::PairSecondDrawsFile(const QString& path) {
+    secondFile_ = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    if (!loadedFile_.isEmpty())
+        QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+            .setValue(PairKey(loadedFile_), secondFile_);
 }
 
 void TForm1::OfferLastDraws(std::uint64_t revisionBefore) {
@@ -423,7 +456,7 @@ void TForm1::N9Click() {
         if (const auto& done = form->ImportedHistory())
             ShowImportedHistory(form->SourceEdit->text(), done->History, done->Game, done->Counts);
         else
-            ShowImported(form->SourceEdit->text(), form->TargetEdit->text());
+            ShowImported(form->SourceEdit->text(), form->TargetEdit->text(), form->SecondWritten());
     });
     SetMainEnabled(false);
     // Over the middle of the main window, where the eye is, not where the window manager puts it.
@@ -433,21 +466,34 @@ void TForm1::N9Click() {
     form->ShowWindow();
 }
 
-void TForm1::ShowImported(const QString& source, const QString& target) {
+void TForm1::ShowImported(const QString& source, const QString& target, const QString& second) {
     // A bare name went beside the source, as the import window wrote it.
     const QString path = QFileInfo(target).isRelative()
                              ? QDir(QFileInfo(source).absolutePath()).filePath(target)
                              : target;
     const DrawArchive& a = state_->Archive;
-    ShowImportSummary(path, {QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
-                             QStringLiteral("Файл тиражей: ") + QFileInfo(path).fileName(),
-                             QStringLiteral("Игра: %1 из %2").arg(a.K).arg(a.N),
-                             QStringLiteral("Тиражей: %1").arg(a.DrawCount)});
+    QStringList lines{QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
+                      QStringLiteral("Файл тиражей: ") + QFileInfo(path).fileName(),
+                      QStringLiteral("Игра: %1 из %2").arg(a.K).arg(a.N),
+                      QStringLiteral("Тиражей: %1").arg(a.DrawCount)};
+    loadedFile_ = QFileInfo(path).absoluteFilePath();
+    if (!second.isEmpty()) {
+        // Written with the draws: loaded with them, for the tickets check to take.
+        PairSecondDrawsFile(second);
+        DrawArchive pool;
+        const bool read = Guarded([&] { ReadDrawsFile(pool, second.toStdString()); });
+        lines << QStringLiteral("Второе поле: ") + QFileInfo(second).fileName() +
+                     (read ? QStringLiteral(", %1 из %2").arg(pool.K).arg(pool.N) : QString());
+    } else {
+        secondFile_ = FindSecondDraws(loadedFile_);
+    }
+    ShowImportSummary(path, lines);
 }
 
 void TForm1::ShowImportedHistory(const QString& source, const std::string& history,
                                  const std::string& game, const HistoryImportCounts& counts) {
     const QString path = QFileInfo(FromUtf8(history)).absoluteFilePath();
+    secondFile_.clear();
     const DrawArchive& a = state_->Archive;
     ShowImportSummary(path, {QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
                              QStringLiteral("История тиражей: ") + QFileInfo(path).fileName(),
@@ -604,6 +650,7 @@ TicketsOptions TForm1::TicketsChoice() const {
     auto progress = std::make_shared<TicketsProgressWindow>(const_cast<TForm1*>(this));
     options.Progress = [progress](int percent) { return progress->Show(percent); };
     options.GameFile = store.value(QStringLiteral("Tickets/Game")).toString().toStdString();
+    options.PairedSecondDrawsFile = secondFile_.toStdString();
     options.Shown = [this](const PlayerView& view) {
         // Queued when a command runs away from this window's thread.
         QMetaObject::invokeMethod(const_cast<TForm1*>(this), [this, view] {
@@ -944,6 +991,9 @@ std::optional<std::string> TForm1::RunOpenDialog(const std::string& title) {
     if (ownFolder)
         QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
             .setValue(kindKey, QFileInfo(*chosen).absoluteFilePath());
+    // The second field's draws chosen for the loaded ones go with them from now on.
+    if (title == SecondDrawsDialogTitle || title == BonusDrawsDialogTitle)
+        PairSecondDrawsFile(*chosen);
     else if (title == OpenDialogTitle)
         openDialogFileName_ = *chosen;
     return chosen->toStdString();

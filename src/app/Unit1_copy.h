@@ -173,6 +173,13 @@ class TForm1 : public QMainWindow, public Window {
 
     // The draws file loaded last (through "Открыть" or an import), full path; empty when none is.
     const QString& LoadedFile() const { return loadedFile_; }
+    // The draws of the second field (or of the bonus numbers) loaded with it: written by the
+    // import beside it, chosen for it in a tickets check, or found beside it under the import's
+    // name ("draws.2.txt"); empty when there is none. The tickets check takes it unasked when
+    // it is the game's.
+    const QString& SecondDrawsFile() const { return secondFile_; }
+    // Makes `path` the second field's draws of the loaded file, kept for it between runs.
+    void PairSecondDrawsFile(const QString& path);
 
     // Gauge1 says what runs ("Значимость: 45 %") or what ended it; empty: the plain percentage.
     // The next command run from the window gives the gauge back its plain face.
@@ -268,7 +275,7 @@ class TForm1 : public QMainWindow, public Window {
     void NoteLoadedFile(std::uint64_t revisionBefore, const QString& path);
     // Empties the text pane, the table and the gauges: what they showed was another file's.
     void ClearResults();
-    void ShowImported(const QString& source, const QString& target);
+    void ShowImported(const QString& source, const QString& target, const QString& second);
     // The same after an import into a history: the history, its game and what was added.
     void ShowImportedHistory(const QString& source, const std::string& history,
                              const std::string& game, const HistoryImportCounts& counts);
@@ -290,6 +297,7 @@ class TForm1 : public QMainWindow, public Window {
     QString initialDir_;
     QString openDialogFileName_;
     QString loadedFile_;
+    QString secondFile_;
     QString ticketsFile_;
     QString ticketsOrigin_;
 

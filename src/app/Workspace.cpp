@@ -281,6 +281,9 @@ void Workspace::Refresh() {
     } else {
         Draws->setText(QStringLiteral("не открыты («Файл» → «Открыть»)"));
     }
+    if (!form1_.SecondDrawsFile().isEmpty())
+        Draws->setText(Draws->text() + QStringLiteral("; второе поле — ") +
+                       QFileInfo(form1_.SecondDrawsFile()).fileName());
     FillGames();
 
     const TicketsOptions options = form1_.TicketsChoice();

@@ -483,6 +483,25 @@ std::vector<NamedInput> TicketsInputs(const TicketsOptions& options) {
             {options.SecondDrawsFile, SecondDrawsFileRole}};
 }
 
+namespace {
+
+// Whether the draws file paired with the loaded one holds the game's second pool (or its bonus
+// numbers): a pair of another game is not taken, and the file is asked for instead.
+bool PairFits(const GameProfile& game, const std::string& path) {
+    if (path.empty())
+        return false;
+    DrawArchive paired;
+    try {
+        ReadDrawsFile(paired, path);
+    } catch (const CommandError&) {
+        return false;
+    }
+    return game.HasBonus() ? paired.K == game.Bonus && paired.N == game.N
+                           : paired.K == game.K2 && paired.N == game.N2;
+}
+
+} // namespace
+
 void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& given) {
     TicketsOptions options = given;
     const GameProfile game = LoadGame(options);
@@ -501,6 +520,9 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
             return;
         options.TicketsFile = *chosen;
     }
+    if ((game.HasSecond() || game.HasBonus()) && options.SecondDrawsFile.empty() &&
+        PairFits(game, options.PairedSecondDrawsFile))
+        options.SecondDrawsFile = options.PairedSecondDrawsFile;
     if ((game.HasSecond() || game.HasBonus()) && options.SecondDrawsFile.empty()) {
         const auto chosen =
             window.RunOpenDialog(game.HasBonus() ? BonusDrawsDialogTitle : SecondDrawsDialogTitle);

@@ -37,6 +37,10 @@ struct TicketsOptions {
     std::string TicketsOrigin;
     // Given the result as a player reads it, once the report is written; empty: it is not made.
     std::function<void(const PlayerView&)> Shown;
+    // The draws file loaded with the draws as their second field (the desktop program's pair of
+    // the loaded file): taken for SecondDrawsFile, when that is empty, if it is the game's second
+    // pool (or its bonus numbers); else the file is asked for as before.
+    std::string PairedSecondDrawsFile;
 };
 
 // "Билеты: файл koleso.txt (результат колеса)." or "Билеты: из редактора билетов.": the line of

@@ -779,12 +779,41 @@ TEST_F(TicketsCheckTest, AHistoryOfAnotherGameIsRefusedBeforeAnyFileIsAskedFor) 
     Load(test::DrawsFile(3, 9, 1, {{1, 2, 3}, {4, 5, 6}}));
     window = RecordingWindow();
     try {
-        CheckTicketsCommand(*state, window, {gameFile, "", "", 1, {}, {}, {}, {}, {}});
+        CheckTicketsCommand(*state, window, {gameFile, "", "", 1, {}, {}, {}, {}, {}, {}});
         ADD_FAILURE() << "a 3 из 9 history was checked with a 5 из 20 game";
     } catch (const CommandError& error) {
         EXPECT_NE(std::string(error.what()).find("3 из 9"), std::string::npos) << error.what();
     }
     EXPECT_TRUE(window.dialogTitles.empty());
+}
+
+// The second field's draws, loaded with the main ones, are taken without a dialog when they are
+// the game's second pool; a pair of another game, or one that is gone, leaves the question.
+TEST_F(TicketsCheckTest, TheSecondFieldLoadedWithTheDrawsIsTakenWhenItIsTheGames) {
+    const std::string gameFile = WriteFile("game.toml", SmallGame);
+    const std::string ticketsFile = WriteFile("tickets.txt", "1 2 3 4 5 | 1\n");
+    Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {10, 11, 12, 13, 14}}));
+    const struct {
+        std::string pair;
+        bool asked;
+    } cases[] = {
+        {WriteFile("draws.2.txt", test::DrawsFile(1, 4, 7, {{2}, {1}, {1}})), false},
+        {WriteFile("other.2.txt", test::DrawsFile(1, 9, 7, {{2}, {1}, {1}})), true},
+        {(dir / "gone.2.txt").string(), true},
+    };
+    for (const auto& c : cases) {
+        window = RecordingWindow();
+        TicketsOptions options;
+        options.GameFile = gameFile;
+        options.TicketsFile = ticketsFile;
+        options.PairedSecondDrawsFile = c.pair;
+        CheckTicketsCommand(*state, window, options);
+        EXPECT_EQ(window.dialogTitles, c.asked ? std::vector<std::string>{SecondDrawsDialogTitle}
+                                               : std::vector<std::string>{})
+            << c.pair;
+        EXPECT_EQ(state->LastCommand.Kind == AnalysisKind::Tickets, !c.asked) << c.pair;
+        state->LastCommand = {};
+    }
 }
 
 TEST_F(TicketsCheckTest, CountsEveryTierAndWritesTheReportAndTable) {
@@ -797,7 +826,8 @@ TEST_F(TicketsCheckTest, CountsEveryTierAndWritesTheReportAndTable) {
     Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {10, 11, 12, 13, 14}}));
     ASSERT_EQ(state->FileLoaded, 1);
     window = RecordingWindow();
-    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, secondFile, 1, {}, {}, {}, {}, {}});
+    CheckTicketsCommand(*state, window,
+                        {gameFile, ticketsFile, secondFile, 1, {}, {}, {}, {}, {}, {}});
     ASSERT_TRUE(window.messages.empty()) << window.messages[0];
 
     // Line 1: 5 (draw 7), 4+1 (draw 8), 0+1 (draw 9). Line 3, six bets with second 2: draw 7
@@ -998,7 +1028,7 @@ TEST_F(TicketsCheckTest, MoneyStaysExactUpToTheLargestAmount) {
     const std::string ticketsFile = WriteFile("tickets.txt", lines);
     Load(test::DrawsFile(2, 4, 1, std::vector<std::vector<int>>(10, {1, 2})));
     window = RecordingWindow();
-    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, "", 1, {}, {}, {}, {}, {}});
+    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, "", 1, {}, {}, {}, {}, {}, {}});
     // 20 tickets x 10 draws x 99,999,999,999,999 hundredths.
     EXPECT_EQ(window.Cell(2, 1), "9999999999999.90");
     EXPECT_EQ(window.Cell(2, 21), "199999999999998.00");
@@ -1020,7 +1050,8 @@ TEST_F(TicketsCheckTest, FileNamesCannotForgeALineOfTheReport) {
         WriteFile("второе\nИтого: выигрыш 1000000.txt", test::DrawsFile(1, 4, 7, {{2}, {1}}));
     Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}}));
     window = RecordingWindow();
-    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, secondFile, 1, {}, {}, {}, {}, {}});
+    CheckTicketsCommand(*state, window,
+                        {gameFile, ticketsFile, secondFile, 1, {}, {}, {}, {}, {}, {}});
     const std::string bytes = ReadBytes("bilety.txt");
     EXPECT_NE(bytes.find(test::Cp1251("второе\\x0AИтого: выигрыш 1000000.txt")), std::string::npos);
     EXPECT_EQ(bytes.find(test::Cp1251("\nИтого: выигрыш 1000000")), std::string::npos);
@@ -1031,6 +1062,7 @@ TEST_F(TicketsCheckTest, TypedTicketsAreTakenWithoutAFileAndRefusedUnderTheirOwn
                            "",
                            WriteFile("second.txt", test::DrawsFile(1, 4, 7, {{2}, {1}, {1}})),
                            1,
+                           {},
                            {},
                            {},
                            {},
@@ -1069,7 +1101,7 @@ TEST_F(TicketsCheckTest, MoneyChartHoldsChancesPointwiseBandOfTheRunningSum) {
                                                    {4, 5}, {1, 3}, {2, 5}, {3, 4}, {4, 5}, {1, 5}};
     Load(test::DrawsFile(2, 5, 40, history));
     window = RecordingWindow();
-    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, "", 1, {}, {}, {}, {}, {}});
+    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, "", 1, {}, {}, {}, {}, {}, {}});
     ASSERT_EQ(FittingChart(*state), ChartKind::TicketsMoney);
     const ChartData chart = BuildChart(*state, ChartKind::TicketsMoney);
     ASSERT_TRUE(chart.Placeholder.empty()) << chart.Placeholder;

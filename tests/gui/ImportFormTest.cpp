@@ -2,8 +2,10 @@
 
 #include "app/ImportForm.h"
 #include "app/Unit1_copy.h"
+#include "app/Workspace.h"
 #include "history/History.h"
 #include "textio/TextFile.h"
+#include "tickets/TicketsCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -157,6 +159,28 @@ TEST_F(ImportFormTest, WritesTheSecondPoolBesideTheMainFile) {
     EXPECT_EQ(ReadBytes(dir / "two.txt"), "02 06\r\n0003  0506 00\r\n");
     EXPECT_EQ(ReadBytes(dir / "second.txt"), "01 02\r\n0003  02 00\r\n");
     EXPECT_EQ(form1->State().FileLoaded, 1);
+    TakeMessages();
+    // Loaded with the draws, named by the summary, and what the tickets check takes.
+    const QString second = QString::fromStdString((dir / "second.txt").string());
+    EXPECT_TRUE(form1->MemoLines().contains(QStringLiteral("Второе поле: second.txt, 1 из 2")))
+        << form1->MemoLines().join(" | ").toStdString();
+    EXPECT_EQ(form1->SecondDrawsFile(), second);
+    EXPECT_EQ(form1->TicketsChoice().PairedSecondDrawsFile, second.toStdString());
+    EXPECT_TRUE(windows->Desk.Draws->text().endsWith(QStringLiteral("второе поле — second.txt")));
+
+    // Opened again later, the draws file brings it with it; another file does not.
+    const std::string other = WriteFile("other.txt", ReadBytes(dir / "two.txt"));
+    AnswerDialog(QString::fromStdString(other));
+    form1->Menus().N2->trigger();
+    EXPECT_TRUE(form1->SecondDrawsFile().isEmpty());
+    AnswerDialog(QString::fromStdString((dir / "two.txt").string()));
+    form1->Menus().N2->trigger();
+    EXPECT_EQ(form1->SecondDrawsFile(), second);
+    // One named as the import names it is found beside the draws file.
+    WriteFile("other.2.txt", ReadBytes(dir / "second.txt"));
+    AnswerDialog(QString::fromStdString(other));
+    form1->Menus().N2->trigger();
+    EXPECT_EQ(form1->SecondDrawsFile(), QString::fromStdString((dir / "other.2.txt").string()));
     TakeMessages();
 }
 
