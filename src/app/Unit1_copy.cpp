@@ -396,7 +396,15 @@ void TForm1::NoteLoadedFile(std::uint64_t revisionBefore, const QString& path) {
     if (state_->Revision == revisionBefore)
         return;
     loadedFile_ = state_->FileLoaded == 1 ? QFileInfo(path).absoluteFilePath() : QString();
-    secondFile_ = FindSecondDraws(loadedFile_);
+    historyGame_.clear();
+    if (!loadedFile_.isEmpty() && IsHistoryFile(loadedFile_.toStdString())) {
+        // "Открыть" opens a history's only game.
+        try {
+            historyGame_ = FromUtf8(DescribeOpenedHistory(loadedFile_.toStdString(), {}).Game);
+        } catch (const std::exception&) {
+        }
+    }
+    secondFile_ = historyGame_.isEmpty() ? FindSecondDraws(loadedFile_) : QString();
     if (state_->FileLoaded == 1)
         ClearResults();
 }
@@ -477,6 +485,7 @@ void TForm1::ShowImported(const QString& source, const QString& target, const QS
                       QStringLiteral("Игра: %1 из %2").arg(a.K).arg(a.N),
                       QStringLiteral("Тиражей: %1").arg(a.DrawCount)};
     loadedFile_ = QFileInfo(path).absoluteFilePath();
+    historyGame_.clear();
     if (!second.isEmpty()) {
         // Written with the draws: loaded with them, for the tickets check to take.
         PairSecondDrawsFile(second);
@@ -494,6 +503,7 @@ void TForm1::ShowImportedHistory(const QString& source, const std::string& histo
                                  const std::string& game, const HistoryImportCounts& counts) {
     const QString path = QFileInfo(FromUtf8(history)).absoluteFilePath();
     secondFile_.clear();
+    historyGame_ = FromUtf8(game);
     const DrawArchive& a = state_->Archive;
     ShowImportSummary(path, {QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
                              QStringLiteral("История тиражей: ") + QFileInfo(path).fileName(),

@@ -178,6 +178,9 @@ class TForm1 : public QMainWindow, public Window {
     // name ("draws.2.txt"); empty when there is none. The tickets check takes it unasked when
     // it is the game's.
     const QString& SecondDrawsFile() const { return secondFile_; }
+    // The game of the history whose draws are open (through "Открыть" or an import into a
+    // history); empty when the draws are a draws file's.
+    const QString& HistoryGame() const { return historyGame_; }
     // Makes `path` the second field's draws of the loaded file, kept for it between runs.
     void PairSecondDrawsFile(const QString& path);
 
@@ -298,6 +301,7 @@ class TForm1 : public QMainWindow, public Window {
     QString openDialogFileName_;
     QString loadedFile_;
     QString secondFile_;
+    QString historyGame_;
     QString ticketsFile_;
     QString ticketsOrigin_;
 

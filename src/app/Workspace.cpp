@@ -7,8 +7,11 @@
 #include "app/WheelForm.h"
 #include "archive/AppState.h"
 #include "base/Plural.h"
+#include "history/History.h"
+#include "history/HistoryTickets.h"
 #include "tickets/Game.h"
 #include "tickets/GameFolders.h"
+#include "tickets/Messages.h"
 #include "tickets/PlayerView.h"
 #include "tickets/TicketsCommands.h"
 
@@ -25,6 +28,7 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -141,12 +145,39 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     wheelPage_->setWidgetResizable(true);
     wheelPage_->setFrameShape(QFrame::NoFrame);
 
+    HistoryPage = new QWidget(this);
+    HistoryPage->setObjectName(QStringLiteral("HistoryPage"));
+    HistoryText = new QPlainTextEdit(this);
+    HistoryText->setObjectName(QStringLiteral("HistoryText"));
+    HistoryText->setReadOnly(true);
+    HistoryText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    FromEdit = new QLineEdit(this);
+    FromEdit->setObjectName(QStringLiteral("FromEdit"));
+    FromEdit->setPlaceholderText(QStringLiteral("гггг-мм-дд"));
+    UntilEdit = new QLineEdit(this);
+    UntilEdit->setObjectName(QStringLiteral("UntilEdit"));
+    UntilEdit->setPlaceholderText(QStringLiteral("гггг-мм-дд"));
+    HistoryTicketsButton = button("HistoryTicketsButton", QStringLiteral("Билеты по истории"));
+    HistoryTicketsButton->setToolTip(
+        QStringLiteral("Как сыграли бы билеты во всех тиражах истории, а не в 200 открытых"));
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(new QLabel(QStringLiteral("с"), this));
+    dates->addWidget(FromEdit);
+    dates->addWidget(new QLabel(QStringLiteral("по"), this));
+    dates->addWidget(UntilEdit);
+    auto* historyLayout = new QVBoxLayout(HistoryPage);
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    historyLayout->addLayout(dates);
+    historyLayout->addWidget(HistoryTicketsButton, 0, Qt::AlignLeft);
+    historyLayout->addWidget(HistoryText, 1);
+
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("Tabs"));
     Tabs->setDocumentMode(true);
     Tabs->insertTab(ResultTab, ResultPage, QStringLiteral("Итог"));
     Tabs->insertTab(EditorTab, &editor_, QStringLiteral("Билеты"));
     Tabs->insertTab(WheelTab, wheelPage_, QStringLiteral("Колесо"));
+    Tabs->insertTab(HistoryTab, HistoryPage, QStringLiteral("История"));
     editor_.installEventFilter(this);
     editor_.Reveal = [this] { ShowEditor(); };
 
@@ -177,6 +208,7 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
         if (tab == WheelTab)
             ShowWheel();
     });
+    connect(HistoryTicketsButton, &QPushButton::clicked, this, &Workspace::HistoryTicketsClick);
     connect(GameBox, &QComboBox::activated, this, &Workspace::GameActivated);
     connect(&form1_, &TForm1::StateChanged, this, &Workspace::Refresh);
     connect(&form1_, &TForm1::TicketsGameChosen, this, &Workspace::Refresh);
@@ -267,7 +299,13 @@ bool Workspace::event(QEvent* event) {
 void Workspace::Refresh() {
     const AppState& state = form1_.State();
     const DrawArchive& a = state.Archive;
-    if (state.FileLoaded == 1 && a.DrawCount > 0) {
+    const QString history = HistoryLine();
+    if (!history.isEmpty() && state.FileLoaded == 1 && a.DrawCount > 0) {
+        Draws->setText(history + QStringLiteral("; открыты последние %1, с №%2 по №%3")
+                                     .arg(Q(CountOf(a.DrawCount, DrawsNominative)))
+                                     .arg(a.Rows[1].DrawNo)
+                                     .arg(a.Rows[static_cast<size_t>(a.DrawCount)].DrawNo));
+    } else if (state.FileLoaded == 1 && a.DrawCount > 0) {
         const QString file = form1_.LoadedFile().isEmpty()
                                  ? QStringLiteral("(без имени)")
                                  : QFileInfo(form1_.LoadedFile()).fileName();
@@ -284,6 +322,7 @@ void Workspace::Refresh() {
     if (!form1_.SecondDrawsFile().isEmpty())
         Draws->setText(Draws->text() + QStringLiteral("; второе поле — ") +
                        QFileInfo(form1_.SecondDrawsFile()).fileName());
+    ShowHistory();
     FillGames();
 
     const TicketsOptions options = form1_.TicketsChoice();
@@ -371,6 +410,99 @@ void Workspace::GameActivated(int index) {
     else if (!file.isEmpty())
         form1_.ChooseGameFile(file);
     Refresh();
+}
+
+QString Workspace::HistoryLine() {
+    const AppState& state = form1_.State();
+    if (form1_.HistoryGame().isEmpty()) {
+        historyLine_.clear();
+        historySummary_.clear();
+        return {};
+    }
+    // Read once for each state: the line is shown again at every keystroke in the editor.
+    if (historyRevision_ != state.Revision || historyLine_.isEmpty()) {
+        historyRevision_ = state.Revision;
+        historyLine_.clear();
+        historySummary_.clear();
+        const std::string path = form1_.LoadedFile().toStdString();
+        try {
+            const OpenedHistory opened =
+                DescribeOpenedHistory(path, form1_.HistoryGame().toStdString());
+            const StoredEpoch& e = opened.Epoch;
+            QString matrix = QStringLiteral("%1 из %2").arg(e.K).arg(e.N);
+            if (e.SecondK > 0)
+                matrix += QStringLiteral(" + %1 из %2").arg(e.SecondK).arg(e.SecondN);
+            historyLine_ = QStringLiteral("история %1 — игра «%2», эпоха %3 с %4 по %5 (%6")
+                               .arg(QFileInfo(form1_.LoadedFile()).fileName(), Q(opened.Game),
+                                    matrix, e.From.empty() ? QStringLiteral("?") : Q(e.From),
+                                    e.Until.empty() ? QStringLiteral("?") : Q(e.Until),
+                                    Q(GroupedCountOf(opened.EpochDraws, DrawsNominative)));
+            if (opened.Epochs > 1)
+                historyLine_ += QStringLiteral("; в игре %1 и %2")
+                                    .arg(Q(GroupedCountOf(opened.Epochs, EpochsNominative)),
+                                         Q(GroupedCountOf(opened.GameDraws, DrawsNominative)));
+            historyLine_ += QLatin1Char(')');
+            for (const std::string& line : HistorySummary(path))
+                historySummary_ << Q(line);
+        } catch (const std::exception& error) {
+            historyLine_ = QStringLiteral("история %1 не читается: %2")
+                               .arg(QFileInfo(form1_.LoadedFile()).fileName(), Q(error.what()));
+        }
+    }
+    return historyLine_;
+}
+
+void Workspace::ShowHistory() {
+    const bool open = !form1_.HistoryGame().isEmpty();
+    HistoryTicketsButton->setEnabled(open);
+    if (!open) {
+        historyShown_ = 0;
+        HistoryText->setPlainText(
+            QStringLiteral("История тиражей не открыта. Её открывают «Файл» → «Открыть» (файл "
+                           "истории) или импорт «в историю тиражей»; тогда здесь видно, что она "
+                           "хранит, и билеты проверяются по всем её тиражам, а не по 200."));
+        return;
+    }
+    // The summary stays above the last tickets' lines until the state changes.
+    if (historyShown_ != historyRevision_) {
+        historyShown_ = historyRevision_;
+        HistoryText->setPlainText(historySummary_.join(QLatin1Char('\n')));
+    }
+}
+
+void Workspace::HistoryTicketsClick() {
+    const TicketsOptions options = form1_.TicketsChoice();
+    HistoryTicketsRequest request;
+    request.History = form1_.LoadedFile().toStdString();
+    request.Game = form1_.HistoryGame().toStdString();
+    request.ProfileFile = options.GameFile;
+    request.TicketsFile = options.TicketsFile;
+    request.TypedTickets = options.TypedTickets;
+    request.TypedTicketsName = options.TypedTicketsName;
+    request.From = FromEdit->text().trimmed().toStdString();
+    request.Until = UntilEdit->text().trimmed().toStdString();
+    if (request.ProfileFile.empty()) {
+        form1_.ShowError(QString::fromUtf8(NoGameMessage));
+        return;
+    }
+    if (!request.TypedTickets && request.TicketsFile.empty()) {
+        const auto chosen = form1_.RunOpenDialog(TicketsDialogTitle);
+        if (!chosen)
+            return;
+        request.TicketsFile = *chosen;
+    }
+    std::vector<std::string> lines;
+    if (!form1_.Guarded([&] { lines = CheckTicketsOverHistory(request); })) {
+        if (request.TypedTickets && form1_.TicketsRefused)
+            form1_.TicketsRefused();
+        return;
+    }
+    QStringList text = historySummary_;
+    text << QString() << Q(TicketsSourceLine(options));
+    for (const std::string& line : lines)
+        text << Q(line);
+    HistoryText->setPlainText(text.join(QLatin1Char('\n')));
+    Tabs->setCurrentIndex(HistoryTab);
 }
 
 void Workspace::ClearResult() {

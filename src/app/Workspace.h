@@ -8,12 +8,15 @@
 // editor and of the wheel open their tab here. Not modal; its place is kept for each screen size.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <vector>
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -52,6 +55,12 @@ class Workspace : public QWidget {
     QPlainTextEdit* Result;    // what the result says, above its table
     QTableWidget* ResultTable; // the aligned table of the result
     QLabel* ResultNotes;       // what it says below the table
+    // The history tab: what the opened history holds, and the tickets over all its draws.
+    QWidget* HistoryPage;
+    QPlainTextEdit* HistoryText;
+    QLineEdit* FromEdit;  // yyyy-mm-dd; empty: from the first draw
+    QLineEdit* UntilEdit; // empty: to the last
+    QPushButton* HistoryTicketsButton;
 
     // The profiles offered, in the box's order (the other-file item not counted).
     const std::vector<QString>& Offered() const { return offered_; }
@@ -75,10 +84,15 @@ class Workspace : public QWidget {
     void Place();
     void SaveGeometry() const;
     void ShowEditorTitle();
+    // The draws line and the history tab for a history that is open: its game, epoch and draws.
+    QString HistoryLine();
+    void ShowHistory();
+    void HistoryTicketsClick();
 
     static constexpr int ResultTab = 0;
     static constexpr int EditorTab = 1;
     static constexpr int WheelTab = 2;
+    static constexpr int HistoryTab = 3;
 
     TForm1& form1_;
     TicketsEditor& editor_;
@@ -87,6 +101,11 @@ class Workspace : public QWidget {
     std::vector<QString> offered_;
     bool placed_ = false;
     bool filling_ = false;
+    // What was read of the open history, for the state's revision it was read at.
+    std::uint64_t historyRevision_ = 0;
+    std::uint64_t historyShown_ = 0; // the revision whose summary the tab shows
+    QString historyLine_;
+    QStringList historySummary_;
 };
 
 } // namespace tarvelo

@@ -886,6 +886,41 @@ void ForEachHistoryDraw(const std::string& history, const std::string& game,
     }
 }
 
+OpenedHistory DescribeOpenedHistory(const std::string& history, const std::string& game) {
+    auto store = OpenExisting(history, Store::Read);
+    const std::int64_t gameId = GameId(*store, game);
+    OpenedHistory opened;
+    Statement name(*store, "SELECT name, (SELECT count(*) FROM games) FROM games WHERE id = ?1");
+    name.Bind(1, gameId);
+    if (name.Step()) {
+        opened.Game = name.Text(0);
+        opened.Games = static_cast<int>(name.Int(1));
+    }
+    // The epoch HistoryDrawsFileText opens: the one of the game's latest draw.
+    Statement epoch(*store,
+                    "SELECT id, k, n, second_k, second_n, valid_from, valid_until FROM epochs "
+                    "WHERE game = ?1 AND EXISTS (SELECT 1 FROM draws WHERE epoch = epochs.id) "
+                    "ORDER BY valid_until IS NOT NULL DESC, valid_until DESC, id DESC LIMIT 1");
+    epoch.Bind(1, gameId);
+    if (!epoch.Step())
+        throw CommandError(EmptyHistoryMessage(history));
+    opened.Epoch = {static_cast<int>(epoch.Int(1)),
+                    static_cast<int>(epoch.Int(2)),
+                    static_cast<int>(epoch.Int(3)),
+                    static_cast<int>(epoch.Int(4)),
+                    epoch.Text(5),
+                    epoch.Text(6)};
+    Statement counts(*store, "SELECT (SELECT count(*) FROM draws WHERE epoch = ?1), "
+                             "(SELECT count(*) FROM draws d JOIN epochs e ON e.id = d.epoch "
+                             "WHERE e.game = ?2), (SELECT count(*) FROM epochs WHERE game = ?2)");
+    counts.Bind(1, epoch.Int(0)).Bind(2, gameId);
+    counts.Step();
+    opened.EpochDraws = counts.Int(0);
+    opened.GameDraws = counts.Int(1);
+    opened.Epochs = static_cast<int>(counts.Int(2));
+    return opened;
+}
+
 std::vector<std::string> HistorySummary(const std::string& history) {
     auto store = OpenExisting(history, Store::Read);
     std::vector<std::string> lines;

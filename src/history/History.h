@@ -102,6 +102,19 @@ void ForEachHistoryDraw(const std::string& history, const std::string& game,
 void OpenHistory(AppState& state, Window& window, const std::string& chosen,
                  const std::string& game);
 
+// What the desktop program shows of a history opened through "Открыть": the game whose draws
+// are open, the epoch they come from (the game's latest, as HistoryDrawsFileText takes it) and
+// how much the history keeps beside them. An empty `game` is the history's only game.
+struct OpenedHistory {
+    std::string Game;
+    StoredEpoch Epoch;
+    long long EpochDraws = 0; // every draw of that epoch, not only the 200 open
+    long long GameDraws = 0;  // of all the game's epochs
+    int Epochs = 0;           // of the game
+    int Games = 0;            // of the history
+};
+OpenedHistory DescribeOpenedHistory(const std::string& history, const std::string& game);
+
 // What a history holds, for the player: each game with its epochs (matrix, dates, draws, extra
 // draws, draws with a second field and with results per tier) and the files imported into it.
 std::vector<std::string> HistorySummary(const std::string& history);

@@ -45,7 +45,9 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
     CheckDay(request.From);
     CheckDay(request.Until);
     const GameProfile game = LoadGameProfile(request.ProfileFile);
-    const TicketSet tickets = LoadTickets(request.TicketsFile, game);
+    const TicketSet tickets =
+        request.TypedTickets ? ParseTickets(*request.TypedTickets, game, request.TypedTicketsName)
+                             : LoadTickets(request.TicketsFile, game);
     std::vector<StoredEpoch> epochs;
     const size_t tiers = game.Tiers.size();
     const std::vector<double> single = SingleBetLaw(game);

@@ -4,6 +4,7 @@
 // tier the winning bets and the money, at the prizes the draws actually paid where the history has
 // them, else at the profile's table; the second field from the history itself.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ struct HistoryTicketsRequest {
     std::string Game;        // the history's game; empty: its only game
     std::string ProfileFile; // the game profile (TOML)
     std::string TicketsFile;
+    // Tickets typed in the desktop program's editor, taken instead of the file when set and
+    // named TypedTicketsName in a refusal.
+    std::optional<std::string> TypedTickets;
+    std::string TypedTicketsName;
     std::string From; // yyyy-mm-dd; empty: from the first draw
     std::string Until;
 };

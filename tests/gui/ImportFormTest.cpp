@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 
 #include "app/ImportForm.h"
+#include "app/TicketsEditor.h"
 #include "app/Unit1_copy.h"
 #include "app/Workspace.h"
 #include "history/History.h"
@@ -224,6 +225,35 @@ TEST_F(ImportFormTest, AddsEveryDrawToAHistoryOnceAndOpensIt) {
         EXPECT_TRUE(pane.contains("Игра истории: 3 из 9")) << pane.toStdString();
         TakeMessages();
     }
+
+    // The workspace names the history, its game and epoch, shows what it holds, and checks the
+    // editor's tickets over every draw it keeps.
+    Workspace& desk = windows->Desk;
+    EXPECT_EQ(desk.Draws->text(), QStringLiteral("история h.tarvelo — игра «3 из 9», эпоха 3 из 9 "
+                                                 "с ? по ? (4 тиража); открыты последние 4 "
+                                                 "тиража, с №1 по №4"));
+    EXPECT_TRUE(desk.HistoryText->toPlainText().contains(QStringLiteral("Игра 3 из 9:")))
+        << desk.HistoryText->toPlainText().toStdString();
+    ASSERT_TRUE(desk.HistoryTicketsButton->isEnabled());
+    ASSERT_TRUE(form1->ChooseGameFile(QString::fromStdString(
+        WriteFile("game.toml", "name = \"Три из девяти\"\nprice = 10\nmain = [3, 9]\n"
+                               "[[tier]]\nmain = 3\nprize = 100\n"))));
+    tickets->Text->setPlainText(QStringLiteral("1 2 3\n1 5 9"));
+    Click(desk.HistoryTicketsButton);
+    const QString report = desk.HistoryText->toPlainText();
+    EXPECT_TRUE(report.contains(QStringLiteral("Билеты по истории: игра Три из девяти")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Билеты: из редактора билетов.")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Тиражей: 4")));
+
+    // A draws file is no history: nothing to check over.
+    AnswerDialog(
+        QString::fromStdString(WriteFile("plain.txt", ReadBytes(DataFile("lotto-5-36.txt")))));
+    form1->Menus().N2->trigger();
+    TakeMessages();
+    EXPECT_FALSE(desk.HistoryTicketsButton->isEnabled());
+    EXPECT_TRUE(
+        desk.HistoryText->toPlainText().startsWith(QStringLiteral("История тиражей не открыта")));
 }
 
 // A history that holds draw 3 with other numbers refuses the file, and a file that is no history
