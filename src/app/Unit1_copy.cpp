@@ -423,18 +423,42 @@ void TForm1::OfferLastDraws(std::uint64_t revisionBefore) {
         a.DrawCount <= MaxAcceptedDraws || a.DrawCount >= MaxRows)
         return;
     const int first = a.DrawCount - MaxAcceptedDraws + 1;
+    const QString history = FromUtf8(
+        HistoryNameBeside(QFileInfo(openDialogFileName_).absoluteFilePath().toStdString()));
     const QString question =
-        QStringLiteral("В файле %1. Открыть последние %2 из них, с №%3 по №%4?")
+        QStringLiteral("В файле %1. Открыть последние %2 из них, с №%3 по №%4, или весь файл как "
+                       "историю тиражей %5?")
             .arg(FromUtf8(CountOf(a.DrawCount, DrawsNominative)))
             .arg(MaxAcceptedDraws)
             .arg(a.Rows[static_cast<size_t>(first)].DrawNo)
-            .arg(a.Rows[static_cast<size_t>(a.DrawCount)].DrawNo);
-    if (Ask(question, {QStringLiteral("Открыть последние %1").arg(MaxAcceptedDraws),
-                       QStringLiteral("Не открывать")}) != 0)
-        return;
+            .arg(a.Rows[static_cast<size_t>(a.DrawCount)].DrawNo)
+            .arg(QFileInfo(history).fileName());
+    const int answer =
+        Ask(question, {QStringLiteral("Открыть последние %1").arg(MaxAcceptedDraws),
+                       QStringLiteral("Открыть как историю"), QStringLiteral("Не открывать")});
     const std::uint64_t before = state_->Revision;
-    Run([](AppState& state, Window& window) { KeepLastDraws(state, window, MaxAcceptedDraws); });
-    NoteLoadedFile(before, openDialogFileName_);
+    if (answer == 0) {
+        Run([](AppState& state, Window& window) {
+            KeepLastDraws(state, window, MaxAcceptedDraws);
+        });
+        NoteLoadedFile(before, openDialogFileName_);
+        return;
+    }
+    if (answer != 1)
+        return;
+    // Every draw kept in a history beside the file; the commands see its latest 200.
+    std::string game;
+    HistoryImportCounts counts;
+    if (!Guarded([&] {
+            counts =
+                ImportDrawsIntoHistory(a, QFileInfo(openDialogFileName_).fileName().toStdString(),
+                                       history.toStdString(), game);
+        }))
+        return;
+    Guarded([&] { OpenHistory(*state_, *this, history.toStdString(), game); });
+    emit StateChanged();
+    if (state_->Revision != before && state_->FileLoaded == 1)
+        ShowImportedHistory(openDialogFileName_, history.toStdString(), game, counts);
 }
 
 void TForm1::ClearResults() {

@@ -803,6 +803,34 @@ void OpenHistory(AppState& state, Window& window, const std::string& chosen,
     LoadDrawsText(state, window, text);
 }
 
+HistoryImportCounts ImportDrawsIntoHistory(const DrawArchive& archive, const std::string& source,
+                                           const std::string& history, std::string& game) {
+    // The draws as a result file of the import's own reading: an id column, then the numbers.
+    std::string table = "Id";
+    for (int c = 1; c <= archive.K; ++c)
+        table += ";B" + std::to_string(c);
+    table += "\n";
+    for (int r = 1; r <= archive.DrawCount; ++r) {
+        const tyr& row = archive.Rows[static_cast<size_t>(r)];
+        table += std::to_string(row.DrawNo);
+        for (int c = 1; c <= archive.K; ++c)
+            table += ";" + std::to_string(row.Numbers[static_cast<size_t>(c)]);
+        table += "\n";
+    }
+    ImportSettings settings;
+    settings.N = archive.N;
+    settings.Order = DrawOrder::OldestFirst;
+    settings.Whole = true;
+    const ImportPlan plan = PlanImport(table, settings);
+    if (!plan.Ok())
+        throw CommandError(plan.Error);
+    return ImportIntoHistory(plan, source, history, game);
+}
+
+std::string HistoryNameBeside(const std::string& drawsFile) {
+    return std::filesystem::path(drawsFile).replace_extension(".tarvelo").string();
+}
+
 void OpenDrawsFileOrHistory(AppState& state, Window& window) {
     const auto chosen = window.RunOpenDialog(OpenDialogTitle);
     if (!chosen)

@@ -17,6 +17,7 @@
 namespace tarvelo {
 
 struct AppState;
+struct DrawArchive;
 struct ImportPlan;
 class Window;
 
@@ -118,6 +119,16 @@ OpenedHistory DescribeOpenedHistory(const std::string& history, const std::strin
 // What a history holds, for the player: each game with its epochs (matrix, dates, draws, extra
 // draws, draws with a second field and with results per tier) and the files imported into it.
 std::vector<std::string> HistorySummary(const std::string& history);
+
+// Every draw of `archive` (a draws file read whole, also one of more draws than a draws file
+// may hold) added to the history at `history`, created when there is none, as an import of a
+// result file would add them: their draw numbers as ids, undated. `source` is the draws file's
+// name as recorded; `game` as ImportIntoHistory takes and leaves it.
+HistoryImportCounts ImportDrawsIntoHistory(const DrawArchive& archive, const std::string& source,
+                                           const std::string& history, std::string& game);
+
+// Where a draws file is kept whole as a history: beside it, "draws.txt" -> "draws.tarvelo".
+std::string HistoryNameBeside(const std::string& drawsFile);
 
 // "Файл" / "Открыть" with histories: the chosen file is opened as a history when it is one (by
 // its content), else as a draws file, as N2Click does.

@@ -5,6 +5,7 @@
 #include "app/TicketsEditor.h"
 #include "app/WheelForm.h"
 #include "app/Workspace.h"
+#include "history/History.h"
 #include "tickets/Game.h"
 #include "tickets/TicketsCommands.h"
 
@@ -215,13 +216,14 @@ std::string Draws(int count) {
 }
 
 TEST_F(PlayerDeskTest, AFileOfTooManyDrawsOffersItsLast200AfterTheMessage) {
-    Answer(1); // "Не открывать"
+    Answer(2); // "Не открывать"
     LoadThroughMenu(Draws(201));
     ASSERT_EQ(TakeMessages(),
               QStringList{"Слишком много тиражей! Должно быть не более 200-т тиражей в файле!"});
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions[0],
-              QStringLiteral("В файле 201 тираж. Открыть последние 200 из них, с №2 по №201?"));
+    EXPECT_EQ(questions[0], QStringLiteral("В файле 201 тираж. Открыть последние 200 из них, с №2 "
+                                           "по №201, или весь файл как историю тиражей "
+                                           "draws.tarvelo?"));
     EXPECT_EQ(form1->State().FileLoaded, 0);
     EXPECT_FALSE(fs::exists("tyraji.txt"));
 
@@ -242,6 +244,21 @@ TEST_F(PlayerDeskTest, AFileOfTooManyDrawsOffersItsLast200AfterTheMessage) {
     // What the commands see is that file of 200 draws.
     Click(form1->Ui().Button1);
     EXPECT_TRUE(TakeErrors().isEmpty());
+
+    // Kept whole as a history beside the file: all 203 draws there, the latest 200 open.
+    Answer(1);
+    LoadThroughMenu(Draws(203));
+    TakeMessages();
+    ASSERT_TRUE(IsHistoryFile("draws.tarvelo"));
+    EXPECT_EQ(DescribeOpenedHistory("draws.tarvelo", {}).EpochDraws, 203);
+    ASSERT_EQ(state.FileLoaded, 1);
+    EXPECT_EQ(state.Archive.DrawCount, 200);
+    EXPECT_EQ(state.Archive.Rows[1].DrawNo, 4);
+    EXPECT_EQ(form1->HistoryGame(), QStringLiteral("3 из 9"));
+    EXPECT_TRUE(form1->MemoLines().contains(QStringLiteral("История тиражей: draws.tarvelo")))
+        << form1->MemoLines().join(" | ").toStdString();
+    EXPECT_TRUE(form1->MemoLines().contains(
+        QStringLiteral("Тиражей добавлено: 203, уже были в истории: 0, отвергнуто: 0.")));
 }
 
 } // namespace
