@@ -338,11 +338,17 @@ void Workspace::Refresh() {
             fit = QStringLiteral("подходит к открытым тиражам");
         else
             fit = QStringLiteral("НЕ подходит к открытым тиражам %1 из %2").arg(a.K).arg(a.N);
+        // What the profile claims of its figures, and of when: the file's own date says nothing.
+        const ProfileProvenance& p = game->Provenance;
+        QString status = QStringLiteral("состояние таблицы не указано");
+        if (p.Stated)
+            status =
+                (p.Verified ? QStringLiteral("таблица проверена у организатора")
+                            : QStringLiteral("суммы ориентировочные")) +
+                (p.Checked.empty() ? QString() : QStringLiteral(" на ") + Q(p.Checked)) +
+                (p.ValidFrom.empty() ? QString() : QStringLiteral(", таблица с ") + Q(p.ValidFrom));
         Game->setText(Q(GameLine(*game)) +
-                      QStringLiteral("\nПрофиль %1 от %2; %3.")
-                          .arg(info.fileName())
-                          .arg(info.lastModified().toString(QStringLiteral("dd.MM.yyyy")))
-                          .arg(fit));
+                      QStringLiteral("\nПрофиль %1: %2; %3.").arg(info.fileName(), status, fit));
     } else {
         Game->setText(QStringLiteral("профиль %1 не читается: выберите другой")
                           .arg(QFileInfo(gameFile).fileName()));
