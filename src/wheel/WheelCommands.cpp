@@ -2,12 +2,16 @@
 
 #include "archive/AppState.h"
 #include "archive/ReportFiles.h"
+#include "base/Combinatorics.h"
 #include "base/CommandError.h"
+#include "base/NumberFormat.h"
+#include "base/Plural.h"
 #include "textio/TextFile.h"
 #include "tickets/Messages.h"
 #include "tickets/Tickets.h"
 #include "tickets/TicketsOdds.h"
 #include "wheel/Messages.h"
+#include "wheel/Records.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +33,39 @@ std::optional<std::vector<int>> ParseNumberList(std::string_view text) {
             numbers.push_back(n);
     }
     return numbers;
+}
+
+std::string WheelSizeLine(const WheelPlan& plan, const std::optional<GameProfile>& game) {
+    const CoverProblem& p = plan.Problem;
+    // Each ticket is as many bets as its numbers make of the game's; its second-pool numbers
+    // are as many as a ticket marks, one combination.
+    const double perTicket =
+        game ? game->Price * static_cast<double>(Binomial(plan.Request.K, game->Pick)) : 0;
+    const auto cost = [&](std::uint64_t tickets) {
+        return CommaFixed(perTicket * static_cast<double>(tickets), 2) + " " + game->Currency;
+    };
+    const auto count = [](std::uint64_t tickets) {
+        return GroupedCountOf(static_cast<std::int64_t>(tickets), TicketsNominative);
+    };
+    if (plan.Request.Kind == WheelKind::Full) {
+        const std::uint64_t tickets = Binomial(p.V, p.K);
+        return "Полное колесо: " + count(tickets) +
+               (game ? " — " + cost(tickets) + " за тираж." : ".");
+    }
+    const std::uint64_t low = WheelLowerBound(p).Value;
+    const std::optional<int> known = BestKnownSize(p.V, p.K, p.T, p.M);
+    if (known && static_cast<std::uint64_t>(*known) <= low)
+        return "Колесо: " + count(low) + ", меньше не бывает" +
+               (game ? " — " + cost(low) + " за тираж." : ".");
+    if (known)
+        return "Колесо: от " + GroupedInteger(static_cast<std::int64_t>(low)) + " до " +
+               count(static_cast<std::uint64_t>(*known)) + " (меньше " +
+               GroupedInteger(static_cast<std::int64_t>(low)) + " не бывает, лучшее известное — " +
+               GroupedInteger(*known) + ")" +
+               (game ? " — до " + cost(static_cast<std::uint64_t>(*known)) + " за тираж." : ".");
+    return "Колесо: не меньше " + count(low) +
+           (game ? " — не меньше " + cost(low) + " за тираж" : std::string()) +
+           "; сколько точно, покажет поиск.";
 }
 
 std::string NumberListText(std::vector<int> numbers) {

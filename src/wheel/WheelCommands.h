@@ -28,6 +28,12 @@ std::string NumberListText(std::vector<int> numbers);
 // request has none (K = 0). Returns a refusal in the user's words, empty when the game suits.
 std::string FitRequestToGame(WheelRequest& request, const GameProfile& game);
 
+// What the player learns of a planned wheel before it is built: how many tickets it takes as
+// far as is known (a full wheel's exactly, else between the lower bound and the best known size
+// of the record table) and, with a game, what they cost a draw. "Полное колесо: 924 билета —
+// 92 400,00 руб. за тираж."; digits grouped and a decimal comma, as the workspace writes.
+std::string WheelSizeLine(const WheelPlan& plan, const std::optional<GameProfile>& game);
+
 // A built wheel with everything its report says.
 struct WheelResult {
     WheelBuild Build;
