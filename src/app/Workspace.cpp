@@ -438,11 +438,16 @@ QString Workspace::HistoryLine() {
             QString matrix = QStringLiteral("%1 из %2").arg(e.K).arg(e.N);
             if (e.SecondK > 0)
                 matrix += QStringLiteral(" + %1 из %2").arg(e.SecondK).arg(e.SecondN);
-            historyLine_ = QStringLiteral("история %1 — игра «%2», эпоха %3 с %4 по %5 (%6")
-                               .arg(QFileInfo(form1_.LoadedFile()).fileName(), Q(opened.Game),
-                                    matrix, e.From.empty() ? QStringLiteral("?") : Q(e.From),
-                                    e.Until.empty() ? QStringLiteral("?") : Q(e.Until),
-                                    Q(GroupedCountOf(opened.EpochDraws, DrawsNominative)));
+            const QString dates =
+                e.From.empty() && e.Until.empty()
+                    ? QStringLiteral("без дат")
+                    : QStringLiteral("с %1 по %2")
+                          .arg(e.From.empty() ? QStringLiteral("?") : Q(e.From),
+                               e.Until.empty() ? QStringLiteral("?") : Q(e.Until));
+            historyLine_ =
+                QStringLiteral("история %1 — игра «%2», эпоха %3 %4 (%5")
+                    .arg(QFileInfo(form1_.LoadedFile()).fileName(), Q(opened.Game), matrix, dates,
+                         Q(GroupedCountOf(opened.EpochDraws, DrawsNominative)));
             if (opened.Epochs > 1)
                 historyLine_ += QStringLiteral("; в игре %1 и %2")
                                     .arg(Q(GroupedCountOf(opened.Epochs, EpochsNominative)),

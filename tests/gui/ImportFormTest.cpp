@@ -230,7 +230,7 @@ TEST_F(ImportFormTest, AddsEveryDrawToAHistoryOnceAndOpensIt) {
     // editor's tickets over every draw it keeps.
     Workspace& desk = windows->Desk;
     EXPECT_EQ(desk.Draws->text(), QStringLiteral("история h.tarvelo — игра «3 из 9», эпоха 3 из 9 "
-                                                 "с ? по ? (4 тиража); открыты последние 4 "
+                                                 "без дат (4 тиража); открыты последние 4 "
                                                  "тиража, с №1 по №4"));
     EXPECT_TRUE(desk.HistoryText->toPlainText().contains(QStringLiteral("Игра 3 из 9:")))
         << desk.HistoryText->toPlainText().toStdString();
