@@ -32,6 +32,7 @@ namespace tarvelo {
 namespace {
 
 constexpr int PollMilliseconds = 50;
+constexpr int SizeDelayMilliseconds = 300;
 constexpr int DefaultTicketNumbers = 6;
 
 QString Q(const std::string& utf8) {
@@ -83,6 +84,15 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
     KeysEdit->setObjectName(QStringLiteral("KeysEdit"));
     KeysEdit->setPlaceholderText(QStringLiteral("нет"));
     KeysEdit->setToolTip(QStringLiteral("Номера, которые стоят в каждом билете"));
+    SecondEdit = new QLineEdit(this);
+    SecondEdit->setObjectName(QStringLiteral("SecondEdit"));
+    SecondEdit->setPlaceholderText(QStringLiteral("все по кругу"));
+    SecondEdit->setToolTip(QStringLiteral(
+        "Номера второго поля игры, которые идут по билетам по кругу; пусто - всё второе поле. "
+        "Столько номеров, сколько отмечает билет, - одни и те же в каждом билете."));
+    SizeLabel = new QLabel(this);
+    SizeLabel->setObjectName(QStringLiteral("SizeLabel"));
+    SizeLabel->setWordWrap(true);
     SecondsSpin = spin("SecondsSpin", 1, 3600, 10);
     GameLabel = new QLabel(this);
     GameLabel->setObjectName(QStringLiteral("GameLabel"));
@@ -146,8 +156,10 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
                  row({new QLabel(QStringLiteral("если из пула выпадет не меньше"), this), MSpin}));
     form->addRow(QString(), FullBox);
     form->addRow(QStringLiteral("Ключевые номера:"), KeysEdit);
+    form->addRow(QStringLiteral("Второе поле:"), SecondEdit);
     form->addRow(QStringLiteral("Время поиска, с:"), SecondsSpin);
     form->addRow(QStringLiteral("Игра:"), GameLabel);
+    form->addRow(QString(), SizeLabel);
     auto* run = new QHBoxLayout;
     run->addWidget(BuildButton);
     run->addWidget(CancelButton);
@@ -185,6 +197,15 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
         TSpin->setEnabled(!full);
         MSpin->setEnabled(!full);
     });
+    sizeDelay_.setSingleShot(true);
+    sizeDelay_.setInterval(SizeDelayMilliseconds);
+    connect(&sizeDelay_, &QTimer::timeout, this, &WheelForm::ShowSize);
+    const auto later = [this] { sizeDelay_.start(); };
+    for (QLineEdit* edit : {PoolEdit, KeysEdit, SecondEdit})
+        connect(edit, &QLineEdit::textChanged, this, later);
+    for (QSpinBox* box : {KSpin, TSpin, MSpin})
+        connect(box, &QSpinBox::valueChanged, this, later);
+    connect(FullBox, &QCheckBox::toggled, this, later);
     connect(&form1_, &TForm1::StateChanged, this, &WheelForm::Refresh);
     connect(&form1_, &TForm1::TicketsGameChosen, this, &WheelForm::Refresh);
     poll_.setInterval(PollMilliseconds);
@@ -232,6 +253,7 @@ void WheelForm::Refresh() {
                                           "вероятности условия и шансов выигрыша"));
     }
     OddsButton->setEnabled(!Running() && !savedFile_.isEmpty() && !gameFile_.isEmpty());
+    ShowSize();
 }
 
 QString WheelForm::GameKey() const {
@@ -256,6 +278,43 @@ void WheelForm::DropResult(const QString& why) {
     SaveButton->setEnabled(false);
 }
 
+TypedWheelPlan WheelForm::PlanAsked(std::optional<GameProfile>& game) const {
+    TypedWheel typed;
+    typed.Pool = PoolEdit->text().toStdString();
+    typed.Keys = KeysEdit->text().toStdString();
+    typed.Second = SecondEdit->text().toStdString();
+    typed.K = KSpin->value();
+    typed.T = TSpin->value();
+    typed.M = MSpin->value();
+    typed.Full = FullBox->isChecked();
+    if (form1_.State().FileLoaded == 1) {
+        typed.DrawsK = form1_.State().Archive.K;
+        typed.DrawsN = form1_.State().Archive.N;
+    }
+    game.reset();
+    if (!gameFile_.isEmpty())
+        game = LoadGameProfile(gameFile_.toStdString());
+    return PlanTypedWheel(typed, game);
+}
+
+void WheelForm::ShowSize() {
+    sizeDelay_.stop();
+    std::optional<GameProfile> game;
+    TypedWheelPlan planned;
+    try {
+        planned = PlanAsked(game);
+    } catch (const std::exception& error) {
+        planned.Refusal = error.what();
+    }
+    // Nothing typed yet is no fault to point at.
+    if (PoolEdit->text().trimmed().isEmpty())
+        SizeLabel->setText(QStringLiteral("Наберите пул: здесь будет, сколько билетов займёт "
+                                          "колесо и сколько они стоят за тираж."));
+    else
+        SizeLabel->setText(planned.Plan ? Q(WheelSizeLine(*planned.Plan, game))
+                                        : Q(planned.Refusal));
+}
+
 void WheelForm::CombinationClick() {
     PoolEdit->setText(Q(NumberListText(CombinationPool(form1_.State()))));
 }
@@ -268,39 +327,16 @@ void WheelForm::BuildClick() {
     if (Running())
         return;
     Refresh();
-    std::optional<WheelPlan> plan;
     std::optional<GameProfile> game;
-    const bool planned = form1_.Guarded([&] {
-        WheelRequest request;
-        const std::optional<std::vector<int>> pool =
-            ParseNumberList(PoolEdit->text().toStdString());
-        if (!pool || pool->empty())
-            throw CommandError(WheelPoolUnreadableMessage);
-        const std::optional<std::vector<int>> keys =
-            ParseNumberList(KeysEdit->text().toStdString());
-        if (!keys)
-            throw CommandError(WheelKeysUnreadableMessage);
-        request.Pool = *pool;
-        request.Keys = *keys;
-        request.K = KSpin->value();
-        request.Kind = FullBox->isChecked() ? WheelKind::Full : WheelKind::Abbreviated;
-        request.T = TSpin->value();
-        request.M = MSpin->value();
-        if (!gameFile_.isEmpty()) {
-            game = LoadGameProfile(gameFile_.toStdString());
-            if (const std::string refusal = FitRequestToGame(request, *game); !refusal.empty())
-                throw CommandError(refusal);
-        } else if (form1_.State().FileLoaded == 1) {
-            request.N = form1_.State().Archive.N;
-            request.Drawn = form1_.State().Archive.K;
-        }
-        PlanOutcome outcome = PlanWheel(request);
-        if (!outcome.Plan)
-            throw CommandError(outcome.Error);
-        plan = std::move(outcome.Plan);
-    });
-    if (!planned || !plan)
+    TypedWheelPlan planned;
+    if (!form1_.Guarded([&] {
+            planned = PlanAsked(game);
+            if (!planned.Plan)
+                throw CommandError(planned.Refusal);
+        }))
         return;
+    const WheelPlan plan = *planned.Plan;
+    const std::vector<int> second = planned.Second;
 
     SearchSettings settings;
     settings.Seconds = SecondsSpin->value();
@@ -316,9 +352,9 @@ void WheelForm::BuildClick() {
     TicketsTable->setRowCount(0);
     TicketsTable->setColumnCount(0);
     SetRunning(true);
-    worker_ = std::thread([this, plan = *plan, settings, game] {
+    worker_ = std::thread([this, plan, settings, game, second] {
         try {
-            pending_ = ComputeWheel(plan, settings, game, control_.get());
+            pending_ = ComputeWheel(plan, settings, game, control_.get(), second);
         } catch (...) {
             failure_ = std::current_exception();
         }
@@ -385,7 +421,7 @@ void WheelForm::SetRunning(bool running) {
     const bool found = result_ && result_->Build.Found();
     for (QWidget* control :
          std::initializer_list<QWidget*>{PoolEdit, CombinationButton, ForecastButton, KSpin,
-                                         FullBox, KeysEdit, SecondsSpin, BuildButton})
+                                         FullBox, KeysEdit, SecondEdit, SecondsSpin, BuildButton})
         control->setEnabled(!running);
     TSpin->setEnabled(!running && !FullBox->isChecked());
     MSpin->setEnabled(!running && !FullBox->isChecked());

@@ -43,6 +43,8 @@ class WheelForm : public SecondaryForm {
     QSpinBox* MSpin;
     QCheckBox* FullBox;
     QLineEdit* KeysEdit;
+    QLineEdit* SecondEdit; // the game's second-pool numbers to go round the tickets; blank: all
+    QLabel* SizeLabel;     // how many tickets the wheel asked for takes, and their price
     QSpinBox* SecondsSpin;
     QLabel* GameLabel;
     QPushButton* BuildButton;
@@ -77,6 +79,8 @@ class WheelForm : public SecondaryForm {
     void ForecastClick();
     // Follows the main window's state and the chosen game: what the pool buttons offer.
     void Refresh();
+    // Says how many tickets the wheel asked for takes and what they cost, before it is built.
+    void ShowSize();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,8 +94,12 @@ class WheelForm : public SecondaryForm {
     QString GameKey() const;
     // Forgets the wheel shown, saying why.
     void DropResult(const QString& why);
+    // What the window asks for, planned for the chosen game.
+    TypedWheelPlan PlanAsked(std::optional<GameProfile>& game) const;
 
     QTimer poll_;
+    // The size is said once typing pauses: a construction may take a fifth of a second.
+    QTimer sizeDelay_;
     std::unique_ptr<SearchControl> control_;
     std::thread worker_;
     std::atomic<bool> done_{false};

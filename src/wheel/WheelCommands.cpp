@@ -10,6 +10,7 @@
 #include "tickets/Messages.h"
 #include "tickets/Tickets.h"
 #include "tickets/TicketsOdds.h"
+#include "wheel/Designs.h"
 #include "wheel/Messages.h"
 #include "wheel/Records.h"
 
@@ -35,6 +36,66 @@ std::optional<std::vector<int>> ParseNumberList(std::string_view text) {
     return numbers;
 }
 
+TypedWheelPlan PlanTypedWheel(const TypedWheel& typed, const std::optional<GameProfile>& game) {
+    TypedWheelPlan planned;
+    const std::optional<std::vector<int>> pool = ParseNumberList(typed.Pool);
+    if (!pool || pool->empty()) {
+        planned.Refusal = WheelPoolUnreadableMessage;
+        return planned;
+    }
+    const std::optional<std::vector<int>> keys = ParseNumberList(typed.Keys);
+    if (!keys) {
+        planned.Refusal = WheelKeysUnreadableMessage;
+        return planned;
+    }
+    WheelRequest request;
+    request.Pool = *pool;
+    request.Keys = *keys;
+    request.K = typed.K;
+    request.Kind = typed.Full ? WheelKind::Full : WheelKind::Abbreviated;
+    request.T = typed.T;
+    request.M = typed.M;
+    if (game) {
+        if (std::string refusal = FitRequestToGame(request, *game); !refusal.empty()) {
+            planned.Refusal = std::move(refusal);
+            return planned;
+        }
+    } else if (typed.DrawsN > 0) {
+        request.N = typed.DrawsN;
+        request.Drawn = typed.DrawsK;
+    }
+    if (typed.Second.find_first_not_of(" \t,;") != std::string::npos) {
+        if (!game || !game->HasSecond()) {
+            planned.Refusal = game ? WheelNoSecondFieldMessage : WheelSecondFieldWithoutGameMessage;
+            return planned;
+        }
+        const std::optional<std::vector<int>> second = ParseNumberList(typed.Second);
+        if (!second || second->empty()) {
+            planned.Refusal = WheelSecondPoolUnreadableMessage;
+            return planned;
+        }
+        if (std::string refusal = CheckSecondPool(*second, *game); !refusal.empty()) {
+            planned.Refusal = std::move(refusal);
+            return planned;
+        }
+        planned.Second = *second;
+    }
+    PlanOutcome outcome = PlanWheel(request);
+    if (!outcome.Plan) {
+        planned.Refusal = std::move(outcome.Error);
+        return planned;
+    }
+    planned.Plan = std::move(outcome.Plan);
+    return planned;
+}
+
+namespace {
+
+constexpr int MaxConstructedPoolForSize = 40;
+constexpr std::uint64_t MaxConstructedTicketsForSize = 20'000;
+
+} // namespace
+
 std::string WheelSizeLine(const WheelPlan& plan, const std::optional<GameProfile>& game) {
     const CoverProblem& p = plan.Problem;
     // Each ticket is as many bets as its numbers make of the game's; its second-pool numbers
@@ -53,14 +114,21 @@ std::string WheelSizeLine(const WheelPlan& plan, const std::optional<GameProfile
                (game ? " — " + cost(tickets) + " за тираж." : ".");
     }
     const std::uint64_t low = WheelLowerBound(p).Value;
-    const std::optional<int> known = BestKnownSize(p.V, p.K, p.T, p.M);
+    std::optional<int> known = BestKnownSize(p.V, p.K, p.T, p.M);
+    // Beyond the table a construction still says how many suffice; it is quick for the pools a
+    // player types, but not worth a wait at every keystroke for the widest ones.
+    if (!known && p.V <= MaxConstructedPoolForSize) {
+        const Construction built = ConstructWheel(p, MaxConstructedTicketsForSize);
+        if (!built.Tickets.empty())
+            known = static_cast<int>(built.Tickets.size());
+    }
     if (known && static_cast<std::uint64_t>(*known) <= low)
         return "Колесо: " + count(low) + ", меньше не бывает" +
                (game ? " — " + cost(low) + " за тираж." : ".");
     if (known)
         return "Колесо: от " + GroupedInteger(static_cast<std::int64_t>(low)) + " до " +
                count(static_cast<std::uint64_t>(*known)) + " (меньше " +
-               GroupedInteger(static_cast<std::int64_t>(low)) + " не бывает, лучшее известное — " +
+               GroupedInteger(static_cast<std::int64_t>(low)) + " не бывает, известно колесо из " +
                GroupedInteger(*known) + ")" +
                (game ? " — до " + cost(static_cast<std::uint64_t>(*known)) + " за тираж." : ".");
     return "Колесо: не меньше " + count(low) +

@@ -28,9 +28,30 @@ std::string NumberListText(std::vector<int> numbers);
 // request has none (K = 0). Returns a refusal in the user's words, empty when the game suits.
 std::string FitRequestToGame(WheelRequest& request, const GameProfile& game);
 
+// A wheel as the desktop window asks for it: what the player typed and chose.
+struct TypedWheel {
+    std::string Pool;   // numbers and ranges
+    std::string Keys;   // numbers on every ticket; blank: none
+    std::string Second; // the game's second-pool numbers to go round the tickets; blank: all
+    int K = 0;
+    int T = 0;
+    int M = 0;
+    bool Full = false;
+    // The loaded draws' K из N, taken when there is no game; 0: none loaded.
+    int DrawsK = 0;
+    int DrawsN = 0;
+};
+struct TypedWheelPlan {
+    std::optional<WheelPlan> Plan;
+    std::vector<int> Second; // the second-pool numbers read; empty: the whole second field
+    std::string Refusal;     // why there is no plan, in the user's words
+};
+// Reads and plans it, fitted to `game` when there is one, as the batch command does.
+TypedWheelPlan PlanTypedWheel(const TypedWheel& typed, const std::optional<GameProfile>& game);
+
 // What the player learns of a planned wheel before it is built: how many tickets it takes as
 // far as is known (a full wheel's exactly, else between the lower bound and the best known size
-// of the record table) and, with a game, what they cost a draw. "Полное колесо: 924 билета —
+// of the record table or, beyond it, of a construction) and, with a game, what they cost a draw. "Полное колесо: 924 билета —
 // 92 400,00 руб. за тираж."; digits grouped and a decimal comma, as the workspace writes.
 std::string WheelSizeLine(const WheelPlan& plan, const std::optional<GameProfile>& game);
 

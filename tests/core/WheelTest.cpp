@@ -229,9 +229,12 @@ TEST(WheelSizeTest, SaysHowManyTicketsAndWhatTheyCostBeforeTheSearch) {
     EXPECT_EQ(WheelSizeLine(Plan(Range(1, 17), 5, 3, 3), std::nullopt),
               "Колесо: 68 билетов, меньше не бывает.");
     EXPECT_EQ(WheelSizeLine(Plan(Range(1, 10), 5, 3, 3), std::nullopt),
-              "Колесо: от 14 до 17 билетов (меньше 14 не бывает, лучшее известное — 17).");
-    // Beyond the table: the bound alone.
-    const std::string wide = WheelSizeLine(Plan(Range(1, 40), 6, 3, 3), std::nullopt);
+              "Колесо: от 14 до 17 билетов (меньше 14 не бывает, известно колесо из 17).");
+    // Beyond the table, the Fano plane is built: the bound is met.
+    EXPECT_EQ(WheelSizeLine(Plan(Range(1, 7), 3, 2, 2), std::nullopt),
+              "Колесо: 7 билетов, меньше не бывает.");
+    // Beyond what is built at a keystroke: the bound alone.
+    const std::string wide = WheelSizeLine(Plan(Range(1, 45), 6, 3, 3), std::nullopt);
     EXPECT_EQ(wide.rfind("Колесо: не меньше ", 0), 0u) << wide;
     EXPECT_TRUE(wide.ends_with("; сколько точно, покажет поиск.")) << wide;
 }
