@@ -44,7 +44,7 @@ class RandomnessJob : public CheckJob {
     explicit RandomnessJob(const DrawArchive& archive)
         : archive_(std::make_unique<DrawArchive>(archive)) {}
 
-    void Compute(CheckControl& control) override {
+    void Compute(TaskControl& control) override {
         control.Total = 1;
         result_ = MeasureRandomness(*archive_);
         outside_ = OutsideCountChance(archive_->K, archive_->N, archive_->DrawCount);

@@ -101,6 +101,7 @@ TEST_F(PlayerDeskTest, TheWheelsSavedTicketsAreTheOnesTheOddsTakeAndTheReportSay
     ASSERT_EQ(wheel->SavedFile(), QDir::current().filePath(QStringLiteral("koleso.txt")));
 
     form1->Menus().TicketsOdds->trigger();
+    ASSERT_TRUE(WaitForOdds());
     const std::string report = ReadBytes("shansy.txt");
     EXPECT_NE(report.find(Cp1251("Билеты: файл koleso.txt (результат колеса).")),
               std::string::npos);
@@ -110,6 +111,7 @@ TEST_F(PlayerDeskTest, TheWheelsSavedTicketsAreTheOnesTheOddsTakeAndTheReportSay
     form1->findChild<QAction*>(QStringLiteral("TicketsEditorAction"))->trigger();
     tickets->Text->appendPlainText(QStringLiteral("2 4 6"));
     form1->Menus().TicketsOdds->trigger();
+    ASSERT_TRUE(WaitForOdds());
     EXPECT_NE(ReadBytes("shansy.txt").find(Cp1251("Билеты: из редактора билетов, файл five.txt.")),
               std::string::npos);
     EXPECT_NE(ReadBytes("shansy.txt").find(Cp1251("ставок: 6")), std::string::npos);
@@ -171,6 +173,7 @@ TEST_F(PlayerDeskTest, TheWorkspaceShowsWhatTheCommandsUseAndOffersTheGameOfTheD
     tickets->Text->setPlainText(QStringLiteral("1 8 15 22 25\n2 3 4 5 6"));
     EXPECT_EQ(desk.Tickets->text(), QStringLiteral("из редактора билетов."));
     Click(desk.OddsButton);
+    ASSERT_TRUE(WaitForOdds());
     EXPECT_TRUE(desk.Result->toPlainText().startsWith(QStringLiteral("Шансы билетов")));
     // The odds as an aligned table: the chance "1 к …", numbers to the right.
     ASSERT_GE(desk.ResultTable->rowCount(), 2);
@@ -185,6 +188,7 @@ TEST_F(PlayerDeskTest, TheWorkspaceShowsWhatTheCommandsUseAndOffersTheGameOfTheD
     EXPECT_EQ(desk.ResultTable->item(0, 1)->text(), QStringLiteral("01 08 15 22 25"));
     // The menu's command shows its result here too.
     form1->Menus().TicketsOdds->trigger();
+    ASSERT_TRUE(WaitForOdds());
     EXPECT_EQ(desk.ResultTable->horizontalHeaderItem(1)->text(), QStringLiteral("Шанс"));
     EXPECT_TRUE(TakeErrors().isEmpty());
 }
