@@ -1,6 +1,7 @@
 #include "app/OddsRunner.h"
 
 #include "app/Unit1_copy.h"
+#include "archive/AppState.h"
 #include "tickets/Messages.h"
 
 #include <QProgressDialog>
@@ -43,6 +44,7 @@ bool OddsRunner::Start(const TicketsOptions& options) {
     if (!form_.Guarded([&] { prepared = PrepareTicketsOdds(form_, options); })) {
         if (options.TypedTickets && form_.TicketsRefused)
             form_.TicketsRefused();
+        NoteStateChange(form_.State());
         emit form_.StateChanged();
         return false;
     }
@@ -98,6 +100,9 @@ void OddsRunner::Finish(TaskRunner::Outcome outcome) {
     } else {
         presented = form_.Guarded([&] { PresentTicketsOdds(form_, *job); });
     }
+    // Like every command of the table, whether or not it ended well: views that follow the
+    // state catch up.
+    NoteStateChange(form_.State());
     emit form_.StateChanged();
     emit Finished(presented);
 }

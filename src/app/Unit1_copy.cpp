@@ -659,7 +659,7 @@ class TicketsProgressWindow {
 
 } // namespace
 
-// The game chosen last ("Билеты" / "Игра…") is kept between runs.
+// The game chosen last ("Билеты" / "Игра…") and the popularity model are kept between runs.
 TicketsOptions TForm1::TicketsChoice() const {
     const QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
     TicketsOptions options;
@@ -674,6 +674,9 @@ TicketsOptions TForm1::TicketsChoice() const {
                 PlayerResult(view);
         });
     };
+    // Chosen in the workspace; the reports say when one is applied.
+    options.PopularityModel =
+        store.value(QStringLiteral("Tickets/Popularity")).toString().toStdString();
     if (!ticketsFile_.isEmpty()) {
         options.TicketsFile = ticketsFile_.toStdString();
         options.TicketsOrigin = ticketsOrigin_.toStdString();

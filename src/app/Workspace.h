@@ -44,12 +44,15 @@ class Workspace : public QWidget {
     // The wheel once its tab has been opened; null before.
     WheelForm* Wheel() const { return wheel_; }
 
-    QLabel* Draws;   // the draws file, K из N, the draws
-    QLabel* Game;    // the chosen game's profile and whether it fits the draws
-    QLabel* Tickets; // the tickets the commands take
+    QLabel* Draws;      // the draws file, K из N, the draws
+    QLabel* Game;       // the chosen game's profile and whether it fits the draws
+    QLabel* Tickets;    // the tickets the commands take
+    QLabel* Popularity; // the popularity model the odds and the check apply, if any
     QComboBox* GameBox;
     QPushButton* CheckButton;
     QPushButton* OddsButton;
+    QPushButton* PopularityButton;   // choose a saved popularity model
+    QPushButton* NoPopularityButton; // none: the other players taken to pick at random
     QTabWidget* Tabs;
     QWidget* ResultPage;
     QPlainTextEdit* Result;    // what the result says, above its table
@@ -81,6 +84,7 @@ class Workspace : public QWidget {
     // Shows a tickets command's result, as a player reads it, on the first tab.
     void ShowView(const PlayerView& view);
     void ClearResult();
+    void ChoosePopularity();
     void Place();
     void SaveGeometry() const;
     void ShowEditorTitle();

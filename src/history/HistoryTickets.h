@@ -15,12 +15,13 @@ struct HistoryTicketsRequest {
     std::string Game;        // the history's game; empty: its only game
     std::string ProfileFile; // the game profile (TOML)
     std::string TicketsFile;
-    // Tickets typed in the desktop program's editor, taken instead of the file when set and
-    // named TypedTicketsName in a refusal.
-    std::optional<std::string> TypedTickets;
-    std::string TypedTicketsName;
     std::string From; // yyyy-mm-dd; empty: from the first draw
     std::string Until;
+    std::string PopularityModel = {}; // a saved popularity model; empty: none
+    // Tickets typed in the desktop program's editor, taken instead of the file when set and
+    // named TypedTicketsName in a refusal.
+    std::optional<std::string> TypedTickets = {};
+    std::string TypedTicketsName = {};
 };
 
 // The report's lines (UTF-8). Throws CommandError for a history, profile or tickets file that

@@ -11,12 +11,14 @@
 #include "base/SumLaw.h"
 #include "base/UInt128.h"
 #include "base/Utf8.h"
+#include "popularity/Messages.h"
 #include "stats/Report.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 #include "tickets/Messages.h"
 #include "tickets/ReportLines.h"
 #include "tickets/TicketsOdds.h"
+#include "tickets/TicketsPopularity.h"
 #include "window/Window.h"
 
 #include <algorithm>
@@ -321,7 +323,8 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
 std::vector<NamedInput> TicketsInputs(const TicketsOptions& options) {
     return {{options.GameFile, GameFileRole},
             {options.TypedTickets ? std::string() : options.TicketsFile, TicketsFileRole},
-            {options.SecondDrawsFile, SecondDrawsFileRole}};
+            {options.SecondDrawsFile, SecondDrawsFileRole},
+            {options.PopularityModel, popularity_messages::ModelFileRole}};
 }
 
 namespace {
@@ -339,6 +342,25 @@ bool PairFits(const GameProfile& game, const std::string& path) {
     }
     return game.HasBonus() ? paired.K == game.Bonus && paired.N == game.N
                            : paired.K == game.K2 && paired.N == game.N2;
+}
+
+// The report's lines for the popularity model chosen, none without one; read before anything
+// long is computed, so that a model that cannot be used stops the command at once.
+std::string PopularitySection(const GameProfile& game, const TicketSet& tickets,
+                              const TicketsOptions& options) {
+    std::string text;
+    if (!options.PopularityModel.empty())
+        for (const std::string& line : PopularityLines(game, tickets, options.PopularityModel))
+            text += line + "\r\n";
+    return text;
+}
+
+// The player's view with the report's lines of the popularity model, where one is applied.
+PlayerView WithPopularity(PlayerView view, const std::string& section) {
+    for (std::string& line : SplitLines(section, LineRule::Memo))
+        if (!line.empty())
+            view.Lines.push_back(std::move(line));
+    return view;
 }
 
 } // namespace
@@ -373,6 +395,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     }
     RefuseReportOverInputs(TicketsReport, options);
     const TicketSet tickets = LoadSet(options, game);
+    const std::string popularity = PopularitySection(game, tickets, options);
     std::unique_ptr<DrawArchive> second;
     if (game.HasSecond() || game.HasBonus()) {
         second = std::make_unique<DrawArchive>();
@@ -452,6 +475,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
                   "свойство билетов: на следующие тиражи она не переносится.\r\n";
     else
         report += "Вывод: выигрыш в пределах того, что даёт случай.\r\n";
+    report += popularity;
     WriteReport(window, TicketsReport, report);
 
     const int columns = static_cast<int>(tiers) + 3;
@@ -485,7 +509,9 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     window.GridSetCell(columns - 2, rows, FormatMoneyUnits(check.TotalWon));
     window.GridSetCell(columns - 1, rows, FormatMoneyUnits(check.TotalSpent));
     if (options.Shown)
-        options.Shown(PlayerCheckView(game, tickets, check, archive, TicketsSourceLine(options)));
+        options.Shown(WithPopularity(
+            PlayerCheckView(game, tickets, check, archive, TicketsSourceLine(options)),
+            popularity));
 }
 
 std::optional<TicketsOddsJob> PrepareTicketsOdds(Window& window, const TicketsOptions& given) {
@@ -501,6 +527,7 @@ std::optional<TicketsOddsJob> PrepareTicketsOdds(Window& window, const TicketsOp
     }
     RefuseReportOverInputs(OddsReport, options);
     job.Tickets = LoadSet(options, job.Game);
+    job.Popularity = PopularitySection(job.Game, job.Tickets, options);
     return job;
 }
 
@@ -516,6 +543,7 @@ void PresentTicketsOdds(Window& window, const TicketsOddsJob& job) {
     report += TicketsSourceLine(job.Options) + "\r\n";
     for (const std::string& line : odds.Lines)
         report += line + "\r\n";
+    report += job.Popularity;
     WriteReport(window, OddsReport, report);
 
     window.GridSetRowCount(static_cast<int>(odds.Table.size()));
@@ -526,7 +554,8 @@ void PresentTicketsOdds(Window& window, const TicketsOddsJob& job) {
         for (size_t c = 0; c < odds.Table[r].size(); ++c)
             window.GridSetCell(static_cast<int>(c), static_cast<int>(r), odds.Table[r][c]);
     if (job.Options.Shown)
-        job.Options.Shown(PlayerOddsView(job.Game, odds, TicketsSourceLine(job.Options)));
+        job.Options.Shown(WithPopularity(
+            PlayerOddsView(job.Game, odds, TicketsSourceLine(job.Options)), job.Popularity));
 }
 
 void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& options) {

@@ -36,11 +36,14 @@ struct TicketsOptions {
     // they were opened from or saved to; beside a file, what wrote it ("результат колеса").
     std::string TicketsOrigin;
     // Given the result as a player reads it, once the report is written; empty: it is not made.
-    std::function<void(const PlayerView&)> Shown;
+    std::function<void(const PlayerView&)> Shown = {};
     // The draws file loaded with the draws as their second field (the desktop program's pair of
     // the loaded file): taken for SecondDrawsFile, when that is empty, if it is the game's second
     // pool (or its bonus numbers); else the file is asked for as before.
-    std::string PairedSecondDrawsFile;
+    std::string PairedSecondDrawsFile = {};
+    // A saved popularity model (tarvelo-cli popularity --save) whose factors the reports add for
+    // the shared tiers; empty: none. Its "= {}" keeps brace lists of the fields before it whole.
+    std::string PopularityModel = {};
 };
 
 // "Билеты: файл koleso.txt (результат колеса)." or "Билеты: из редактора билетов.": the line of
@@ -111,6 +114,7 @@ struct TicketsOddsJob {
     TicketsOptions Options; // the tickets file chosen, when none was named
     GameProfile Game;
     TicketSet Tickets;
+    std::string Popularity;          // the lines a popularity model adds, read before the long work
     std::optional<TicketsOdds> Odds; // once computed
 };
 // The window's thread; nothing when no tickets file was chosen.
