@@ -9,6 +9,7 @@
 #include "base/Plural.h"
 #include "history/History.h"
 #include "history/HistoryTickets.h"
+#include "history/Messages.h"
 #include "popularity/Messages.h"
 #include "popularity/SavedModel.h"
 #include "tickets/Game.h"
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -168,6 +170,12 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     HistoryTicketsButton = button("HistoryTicketsButton", QStringLiteral("Билеты по истории"));
     HistoryTicketsButton->setToolTip(
         QStringLiteral("Как сыграли бы билеты во всех тиражах истории, а не в 200 открытых"));
+    HistoryCancelButton = button("HistoryCancelButton", QStringLiteral("Отменить"));
+    HistoryCancelButton->setEnabled(false);
+    HistoryProgress = new QProgressBar(this);
+    HistoryProgress->setObjectName(QStringLiteral("HistoryProgress"));
+    HistoryProgress->setRange(0, 100);
+    HistoryProgress->setValue(0);
     auto* dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("с"), this));
     dates->addWidget(FromEdit);
@@ -176,7 +184,11 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     auto* historyLayout = new QVBoxLayout(HistoryPage);
     historyLayout->setContentsMargins(0, 0, 0, 0);
     historyLayout->addLayout(dates);
-    historyLayout->addWidget(HistoryTicketsButton, 0, Qt::AlignLeft);
+    auto* historyRun = new QHBoxLayout;
+    historyRun->addWidget(HistoryTicketsButton);
+    historyRun->addWidget(HistoryCancelButton);
+    historyRun->addWidget(HistoryProgress, 1);
+    historyLayout->addLayout(historyRun);
     historyLayout->addWidget(HistoryText, 1);
 
     Tabs = new QTabWidget(this);
@@ -224,6 +236,9 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
             ShowWheel();
     });
     connect(HistoryTicketsButton, &QPushButton::clicked, this, &Workspace::HistoryTicketsClick);
+    connect(HistoryCancelButton, &QPushButton::clicked, &historyRunner_, &TaskRunner::Cancel);
+    connect(&historyRunner_, &TaskRunner::Progress, HistoryProgress, &QProgressBar::setValue);
+    connect(&historyRunner_, &TaskRunner::Finished, this, &Workspace::HistoryTicketsFinished);
     connect(PopularityButton, &QPushButton::clicked, this, &Workspace::ChoosePopularity);
     connect(NoPopularityButton, &QPushButton::clicked, this, [this] {
         QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
@@ -503,7 +518,7 @@ QString Workspace::HistoryLine() {
 
 void Workspace::ShowHistory() {
     const bool open = !form1_.HistoryGame().isEmpty();
-    HistoryTicketsButton->setEnabled(open);
+    HistoryTicketsButton->setEnabled(open && !historyRunner_.Running());
     if (!open) {
         historyShown_ = 0;
         HistoryText->setPlainText(
@@ -520,6 +535,8 @@ void Workspace::ShowHistory() {
 }
 
 void Workspace::HistoryTicketsClick() {
+    if (historyRunner_.Running())
+        return;
     const TicketsOptions options = form1_.TicketsChoice();
     HistoryTicketsRequest request;
     request.History = form1_.LoadedFile().toStdString();
@@ -541,18 +558,43 @@ void Workspace::HistoryTicketsClick() {
             return;
         request.TicketsFile = *chosen;
     }
-    std::vector<std::string> lines;
-    if (!form1_.Guarded([&] { lines = CheckTicketsOverHistory(request); })) {
-        if (request.TypedTickets && form1_.TicketsRefused)
-            form1_.TicketsRefused();
-        return;
-    }
-    QStringList text = historySummary_;
-    text << QString() << Q(TicketsSourceLine(options));
-    for (const std::string& line : lines)
-        text << Q(line);
-    HistoryText->setPlainText(text.join(QLatin1Char('\n')));
+    historyLines_ = std::make_shared<std::vector<std::string>>();
+    historyTyped_ = request.TypedTickets.has_value();
+    historySource_ = Q(TicketsSourceLine(options));
+    HistoryText->setPlainText(historySummary_.join(QLatin1Char('\n')) +
+                              QStringLiteral("\n\nБилеты проверяются по всем тиражам истории…"));
     Tabs->setCurrentIndex(HistoryTab);
+    HistoryTicketsButton->setEnabled(false);
+    HistoryCancelButton->setEnabled(true);
+    historyRunner_.Start([request, lines = historyLines_](TaskControl& control) mutable {
+        request.Control = &control;
+        *lines = CheckTicketsOverHistory(request);
+    });
+}
+
+void Workspace::HistoryTicketsFinished(TaskRunner::Outcome outcome) {
+    HistoryCancelButton->setEnabled(false);
+    HistoryTicketsButton->setEnabled(!form1_.HistoryGame().isEmpty());
+    const std::shared_ptr<std::vector<std::string>> lines = std::move(historyLines_);
+    QStringList text = historySummary_;
+    text << QString();
+    if (outcome == TaskRunner::Outcome::Completed && lines) {
+        HistoryProgress->setValue(100);
+        text << historySource_;
+        for (const std::string& line : *lines)
+            text << Q(line);
+    } else {
+        HistoryProgress->setValue(0);
+        text << Q(HistoryTicketsCancelledMessage);
+        if (outcome == TaskRunner::Outcome::Failed) {
+            const std::exception_ptr failure = historyRunner_.Failure();
+            if (!form1_.Guarded([&] { std::rethrow_exception(failure); }) && historyTyped_ &&
+                form1_.TicketsRefused)
+                form1_.TicketsRefused();
+            text.removeLast();
+        }
+    }
+    HistoryText->setPlainText(text.join(QLatin1Char('\n')));
 }
 
 void Workspace::ClearResult() {

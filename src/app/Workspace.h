@@ -7,17 +7,22 @@
 // tabs, so that nothing the player works with covers the main window; the menu items of the
 // editor and of the wheel open their tab here. Not modal; its place is kept for each screen size.
 
+#include "app/TaskRunner.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
@@ -64,6 +69,8 @@ class Workspace : public QWidget {
     QLineEdit* FromEdit;  // yyyy-mm-dd; empty: from the first draw
     QLineEdit* UntilEdit; // empty: to the last
     QPushButton* HistoryTicketsButton;
+    QPushButton* HistoryCancelButton; // "Отменить" while the tickets are checked
+    QProgressBar* HistoryProgress;
 
     // The profiles offered, in the box's order (the other-file item not counted).
     const std::vector<QString>& Offered() const { return offered_; }
@@ -92,6 +99,7 @@ class Workspace : public QWidget {
     QString HistoryLine();
     void ShowHistory();
     void HistoryTicketsClick();
+    void HistoryTicketsFinished(TaskRunner::Outcome outcome);
 
     static constexpr int ResultTab = 0;
     static constexpr int EditorTab = 1;
@@ -110,6 +118,11 @@ class Workspace : public QWidget {
     std::uint64_t historyShown_ = 0; // the revision whose summary the tab shows
     QString historyLine_;
     QStringList historySummary_;
+    // The tickets over the history run on a worker: a history may keep millions of draws.
+    TaskRunner historyRunner_;
+    std::shared_ptr<std::vector<std::string>> historyLines_;
+    bool historyTyped_ = false; // the tickets checked were the editor's
+    QString historySource_;     // the line that says which tickets they were
 };
 
 } // namespace tarvelo

@@ -3,6 +3,7 @@
 #include "base/CommandError.h"
 #include "base/NumberFormat.h"
 #include "base/Plural.h"
+#include "base/TaskControl.h"
 #include "history/History.h"
 #include "history/Messages.h"
 #include "tickets/Game.h"
@@ -10,6 +11,7 @@
 #include "tickets/Tickets.h"
 #include "tickets/TicketsPopularity.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <regex>
 #include <string>
@@ -63,7 +65,15 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
     std::vector<std::uint8_t> mainMatches(tickets.Bets.size()), secondMatches(tickets.Bets.size());
     long long drawCount = 0;
     std::string first, lastDraw;
+    // The game's draws bound those in the dates asked: the progress follows the draws scored.
+    const long long gameDraws =
+        request.Control ? DescribeOpenedHistory(request.History, request.Game).GameDraws : 0;
     const auto score = [&](const StoredDraw& draw) {
+        if (request.Control) {
+            if (request.Control->Cancelled())
+                throw CommandError(HistoryTicketsCancelledMessage);
+            request.Control->SetProgress(drawCount, std::max(gameDraws, drawCount + 1));
+        }
         NumberBits main, second;
         for (const int value : draw.Main)
             main.Add(value);

@@ -10,6 +10,8 @@
 
 namespace tarvelo {
 
+struct TaskControl;
+
 struct HistoryTicketsRequest {
     std::string History;
     std::string Game;        // the history's game; empty: its only game
@@ -22,10 +24,14 @@ struct HistoryTicketsRequest {
     // named TypedTicketsName in a refusal.
     std::optional<std::string> TypedTickets = {};
     std::string TypedTicketsName = {};
+    // Asked to stop between draws, and told the draws scored of the game's draws; none: runs to
+    // its end.
+    TaskControl* Control = nullptr;
 };
 
 // The report's lines (UTF-8). Throws CommandError for a history, profile or tickets file that
-// cannot be used, and for a history without an epoch of the profile's matrix.
+// cannot be used, for a history without an epoch of the profile's matrix, and when the control
+// asks it to stop (HistoryTicketsCancelledMessage).
 std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& request);
 
 } // namespace tarvelo

@@ -1,5 +1,7 @@
 #include "history/History.h"
+#include "base/TaskControl.h"
 #include "history/HistoryTickets.h"
+#include "history/Messages.h"
 
 #include "support/TestSupport.h"
 
@@ -379,6 +381,19 @@ TEST_F(HistoryTest, TicketsOverTheWholeHistoryAtThePrizesPaid) {
     for (const std::string& line : CheckTicketsOverHistory(typed))
         lines += line + "\n";
     EXPECT_EQ(lines, all.out);
+    // Counted as it goes, and stopped between draws when asked.
+    TaskControl control;
+    typed.Control = &control;
+    CheckTicketsOverHistory(typed);
+    EXPECT_EQ(control.Total.load(), 3);
+    EXPECT_EQ(control.Done.load(), 2);
+    control.Cancel = true;
+    try {
+        CheckTicketsOverHistory(typed);
+        ADD_FAILURE() << "a cancelled check ran to its end";
+    } catch (const CommandError& error) {
+        EXPECT_STREQ(error.what(), HistoryTicketsCancelledMessage);
+    }
 
     const CliResult later = Run("history-tickets h.tarvelo --game game.toml --tickets tickets.txt "
                                 "--from 2024-02-08 --until 2024-02-08");

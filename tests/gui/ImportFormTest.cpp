@@ -13,9 +13,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 
 #include <filesystem>
 #include <utility>
@@ -240,6 +242,10 @@ TEST_F(ImportFormTest, AddsEveryDrawToAHistoryOnceAndOpensIt) {
                                "[[tier]]\nmain = 3\nprize = 100\n"))));
     tickets->Text->setPlainText(QStringLiteral("1 2 3\n1 5 9"));
     Click(desk.HistoryTicketsButton);
+    // On a worker, with progress and "Отменить" while it runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.HistoryTicketsButton->isEnabled(); }, 30000));
+    EXPECT_FALSE(desk.HistoryCancelButton->isEnabled());
+    EXPECT_EQ(desk.HistoryProgress->value(), 100);
     const QString report = desk.HistoryText->toPlainText();
     EXPECT_TRUE(report.contains(QStringLiteral("Билеты по истории: игра Три из девяти")))
         << report.toStdString();
