@@ -17,6 +17,7 @@
 #include "tickets/Messages.h"
 #include "tickets/PlayerView.h"
 #include "tickets/TicketsCommands.h"
+#include "tickets/TicketsPopularity.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -191,6 +192,23 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     historyLayout->addLayout(historyRun);
     historyLayout->addWidget(HistoryText, 1);
 
+    PopularityPage = new QWidget(this);
+    PopularityPage->setObjectName(QStringLiteral("PopularityPage"));
+    PopularityText = new QPlainTextEdit(this);
+    PopularityText->setObjectName(QStringLiteral("PopularityText"));
+    PopularityText->setReadOnly(true);
+    PopularityText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    PopularityText->setPlaceholderText(QStringLiteral(
+        "Модель популярности говорит, со сколькими другими игроками билет делил бы делимый "
+        "приз. Выберите модель («Модель популярности…») и оцените билеты."));
+    RateButton = button("RateButton", QStringLiteral("Оценить билеты"));
+    RateButton->setToolTip(
+        QStringLiteral("Множитель других победителей каждой ставки по выбранной модели"));
+    auto* popularityLayout = new QVBoxLayout(PopularityPage);
+    popularityLayout->setContentsMargins(0, 0, 0, 0);
+    popularityLayout->addWidget(RateButton, 0, Qt::AlignLeft);
+    popularityLayout->addWidget(PopularityText, 1);
+
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("Tabs"));
     Tabs->setDocumentMode(true);
@@ -198,6 +216,7 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     Tabs->insertTab(EditorTab, &editor_, QStringLiteral("Билеты"));
     Tabs->insertTab(WheelTab, wheelPage_, QStringLiteral("Колесо"));
     Tabs->insertTab(HistoryTab, HistoryPage, QStringLiteral("История"));
+    Tabs->insertTab(PopularityTab, PopularityPage, QStringLiteral("Популярность"));
     editor_.installEventFilter(this);
     editor_.Reveal = [this] { ShowEditor(); };
 
@@ -237,6 +256,7 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     });
     connect(HistoryTicketsButton, &QPushButton::clicked, this, &Workspace::HistoryTicketsClick);
     connect(HistoryCancelButton, &QPushButton::clicked, &historyRunner_, &TaskRunner::Cancel);
+    connect(RateButton, &QPushButton::clicked, this, &Workspace::RateClick);
     connect(&historyRunner_, &TaskRunner::Progress, HistoryProgress, &QProgressBar::setValue);
     connect(&historyRunner_, &TaskRunner::Finished, this, &Workspace::HistoryTicketsFinished);
     connect(PopularityButton, &QPushButton::clicked, this, &Workspace::ChoosePopularity);
@@ -595,6 +615,44 @@ void Workspace::HistoryTicketsFinished(TaskRunner::Outcome outcome) {
         }
     }
     HistoryText->setPlainText(text.join(QLatin1Char('\n')));
+}
+
+void Workspace::RateClick() {
+    TicketsOptions options = form1_.TicketsChoice();
+    if (options.PopularityModel.empty()) {
+        PopularityText->setPlainText(
+            QStringLiteral("Модель не выбрана: выберите её кнопкой «Модель популярности…» выше."));
+        return;
+    }
+    if (options.GameFile.empty()) {
+        form1_.ShowError(QString::fromUtf8(NoGameMessage));
+        return;
+    }
+    if (!options.TypedTickets && options.TicketsFile.empty()) {
+        const auto chosen = form1_.RunOpenDialog(TicketsDialogTitle);
+        if (!chosen)
+            return;
+        options.TicketsFile = *chosen;
+    }
+    std::vector<std::string> lines;
+    if (!form1_.Guarded([&] {
+            const GameProfile game = LoadGameProfile(options.GameFile);
+            const TicketSet tickets =
+                options.TypedTickets
+                    ? ParseTickets(*options.TypedTickets, game, options.TypedTicketsName)
+                    : LoadTickets(options.TicketsFile, game);
+            lines = PopularityLines(game, tickets, options.PopularityModel);
+        })) {
+        if (options.TypedTickets && form1_.TicketsRefused)
+            form1_.TicketsRefused();
+        return;
+    }
+    QStringList text{Q(TicketsSourceLine(options))};
+    for (const std::string& line : lines)
+        if (!line.empty() || text.size() > 1) // the report's blank line before the section
+            text << Q(line);
+    PopularityText->setPlainText(text.join(QLatin1Char('\n')));
+    Tabs->setCurrentIndex(PopularityTab);
 }
 
 void Workspace::ClearResult() {

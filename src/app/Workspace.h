@@ -71,6 +71,10 @@ class Workspace : public QWidget {
     QPushButton* HistoryTicketsButton;
     QPushButton* HistoryCancelButton; // "Отменить" while the tickets are checked
     QProgressBar* HistoryProgress;
+    // The popularity tab: what the chosen model says of the tickets in use.
+    QWidget* PopularityPage;
+    QPlainTextEdit* PopularityText;
+    QPushButton* RateButton;
 
     // The profiles offered, in the box's order (the other-file item not counted).
     const std::vector<QString>& Offered() const { return offered_; }
@@ -100,11 +104,13 @@ class Workspace : public QWidget {
     void ShowHistory();
     void HistoryTicketsClick();
     void HistoryTicketsFinished(TaskRunner::Outcome outcome);
+    void RateClick();
 
     static constexpr int ResultTab = 0;
     static constexpr int EditorTab = 1;
     static constexpr int WheelTab = 2;
     static constexpr int HistoryTab = 3;
+    static constexpr int PopularityTab = 4;
 
     TForm1& form1_;
     TicketsEditor& editor_;

@@ -22,6 +22,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -348,6 +349,12 @@ TEST_F(PlayerDeskTest, TheWorkspacesPopularityModelIsAppliedByTheOdds) {
         << desk.Result->toPlainText().toStdString();
     EXPECT_TRUE(desk.Result->toPlainText().contains(
         QStringLiteral("«2»: выигрыш не делится, популярность на него не влияет.")));
+    // Its own tab says what the model makes of the tickets in use.
+    Click(desk.RateButton);
+    EXPECT_EQ(desk.Tabs->currentWidget(), desk.PopularityPage);
+    EXPECT_TRUE(desk.PopularityText->toPlainText().startsWith(
+        QStringLiteral("Билеты: из редактора билетов.\n") + section))
+        << desk.PopularityText->toPlainText().toStdString();
 
     AnswerDialog(QString::fromStdString(WriteFile("other.toml", "name = 1\n")));
     Click(desk.PopularityButton);
@@ -356,6 +363,8 @@ TEST_F(PlayerDeskTest, TheWorkspacesPopularityModelIsAppliedByTheOdds) {
 
     Click(desk.NoPopularityButton);
     EXPECT_TRUE(desk.Popularity->text().startsWith(QStringLiteral("без модели")));
+    Click(desk.RateButton);
+    EXPECT_TRUE(desk.PopularityText->toPlainText().startsWith(QStringLiteral("Модель не выбрана")));
     Click(desk.OddsButton);
     ASSERT_TRUE(WaitForOdds());
     EXPECT_FALSE(desk.Result->toPlainText().contains(section));
