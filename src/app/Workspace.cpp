@@ -200,13 +200,20 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     PopularityText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     PopularityText->setPlaceholderText(QStringLiteral(
         "Модель популярности говорит, со сколькими другими игроками билет делил бы делимый "
-        "приз. Выберите модель («Модель популярности…») и оцените билеты."));
+        "приз. Выберите модель («Модель популярности…») и оцените билеты; шансы и проверка "
+        "билетов применяют её, пока не нажата «Без модели»."));
     RateButton = button("RateButton", QStringLiteral("Оценить билеты"));
     RateButton->setToolTip(
         QStringLiteral("Множитель других победителей каждой ставки по выбранной модели"));
     auto* popularityLayout = new QVBoxLayout(PopularityPage);
     popularityLayout->setContentsMargins(0, 0, 0, 0);
-    popularityLayout->addWidget(RateButton, 0, Qt::AlignLeft);
+    // The model is chosen here, on its tab; the line above the tabs says which one applies.
+    auto* popularityButtons = new QGridLayout;
+    popularityButtons->addWidget(PopularityButton, 0, 0);
+    popularityButtons->addWidget(NoPopularityButton, 0, 1);
+    popularityButtons->addWidget(RateButton, 1, 0);
+    popularityButtons->setColumnStretch(2, 1);
+    popularityLayout->addLayout(popularityButtons);
     popularityLayout->addWidget(PopularityText, 1);
 
     Tabs = new QTabWidget(this);
@@ -231,11 +238,6 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     facts->addWidget(new QLabel(QStringLiteral("Популярность:"), this), 4, 0, Qt::AlignTop);
     facts->addWidget(Popularity, 4, 1);
     facts->setColumnStretch(1, 1);
-    auto* popularityButtons = new QHBoxLayout;
-    popularityButtons->addWidget(PopularityButton);
-    popularityButtons->addWidget(NoPopularityButton);
-    popularityButtons->addStretch(1);
-    facts->addLayout(popularityButtons, 5, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(facts);
     layout->addWidget(Tabs, 1);
