@@ -41,15 +41,15 @@ bool OddsRunner::Start(const TicketsOptions& options) {
         return false;
     }
     std::optional<TicketsOddsJob> prepared;
-    if (!form_.Guarded([&] { prepared = PrepareTicketsOdds(form_, options); })) {
-        if (options.TypedTickets && form_.TicketsRefused)
-            form_.TicketsRefused();
+    const bool read = form_.Guarded([&] { prepared = PrepareTicketsOdds(form_, options); });
+    if (!read && options.TypedTickets && form_.TicketsRefused)
+        form_.TicketsRefused();
+    if (!prepared) {
+        // Refused, or no tickets file chosen: ended, like every command run from the window.
         NoteStateChange(form_.State());
         emit form_.StateChanged();
         return false;
     }
-    if (!prepared)
-        return false;
     job_ = std::make_shared<TicketsOddsJob>(std::move(*prepared));
     runner_.Start([job = job_](TaskControl& control) {
         ComputeTicketsOddsJob(*job, [&control](int percent) {

@@ -86,10 +86,22 @@ std::string TicketsSourceLine(const TicketsOptions& options) {
 
 namespace {
 
+TicketSet LoadSet(const TicketsOptions& options, const GameProfile& game);
+
+// The game of the options, at their date and advertised jackpot; a keno game of several picks
+// as the named tickets play it.
 GameProfile LoadGame(const TicketsOptions& options) {
     if (options.GameFile.empty())
         throw CommandError(NoGameMessage);
-    return LoadGameProfile(options.GameFile);
+    GameProfile game = LoadGameProfile(options.GameFile, options.ProfileDate);
+    if (options.Jackpot != 0) {
+        if (!(options.Jackpot > 0) || options.Jackpot > static_cast<double>(MaxAmount))
+            throw CommandError(JackpotRangeMessage(MaxAmount));
+        AdvertiseJackpot(game, std::llround(options.Jackpot * 100));
+    }
+    if (game.HasPicks() && (options.TypedTickets || !options.TicketsFile.empty()))
+        return GameForTickets(game, LoadSet(options, game));
+    return game;
 }
 
 // A report named like one of the command's inputs (by any path or link) would replace it.
@@ -466,7 +478,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         report += share + "\r\n";
     if (const std::string unknown = UnknownLine(game); !unknown.empty())
         report += unknown + "\r\n";
-    if (const std::string multiplier = MultiplierLine(game); !multiplier.empty())
+    if (const std::string multiplier = MultiplierLine(game, &check.PerDraw); !multiplier.empty())
         report += multiplier + "\r\n";
     if (const std::string status = game.StatusLine(); !status.empty())
         report += status + "\r\n";
@@ -527,6 +539,7 @@ std::optional<TicketsOddsJob> PrepareTicketsOdds(Window& window, const TicketsOp
     }
     RefuseReportOverInputs(OddsReport, options);
     job.Tickets = LoadSet(options, job.Game);
+    job.Game = GameForTickets(job.Game, job.Tickets);
     job.Popularity = PopularitySection(job.Game, job.Tickets, options);
     return job;
 }
