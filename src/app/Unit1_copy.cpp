@@ -293,8 +293,10 @@ void TForm1::CreateMenu() {
     menus_.TicketsGame =
         AddItem(menus_.Tickets, "TicketsGame", QStringLiteral("Игра…"), &TForm1::TicketsGameClick);
     // Then the table's commands of the menu, in its order. Most run as the buttons do; the wheel
-    // opens its window, and the odds leave Gauge1's note alone, as their progress has a window.
+    // opens its window, and the check and the odds of tickets run on the worker, their progress
+    // in a window of its own.
     const std::pair<std::string_view, void (TForm1::*)()> ownSlots[] = {
+        {"CheckTickets", &TForm1::CheckTicketsClick},
         {"TicketsOdds", &TForm1::TicketsOddsClick},
         {"Wheel", &TForm1::WheelClick},
     };
@@ -712,7 +714,8 @@ bool TForm1::ChooseGameFile(const QString& path) {
 }
 
 void TForm1::CheckTicketsClick() {
-    Run(*FindCommandByControl("CheckTickets"));
+    SetGauge1Label({});
+    odds_->StartCheck(TicketsChoice());
 }
 
 void TForm1::TicketsOddsClick() {

@@ -816,6 +816,35 @@ TEST_F(TicketsCheckTest, TheSecondFieldLoadedWithTheDrawsIsTakenWhenItIsTheGames
     }
 }
 
+// The desktop program scores the tickets away from the window, on a copy of the draws: other
+// draws opened meanwhile are not written over by the old ones' report.
+TEST_F(TicketsCheckTest, ACheckWhoseDrawsWereReplacedMeanwhileWritesNothing) {
+    TicketsOptions options;
+    options.GameFile = WriteFile("game.toml", SmallGame);
+    options.TicketsFile = WriteFile("tickets.txt", "1 2 3 4 5 | 1\n");
+    options.SecondDrawsFile = WriteFile("second.txt", test::DrawsFile(1, 4, 7, {{2}, {1}, {1}}));
+    const std::string draws =
+        test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {10, 11, 12, 13, 14}});
+    Load(draws);
+    std::optional<TicketsCheckJob> job = PrepareTicketsCheck(*state, window, options);
+    ASSERT_TRUE(job);
+    ComputeTicketsCheckJob(*job, {});
+    Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {10, 11, 12, 13, 15}}));
+    try {
+        PresentTicketsCheck(*state, window, *job);
+        ADD_FAILURE() << "the old draws' check was presented";
+    } catch (const CommandError& error) {
+        EXPECT_STREQ(error.what(), TicketsCheckDrawsChangedMessage);
+    }
+    EXPECT_FALSE(std::filesystem::exists("bilety.txt"));
+    // The same draws again: presented as the one-step command writes it.
+    Load(draws);
+    PresentTicketsCheck(*state, window, *job);
+    const std::string presented = ReadBytes("bilety.txt");
+    CheckTicketsCommand(*state, window, options);
+    EXPECT_EQ(ReadBytes("bilety.txt"), presented);
+}
+
 TEST_F(TicketsCheckTest, CountsEveryTierAndWritesTheReportAndTable) {
     const std::string gameFile = WriteFile("game.toml", SmallGame);
     const std::string ticketsFile =

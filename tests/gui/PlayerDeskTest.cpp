@@ -184,6 +184,7 @@ TEST_F(PlayerDeskTest, TheWorkspaceShowsWhatTheCommandsUseAndOffersTheGameOfTheD
     EXPECT_TRUE(desk.ResultTable->item(0, 1)->textAlignment() & Qt::AlignRight);
     EXPECT_TRUE(desk.ResultTable->item(0, 0)->textAlignment() & Qt::AlignLeft);
     Click(desk.CheckButton);
+    ASSERT_TRUE(WaitForOdds());
     EXPECT_TRUE(desk.Result->toPlainText().startsWith(QStringLiteral("Проверка билетов")))
         << desk.Result->toPlainText().toStdString();
     EXPECT_EQ(desk.ResultTable->rowCount(), 2); // a row per ticket
@@ -285,6 +286,7 @@ TEST_F(PlayerDeskTest, EachKindOfFileStartsWhereTheLastOfItsKindWasChosen) {
     const std::string chosen = WriteFile("mine/t.txt", "1 2 3\r\n");
     AnswerDialog(QString::fromStdString(chosen));
     form1->Menus().CheckTickets->trigger();
+    ASSERT_TRUE(WaitForOdds());
     const QStringList refused = TakeErrors();
     ASSERT_TRUE(refused.isEmpty()) << refused.join(" | ").toStdString();
 

@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 
 #include "app/ChartsWindow.h"
+#include "app/OddsRunner.h"
 #include "app/TicketsEditor.h"
 #include "app/Workspace.h"
 
@@ -107,6 +108,10 @@ TEST_F(TicketsEditorTest, CheckOfTheTypedTicketsAsksForNoFileAndBringsUpTheMoney
     QTest::keyClicks(tickets->Text, "2 4 6 8");
     const size_t asked = dialogRequests.size();
     Trigger("CheckTickets");
+    // On the worker, as the odds: the window stays usable meanwhile.
+    EXPECT_TRUE(form1->Odds().Running());
+    EXPECT_TRUE(form1->isEnabled());
+    ASSERT_TRUE(WaitForOdds());
     EXPECT_EQ(dialogRequests.size(), asked);
     EXPECT_TRUE(TakeErrors().isEmpty());
     // Two written tickets and the total; the system bet is line 2.
