@@ -29,7 +29,6 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -43,7 +42,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -623,50 +621,10 @@ bool TForm1::Run(Command command) {
     return done;
 }
 
-namespace {
-
-// A check of tickets that runs for more than a second shows its progress in a modal window with
-// "Прервать", which stops it before anything is written. The window is made only
-// then: a QProgressDialog shows itself after its delay even when nothing is reported.
-class TicketsProgressWindow {
-  public:
-    explicit TicketsProgressWindow(QWidget* parent) : parent_(parent) {}
-
-    bool Show(int percent) {
-        // From the first report: the files may have been chosen in dialogs before it.
-        if (!clock_.isValid())
-            clock_.start();
-        if (!dialog_) {
-            if (clock_.elapsed() < 1000)
-                return true;
-            dialog_ =
-                std::make_unique<QProgressDialog>(QStringLiteral("Расчёт шансов билетов…"),
-                                                  QStringLiteral("Прервать"), 0, 100, parent_);
-            dialog_->setWindowTitle(QStringLiteral("Билеты"));
-            dialog_->setWindowModality(Qt::ApplicationModal);
-            dialog_->setMinimumDuration(0);
-            dialog_->setAutoClose(false);
-            dialog_->setAutoReset(false);
-        }
-        // A modal progress window lets the events through here, so that "Прервать" is seen.
-        dialog_->setValue(std::clamp(percent, 0, 100));
-        return !dialog_->wasCanceled();
-    }
-
-  private:
-    QWidget* parent_;
-    QElapsedTimer clock_;
-    std::unique_ptr<QProgressDialog> dialog_;
-};
-
-} // namespace
-
 // The game chosen last ("Билеты" / "Игра…") and the popularity model are kept between runs.
 TicketsOptions TForm1::TicketsChoice() const {
     const QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
     TicketsOptions options;
-    auto progress = std::make_shared<TicketsProgressWindow>(const_cast<TForm1*>(this));
-    options.Progress = [progress](int percent) { return progress->Show(percent); };
     options.GameFile = store.value(QStringLiteral("Tickets/Game")).toString().toStdString();
     options.PairedSecondDrawsFile = secondFile_.toStdString();
     options.Shown = [this](const PlayerView& view) {
