@@ -130,7 +130,12 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     ResultTable->verticalHeader()->setDefaultSectionSize(ResultTable->fontMetrics().height() + 6);
     ResultTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ResultTable->setWordWrap(false);
-    ResultNotes = Line(this, "ResultNotes");
+    // Text that scrolls, not a label: in the narrow window beside the main one the notes would
+    // otherwise push the table out of sight.
+    ResultNotes = new QPlainTextEdit(this);
+    ResultNotes->setObjectName(QStringLiteral("ResultNotes"));
+    ResultNotes->setReadOnly(true);
+    ResultNotes->setFrameShape(QFrame::NoFrame);
     ResultPage = new QWidget(this);
     ResultPage->setObjectName(QStringLiteral("ResultPage"));
     auto* resultLayout = new QVBoxLayout(ResultPage);
@@ -143,10 +148,11 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     auto* resultSplitter = new QSplitter(Qt::Vertical, this);
     resultSplitter->addWidget(Result);
     resultSplitter->addWidget(ResultTable);
-    resultSplitter->setStretchFactor(0, 1);
-    resultSplitter->setStretchFactor(1, 2);
+    resultSplitter->addWidget(ResultNotes);
+    resultSplitter->setStretchFactor(0, 2);
+    resultSplitter->setStretchFactor(1, 3);
+    resultSplitter->setStretchFactor(2, 1);
     resultLayout->addWidget(resultSplitter, 1);
-    resultLayout->addWidget(ResultNotes);
 
     // The wheel is made when its tab is first opened: it reads the chosen game, whose refusal
     // would otherwise come up before the main window.
@@ -690,7 +696,7 @@ void Workspace::ShowView(const PlayerView& view) {
     QStringList notes;
     for (const std::string& note : view.Notes)
         notes << Q(note);
-    ResultNotes->setText(notes.join(QLatin1Char('\n')));
+    ResultNotes->setPlainText(notes.join(QLatin1Char('\n')));
     Tabs->setCurrentIndex(ResultTab);
 }
 

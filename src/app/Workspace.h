@@ -60,9 +60,9 @@ class Workspace : public QWidget {
     QPushButton* NoPopularityButton; // none: the other players taken to pick at random
     QTabWidget* Tabs;
     QWidget* ResultPage;
-    QPlainTextEdit* Result;    // what the result says, above its table
-    QTableWidget* ResultTable; // the aligned table of the result
-    QLabel* ResultNotes;       // what it says below the table
+    QPlainTextEdit* Result;      // what the result says, above its table
+    QTableWidget* ResultTable;   // the aligned table of the result
+    QPlainTextEdit* ResultNotes; // what it says below the table
     // The history tab: what the opened history holds, and the tickets over all its draws.
     QWidget* HistoryPage;
     QPlainTextEdit* HistoryText;
