@@ -308,7 +308,10 @@ int Run(int argc, char** argv) {
     tickets.TicketsFile = AbsolutePath(tickets.TicketsFile);
     tickets.SecondDrawsFile = AbsolutePath(tickets.SecondDrawsFile);
     tickets.Seed = options.Checks.Seed;
-    if (checksTickets && !CheckTicketsFiles(tickets, "tickets", true))
+    // A history is known by its content, whatever its name.
+    const bool history = IsHistoryFile(drawsFile);
+    // A history may hold the second field itself: that is known once it is open.
+    if (checksTickets && !CheckTicketsFiles(tickets, "tickets", !history))
         return ExitUsage;
     tickets.Progress = StderrProgress("Закон выигрыша билетов", quiet);
 
@@ -368,8 +371,6 @@ int Run(int argc, char** argv) {
 
     int status = ExitOk;
     // The warning that not every number came out does not stop the load.
-    // A history is known by its content, whatever its name.
-    const bool history = IsHistoryFile(drawsFile);
     if (!history && !historyGame.empty()) {
         std::cerr << "Параметр --history-game задаётся для истории, а "
                   << QuoteForMessage(drawsFile) << " — не история.\nСправка: tarvelo-cli --help\n";
@@ -380,6 +381,8 @@ int Run(int argc, char** argv) {
             : !RunCommand(N2Click, *state, window, showError))
         return ExitError;
     printer.Print(window);
+    if (history && checksTickets && !CheckHistorySecondField(tickets, *state))
+        return ExitUsage;
     for (const std::string& message : window.messages)
         if (message != NotAllNumbersMessage)
             status = ExitMessage;

@@ -66,6 +66,12 @@ std::vector<std::string> HistoryGames(const std::string& history);
 std::string HistoryDrawsFileText(const std::string& history, const std::string& game,
                                  int last = 200);
 
+// The second field or bonus numbers of the same draws, as a draws file of the epoch's second
+// matrix ("01 26") with the same draw numbers; empty when the epoch has none or one of those draws
+// was stored without it.
+std::string HistorySecondDrawsFileText(const std::string& history, const std::string& game,
+                                       int last = 200);
+
 // One tier of a stored draw as its source published it.
 struct StoredResult {
     std::optional<long long> Winners;
@@ -98,7 +104,8 @@ void ForEachHistoryDraw(const std::string& history, const std::string& game,
                         std::vector<StoredEpoch>* epochs = nullptr);
 
 // "Открыть" on a history: makes its folder the current directory and loads the draws that
-// HistoryDrawsFileText gives, so that every command sees exactly those draws.
+// HistoryDrawsFileText gives, so that every command sees exactly those draws; AppState::History
+// then names the history and holds their second field where it has one.
 void OpenHistory(AppState& state, Window& window, const std::string& chosen,
                  const std::string& game);
 

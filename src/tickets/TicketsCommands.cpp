@@ -486,15 +486,17 @@ std::vector<NamedInput> TicketsInputs(const TicketsOptions& options) {
 namespace {
 
 // The tickets file and the second pool's (or bonus numbers') draws file that the options do not
-// name, chosen now; false when a dialog was cancelled.
-bool ChooseCheckFiles(Window& window, const GameProfile& game, TicketsOptions& options) {
+// name and the opened history does not hold, chosen now; false when a dialog was cancelled.
+bool ChooseCheckFiles(Window& window, const GameProfile& game, const AppState& state,
+                      TicketsOptions& options) {
     if (options.TicketsFile.empty() && !options.TypedTickets) {
         const auto chosen = window.RunOpenDialog(TicketsDialogTitle);
         if (!chosen)
             return false;
         options.TicketsFile = *chosen;
     }
-    if ((game.HasSecond() || game.HasBonus()) && options.SecondDrawsFile.empty()) {
+    if ((game.HasSecond() || game.HasBonus()) && options.SecondDrawsFile.empty() &&
+        !state.History.Second) {
         const auto chosen =
             window.RunOpenDialog(game.HasBonus() ? BonusDrawsDialogTitle : SecondDrawsDialogTitle);
         if (!chosen)
@@ -504,17 +506,17 @@ bool ChooseCheckFiles(Window& window, const GameProfile& game, TicketsOptions& o
     return true;
 }
 
-// The check's first lines: the game, the draws and where the second field came from, the
-// tickets.
+// The check's first lines: the game, the draws and where the second field came from
+// (`secondFrom`: "файла koleso.txt", "истории история.tarvelo"), the tickets.
 std::string CheckHeading(const GameProfile& game, const TicketSet& tickets,
-                         const DrawArchive& archive, const TicketsOptions& options) {
+                         const DrawArchive& archive, const TicketsOptions& options,
+                         const std::string& secondFrom) {
     std::string text = "Проверка билетов: " + GameLine(game) + "\r\n";
     text += "Тиражи с " + Dec(archive.Rows[1].DrawNo) + " по " +
             Dec(archive.Rows[static_cast<size_t>(archive.DrawCount)].DrawNo) + " (" +
             Dec(archive.DrawCount) + ")";
     if (game.HasSecond() || game.HasBonus())
-        text += (game.HasBonus() ? ", бонусные числа - из файла " : ", второе поле - из файла ") +
-                ReportName(options.SecondDrawsFile);
+        text += (game.HasBonus() ? ", бонусные числа - из " : ", второе поле - из ") + secondFrom;
     return text + "\r\n" + TicketsSourceLine(options) + "\r\n" + SetLine(tickets) + "\r\n\r\n";
 }
 
@@ -634,20 +636,27 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     // A history of another game is refused before any file is asked for.
     if (archive.K != game.K || archive.N != game.N)
         throw CommandError(GameMismatchMessage(archive.K, archive.N, game.K, game.N));
-    if (!ChooseCheckFiles(window, game, options))
+    if (!ChooseCheckFiles(window, game, state, options))
         return;
     RefuseReportOverInputs(TicketsReport, options);
     const TicketSet tickets = LoadSet(options, game);
-    std::unique_ptr<DrawArchive> second;
-    if (game.HasSecond() || game.HasBonus()) {
-        second = std::make_unique<DrawArchive>();
-        ReadDrawsFile(*second, options.SecondDrawsFile);
+    // A file named for the second field wins over the opened history's own.
+    std::shared_ptr<const DrawArchive> second;
+    std::string secondFrom;
+    if ((game.HasSecond() || game.HasBonus()) && !options.SecondDrawsFile.empty()) {
+        auto read = std::make_shared<DrawArchive>();
+        ReadDrawsFile(*read, options.SecondDrawsFile);
+        second = std::move(read);
+        secondFrom = "файла " + ReportName(options.SecondDrawsFile);
+    } else if (game.HasSecond() || game.HasBonus()) {
+        second = state.History.Second;
+        secondFrom = "истории " + ReportName(state.History.Shown);
     }
     const TicketsCheck check =
         CheckTickets(game, tickets, archive, second.get(), options.Seed, options.Progress);
     RecordMoney(state, game, tickets, check, options.Seed);
     WriteReport(window, TicketsReport,
-                CheckHeading(game, tickets, archive, options) +
+                CheckHeading(game, tickets, archive, options, secondFrom) +
                     CheckWinnings(game, tickets, check) + CheckChance(game, check, options.Seed) +
                     CheckNotes(game, check));
     ShowCheckTable(window, game, tickets, check);

@@ -1,6 +1,8 @@
 #include "history/History.h"
 
+#include "archive/Loader.h"
 #include "support/TestSupport.h"
+#include "tickets/TicketsCommands.h"
 
 #include <sqlite3.h>
 
@@ -373,6 +375,105 @@ TEST_F(HistoryTest, TicketsOverTheWholeHistoryAtThePrizesPaid) {
     EXPECT_EQ(other.status, 2);
     EXPECT_EQ(other.err, "В истории \"h.tarvelo\" у игры нет эпохи 3 из 8 (профиля игры). Эпохи "
                          "игры: 3 из 9 (2024-02-01 — 2024-02-15).\n");
+}
+
+// The original tickets check on an opened history takes the second field from it: the same
+// report, byte for byte, as the exported draws file with the second field's file of the same
+// import, but for the line that says where the field came from.
+TEST_F(HistoryTest, TicketsCheckTakesTheSecondFieldFromTheOpenedHistory) {
+    const std::string source = "'" + DataFile("import/04-us-ny-powerball.csv") + "'";
+    const std::string pb = "import " + source +
+                           " --history pb.tarvelo --numbers 2:1-5 "
+                           "--second-numbers 2:6-6";
+    ASSERT_EQ(Run(pb + " --n 59 --second-n 39 --until 10/06/2015").status, 0);
+    ASSERT_EQ(Run(pb).status, 0);
+    std::filesystem::create_directories("f");
+    ASSERT_EQ(Run("import " + source +
+                  " f/draws.txt --numbers 2:1-5 --second-numbers 2:6-6 --second-file f/second.txt")
+                  .status,
+              0);
+    WriteFile("tickets.txt", "1 2 3 4 5 | 6\n8 10 14 45 59 | 5\n");
+    const std::string check = " tickets --game us-powerball --tickets tickets.txt --grid ";
+    const CliResult fromHistory = Run("pb.tarvelo" + check + "hg.tsv");
+    ASSERT_EQ(fromHistory.status, 0) << fromHistory.err;
+    const CliResult fromFiles = Run("f/draws.txt" + check + "fg.tsv --second f/second.txt");
+    ASSERT_EQ(fromFiles.status, 0) << fromFiles.err;
+    const std::regex line("второе поле - из [^\n]*");
+    EXPECT_EQ(std::regex_replace(fromHistory.out, line, "L"),
+              std::regex_replace(fromFiles.out, line, "L"));
+    EXPECT_NE(fromHistory.out.find("(200), второе поле - из истории pb.tarvelo\n"),
+              std::string::npos)
+        << fromHistory.out;
+    EXPECT_EQ(ReadBytes("hg.tsv"), ReadBytes("fg.tsv"));
+    const std::regex reportLine(Cp1251("второе поле - из [^\r]*"));
+    EXPECT_EQ(std::regex_replace(ReadBytes("bilety.txt"), reportLine, "L"),
+              std::regex_replace(ReadBytes("f/bilety.txt"), reportLine, "L"));
+
+    // A file named on the command line is taken before the history's own field.
+    const CliResult named = Run("pb.tarvelo" + check + "ng.tsv --second f/second.txt");
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_NE(named.out.find("второе поле - из файла "), std::string::npos) << named.out;
+    EXPECT_EQ(ReadBytes("ng.tsv"), ReadBytes("fg.tsv"));
+}
+
+// Bonus numbers kept in a history, scored by hand: 2 из 3 with the bonus pay 10, without it 4.
+TEST_F(HistoryTest, TicketsCheckTakesTheBonusNumbersFromTheOpenedHistory) {
+    WriteFile(
+        "bonus.toml",
+        "format = 2\nname = \"3 из 9 с бонусом\"\nprice = 2\nmain = [3, 9]\n"
+        "bonus = 1\n[source]\nstatus = \"approximate\"\nmissing = \"пример\"\n[[tier]]\nmain = "
+        "2\nbonus = 1\nprize = 10\n[[tier]]\n"
+        "main = 2\nprize = 4\n");
+    WriteFile("tickets.txt", "1 2 4\n");
+    // Ticket 1 2 4: two and the bonus 4, then two without the bonus, then one.
+    WriteFile("a.csv", "Дата;Шар 1;Шар 2;Шар 3;Бонус\n01.02.2024;1;2;3;4\n08.02.2024;1;2;9;5\n"
+                       "15.02.2024;4;5;6;1\n");
+    ASSERT_EQ(
+        Run("import a.csv --history h.tarvelo --numbers 2-4 --second-numbers 5-5 --second-n 9")
+            .status,
+        0);
+    const CliResult check = Run("h.tarvelo tickets --game bonus.toml --tickets tickets.txt");
+    ASSERT_EQ(check.status, 0) << check.err;
+    EXPECT_NE(check.out.find("(3), бонусные числа - из истории h.tarvelo\n"), std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("выигрыш 14.00 руб., затраты 6.00 руб."), std::string::npos)
+        << check.out;
+
+    // In the window's core: no dialog asks for the bonus numbers while the history is open; a
+    // draws file opened after it has none of them, so the check asks again.
+    OpenHistory(*state, window, "h.tarvelo", {});
+    ASSERT_TRUE(state->History.Open());
+    CheckTicketsCommand(*state, window, {"bonus.toml", "tickets.txt", "", 1, {}, {}, {}, {}});
+    EXPECT_TRUE(window.dialogTitles.empty());
+    ASSERT_EQ(Run("export h.tarvelo draws.txt").status, 0);
+    OpenDrawsFile(*state, window, "draws.txt");
+    EXPECT_FALSE(state->History.Open());
+    CheckTicketsCommand(*state, window, {"bonus.toml", "tickets.txt", "", 1, {}, {}, {}, {}});
+    EXPECT_EQ(window.dialogTitles, std::vector<std::string>{"Тиражи бонусных чисел"});
+}
+
+// A history imported without its second field cannot pair it: the check says so before any
+// report, and takes a file named for it.
+TEST_F(HistoryTest, TicketsCheckOfAHistoryWithoutTheSecondFieldAsksForItsFile) {
+    const std::string source = "'" + DataFile("import/04-us-ny-powerball.csv") + "'";
+    ASSERT_EQ(Run("import " + source + " --history h.tarvelo --numbers 2:1-5").status, 0);
+    ASSERT_EQ(Run("import " + source +
+                  " draws.txt --numbers 2:1-5 --second-numbers 2:6-6 --second-n 26 "
+                  "--second-file second.txt")
+                  .status,
+              0);
+    WriteFile("tickets.txt", "1 2 3 4 5 | 6\n");
+    const std::string check = "h.tarvelo tickets --game us-powerball --tickets tickets.txt";
+    const CliResult without = Run(check);
+    EXPECT_EQ(without.status, 64);
+    EXPECT_NE(without.err.find("В истории h.tarvelo не у всех загруженных тиражей есть второе "
+                               "поле (1 из 26)"),
+              std::string::npos)
+        << without.err;
+    EXPECT_FALSE(std::filesystem::exists("bilety.txt"));
+    const CliResult with = Run(check + " --second second.txt");
+    ASSERT_EQ(with.status, 0) << with.err;
+    EXPECT_NE(with.out.find("второе поле - из файла "), std::string::npos) << with.out;
 }
 
 } // namespace
