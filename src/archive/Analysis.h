@@ -20,7 +20,8 @@ enum class AnalysisKind : std::int32_t {
     Significance,
     WalkForward,
     Randomness,
-    Tickets, // a check of tickets against the history
+    Tickets,           // a check of tickets against the history
+    HistoryRandomness, // the randomness of every draw of a history's epochs
 };
 
 // The three rankings, as the commands name them.

@@ -5,6 +5,7 @@
 #include "backtest/BacktestCommands.h"
 #include "backtest/GlobalCommands.h"
 #include "forecast/Combination.h"
+#include "history/HistoryRandomness.h"
 #include "significance/Summary.h"
 #include "stats/StatsCommands.h"
 
@@ -52,6 +53,9 @@ constexpr std::array Table = {
                Checked<PrepareWalkForward>, PrepareWalkForward},
     CommandRow{"randomness", "Проверка / Случайность истории", "CheckRandomness",
                Checked<PrepareRandomness>, PrepareRandomness},
+    CommandRow{"history-randomness", "Проверка / Случайность всей истории",
+               "CheckHistoryRandomness", Checked<PrepareHistoryRandomness>,
+               PrepareHistoryRandomness},
     CommandRow{"summary", "Проверка / Сводка проверок", "CheckSummary", Plain<ShowCheckSummary>},
     CommandRow{"tickets", "Билеты / Проверить билеты…", "CheckTickets", CheckTickets},
 };

@@ -943,6 +943,41 @@ void ForEachHistoryDraw(const std::string& history, const std::string& game,
     }
 }
 
+std::vector<HistoryEpoch> HistoryEpochs(const std::string& history, const std::string& game) {
+    auto store = OpenExisting(history, Store::Read);
+    const std::int64_t gameId = GameId(*store, game);
+    Statement list(*store, "SELECT e.id, e.k, e.n, e.second_k, e.second_n, e.valid_from, "
+                           "e.valid_until, count(d.id) FROM epochs e JOIN draws d ON d.epoch = "
+                           "e.id WHERE e.game = ?1 GROUP BY e.id ORDER BY e.valid_from IS NOT "
+                           "NULL, e.valid_from, e.id");
+    list.Bind(1, gameId);
+    std::vector<HistoryEpoch> epochs;
+    while (list.Step())
+        epochs.push_back({list.Int(0),
+                          {static_cast<int>(list.Int(1)), static_cast<int>(list.Int(2)),
+                           static_cast<int>(list.Int(3)), static_cast<int>(list.Int(4)),
+                           list.Text(5), list.Text(6)},
+                          list.Int(7)});
+    return epochs;
+}
+
+void ForEachEpochDraw(const std::string& history, const HistoryEpoch& epoch,
+                      const std::function<void(const StoredDraw&)>& visit) {
+    auto store = OpenExisting(history, Store::Read);
+    Statement read(*store, "SELECT date, draw_id, extra, main, second FROM draws WHERE epoch = ?1 "
+                           "ORDER BY date IS NOT NULL, date, CAST(draw_id AS INTEGER), extra, id");
+    read.Bind(1, epoch.Id);
+    StoredDraw draw;
+    while (read.Step()) {
+        draw.Date = read.Text(0);
+        draw.Id = read.Text(1);
+        draw.Extra = static_cast<int>(read.Int(2));
+        draw.Main = ParseNumbers(read.Text(3));
+        draw.Second = read.Null(4) ? std::vector<int>{} : ParseNumbers(read.Text(4));
+        visit(draw);
+    }
+}
+
 std::vector<std::string> HistorySummary(const std::string& history) {
     auto store = OpenExisting(history, Store::Read);
     std::vector<std::string> lines;

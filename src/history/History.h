@@ -103,6 +103,23 @@ void ForEachHistoryDraw(const std::string& history, const std::string& game,
                         const std::function<void(const StoredDraw&)>& visit,
                         std::vector<StoredEpoch>* epochs = nullptr);
 
+// One epoch of a game as the checks beyond the original commands take it: a check never runs
+// across a change of the rules.
+struct HistoryEpoch {
+    std::int64_t Id = 0;
+    StoredEpoch Rules;
+    std::int64_t Draws = 0;
+};
+
+// `game`'s epochs that hold draws, by their first date (an empty `game` picks the history's only
+// game).
+std::vector<HistoryEpoch> HistoryEpochs(const std::string& history, const std::string& game);
+
+// Every draw of one epoch, oldest first, in the order ForEachHistoryDraw gives them, handed to
+// `visit` one at a time; their results per tier are not read.
+void ForEachEpochDraw(const std::string& history, const HistoryEpoch& epoch,
+                      const std::function<void(const StoredDraw&)>& visit);
+
 // "Открыть" on a history: makes its folder the current directory and loads the draws that
 // HistoryDrawsFileText gives, so that every command sees exactly those draws; AppState::History
 // then names the history and holds their second field where it has one.

@@ -8,6 +8,10 @@
 
 namespace tarvelo {
 
+inline constexpr const char* NoHistoryOpenMessage =
+    "Случайность всей истории проверяется по истории тиражей, а открыт файл тиражей: откройте "
+    "историю («Файл» / «Открыть»).";
+
 inline std::string NotAHistoryMessage(const std::string& path) {
     return "Файл " + QuoteForMessage(path) +
            " — не история тиражей Tarvelo: он не изменён. Укажите файл истории или имя нового "

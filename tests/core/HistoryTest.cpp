@@ -1,6 +1,9 @@
 #include "history/History.h"
 
 #include "archive/Loader.h"
+#include "base/NumberFormat.h"
+#include "base/PValue.h"
+#include "history/Messages.h"
 #include "support/TestSupport.h"
 #include "tickets/TicketsCommands.h"
 
@@ -9,11 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
+#include <random>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tarvelo::test {
@@ -474,6 +482,128 @@ TEST_F(HistoryTest, TicketsCheckOfAHistoryWithoutTheSecondFieldAsksForItsFile) {
     const CliResult with = Run(check + " --second second.txt");
     ASSERT_EQ(with.status, 0) << with.err;
     EXPECT_NE(with.out.find("второе поле - из файла "), std::string::npos) << with.out;
+}
+
+// A result file of `draws` fair draws of k from n, one a day from `first`, each in drawn order.
+std::string FairResults(int k, int n, int draws, std::chrono::sys_days first, unsigned seed,
+                        std::vector<std::vector<int>>& kept) {
+    std::mt19937 generator(seed);
+    std::string text = "Дата";
+    for (int c = 1; c <= k; ++c)
+        text += ";Шар " + std::to_string(c);
+    text += "\n";
+    for (int d = 0; d < draws; ++d) {
+        std::vector<int> pool(static_cast<size_t>(n));
+        std::iota(pool.begin(), pool.end(), 1);
+        std::shuffle(pool.begin(), pool.end(), generator);
+        pool.resize(static_cast<size_t>(k));
+        kept.push_back(pool);
+        const std::chrono::year_month_day day{first + std::chrono::days(d)};
+        char date[16];
+        std::snprintf(date, sizeof date, "%02u.%02u.%04d", static_cast<unsigned>(day.day()),
+                      static_cast<unsigned>(day.month()), static_cast<int>(day.year()));
+        text += date;
+        for (const int x : pool)
+            text += ";" + std::to_string(x);
+        text += "\n";
+    }
+    return text;
+}
+
+// What the whole-history report must print for one epoch, worked out here from the draws: the
+// corrected chi-squared of the counts and, for the numbers consecutive draws share, the exact
+// two-sided p from the law of their sum, convolved pair by pair.
+std::string EpochFigures(int k, int n, const std::vector<std::vector<int>>& draws) {
+    const double d = static_cast<double>(draws.size());
+    std::vector<double> counts(static_cast<size_t>(n) + 1, 0);
+    long long repeats = 0;
+    for (size_t i = 0; i < draws.size(); ++i)
+        for (const int x : draws[i]) {
+            ++counts[static_cast<size_t>(x)];
+            if (i > 0)
+                repeats += std::count(draws[i - 1].begin(), draws[i - 1].end(), x);
+        }
+    const double expected = d * k / n;
+    double x2 = 0;
+    for (int x = 1; x <= n; ++x)
+        x2 += (counts[static_cast<size_t>(x)] - expected) *
+              (counts[static_cast<size_t>(x)] - expected) / expected;
+    // One pair shares h numbers with C(k, h) C(n - k, k - h) / C(n, k).
+    const auto choose = [](int a, int b) {
+        double c = 1;
+        for (int i = 1; i <= b; ++i)
+            c = c * (a - b + i) / i;
+        return c;
+    };
+    std::vector<double> pair;
+    for (int h = 0; h <= k; ++h)
+        pair.push_back(choose(k, h) * choose(n - k, k - h) / choose(n, k));
+    std::vector<double> law{1.0};
+    for (size_t i = 1; i < draws.size(); ++i) {
+        std::vector<double> next(law.size() + static_cast<size_t>(k), 0.0);
+        for (size_t a = 0; a < law.size(); ++a)
+            for (size_t h = 0; h < pair.size(); ++h)
+                next[a + h] += law[a] * pair[h];
+        law = std::move(next);
+    }
+    double atLeast = 0, atMost = 0;
+    for (size_t t = 0; t < law.size(); ++t) {
+        if (static_cast<long long>(t) >= repeats)
+            atLeast += law[t];
+        if (static_cast<long long>(t) <= repeats)
+            atMost += law[t];
+    }
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "X2 = %.2f, с поправкой на тираж без повторов X2*(N-1)/(N-K) = %.2f при %d "
+                  "степенях свободы",
+                  x2, x2 * (n - 1) / (n - k), n - 1);
+    return std::string(text) + "|Повторы: общих чисел у соседних тиражей - " +
+           std::to_string(repeats) + ", случайно ожидается - " + FormatFixed2((d - 1) * k * k / n) +
+           ", " + FormatP(std::min(1.0, 2 * std::min(atLeast, atMost)));
+}
+
+// Every draw of each epoch, not the newest 200: a rule change (5 из 20, then 5 из 25) makes
+// two checks, never one across it.
+TEST_F(HistoryTest, RandomnessOverEveryDrawOfEachEpoch) {
+    using namespace std::chrono;
+    std::vector<std::vector<int>> older, newer;
+    WriteFile("a.csv", FairResults(5, 20, 300, sys_days{2000y / 1 / 1}, 3, older));
+    WriteFile("b.csv", FairResults(5, 25, 700, sys_days{2001y / 1 / 1}, 4, newer));
+    ASSERT_EQ(Run("import a.csv --history h.tarvelo --game g --n 20").status, 0);
+    ASSERT_EQ(Run("import b.csv --history h.tarvelo --game g --n 25").status, 0);
+
+    const CliResult check = Run("--grid grid.tsv h.tarvelo history-randomness summary");
+    ASSERT_EQ(check.status, 0) << check.err;
+    const std::string report = ReadBytes("sluchai_istorii.txt");
+    EXPECT_EQ(report.substr(0, report.find("\r\n")), Cp1251("Случайность всей истории: история "
+                                                            "h.tarvelo, игра g"));
+    const std::string utf8 = check.out;
+    const size_t second = utf8.find("Эпоха 5 из 25, с 2001-01-01 по 2002-12-01: 700 тиражей\n");
+    ASSERT_NE(second, std::string::npos) << utf8;
+    const size_t first = utf8.find("Эпоха 5 из 20, с 2000-01-01 по 2000-10-26: 300 тиражей\n");
+    ASSERT_LT(first, second) << utf8;
+    for (const auto& [from, draws, n] :
+         {std::tuple{first, &older, 20}, std::tuple{second, &newer, 25}}) {
+        const std::string figures = EpochFigures(5, n, *draws);
+        const std::string frequencies = figures.substr(0, figures.find('|'));
+        const std::string repeats = figures.substr(figures.find('|') + 1);
+        const size_t end = utf8.find("Вывод:", from);
+        EXPECT_NE(utf8.substr(from, end - from).find(frequencies), std::string::npos)
+            << frequencies << "\n"
+            << utf8.substr(from, end - from);
+        EXPECT_NE(utf8.substr(from, end - from).find(repeats + "\n"), std::string::npos)
+            << repeats << "\n"
+            << utf8.substr(from, end - from);
+    }
+    // Each epoch is a check of the summary.
+    EXPECT_NE(utf8.find("Сводка проверок с момента открытия файла: 2\n"), std::string::npos);
+
+    // A draws file has no history behind it.
+    ASSERT_EQ(Run("export h.tarvelo draws.txt").status, 0);
+    const CliResult file = Run("draws.txt history-randomness");
+    EXPECT_EQ(file.status, 1);
+    EXPECT_EQ(file.err, std::string(NoHistoryOpenMessage) + "\n");
 }
 
 } // namespace

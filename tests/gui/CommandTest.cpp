@@ -157,7 +157,20 @@ TEST_P(WiringTest, ControlRunsItsCommand) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QString::fromStdString(dir.string()));
     SaveCheckSettings({.Runs = 20, .Seed = 3});
-    LoadThroughMenu(SmallDraws());
+    if (command.Name == "history-randomness") {
+        // It reads the history behind the draws: the same draws, kept in one.
+        ImportSettings settings;
+        settings.Whole = true;
+        std::string game;
+        ImportIntoHistory(PlanImport("Дата;Шар 1;Шар 2;Шар 3\n01.02.2024;1;2;3\n08.02.2024;4;5;6\n"
+                                     "15.02.2024;7;8;9\n22.02.2024;1;4;7\n29.02.2024;2;5;8\n",
+                                     settings),
+                          "a.csv", (dir / "h.tarvelo").string(), game);
+        AnswerDialog(QString::fromStdString((dir / "h.tarvelo").string()));
+        form1->Menus().N2->trigger();
+    } else {
+        LoadThroughMenu(SmallDraws());
+    }
     form1->Ui().Edit1->setText("3");
     // The checks want an analysis to test.
     if (command.IsCheck())
