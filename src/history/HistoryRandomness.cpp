@@ -8,10 +8,14 @@
 #include "base/Plural.h"
 #include "history/History.h"
 #include "history/Messages.h"
+#include "significance/Power.h"
 #include "significance/Randomness.h"
 #include "stats/Report.h"
 #include "window/Window.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,6 +31,47 @@ std::string EpochName(const StoredEpoch& epoch) {
     if (!epoch.From.empty())
         text += ", с " + epoch.From + " по " + epoch.Until;
     return text;
+}
+
+// A share as a percentage to two significant digits: "53%", "2.4%", "0.46%".
+std::string PercentTwoDigits(double share) {
+    const double percent = 100 * share;
+    if (!std::isfinite(percent) || percent <= 0)
+        return "-";
+    const int decimals = std::max(0, 1 - static_cast<int>(std::floor(std::log10(percent))));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f%%", decimals, percent);
+    return text;
+}
+
+// The draws of a draws file, to which the whole history's figures are compared.
+constexpr std::int64_t FileDraws = MaxAcceptedDraws;
+
+// What the frequency check could have seen on these draws, and on a draws file's.
+std::string FrequencyPowerLine(const StoredEpoch& rules, std::int64_t draws) {
+    std::string text = "Заметно с вероятностью 80% при уровне 0.05 на " +
+                       CountOf(draws, DrawsPrepositional) +
+                       ": число, названное заранее, если оно выпадает на " +
+                       PercentTwoDigits(DetectableNumberBias(rules.K, rules.N, draws)) +
+                       " чаще, чем у честной лотереи; этой проверкой всех чисел сразу - одно "
+                       "такое число на " +
+                       PercentTwoDigits(DetectableFrequencyBias(rules.K, rules.N, draws)) + " чаще";
+    if (draws != FileDraws)
+        text += " (на " + CountOf(FileDraws, DrawsPrepositional) + " - " +
+                PercentTwoDigits(DetectableNumberBias(rules.K, rules.N, FileDraws)) + " и " +
+                PercentTwoDigits(DetectableFrequencyBias(rules.K, rules.N, FileDraws)) + ")";
+    return text + "\r\n";
+}
+
+// The same for the repeats check.
+std::string RepeatsPowerLine(const StoredEpoch& rules, std::int64_t draws) {
+    std::string text = "Заметно так же: общих чисел у соседних тиражей в среднем на " +
+                       PercentTwoDigits(DetectableRepeatsChange(rules.K, rules.N, draws)) +
+                       " больше или меньше";
+    if (draws != FileDraws)
+        text += " (на " + CountOf(FileDraws, DrawsPrepositional) + " - на " +
+                PercentTwoDigits(DetectableRepeatsChange(rules.K, rules.N, FileDraws)) + ")";
+    return text + "\r\n";
 }
 
 struct EpochCheck {
@@ -60,17 +105,25 @@ class HistoryRandomnessJob : public CheckJob {
     }
 
     void Present(AppState& state, Window& window) const override {
-        std::string report = "Случайность всей истории: история " + shown_ + ", игра " + game_ +
-                             "\r\nКаждая эпоха (время одних правил игры) проверяется по всем её "
-                             "тиражам отдельно: проверка не переходит через смену правил. "
-                             "Проверяются основные числа в порядке тиражей.\r\n";
+        std::string report =
+            "Случайность всей истории: история " + shown_ + ", игра " + game_ +
+            "\r\nКаждая эпоха (время одних правил игры) проверяется по всем её "
+            "тиражам отдельно: проверка не переходит через смену правил. "
+            "Проверяются основные числа в порядке тиражей. Рядом с каждым "
+            "p-уровнем - наименьшее отклонение, которое проверка замечает на этом числе "
+            "тиражей с вероятностью 80%: меньшего она не заметила бы, и её «в пределах случая» "
+            "о нём ничего не говорит.\r\n";
         for (const EpochCheck& e : epochs_)
             report += "\r\n" + EpochReport(e);
         WriteReport(window, HistoryRandomnessReport, report);
 
-        StartTable(
-            window, static_cast<int>(epochs_.size()),
-            {{"Эпоха", 200}, {"Тиражей", 60}, {"p частот", 70}, {"p повторов", 70}, {"p", 70}});
+        StartTable(window, static_cast<int>(epochs_.size()),
+                   {{"Эпоха", 200},
+                    {"Тиражей", 60},
+                    {"p частот", 70},
+                    {"p повторов", 70},
+                    {"p", 70},
+                    {"Число заметно от", 100}});
         int row = 0;
         for (const EpochCheck& e : epochs_) {
             ++row;
@@ -79,6 +132,9 @@ class HistoryRandomnessJob : public CheckJob {
             window.GridSetCell(2, row, FormatProbability(e.Result.FrequencyP));
             window.GridSetCell(3, row, FormatProbability(e.Result.RepeatsP));
             window.GridSetCell(4, row, FormatProbability(e.Result.OverallP));
+            window.GridSetCell(5, row,
+                               PercentTwoDigits(DetectableNumberBias(
+                                   e.Epoch.Rules.K, e.Epoch.Rules.N, e.Tally.Draws())));
             state.ChecksRun.push_back(
                 {"Случайность всей истории, " + EpochName(e.Epoch.Rules), e.Result.OverallP});
         }
@@ -95,6 +151,7 @@ class HistoryRandomnessJob : public CheckJob {
             "Частоты: X2 = " + FormatFixed2(r.PearsonX2) +
             ", с поправкой на тираж без повторов X2*(N-1)/(N-K) = " + FormatFixed2(r.CorrectedX2) +
             " при " + Dec(rules.N - 1) + " степенях свободы, " + FormatP(r.FrequencyP) + "\r\n";
+        text += FrequencyPowerLine(rules, e.Tally.Draws());
         text += "Каждое число ожидается " + FormatFixed2(r.Expected) + " раз, 2 сигмы - от " +
                 FormatFixed2(r.Expected - 2 * r.Sigma) + " до " +
                 FormatFixed2(r.Expected + 2 * r.Sigma) + "\r\n";
@@ -114,6 +171,7 @@ class HistoryRandomnessJob : public CheckJob {
         text += "Повторы: общих чисел у соседних тиражей - " + Dec(r.Repeats) +
                 ", случайно ожидается - " + FormatFixed2(r.ExpectedRepeats) + ", " +
                 FormatP(r.RepeatsP) + "\r\n";
+        text += RepeatsPowerLine(rules, e.Tally.Draws());
         text +=
             "Меньший из двух p-уровней с поправкой на их число: " + FormatP(r.OverallP) + "\r\n";
         return text + VerdictLine(r.OverallP) + "\r\n";

@@ -596,6 +596,12 @@ TEST_F(HistoryTest, RandomnessOverEveryDrawOfEachEpoch) {
             << repeats << "\n"
             << utf8.substr(from, end - from);
     }
+    // Beside the p-values, what the check could have seen: for one number of 5 из 20 named in
+    // advance, 2.8006 sqrt(15 / (5 D)): 28 % on these 300 draws, 34 % on a draws file's 200.
+    EXPECT_NE(utf8.find("на 300 тиражах: число, названное заранее, если оно выпадает на 28% "
+                        "чаще, чем у честной лотереи"),
+              std::string::npos);
+    EXPECT_NE(utf8.find(" чаще (на 200 тиражах - 34% и "), std::string::npos);
     // Each epoch is a check of the summary.
     EXPECT_NE(utf8.find("Сводка проверок с момента открытия файла: 2\n"), std::string::npos);
 
