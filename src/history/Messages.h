@@ -85,6 +85,11 @@ inline std::string NoSecondInHistoryMessage(const std::string& date) {
            " в истории нет чисел второго поля: импортируйте файл с --second-numbers.";
 }
 
+inline std::string BonusAmongMainInHistoryMessage(const std::string& date) {
+    return "В тираже " + date +
+           " истории бонусное число совпадает с основным: бонусные числа выпадают из оставшихся.";
+}
+
 inline std::string NotADayMessage(const std::string& text) {
     return "Дата " + QuoteForMessage(text) + " записывается как гггг-мм-дд.";
 }

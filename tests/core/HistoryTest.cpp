@@ -447,6 +447,20 @@ TEST_F(HistoryTest, TicketsCheckTakesTheBonusNumbersFromTheOpenedHistory) {
     EXPECT_NE(check.out.find("выигрыш 14.00 руб., затраты 6.00 руб."), std::string::npos)
         << check.out;
 
+    // Over the whole history too, the bonus matched against the bets' main numbers; a history
+    // that kept no bonus numbers is refused rather than scored as if none was ever drawn.
+    const CliResult whole =
+        Run("history-tickets h.tarvelo --game bonus.toml --tickets tickets.txt");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_NE(whole.out.find("  2+1: 1; 2: 1\n  Выиграно 14.00 руб."), std::string::npos)
+        << whole.out;
+    ASSERT_EQ(Run("import a.csv --history plain.tarvelo --numbers 2-4").status, 0);
+    const CliResult plain =
+        Run("history-tickets plain.tarvelo --game bonus.toml --tickets tickets.txt");
+    EXPECT_EQ(plain.status, 2);
+    EXPECT_NE(plain.err.find("нет эпохи 3 из 9 + 1 из 9 (профиля игры)"), std::string::npos)
+        << plain.err;
+
     // In the window's core: no dialog asks for the bonus numbers while the history is open; a
     // draws file opened after it has none of them, so the check asks again.
     OpenHistory(*state, window, "h.tarvelo", {});
