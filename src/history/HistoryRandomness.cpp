@@ -84,8 +84,10 @@ struct EpochCheck {
 
 class HistoryRandomnessJob : public CheckJob {
   public:
-    HistoryRandomnessJob(std::string shown, std::string game, std::vector<EpochCheck> epochs)
-        : shown_(std::move(shown)), game_(std::move(game)), epochs_(std::move(epochs)) {}
+    HistoryRandomnessJob(std::string shown, std::string game, std::vector<EpochCheck> epochs,
+                         unsigned threads)
+        : shown_(std::move(shown)), game_(std::move(game)), epochs_(std::move(epochs)),
+          threads_(threads) {}
 
     void Compute(CheckControl& control) override {
         std::int64_t total = 0;
@@ -100,7 +102,7 @@ class HistoryRandomnessJob : public CheckJob {
             e.Result = e.Tally.Result();
             control.Step();
             e.Outside = OutsideCountChanceOver(e.Epoch.Rules.K, e.Epoch.Rules.N, e.Tally.Draws(),
-                                               e.Runs, &control);
+                                               e.Runs, control, threads_);
         }
     }
 
@@ -180,12 +182,13 @@ class HistoryRandomnessJob : public CheckJob {
     std::string shown_;
     std::string game_;
     std::vector<EpochCheck> epochs_;
+    unsigned threads_;
 };
 
 } // namespace
 
 std::unique_ptr<CheckJob> PrepareHistoryRandomness(const AppState& state, Window& window,
-                                                   const CheckSettings&) {
+                                                   const CheckSettings& settings) {
     if (!state.History.Open()) {
         window.ShowMessage(NoHistoryOpenMessage);
         return nullptr;
@@ -200,7 +203,7 @@ std::unique_ptr<CheckJob> PrepareHistoryRandomness(const AppState& state, Window
         ForEachEpochDraw(history, epoch, [&](const StoredDraw& draw) { e.Tally.Add(draw.Main); });
     }
     return std::make_unique<HistoryRandomnessJob>(state.History.Shown, state.History.Game,
-                                                  std::move(epochs));
+                                                  std::move(epochs), settings.Threads);
 }
 
 } // namespace tarvelo

@@ -213,7 +213,7 @@ std::int32_t OutsideRunsFor(std::int32_t k, std::int64_t draws) {
 }
 
 OutsideChance OutsideCountChanceOver(std::int32_t k, std::int32_t n, std::int64_t draws,
-                                     std::int32_t runs, CheckControl* control) {
+                                     std::int32_t runs, CheckControl& control, unsigned threads) {
     OutsideChance chance;
     if (draws < 1 || k < 1 || k >= n || runs < 1)
         return chance;
@@ -231,13 +231,12 @@ OutsideChance OutsideCountChanceOver(std::int32_t k, std::int32_t n, std::int64_
         tail += boost::math::cdf(boost::math::complement(count, above - 1));
     chance.Expected = n * tail;
 
+    // Each history from its own generator, so that the threads never change the range.
     std::vector<std::int32_t> outside(static_cast<size_t>(runs));
-    std::array<std::int32_t, MaxN + 1> pool{};
-    std::iota(pool.begin(), pool.end(), 0);
-    for (std::int32_t run = 0; run < runs; ++run) {
-        if (control && control->Cancelled())
-            return {};
+    RunSpread(runs, threads, control, [&](std::int32_t run, unsigned) {
         std::mt19937_64 generator = RunGenerator(OutsideSeed, static_cast<std::uint64_t>(run));
+        std::array<std::int32_t, MaxN + 1> pool{};
+        std::iota(pool.begin(), pool.end(), 0);
         std::array<std::int32_t, MaxN + 1> counts{};
         for (std::int64_t draw = 0; draw < draws; ++draw)
             // The first K steps of a Fisher-Yates shuffle of whatever order the pool is in: a
@@ -252,9 +251,9 @@ OutsideChance OutsideCountChanceOver(std::int32_t k, std::int32_t n, std::int64_
         for (std::int32_t x = 1; x <= n; ++x)
             outside[static_cast<size_t>(run)] +=
                 IsOutside(counts[static_cast<size_t>(x)], expected, sigma);
-        if (control)
-            control->Step();
-    }
+    });
+    if (control.Cancelled())
+        return {};
     std::sort(outside.begin(), outside.end());
     chance.Low = outside[static_cast<size_t>(runs) * 25 / 1000];
     chance.High = outside[std::max<size_t>(static_cast<size_t>(runs) * 975 / 1000, 1) - 1];
