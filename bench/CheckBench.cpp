@@ -28,7 +28,7 @@ void BM_SignificanceGlobal(benchmark::State& run) {
                                  .Seed = 1,
                                  .Threads = static_cast<unsigned>(run.range(1))};
     for (auto _ : run) {
-        CheckControl control;
+        TaskControl control;
         const SearchChanceRecord record = MeasureSearchChance(
             Draws(), {AnalysisKind::GlobalBacktest, RuleId::Minimum}, settings, control);
         benchmark::DoNotOptimize(record.AdjustedP);
@@ -43,7 +43,7 @@ BENCHMARK(BM_SignificanceGlobal)
 
 void BM_WalkForward(benchmark::State& run) {
     for (auto _ : run) {
-        CheckControl control;
+        TaskControl control;
         const auto rows = WalkForward(Draws(), static_cast<unsigned>(run.range(0)), control);
         benchmark::DoNotOptimize(rows.back().Hits);
     }

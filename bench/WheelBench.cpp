@@ -68,4 +68,34 @@ BENCHMARK(BM_ConstructAndProveLargePool)
     ->Args({30, 6, 3, 3})
     ->Unit(benchmark::kMillisecond);
 
+// Rounds of the search, a fixed number of them: what a round costs beside its work, where the
+// walkers' threads must be handed every round. Args: the pool, the ticket, T, M, the threads and
+// the work of a round (the default 2,000,000 set visits, or so little that the handing over
+// shows).
+void BM_SearchRounds(benchmark::State& state) {
+    const CoverProblem p{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                         static_cast<int>(state.range(2)), static_cast<int>(state.range(3))};
+    SearchSettings settings;
+    settings.Seconds = 1e6;
+    settings.Threads = static_cast<int>(state.range(4));
+    settings.WorkPerRound = static_cast<std::uint64_t>(state.range(5));
+    settings.MaxRounds = settings.WorkPerRound < 100'000 ? 5000 : 500;
+    std::uint64_t rounds = 0;
+    for (auto _ : state) {
+        const SearchResult result = SearchCover(p, settings);
+        rounds += result.Rounds;
+        benchmark::DoNotOptimize(result.Tickets.data());
+    }
+    state.counters["rounds/s"] =
+        benchmark::Counter(static_cast<double>(rounds), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SearchRounds)
+    ->Args({16, 6, 4, 5, 4, 2'000'000})
+    ->Args({20, 6, 3, 3, 4, 2'000'000})
+    ->Args({16, 6, 4, 5, 15, 2'000'000})
+    ->Args({16, 6, 4, 5, 4, 10'000})
+    ->Args({16, 6, 4, 5, 15, 10'000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 } // namespace

@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     options.Checks.Runs = 1;
     options.Checks.Threads = 1;
     options.Checks.Seed = size;
+    // The commands that run after a draws file, as tarvelo-cli runs them.
     for (const CommandRow& command : Commands())
-        RunCommandRow(command, *state, window, options, ignore);
+        if (command.Run && !command.HasOwnCommandLine())
+            RunCommandRow(command, *state, window, options, ignore);
     return 0;
 }

@@ -5,72 +5,35 @@
 
 namespace tarvelo {
 
-namespace {
-
-constexpr int PollMilliseconds = 50;
-
-} // namespace
-
 CheckRunner::CheckRunner(TForm1& form) : QObject(&form), form_(form) {
     setObjectName(QStringLiteral("CheckRunner"));
-    poll_.setInterval(PollMilliseconds);
-    connect(&poll_, &QTimer::timeout, this, &CheckRunner::Poll);
-}
-
-CheckRunner::~CheckRunner() {
-    if (worker_.joinable()) {
-        control_->Cancel = true;
-        worker_.join();
-    }
+    connect(&runner_, &TaskRunner::Progress, this, &CheckRunner::Progress);
+    connect(&runner_, &TaskRunner::Finished, this, &CheckRunner::Finish);
 }
 
 bool CheckRunner::Start(CheckPreparer prepare, const CheckSettings& settings) {
     if (Running())
         return false;
-    std::unique_ptr<CheckJob> job;
-    form_.Guarded([&] { job = prepare(form_.State(), form_, settings); });
-    if (!job)
+    std::unique_ptr<CheckJob> prepared;
+    form_.Guarded([&] { prepared = prepare(form_.State(), form_, settings); });
+    if (!prepared)
         return false;
-    job_ = std::move(job);
-    control_ = std::make_unique<CheckControl>();
-    failure_ = nullptr;
-    done_ = false;
-    emit Progress(0);
-    worker_ = std::thread([this] {
-        try {
-            job_->Compute(*control_);
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
-        done_ = true;
-    });
-    poll_.start();
-    return true;
+    job_ = std::move(prepared);
+    return runner_.Start([job = job_](TaskControl& control) { job->Compute(control); });
 }
 
 void CheckRunner::Cancel() {
-    if (control_)
-        control_->Cancel = true;
+    runner_.Cancel();
 }
 
-void CheckRunner::Poll() {
-    emit Progress(control_->Percent());
-    if (done_)
-        Finish();
-}
-
-void CheckRunner::Finish() {
-    poll_.stop();
-    worker_.join();
+void CheckRunner::Finish(TaskRunner::Outcome outcome) {
     emit Stopped();
-    const std::unique_ptr<CheckJob> job = std::move(job_);
-    const bool cancelled = control_->Cancelled();
-    control_.reset();
+    const std::shared_ptr<CheckJob> job = std::move(job_);
     bool presented = false;
-    if (failure_) {
-        const std::exception_ptr failure = failure_;
+    if (outcome == TaskRunner::Outcome::Failed) {
+        const std::exception_ptr failure = runner_.Failure();
         form_.Guarded([&] { std::rethrow_exception(failure); });
-    } else if (cancelled) {
+    } else if (outcome == TaskRunner::Outcome::Cancelled) {
         emit Progress(0);
         emit Cancelled();
     } else {

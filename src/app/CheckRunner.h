@@ -1,19 +1,14 @@
 #pragma once
 
-// Runs one check at a time away from the window's thread, in the manner of Qt's thread examples:
-// Start prepares the check on the window's thread and computes it on a worker, Progress reports
-// how far it got, Cancel asks it to stop, and Finished says that it ended. Only a check that ran
-// to its end presents its result (report, text pane, table) and changes the state.
+// Runs one check at a time on the window's TaskRunner: Start prepares the check on the window's
+// thread and computes it on the worker, Progress reports how far it got, Cancel asks it to stop,
+// and Finished says that it ended. Only a check that ran to its end presents its result (report,
+// text pane, table) and changes the state.
 
+#include "app/TaskRunner.h"
 #include "significance/Check.h"
 
 #include <QObject>
-#include <QTimer>
-
-#include <atomic>
-#include <exception>
-#include <memory>
-#include <thread>
 
 namespace tarvelo {
 
@@ -24,9 +19,8 @@ class CheckRunner : public QObject {
 
   public:
     explicit CheckRunner(TForm1& form);
-    ~CheckRunner() override;
 
-    bool Running() const { return worker_.joinable(); }
+    bool Running() const { return runner_.Running(); }
 
     // Prepares the check with `settings` (a refusal shows its message or error and nothing
     // starts); returns whether it started.
@@ -45,16 +39,12 @@ class CheckRunner : public QObject {
     void Finished(bool presented);
 
   private:
-    void Poll();
-    void Finish();
+    void Finish(TaskRunner::Outcome outcome);
 
     TForm1& form_;
-    QTimer poll_;
-    std::unique_ptr<CheckJob> job_;
-    std::unique_ptr<CheckControl> control_;
-    std::thread worker_;
-    std::atomic<bool> done_{false};
-    std::exception_ptr failure_;
+    // The check being computed: the worker's until it ends, then presented from here.
+    std::shared_ptr<CheckJob> job_;
+    TaskRunner runner_;
 };
 
 } // namespace tarvelo

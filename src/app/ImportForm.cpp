@@ -263,8 +263,14 @@ void ImportForm::Replan() {
 }
 
 void ImportForm::ShowPlan() {
+    ShowFound();
+    FillPreview();
+    ShowSummary();
+}
+
+// What "Авто" found, shown beside it.
+void ImportForm::ShowFound() {
     const SourceTable& table = plan_.Table;
-    // What "Авто" found, shown beside it.
     EncodingBox->setItemText(0, QStringLiteral("Авто: ") + Q(EncodingName(table.Encoding)));
     DelimiterBox->setItemText(0, QStringLiteral("Авто: ") + Q(DelimiterName(table.Delimiter)));
     HeaderBox->setItemText(
@@ -283,38 +289,18 @@ void ImportForm::ShowPlan() {
     NSpin->setSpecialValueText(QStringLiteral("авто") + (plan_.N > 0 && !plan_.NGiven
                                                              ? QStringLiteral(" (%1)").arg(plan_.N)
                                                              : QString()));
+}
 
+void ImportForm::FillPreview() {
+    const SourceTable& table = plan_.Table;
     std::set<int> picked;
     for (const NumberPick& pick : plan_.Picks)
         picked.insert(pick.Column);
-    std::set<int> taken;
-    for (const ImportedDraw& draw : plan_.Draws)
-        taken.insert(draw.Line);
-    std::map<int, std::string> skipped;
-    for (const RowNote& note : plan_.Skipped)
-        skipped.emplace(note.Line, RowNoteText(note));
-    // The first rows, then every row taken and the rows refused, wherever they are: in an
-    // oldest-first file the draws taken are its last rows. A run of rows not shown is one row.
-    const int tableRows = static_cast<int>(table.RowCount());
-    std::vector<int> shown;
-    int refusedShown = 0;
-    for (int r = 0; r < tableRows; ++r) {
-        const int line = table.Line(static_cast<size_t>(r));
-        const bool refused = plan_.Refused.contains(line) && refusedShown < PreviewRows;
-        refusedShown += refused;
-        if (r < PreviewRows || taken.contains(line) || refused)
-            shown.push_back(r);
-    }
-    int columns = static_cast<int>(table.Names.size());
-    for (const int r : shown)
-        columns = std::max(columns, static_cast<int>(table.Width(static_cast<size_t>(r))));
-    int rows = 0;
-    for (size_t i = 0; i < shown.size(); ++i)
-        rows += 1 + (i > 0 && shown[i] > shown[i - 1] + 1);
-    rows += !shown.empty() && shown.back() + 1 < tableRows;
+    const PlanPreview preview = PreviewPlan(plan_, PreviewRows);
+    const int columns = preview.Columns;
     Preview->clear();
     Preview->setColumnCount(columns + 1);
-    Preview->setRowCount(rows);
+    Preview->setRowCount(static_cast<int>(preview.Rows.size()));
     QStringList headers{QStringLiteral("Замечание")};
     for (int c = 0; c < columns; ++c)
         headers << (static_cast<size_t>(c) < table.Names.size() &&
@@ -324,68 +310,55 @@ void ImportForm::ShowPlan() {
                         : QString::number(c + 1));
     Preview->setHorizontalHeaderLabels(headers);
     QStringList lines;
-    int at = 0;
-    int firstTaken = -1;
-    const auto gap = [&](int rowsLeftOut) {
-        lines << QStringLiteral("…");
-        auto* item = new QTableWidgetItem(
-            QStringLiteral("… не показано: %1").arg(Q(CountOf(rowsLeftOut, SourceRows))));
-        item->setForeground(Qt::gray);
-        item->setToolTip(item->text());
-        Preview->setItem(at++, 0, item);
-    };
-    for (size_t i = 0; i < shown.size(); ++i) {
-        if (i > 0 && shown[i] > shown[i - 1] + 1)
-            gap(shown[i] - shown[i - 1] - 1);
-        const auto row = static_cast<size_t>(shown[i]);
-        const int line = table.Line(row);
-        lines << QString::number(line);
-        const auto refused = plan_.Refused.find(line);
-        const bool isTaken = taken.contains(line) && refused == plan_.Refused.end();
-        QString note;
-        if (refused != plan_.Refused.end())
-            note = Q(refused->second);
-        else if (isTaken)
-            note = QStringLiteral("берётся");
-        else if (const auto s = skipped.find(line); s != skipped.end())
-            note = Q(s->second);
+    for (int at = 0; at < static_cast<int>(preview.Rows.size()); ++at) {
+        const PreviewRow& shown = preview.Rows[static_cast<size_t>(at)];
+        if (shown.Row < 0) {
+            lines << QStringLiteral("…");
+            auto* item = new QTableWidgetItem(
+                QStringLiteral("… не показано: %1").arg(Q(CountOf(shown.LeftOut, SourceRows))));
+            item->setForeground(Qt::gray);
+            item->setToolTip(item->text());
+            Preview->setItem(at, 0, item);
+            continue;
+        }
+        const auto row = static_cast<size_t>(shown.Row);
+        lines << QString::number(shown.Line);
+        const bool isTaken = shown.Mark == PreviewMark::Taken;
+        const bool refused = shown.Mark == PreviewMark::Refused;
+        const QString note = Q(shown.Note);
         auto* noteItem = new QTableWidgetItem(note);
         // The column is narrow; the whole remark shows on hover.
         noteItem->setToolTip(note);
-        if (refused != plan_.Refused.end())
+        if (refused)
             noteItem->setForeground(Qt::red);
         else if (!isTaken && !note.isEmpty())
             noteItem->setForeground(Qt::gray);
-        if (isTaken) {
+        if (isTaken)
             noteItem->setBackground(QColor(0xDD, 0xF4, 0xDD));
-            if (firstTaken < 0)
-                firstTaken = at;
-        }
         Preview->setItem(at, 0, noteItem);
         for (int c = 0; c < static_cast<int>(table.Width(row)); ++c) {
             auto* item = new QTableWidgetItem(Shown(table.Cell(row, static_cast<size_t>(c))));
             if (picked.contains(c))
                 item->setBackground(isTaken ? QColor(0xC8, 0xEC, 0xD0) : QColor(0xE0, 0xF0, 0xFF));
-            if (refused != plan_.Refused.end())
+            if (refused)
                 item->setForeground(Qt::red);
             Preview->setItem(at, c + 1, item);
         }
-        ++at;
     }
-    if (!shown.empty() && shown.back() + 1 < tableRows)
-        gap(tableRows - shown.back() - 1);
     Preview->setVerticalHeaderLabels(lines);
     Preview->resizeColumnsToContents();
     for (int c = 0; c < Preview->columnCount(); ++c)
         Preview->setColumnWidth(c, std::min(Preview->columnWidth(c), 240));
     // The draws taken are what the user checks: the view opens on the first of them.
     // Once the window is laid out: the first plan is made before it is shown.
-    if (firstTaken >= 0)
-        QTimer::singleShot(0, Preview, [preview = Preview, firstTaken] {
-            if (QTableWidgetItem* item = preview->item(firstTaken, 0))
-                preview->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    if (const int firstTaken = preview.FirstTaken; firstTaken >= 0)
+        QTimer::singleShot(0, Preview, [view = Preview, firstTaken] {
+            if (QTableWidgetItem* item = view->item(firstTaken, 0))
+                view->scrollToItem(item, QAbstractItemView::PositionAtTop);
         });
+}
 
+void ImportForm::ShowSummary() {
     // A refusal comes first, above the list of skipped rows.
     QStringList summary;
     if (!plan_.Ok())

@@ -83,6 +83,9 @@ class ImportForm : public SecondaryForm {
     void LoadSource(const std::string& source);
     ImportSettings Settings() const;
     void ShowPlan();
+    void ShowFound();
+    void FillPreview();
+    void ShowSummary();
     void Done();
 
     std::string source_;

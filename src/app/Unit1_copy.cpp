@@ -9,6 +9,7 @@
 #include "app/Help.h"
 #include "app/ImportForm.h"
 #include "app/MessageBoxes.h"
+#include "app/OddsRunner.h"
 #include "app/Options.h"
 #include "app/WheelForm.h"
 #include "archive/Loader.h"
@@ -131,6 +132,7 @@ TForm1::TForm1(Boxes boxes) : state_(std::make_unique<AppState>()), boxes_(std::
     CreateControls();
     CreateMenu();
     new CheckMenu(*this);
+    odds_ = new OddsRunner(*this);
 
     // The client area is fixed; the menu bar adds its own height above it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -270,7 +272,9 @@ void TForm1::ConnectButtons() {
     // Every command of the table that has a button here; Button12 is a caption for Edit1 and has
     // no command.
     for (const CommandRow& row : Commands())
-        if (auto* button = findChild<QPushButton*>(QString::fromUtf8(row.Control)))
+        if (auto* button = row.Control.empty()
+                               ? nullptr
+                               : findChild<QPushButton*>(QString::fromUtf8(row.Control)))
             connect(button, &QPushButton::clicked, this, [this, &row] { Run(row); });
 }
 
@@ -287,11 +291,26 @@ void TForm1::CreateMenu() {
     menus_.Tickets = AddMenu("TicketsMenu", QStringLiteral("Билеты"));
     menus_.TicketsGame =
         AddItem(menus_.Tickets, "TicketsGame", QStringLiteral("Игра…"), &TForm1::TicketsGameClick);
-    menus_.CheckTickets = AddItem(menus_.Tickets, "CheckTickets",
-                                  QStringLiteral("Проверить билеты…"), &TForm1::CheckTicketsClick);
-    menus_.TicketsOdds = AddItem(menus_.Tickets, "TicketsOdds", QStringLiteral("Шансы билетов…"),
-                                 &TForm1::TicketsOddsClick);
-    menus_.Wheel = AddItem(menus_.Tickets, "Wheel", QStringLiteral("Колесо…"), &TForm1::WheelClick);
+    // Then the table's commands of the menu, in its order. Most run as the buttons do; the wheel
+    // opens its window, and the odds leave Gauge1's note alone, as their progress has a window.
+    const std::pair<std::string_view, void (TForm1::*)()> ownSlots[] = {
+        {"TicketsOdds", &TForm1::TicketsOddsClick},
+        {"Wheel", &TForm1::WheelClick},
+    };
+    for (const CommandRow* row : MenuCommands("Билеты")) {
+        QAction* item = menus_.Tickets->addAction(QString::fromUtf8(row->ItemText()));
+        item->setObjectName(QString::fromUtf8(row->Control));
+        const auto* own =
+            std::find_if(std::begin(ownSlots), std::end(ownSlots),
+                         [row](const auto& slot) { return slot.first == row->Control; });
+        if (own != std::end(ownSlots))
+            connect(item, &QAction::triggered, this, own->second);
+        else if (row->Run)
+            connect(item, &QAction::triggered, this, [this, row] { Run(*row); });
+    }
+    menus_.CheckTickets = menus_.Tickets->findChild<QAction*>(QStringLiteral("CheckTickets"));
+    menus_.TicketsOdds = menus_.Tickets->findChild<QAction*>(QStringLiteral("TicketsOdds"));
+    menus_.Wheel = menus_.Tickets->findChild<QAction*>(QStringLiteral("Wheel"));
 
     menus_.N4 = AddMenu("N4", QStringLiteral("Помощь"));
     menus_.N5 = AddItem(menus_.N4, "N5", QStringLiteral("Помощь"), &TForm1::N5Click);
@@ -498,43 +517,6 @@ void TForm1::N8Click() {
     form2_->ShowWindow();
 }
 
-void TForm1::Button1Click() {
-    Run(*FindCommandByControl("Button1"));
-}
-void TForm1::Button2Click() {
-    Run(*FindCommandByControl("Button2"));
-}
-void TForm1::Button3Click() {
-    Run(*FindCommandByControl("Button3"));
-}
-void TForm1::Button4Click() {
-    Run(*FindCommandByControl("Button4"));
-}
-void TForm1::Button5Click() {
-    Run(*FindCommandByControl("Button5"));
-}
-void TForm1::Button6Click() {
-    Run(*FindCommandByControl("Button6"));
-}
-void TForm1::Button7Click() {
-    Run(*FindCommandByControl("Button7"));
-}
-void TForm1::Button8Click() {
-    Run(*FindCommandByControl("Button8"));
-}
-void TForm1::Button9Click() {
-    Run(*FindCommandByControl("Button9"));
-}
-void TForm1::Button10Click() {
-    Run(*FindCommandByControl("Button10"));
-}
-void TForm1::Button11Click() {
-    Run(*FindCommandByControl("Button11"));
-}
-void TForm1::Button13Click() {
-    Run(*FindCommandByControl("Button13"));
-}
-
 void TForm1::closeEvent(QCloseEvent* event) {
     // A disabled main window takes no input, its close button included.
     if (!isEnabled()) {
@@ -561,8 +543,8 @@ bool TForm1::Run(Command command) {
 
 namespace {
 
-// A computation of chances that runs for more than a second shows its progress in a modal
-// window with "Прервать", which stops it before anything is written. The window is made only
+// A check of tickets that runs for more than a second shows its progress in a modal window with
+// "Прервать", which stops it before anything is written. The window is made only
 // then: a QProgressDialog shows itself after its delay even when nothing is reported.
 class TicketsProgressWindow {
   public:
@@ -643,11 +625,7 @@ void TForm1::CheckTicketsClick() {
 }
 
 void TForm1::TicketsOddsClick() {
-    const TicketsOptions options = TicketsChoice();
-    if (!Guarded([&] { TicketsOddsCommand(*state_, *this, options); }) && options.TypedTickets &&
-        TicketsRefused)
-        TicketsRefused();
-    emit StateChanged();
+    odds_->Start(TicketsChoice());
 }
 
 void TForm1::WheelClick() {
@@ -656,13 +634,16 @@ void TForm1::WheelClick() {
 
 void TForm1::Run(const CommandRow& row) {
     SetGauge1Label({});
+    RunRow(row);
+}
+
+void TForm1::RunRow(const CommandRow& row) {
     CommandOptions options;
     options.Checks = LoadCheckSettings();
     options.Tickets = TicketsChoice();
     const bool done = RunCommandRow(row, *state_, *this, options,
                                     [this](const std::string& text) { ShowError(FromUtf8(text)); });
-    if (!done && options.Tickets.TypedTickets && TicketsRefused &&
-        std::string_view(row.Control) == "CheckTickets")
+    if (!done && row.ReadsTickets && options.Tickets.TypedTickets && TicketsRefused)
         TicketsRefused();
     emit StateChanged();
 }

@@ -37,6 +37,7 @@ struct HistoryImportCounts;
 struct CommandRow;
 struct TicketsOptions;
 class GridModel;
+class OddsRunner;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -165,6 +166,8 @@ class TForm1 : public QMainWindow, public Window {
     Boxes& Dialogs() { return boxes_; }
     const MainControls& Ui() const { return ui_; }
     const MainMenus& Menus() const { return menus_; }
+    // Where "Шансы билетов" runs, whichever window asks for them.
+    OddsRunner& Odds() const { return *odds_; }
 
     // The open dialog's starting folder, the setting of op.set.
     const QString& InitialDir() const { return initialDir_; }
@@ -221,18 +224,6 @@ class TForm1 : public QMainWindow, public Window {
     void N5Click();
     void N6Click();
     void N8Click();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void Button7Click();
-    void Button8Click();
-    void Button9Click();
-    void Button10Click();
-    void Button11Click();
-    void Button13Click();
     void TicketsGameClick();
     void CheckTicketsClick();
     void TicketsOddsClick();
@@ -271,6 +262,8 @@ class TForm1 : public QMainWindow, public Window {
     // What both show: the loaded file in use, the old results gone, the range of its draws.
     void ShowImportSummary(const QString& loaded, QStringList lines);
     void Run(const CommandRow& row);
+    // The same, leaving Gauge1's note as it is.
+    void RunRow(const CommandRow& row);
     void SetMemoLines(const QStringList& lines);
     void ApplyColWidths();
     TGauge* GaugeOf(Gauge gauge) const;
@@ -280,6 +273,7 @@ class TForm1 : public QMainWindow, public Window {
     MainControls ui_;
     MainMenus menus_;
     GridModel* grid_ = nullptr;
+    OddsRunner* odds_ = nullptr;
     std::map<int, int> colWidths_;
 
     // The open dialog OpenDialog1: its starting folder and the file chosen last.

@@ -1,5 +1,6 @@
 #include "app/WheelForm.h"
 
+#include "app/OddsRunner.h"
 #include "app/Unit1_copy.h"
 #include "archive/AppState.h"
 #include "base/CommandError.h"
@@ -30,7 +31,6 @@ namespace tarvelo {
 
 namespace {
 
-constexpr int PollMilliseconds = 50;
 constexpr int DefaultTicketNumbers = 6;
 
 QString Q(const std::string& utf8) {
@@ -55,6 +55,16 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
     BecomeResizableDialog();
     resize(860, 620);
 
+    CreateControls();
+    LayOut();
+    Connect();
+    // The chosen game first: its ticket size is the one offered.
+    Refresh();
+    TakeTicketSize();
+    SetRunning(false);
+}
+
+void WheelForm::CreateControls() {
     const auto button = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
@@ -115,7 +125,9 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
     CloseButton = button("CloseButton", QStringLiteral("Закрыть"));
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+}
 
+void WheelForm::LayOut() {
     auto* poolRow = new QHBoxLayout;
     poolRow->addWidget(PoolEdit, 1);
     poolRow->addWidget(CombinationButton);
@@ -161,7 +173,9 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
     layout->addLayout(fileRow);
     layout->addWidget(StatusLabel);
     SetDefaultButton(BuildButton);
+}
 
+void WheelForm::Connect() {
     connect(BuildButton, &QPushButton::clicked, this, &WheelForm::BuildClick);
     connect(CancelButton, &QPushButton::clicked, this, &WheelForm::CancelClick);
     connect(SaveButton, &QPushButton::clicked, this, &WheelForm::SaveClick);
@@ -176,23 +190,23 @@ WheelForm::WheelForm(TForm1& form1) : SecondaryForm(form1) {
     });
     connect(&form1_, &TForm1::StateChanged, this, &WheelForm::Refresh);
     connect(&form1_, &TForm1::TicketsGameChosen, this, &WheelForm::Refresh);
-    poll_.setInterval(PollMilliseconds);
-    connect(&poll_, &QTimer::timeout, this, &WheelForm::Poll);
+    connect(&runner_, &TaskRunner::Progress, Progress, &QProgressBar::setValue);
+    connect(&runner_, &TaskRunner::Finished, this, &WheelForm::Finish);
+    connect(&form1_.Odds(), &OddsRunner::Finished, this, [this](bool presented) {
+        // This window stays above the main one and may hide its text pane: say where the
+        // result is.
+        if (presented && oddsAsked_)
+            StatusLabel->setText(
+                QStringLiteral("Шансы билетов — в главном окне и в файле shansy.txt."));
+        oddsAsked_ = false;
+    });
+}
 
-    // The ticket size of the game: the chosen profile's, else the loaded draws'.
-    Refresh();
+void WheelForm::TakeTicketSize() {
     if (!gameFile_.isEmpty()) {
         form1_.Guarded([this] { KSpin->setValue(LoadGameProfile(gameFile_.toStdString()).Pick); });
     } else if (form1_.State().FileLoaded == 1 && form1_.State().Archive.K > 0) {
         KSpin->setValue(form1_.State().Archive.K);
-    }
-    SetRunning(false);
-}
-
-WheelForm::~WheelForm() {
-    if (worker_.joinable()) {
-        control_->Cancel = true;
-        worker_.join();
     }
 }
 
@@ -293,10 +307,6 @@ void WheelForm::BuildClick() {
 
     SearchSettings settings;
     settings.Seconds = SecondsSpin->value();
-    control_ = std::make_unique<SearchControl>();
-    failure_ = nullptr;
-    pending_.reset();
-    done_ = false;
     result_.reset();
     savedFile_.clear();
     ReportText->setPlainText(QStringLiteral("Поиск колеса…"));
@@ -304,43 +314,30 @@ void WheelForm::BuildClick() {
     TicketsTable->clear();
     TicketsTable->setRowCount(0);
     TicketsTable->setColumnCount(0);
-    SetRunning(true);
-    worker_ = std::thread([this, plan = *plan, settings, game] {
-        try {
-            pending_ = ComputeWheel(plan, settings, game, control_.get());
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
-        done_ = true;
+    pending_ = std::make_shared<std::optional<WheelResult>>();
+    runner_.Start([pending = pending_, plan = *plan, settings, game](TaskControl& control) {
+        *pending = ComputeWheel(plan, settings, game, &control);
     });
-    poll_.start();
+    SetRunning(true);
 }
 
 void WheelForm::CancelClick() {
-    if (control_)
-        control_->Cancel = true;
+    runner_.Cancel();
 }
 
-void WheelForm::Poll() {
-    if (control_)
-        Progress->setValue(control_->Percent.load());
-    if (done_)
-        Finish();
-}
-
-void WheelForm::Finish() {
-    poll_.stop();
-    worker_.join();
-    if (failure_) {
-        const std::exception_ptr failure = failure_;
-        failure_ = nullptr;
+void WheelForm::Finish(TaskRunner::Outcome) {
+    // Cancelled or not, the search gives its smallest proven wheel, unless it failed.
+    if (!*pending_) {
+        const std::exception_ptr failure = runner_.Failure();
+        pending_.reset();
         SetRunning(false);
         ReportText->clear();
-        form1_.Guarded([&] { std::rethrow_exception(failure); });
+        if (failure)
+            form1_.Guarded([&] { std::rethrow_exception(failure); });
         emit Finished(false);
         return;
     }
-    result_ = std::move(pending_);
+    result_ = std::move(*pending_);
     pending_.reset();
     resultGame_ = GameKey();
     const bool found = result_ && result_->Build.Found();
@@ -421,13 +418,7 @@ void WheelForm::OddsClick() {
     options.GameFile = gameFile_.toStdString();
     options.TicketsFile = savedFile_.toStdString();
     options.TicketsOrigin = "результат колеса";
-    options.Progress = form1_.TicketsChoice().Progress;
-    const bool done = form1_.Guarded([&] { TicketsOddsCommand(form1_.State(), form1_, options); });
-    emit form1_.StateChanged();
-    // This window stays above the main one and may hide its text pane: say where the result is.
-    if (done)
-        StatusLabel->setText(
-            QStringLiteral("Шансы билетов — в главном окне и в файле shansy.txt."));
+    oddsAsked_ = form1_.Odds().Start(options);
 }
 
 void WheelForm::closeEvent(QCloseEvent* event) {

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "app/SecondaryForm.h"
+#include "app/TaskRunner.h"
 #include "wheel/WheelCommands.h"
 
 #include <QString>
-#include <QTimer>
 
-#include <atomic>
-#include <exception>
 #include <memory>
 #include <optional>
-#include <thread>
 
 class QCheckBox;
 class QLabel;
@@ -33,7 +30,6 @@ class WheelForm : public SecondaryForm {
 
   public:
     explicit WheelForm(TForm1& form1);
-    ~WheelForm() override;
 
     QLineEdit* PoolEdit;
     QPushButton* CombinationButton;
@@ -57,7 +53,7 @@ class WheelForm : public SecondaryForm {
     QPushButton* CloseButton;
     QLabel* StatusLabel;
 
-    bool Running() const { return worker_.joinable(); }
+    bool Running() const { return runner_.Running(); }
     // The last wheel built, when one was.
     const std::optional<WheelResult>& Result() const { return result_; }
     // Where its tickets were saved; empty until they are.
@@ -82,8 +78,12 @@ class WheelForm : public SecondaryForm {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void Poll();
-    void Finish();
+    void CreateControls();
+    void LayOut();
+    void Connect();
+    // The ticket size of the game: the chosen profile's, else the loaded draws'.
+    void TakeTicketSize();
+    void Finish(TaskRunner::Outcome outcome);
     void ShowResult();
     void SetRunning(bool running);
     // The game a wheel is built for: the chosen profile, else the loaded draws' K из N.
@@ -91,16 +91,14 @@ class WheelForm : public SecondaryForm {
     // Forgets the wheel shown, saying why.
     void DropResult(const QString& why);
 
-    QTimer poll_;
-    std::unique_ptr<SearchControl> control_;
-    std::thread worker_;
-    std::atomic<bool> done_{false};
-    std::exception_ptr failure_;
-    std::optional<WheelResult> pending_; // written by the worker, read after it has joined
+    // Written by the worker, read once it has ended.
+    std::shared_ptr<std::optional<WheelResult>> pending_;
     std::optional<WheelResult> result_;
     QString gameFile_;
     QString savedFile_;
-    QString resultGame_; // GameKey() when the wheel shown was built
+    QString resultGame_;     // GameKey() when the wheel shown was built
+    bool oddsAsked_ = false; // the chances running are this window's tickets'
+    TaskRunner runner_;
 };
 
 // Shows the one wheel window over the main window, creating it the first time.

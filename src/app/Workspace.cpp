@@ -1,6 +1,7 @@
 #include "app/Workspace.h"
 
 #include "app/Fonts.h"
+#include "app/OddsRunner.h"
 #include "app/Placement.h"
 #include "app/TicketsEditor.h"
 #include "app/Unit1_copy.h"
@@ -133,7 +134,15 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     });
     connect(OddsButton, &QPushButton::clicked, this, [this] {
         form1_.TicketsOddsClick();
-        ShowResult();
+        oddsAsked_ = form1_.Odds().Running();
+        if (!oddsAsked_)
+            ShowResult();
+    });
+    // The chances end later, on the worker: their text comes when they do.
+    connect(&form1_.Odds(), &OddsRunner::Finished, this, [this] {
+        if (oddsAsked_)
+            ShowResult();
+        oddsAsked_ = false;
     });
     connect(WheelButton, &QPushButton::clicked, &form1_, &TForm1::WheelClick);
     connect(GameBox, &QComboBox::activated, this, &Workspace::GameActivated);

@@ -63,6 +63,7 @@ class Workspace : public QWidget {
     std::vector<QString> offered_;
     bool placed_ = false;
     bool filling_ = false;
+    bool oddsAsked_ = false; // the chances running were asked for here
 };
 
 } // namespace tarvelo

@@ -60,33 +60,43 @@ const char* const WheelHelp =
     "не найдено (ничего не записано) или файл не записан; 64 — ошибка в командной строке\n"
     "или в задании колеса, профиль игры не прочитан.\n";
 
-} // namespace
+// The wheel's command line as read.
+struct WheelLine {
+    std::string Pool;
+    std::string Keys;
+    std::string TicketsFile;
+    std::string GameFile;
+    std::optional<std::string> SecondPool;
+    WheelRequest Request;
+    std::optional<int> Numbers;
+    std::optional<int> T;
+    std::optional<int> M;
+    bool Full = false;
+    SearchSettings Settings;
+};
 
-int RunWheelCommand(int argc, char** argv) {
+int UsageError(const std::string& text) {
+    std::cerr << text << '\n';
+    return ExitUsage;
+}
+
+// Its own help and no "Справка" line, so not through ParseOrUsage; a status when the run ends.
+std::optional<int> ParseWheelLine(int argc, char** argv, WheelLine& line) {
     CLI::App app{"", "tarvelo-cli wheel"};
     app.formatter_fn([](const CLI::App*, const std::string&, CLI::AppFormatMode) {
         return std::string(WheelHelp);
     });
     app.set_help_flag("-h,--help");
-    std::string pool;
-    std::string keys;
-    std::string ticketsFile;
-    std::string gameFile;
-    std::optional<std::string> secondPool;
-    WheelRequest request;
-    std::optional<int> numbers;
-    std::optional<int> t;
-    std::optional<int> m;
-    bool full = false;
-    SearchSettings settings;
-    app.add_option("--pool", pool)->required();
-    app.add_option("--numbers", numbers);
-    app.add_option("--guarantee", t);
-    app.add_option("--if", m);
-    app.add_flag("--full", full);
-    app.add_option("--keys", keys);
-    app.add_option("--game", gameFile);
-    app.add_option("--second-pool", secondPool);
+    WheelRequest& request = line.Request;
+    SearchSettings& settings = line.Settings;
+    app.add_option("--pool", line.Pool)->required();
+    app.add_option("--numbers", line.Numbers);
+    app.add_option("--guarantee", line.T);
+    app.add_option("--if", line.M);
+    app.add_flag("--full", line.Full);
+    app.add_option("--keys", line.Keys);
+    app.add_option("--game", line.GameFile);
+    app.add_option("--second-pool", line.SecondPool);
     app.add_option("--n", request.N)->check(CLI::Range(1, MaxGameNumber));
     app.add_option("--drawn", request.Drawn)->check(CLI::Range(1, MaxGameNumber));
     app.add_option("--seconds", settings.Seconds)
@@ -94,7 +104,7 @@ int RunWheelCommand(int argc, char** argv) {
         ->check(CLI::Range(0.0, 86400.0));
     app.add_option("--seed", settings.Seed)->check(SeedNumber());
     app.add_option("--threads", settings.Threads)->check(CLI::Range(1, 256));
-    app.add_option("TICKETS_FILE", ticketsFile)->required();
+    app.add_option("TICKETS_FILE", line.TicketsFile)->required();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -104,87 +114,104 @@ int RunWheelCommand(int argc, char** argv) {
         std::cerr << UsageErrorText(error) << '\n';
         return ExitUsage;
     }
-    const auto usage = [](const std::string& text) {
-        std::cerr << text << '\n';
-        return ExitUsage;
-    };
-    if (!numbers && gameFile.empty())
-        return usage("Не указан обязательный параметр: --numbers.");
-    if (full) {
-        if (t || m)
-            return usage("Полное колесо задаётся без --guarantee и --if.");
+    return std::nullopt;
+}
+
+// The request from the options, fitted to the game where one is given, with the second pool's
+// numbers; the status of a usage error otherwise.
+std::optional<int> MakeRequest(WheelLine& line, std::optional<GameProfile>& game,
+                               std::vector<int>& secondNumbers) {
+    WheelRequest& request = line.Request;
+    if (!line.Numbers && line.GameFile.empty())
+        return UsageError("Не указан обязательный параметр: --numbers.");
+    if (line.Full) {
+        if (line.T || line.M)
+            return UsageError("Полное колесо задаётся без --guarantee и --if.");
         request.Kind = WheelKind::Full;
     } else {
-        if (!t || !m)
-            return usage("Укажите гарантию: --guarantee T --if M (или --full).");
-        request.T = *t;
-        request.M = *m;
+        if (!line.T || !line.M)
+            return UsageError("Укажите гарантию: --guarantee T --if M (или --full).");
+        request.T = *line.T;
+        request.M = *line.M;
     }
-    const std::optional<std::vector<int>> poolNumbers = ParseNumberList(pool);
+    const std::optional<std::vector<int>> poolNumbers = ParseNumberList(line.Pool);
     if (!poolNumbers || poolNumbers->empty())
-        return usage(WheelPoolUnreadableMessage);
+        return UsageError(WheelPoolUnreadableMessage);
     request.Pool = *poolNumbers;
-    const std::optional<std::vector<int>> keyNumbers = ParseNumberList(keys);
+    const std::optional<std::vector<int>> keyNumbers = ParseNumberList(line.Keys);
     if (!keyNumbers)
-        return usage(WheelKeysUnreadableMessage);
+        return UsageError(WheelKeysUnreadableMessage);
     request.Keys = *keyNumbers;
     // 0: the game's, when a profile gives it.
-    request.K = numbers.value_or(0);
-    std::optional<GameProfile> game;
-    if (!gameFile.empty()) {
+    request.K = line.Numbers.value_or(0);
+    if (!line.GameFile.empty()) {
         if (request.N > 0 || request.Drawn > 0)
-            return usage("С профилем игры поле и тираж берутся из него: --n и --drawn не нужны.");
-        if (!ResolveGameArgument(gameFile))
+            return UsageError(
+                "С профилем игры поле и тираж берутся из него: --n и --drawn не нужны.");
+        if (!ResolveGameArgument(line.GameFile))
             return ExitUsage;
         try {
-            game = LoadGameProfile(gameFile);
+            game = LoadGameProfile(line.GameFile);
         } catch (const CommandError& error) {
-            return usage(error.what());
+            return UsageError(error.what());
         }
         if (const std::string refusal = FitRequestToGame(request, *game); !refusal.empty())
-            return usage(refusal);
+            return UsageError(refusal);
     }
-    std::vector<int> secondNumbers;
-    if (secondPool) {
+    if (line.SecondPool) {
         if (!game)
-            return usage(WheelSecondPoolWithoutGameMessage);
-        const std::optional<std::vector<int>> parsed = ParseNumberList(*secondPool);
+            return UsageError(WheelSecondPoolWithoutGameMessage);
+        const std::optional<std::vector<int>> parsed = ParseNumberList(*line.SecondPool);
         if (!parsed || parsed->empty())
-            return usage(WheelSecondPoolUnreadableMessage);
+            return UsageError(WheelSecondPoolUnreadableMessage);
         if (const std::string refusal = CheckSecondPool(*parsed, *game); !refusal.empty())
-            return usage(refusal);
+            return UsageError(refusal);
         secondNumbers = *parsed;
     }
     if (request.Drawn > 0 && request.N > 0 && request.Drawn > request.N)
-        return usage("Номеров в тираже больше, чем в поле игры.");
-    const PlanOutcome planned = PlanWheel(request);
+        return UsageError("Номеров в тираже больше, чем в поле игры.");
+    return std::nullopt;
+}
+
+} // namespace
+
+int RunWheelCommand(int argc, char** argv) {
+    WheelLine line;
+    if (const auto status = ParseWheelLine(argc, argv, line))
+        return *status;
+    std::optional<GameProfile> game;
+    std::vector<int> secondNumbers;
+    if (const auto status = MakeRequest(line, game, secondNumbers))
+        return *status;
+    const PlanOutcome planned = PlanWheel(line.Request);
     if (!planned.Plan)
-        return usage(planned.Error);
+        return UsageError(planned.Error);
     try {
-        CheckWheelFiles(ticketsFile, gameFile);
+        CheckWheelFiles(line.TicketsFile, line.GameFile);
     } catch (const CommandError& error) {
-        return usage(error.what());
+        return UsageError(error.what());
     }
     // A file that cannot be written is found before the search, not after it.
     try {
-        FileReplacement(ticketsFile).Check();
+        FileReplacement(line.TicketsFile).Check();
         FileReplacement(std::string(WheelReport)).Check();
     } catch (const CommandError& error) {
         std::cerr << error.what() << '\n';
         return ExitError;
     }
 
-    const WheelResult result = ComputeWheel(*planned.Plan, settings, game, nullptr, secondNumbers);
+    const WheelResult result =
+        ComputeWheel(*planned.Plan, line.Settings, game, nullptr, secondNumbers);
     if (result.Build.Found()) {
         try {
-            WriteWheelFiles(result, ticketsFile, gameFile);
+            WriteWheelFiles(result, line.TicketsFile, line.GameFile);
         } catch (const CommandError& error) {
             std::cerr << error.what() << '\n';
             return ExitError;
         }
     }
-    for (const std::string& line : result.Report)
-        std::cout << line << '\n';
+    for (const std::string& reportLine : result.Report)
+        std::cout << reportLine << '\n';
     std::cout.flush();
     if (!std::cout)
         return ExitError;

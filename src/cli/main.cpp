@@ -2,7 +2,6 @@
 #include "archive/AppState.h"
 #include "archive/Loader.h"
 #include "archive/Messages.h"
-#include "archive/ReportFiles.h"
 #include "base/CommandError.h"
 #include "base/Utf8.h"
 #include "cli/ChartDataFile.h"
@@ -113,23 +112,26 @@ class TextPrinter {
     bool printed_ = false;
 };
 
-// The commands with a command line of their own, named by the first argument; each receives the
-// arguments from its name on and returns the exit status.
+// What runs each row of the command table that has a command line of its own, named by the first
+// argument: it receives the arguments from its name on and returns the exit status.
 struct OwnCommandLine {
     std::string_view Name;
     int (*Run)(int argc, char** argv);
-    std::string_view Summary; // its line in the help
 };
 constexpr OwnCommandLine OwnCommandLines[] = {
-    {"import", RunImportCommand, "«Файл / Импорт…»: файл результатов лотереи — в файл тиражей"},
-    {"odds", RunOddsCommand, "«Билеты / Шансы билетов…»: точные шансы билетов в тираже"},
-    {"wheel", RunWheelCommand, "колесо из номеров пула с проверенной гарантией"},
-    {"popularity", RunPopularityCommand,
-     "популярность билетов у игроков по числу победителей в файле результатов"},
-    {"export", RunExportCommand, "последние тиражи игры из истории — в файл тиражей"},
-    {"history-tickets", RunHistoryTicketsCommand, "билеты во всех тиражах истории"},
-    {"history-info", RunHistoryInfoCommand, "что хранит история: игры, эпохи, файлы"},
+    {"import", RunImportCommand},
+    {"odds", RunOddsCommand},
+    {"wheel", RunWheelCommand},
+    {"popularity", RunPopularityCommand},
+    {"export", RunExportCommand},
+    {"history-tickets", RunHistoryTicketsCommand},
+    {"history-info", RunHistoryInfoCommand},
 };
+
+// The commands that run after a draws file.
+bool IsDrawsCommand(const CommandRow* row) {
+    return row && row->Run && !row->HasOwnCommandLine();
+}
 
 // Pads to a width in characters, not bytes: the help is Russian UTF-8.
 std::string Padded(std::string_view text, size_t width) {
@@ -178,11 +180,13 @@ std::string HelpText() {
         text += "  " + Padded(option, 22) + meaning + "\n";
     text += "\nКоманды (каждая делает то же, что кнопка или пункт меню главного окна):\n";
     for (const CommandRow& command : Commands())
-        text += "  " + Padded(command.Name, 22) + "«" + std::string(command.Caption) + "»\n";
+        if (IsDrawsCommand(&command))
+            text += "  " + Padded(command.Name, 22) + "«" + std::string(command.Caption) + "»\n";
     text += "\nКоманды со своей командной строкой, без ФАЙЛА_ТИРАЖЕЙ впереди (справка:\n"
             "tarvelo-cli КОМАНДА --help):\n";
-    for (const OwnCommandLine& command : OwnCommandLines)
-        text += "  " + Padded(command.Name, 22) + std::string(command.Summary) + "\n";
+    for (const CommandRow& command : Commands())
+        if (command.HasOwnCommandLine())
+            text += "  " + Padded(command.Name, 22) + std::string(command.CommandLine) + "\n";
     text += "\n"
             "Примеры:\n"
             "  tarvelo-cli тиражи.txt minimum maximum staleness\n"
@@ -256,28 +260,33 @@ int CheckOutput(int status) {
 
 constexpr ArgumentName DrawsFileArgument[] = {{"DRAWS_FILE", "файл тиражей"}};
 
-int Run(int argc, char** argv) {
-    if (argc > 1)
-        for (const OwnCommandLine& command : OwnCommandLines)
-            if (std::string_view(argv[1]) == command.Name)
-                return command.Run(argc - 1, argv + 1);
+// The main command line: a draws file and the commands to run on it.
+struct MainLine {
+    std::string Start;
+    std::string GridFile;
+    std::string ChartDataFile;
+    std::string DrawsFile;
+    std::string HistoryGame;
+    std::vector<std::string> CommandNames;
+    bool Quiet = false;
+    bool ReadsTickets = false; // a command reads the tickets
+    CommandOptions Options;
+};
+
+// Reads the main command line; a status when the run ends there (the help, the version, a usage
+// error).
+std::optional<int> ParseMainLine(int argc, char** argv, MainLine& line) {
     CLI::App app{"", "tarvelo-cli"};
     // The help is written out whole: Russian, in the user's words.
     app.formatter_fn(
         [](const CLI::App*, const std::string&, CLI::AppFormatMode) { return HelpText(); });
     app.set_help_flag("-h,--help");
     app.set_version_flag("--version", std::string("tarvelo-cli ") + TARVELO_VERSION);
-    std::string start;
-    std::string gridFile;
-    std::string drawsFile;
-    std::vector<std::string> commandNames;
-    bool quiet = false;
-    app.add_option("--start", start);
-    app.add_option("--grid", gridFile);
-    std::string chartDataFile;
-    app.add_option("--chart-data", chartDataFile);
-    app.add_flag("-q,--quiet", quiet);
-    CommandOptions options;
+    app.add_option("--start", line.Start);
+    app.add_option("--grid", line.GridFile);
+    app.add_option("--chart-data", line.ChartDataFile);
+    app.add_flag("-q,--quiet", line.Quiet);
+    CommandOptions& options = line.Options;
     std::string null = "fair";
     app.add_option("--runs", options.Checks.Runs)->check(CLI::Range(1, CheckSettings::MaxRuns));
     app.add_option("--seed", options.Checks.Seed)->check(SeedNumber());
@@ -286,109 +295,126 @@ int Run(int argc, char** argv) {
     app.add_option("--game", tickets.GameFile);
     app.add_option("--tickets", tickets.TicketsFile);
     app.add_option("--second", tickets.SecondDrawsFile);
-    std::string historyGame;
-    app.add_option("--history-game", historyGame);
-    app.add_option("DRAWS_FILE", drawsFile)->required();
-    app.add_option("COMMAND", commandNames);
+    app.add_option("--history-game", line.HistoryGame);
+    app.add_option("DRAWS_FILE", line.DrawsFile)->required();
+    app.add_option("COMMAND", line.CommandNames);
     if (const auto status = ParseOrUsage(app, argc, argv, "tarvelo-cli", DrawsFileArgument))
-        return *status;
-    bool checksTickets = false;
-    for (const std::string& name : commandNames) {
-        checksTickets = checksTickets || name == "tickets";
-        if (!FindCommand(name)) {
+        return status;
+    options.Checks.Shuffled = null == "shuffled";
+    return std::nullopt;
+}
+
+// Every command named is one of the table's that run after a draws file, and the tickets they
+// read are there; the status of a usage error otherwise.
+std::optional<int> CheckCommands(MainLine& line) {
+    for (const std::string& name : line.CommandNames) {
+        const CommandRow* row = FindCommand(name);
+        if (!IsDrawsCommand(row)) {
             std::cerr << "Неизвестная команда: " << name << "\nСправка: tarvelo-cli --help\n";
             return ExitUsage;
         }
+        line.ReadsTickets = line.ReadsTickets || row->ReadsTickets;
     }
-
+    TicketsOptions& tickets = line.Options.Tickets;
     if (!tickets.GameFile.empty() && !ResolveGameArgument(tickets.GameFile))
         return ExitUsage;
     // The load changes the current directory.
     tickets.GameFile = AbsolutePath(tickets.GameFile);
     tickets.TicketsFile = AbsolutePath(tickets.TicketsFile);
     tickets.SecondDrawsFile = AbsolutePath(tickets.SecondDrawsFile);
-    tickets.Seed = options.Checks.Seed;
-    // A history is known by its content, whatever its name.
-    const bool history = IsHistoryFile(drawsFile);
+    tickets.Seed = line.Options.Checks.Seed;
     // A history may hold the second field itself: that is known once it is open.
-    if (checksTickets && !CheckTicketsFiles(tickets, "tickets", !history))
+    if (line.ReadsTickets && !CheckTicketsFiles(tickets, "tickets", !IsHistoryFile(line.DrawsFile)))
         return ExitUsage;
-    tickets.Progress = StderrProgress("Закон выигрыша билетов", quiet);
+    tickets.Progress = StderrProgress("Закон выигрыша билетов", line.Quiet);
+    return std::nullopt;
+}
 
-    options.Checks.Shuffled = null == "shuffled";
+// The files written besides the reports.
+struct Outputs {
+    std::optional<GridTarget> Grid;
+    std::optional<GridTarget> ChartData;
+};
 
-    // Each output file's folder is opened now, before the load changes folder; one that is the
-    // draws file itself would replace it.
-    const auto openTarget = [&drawsFile](std::optional<GridTarget>& target, const std::string& file,
-                                         const char* what, const char* consequence) {
+// Opens each output file's folder now, before the load changes folder, and refuses, before any
+// report is replaced, an output that is one of the files the run reads or cannot be written.
+std::optional<int> OpenOutputs(const MainLine& line, Outputs& outputs) {
+    // One that is the draws file itself would replace it.
+    const auto openTarget = [&line](std::optional<GridTarget>& target, const std::string& file,
+                                    const char* what, const char* consequence) {
         if (file.empty())
             return true;
         target.emplace(file);
-        if (!target->IsFile(drawsFile))
+        if (!target->IsFile(line.DrawsFile))
             return true;
         std::cerr << what << QuoteForMessage(file) << " - это файл тиражей: " << consequence
                   << ".\n";
         return false;
     };
-    std::optional<GridTarget> grid;
-    std::optional<GridTarget> chartData;
-    if (!openTarget(grid, gridFile, "Файл таблицы ", "таблица заменила бы его") ||
-        !openTarget(chartData, chartDataFile, "Файл данных графика ",
+    if (!openTarget(outputs.Grid, line.GridFile, "Файл таблицы ", "таблица заменила бы его") ||
+        !openTarget(outputs.ChartData, line.ChartDataFile, "Файл данных графика ",
                     "данные графика заменили бы его"))
         return ExitUsage;
-    // No output may be one of the files the run reads, and none that cannot be written is found
-    // only after the commands have replaced their reports.
-    std::vector<NamedInput> inputs{{drawsFile, DrawsFileRole}};
-    if (checksTickets)
-        for (NamedInput& input : TicketsInputs(tickets))
+    std::vector<NamedInput> inputs{{line.DrawsFile, DrawsFileRole}};
+    if (line.ReadsTickets)
+        for (NamedInput& input : TicketsInputs(line.Options.Tickets))
             inputs.push_back(std::move(input));
+    const std::optional<GridTarget>* targets[] = {&outputs.Grid, &outputs.ChartData};
     int refused = ExitUsage;
     try {
         // The draws file itself is refused as a report by the load, in its own words.
         const std::vector<NamedInput> others(inputs.begin() + 1, inputs.end());
-        const std::filesystem::path folder = std::filesystem::path(drawsFile).parent_path();
-        for (const std::string_view report : ReportFiles)
+        const std::filesystem::path folder = std::filesystem::path(line.DrawsFile).parent_path();
+        for (const std::string_view report : CommandReports())
             RefuseOutputOverInputs(FileReplacement((folder / report).string(), std::string(report)),
                                    others);
-        for (const std::optional<GridTarget>* target : {&grid, &chartData})
+        for (const std::optional<GridTarget>* target : targets)
             if (target->has_value())
                 RefuseOutputOverInputs((*target)->File(), inputs);
         refused = ExitError;
-        for (const std::optional<GridTarget>* target : {&grid, &chartData})
+        for (const std::optional<GridTarget>* target : targets)
             if (target->has_value())
                 (*target)->File().Check();
     } catch (const CommandError& error) {
         std::cerr << error.what() << '\n';
         return refused;
     }
+    return std::nullopt;
+}
 
+// Loads the draws file or history, runs the commands in order and writes the outputs.
+int RunCommands(const MainLine& line, Outputs& outputs) {
     auto state = std::make_unique<AppState>();
-    CliWindow window(grid.has_value());
-    window.edit1 = start;
-    window.dialogAnswer = drawsFile;
+    CliWindow window(outputs.Grid.has_value());
+    window.edit1 = line.Start;
+    window.dialogAnswer = line.DrawsFile;
     const auto showError = [](const std::string& text) { std::cerr << text << '\n'; };
-    TextPrinter printer(quiet);
+    TextPrinter printer(line.Quiet);
 
     int status = ExitOk;
-    // The warning that not every number came out does not stop the load.
-    if (!history && !historyGame.empty()) {
+    // A history is known by its content, whatever its name.
+    const std::string& drawsFile = line.DrawsFile;
+    const bool history = IsHistoryFile(drawsFile);
+    if (!history && !line.HistoryGame.empty()) {
         std::cerr << "Параметр --history-game задаётся для истории, а "
                   << QuoteForMessage(drawsFile) << " — не история.\nСправка: tarvelo-cli --help\n";
         return ExitUsage;
     }
-    if (history
-            ? !RunCommand([&] { OpenHistory(*state, window, drawsFile, historyGame); }, showError)
-            : !RunCommand(N2Click, *state, window, showError))
+    if (history ? !RunCommand([&] { OpenHistory(*state, window, drawsFile, line.HistoryGame); },
+                              showError)
+                : !RunCommand(N2Click, *state, window, showError))
         return ExitError;
     printer.Print(window);
-    if (history && checksTickets && !CheckHistorySecondField(tickets, *state))
+    if (history && line.ReadsTickets && !CheckHistorySecondField(line.Options.Tickets, *state))
         return ExitUsage;
+    // The warning that not every number came out does not stop the load.
     for (const std::string& message : window.messages)
         if (message != NotAllNumbersMessage)
             status = ExitMessage;
-    for (const std::string& name : commandNames) {
+    for (const std::string& name : line.CommandNames) {
         window.messages.clear();
-        const bool done = RunCommandRow(*FindCommand(name), *state, window, options, showError);
+        const bool done =
+            RunCommandRow(*FindCommand(name), *state, window, line.Options, showError);
         // What an ended command left in the pane is what the window would show.
         printer.Print(window);
         if (!done)
@@ -398,11 +424,27 @@ int Run(int argc, char** argv) {
     }
 
     // A failure here ends the run through main's handler, with status 2.
-    if (grid)
-        grid->Write(window);
-    if (chartData)
-        chartData->Write(ChartOfLastCommand(*state));
+    if (outputs.Grid)
+        outputs.Grid->Write(window);
+    if (outputs.ChartData)
+        outputs.ChartData->Write(ChartOfLastCommand(*state));
     return status;
+}
+
+int Run(int argc, char** argv) {
+    if (argc > 1)
+        for (const OwnCommandLine& command : OwnCommandLines)
+            if (std::string_view(argv[1]) == command.Name)
+                return command.Run(argc - 1, argv + 1);
+    MainLine line;
+    if (const auto status = ParseMainLine(argc, argv, line))
+        return *status;
+    if (const auto status = CheckCommands(line))
+        return *status;
+    Outputs outputs;
+    if (const auto status = OpenOutputs(line, outputs))
+        return *status;
+    return RunCommands(line, outputs);
 }
 
 } // namespace

@@ -89,7 +89,7 @@ class HistoryRandomnessJob : public CheckJob {
         : shown_(std::move(shown)), game_(std::move(game)), epochs_(std::move(epochs)),
           threads_(threads) {}
 
-    void Compute(CheckControl& control) override {
+    void Compute(TaskControl& control) override {
         std::int64_t total = 0;
         for (EpochCheck& e : epochs_) {
             e.Runs = OutsideRunsFor(e.Epoch.Rules.K, e.Tally.Draws());

@@ -1,47 +1,23 @@
 #include "import/Import.h"
 
 #include "base/Integer.h"
-#include "base/Plural.h"
 #include "import/Cells.h"
 #include "import/ColumnGuess.h"
 #include "import/ImportChoices.h"
 #include "import/Messages.h"
 #include "import/Order.h"
+#include "import/PlanRows.h"
 
-#include "archive/AppState.h"
-#include "archive/DrawsFileLayout.h"
-#include "archive/ReportFiles.h"
 #include "base/CommandError.h"
-#include "textio/Messages.h"
-#include "textio/SettingsFile.h"
-#include "textio/TextFile.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <filesystem>
-#include <functional>
-#include <numeric>
 #include <set>
 #include <span>
 
 namespace tarvelo {
 
-using namespace importing;
-
-namespace {
-
-// ---- one row's numbers
-
-struct RowNumbers {
-    bool Empty = true; // no picked cell holds anything: not a draw
-    std::vector<int> Numbers;
-    std::string Error;
-};
+namespace importing {
 
 RowNumbers NumbersOf(const SourceTable& table, int row, const std::vector<NumberPick>& picks) {
     RowNumbers out;
@@ -73,40 +49,28 @@ RowNumbers NumbersOf(const SourceTable& table, int row, const std::vector<Number
     return out;
 }
 
-// The rows that hold a draw and their numbers, kept flat: a file may hold a million of them.
-struct DrawRows {
-    std::vector<int> Row; // in the table
-    std::vector<std::uint32_t> Start{0};
-    std::vector<int> Values;
-    std::map<size_t, std::string> Error; // by draw: why its numbers cannot be read
+std::string GameError(std::span<const int> numbers, int K, int N, bool nGiven) {
+    if (static_cast<int>(numbers.size()) != K)
+        return CountMismatchReason(static_cast<long long>(numbers.size()), K);
+    std::set<int> seen;
+    for (const int value : numbers) {
+        if (value == 0)
+            return ZeroReason;
+        if (value > MaxN)
+            return AboveMaxNReason(value);
+        if (nGiven && value > N)
+            return AboveNReason(value, N);
+        if (!seen.insert(value).second)
+            return RepeatedNumberReason(value);
+    }
+    return {};
+}
 
-    size_t Count() const { return Row.size(); }
-    std::span<const int> Numbers(size_t i) const {
-        return std::span<const int>(Values).subspan(Start[i], Start[i + 1] - Start[i]);
-    }
-    void Add(int tableRow, RowNumbers&& numbers) {
-        if (!numbers.Error.empty())
-            Error.emplace(Row.size(), std::move(numbers.Error));
-        Row.push_back(tableRow);
-        Values.insert(Values.end(), numbers.Numbers.begin(), numbers.Numbers.end());
-        Start.push_back(static_cast<std::uint32_t>(Values.size()));
-    }
-    // Keeps the draws that `keep` marks, in their order.
-    void Keep(const std::vector<bool>& keep) {
-        DrawRows kept;
-        for (size_t i = 0; i < Count(); ++i) {
-            if (!keep[i])
-                continue;
-            if (const auto e = Error.find(i); e != Error.end())
-                kept.Error.emplace(kept.Count(), std::move(e->second));
-            kept.Row.push_back(Row[i]);
-            const auto numbers = Numbers(i);
-            kept.Values.insert(kept.Values.end(), numbers.begin(), numbers.end());
-            kept.Start.push_back(static_cast<std::uint32_t>(kept.Values.size()));
-        }
-        *this = std::move(kept);
-    }
-};
+} // namespace importing
+
+using namespace importing;
+
+namespace {
 
 // Marks the draws that repeat an earlier one as `Same` finds it, which `Hash` must agree with,
 // notes them as repeats of the first and keeps that one.
@@ -147,67 +111,6 @@ std::uint64_t HashText(std::uint64_t hash, std::string_view text) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
     return (hash ^ 0xFF) * 0x100000001B3ull; // a byte no UTF-8 text holds ends each part
 }
-
-std::string GameError(std::span<const int> numbers, int K, int N, bool nGiven) {
-    if (static_cast<int>(numbers.size()) != K)
-        return CountMismatchReason(static_cast<long long>(numbers.size()), K);
-    std::set<int> seen;
-    for (const int value : numbers) {
-        if (value == 0)
-            return ZeroReason;
-        if (value > MaxN)
-            return AboveMaxNReason(value);
-        if (nGiven && value > N)
-            return AboveNReason(value, N);
-        if (!seen.insert(value).second)
-            return RepeatedNumberReason(value);
-    }
-    return {};
-}
-
-std::string RowsText(long long count) {
-    return CountOf(count, RowsNominative);
-}
-
-// A long list of skipped rows, one line for each kind: how many, where, and the first in full.
-std::vector<std::string> SkippedByKind(const std::vector<RowNote>& skipped) {
-    struct Kind {
-        SkipKind Value;
-        const char* Text;
-    };
-    static constexpr Kind Kinds[] = {
-        {SkipKind::NotATableRow, "не строки таблицы"},
-        {SkipKind::HeaderAgain, "повторы заголовка"},
-        {SkipKind::NoNumbers, "без основных чисел"},
-        {SkipKind::Repeated, "повторы других строк, взятых один раз"},
-        {SkipKind::OlderFaulty, "старше взятых тиражей, с числами, которых файл тиражей не держит"},
-        {SkipKind::AfterUntil, "позже заданной даты, с числами, которых файл тиражей не держит"},
-    };
-    std::vector<std::string> lines;
-    for (const Kind& kind : Kinds) {
-        const RowNote* first = nullptr;
-        int last = 0;
-        long long count = 0;
-        for (const RowNote& note : skipped)
-            if (note.Kind == kind.Value) {
-                first = first ? first : &note;
-                last = note.Line;
-                ++count;
-            }
-        if (count == 0)
-            continue;
-        std::string line = "  " + RowsText(count) + " " + kind.Text;
-        line += count == 1 ? ": строка " + Dec(first->Line)
-                           : " (строки " + Dec(first->Line) + "–" + Dec(last) +
-                                 "); первая — строка " + Dec(first->Line);
-        lines.push_back(line + ": " + RowNoteText(*first) + ".");
-    }
-    return lines;
-}
-
-} // namespace
-
-namespace {
 
 // ---- the stages of a plan; each refuses by throwing ImportRefusal
 
@@ -630,78 +533,6 @@ void NumberDraws(ImportPlan& plan, const DrawRows& draws, const std::vector<size
                                                    "или длиннее четырёх цифр");
 }
 
-// The second pool's numbers of the draws taken, in the window's order; refuses, naming the first
-// line, when a taken row has none or numbers its draws file cannot hold. Rows older than the
-// window are not read: a second pool is often younger than the game.
-std::vector<std::vector<int>> TakeSecondPool(ImportPlan& plan, const ImportSettings& settings,
-                                             const DrawRows& draws,
-                                             const std::vector<size_t>& window) {
-    if (Trim(settings.SecondNumbers).empty())
-        return {};
-    const SourceTable& table = plan.Table;
-    try {
-        plan.SecondPicks = ParseNumberPicks(settings.SecondNumbers, table, SecondPicksSubject);
-    } catch (const CommandError& error) {
-        throw ImportRefusal(error.what());
-    }
-    for (const NumberPick& second : plan.SecondPicks)
-        for (const NumberPick& main : plan.Picks)
-            if (second.Column == main.Column &&
-                (second.First == 0 || main.First == 0 ||
-                 (second.First <= main.Last && main.First <= second.Last)))
-                throw ImportRefusal(SecondOverlapMessage(ColumnName(table, second.Column)));
-    std::vector<RowNumbers> rows;
-    std::map<size_t, size_t> counts;
-    for (const size_t i : window) {
-        rows.push_back(NumbersOf(table, draws.Row[i], plan.SecondPicks));
-        if (!rows.back().Empty && rows.back().Error.empty())
-            ++counts[rows.back().Numbers.size()];
-    }
-    size_t most = 0;
-    for (const auto& [count, times] : counts)
-        if (times > most && count > 0) {
-            most = times;
-            plan.SecondK = static_cast<int>(count);
-        }
-    if (plan.SecondK < 1)
-        throw ImportRefusal(NoSecondNumbersMessage);
-    if (plan.SecondK > MaxK)
-        throw ImportRefusal(TooManySecondMessage(plan.SecondK));
-    plan.SecondNGiven = settings.SecondN > 0;
-    plan.SecondN = settings.SecondN;
-    if (!plan.SecondNGiven)
-        for (const RowNumbers& row : rows)
-            if (row.Error.empty() && static_cast<int>(row.Numbers.size()) == plan.SecondK)
-                for (const int value : row.Numbers)
-                    if (value <= MaxN)
-                        plan.SecondN = std::max(plan.SecondN, value);
-    if (plan.SecondNGiven && plan.SecondN > MaxN)
-        throw ImportRefusal(NTooLargeMessage(plan.SecondN));
-    int firstRefused = 0;
-    size_t refused = 0;
-    std::vector<std::vector<int>> out;
-    for (size_t k = 0; k < window.size(); ++k) {
-        const RowNumbers& row = rows[k];
-        const std::string reason =
-            row.Empty ? NoSecondNumbersReason
-            : !row.Error.empty()
-                ? row.Error
-                : GameError(row.Numbers, plan.SecondK, plan.SecondN, plan.SecondNGiven);
-        out.push_back(row.Numbers);
-        if (reason.empty())
-            continue;
-        const int line = table.Line(static_cast<size_t>(draws.Row[window[k]]));
-        plan.Refused.emplace(line, SecondReason(reason));
-        ++refused;
-        if (firstRefused == 0 || line < firstRefused)
-            firstRefused = line;
-    }
-    if (refused > 0)
-        throw ImportRefusal(RefusedRowsMessage(firstRefused, plan.Refused[firstRefused],
-                                               static_cast<long long>(refused)));
-    return out;
-}
-
 void Plan(ImportPlan& plan, const ImportSettings& settings) {
     const SourceTable& table = plan.Table;
     for (const int line : table.Leading)
@@ -737,159 +568,6 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
         plan.Hint = refusal.Hint;
     }
     return plan;
-}
-
-std::string RowNoteText(const RowNote& note) {
-    return note.SameAs > 0 ? RepeatedRowNote(note.SameAs) : note.Reason;
-}
-
-std::vector<std::string> ImportSummary(const ImportPlan& plan) {
-    const SourceTable& table = plan.Table;
-    std::vector<std::string> lines;
-    lines.push_back("Прочитано строк источника: " + Dec(table.LineCount) + " (кодировка " +
-                    EncodingName(table.Encoding) +
-                    ", разделитель: " + DelimiterName(table.Delimiter) +
-                    ", заголовок: " + (table.Header ? "есть" : "нет") + ").");
-    if (!plan.Picks.empty()) {
-        std::string names;
-        for (const NumberPick& pick : plan.Picks)
-            if (static_cast<size_t>(pick.Column) < table.Names.size() &&
-                (names.empty() || pick.Column != (&pick - 1)->Column))
-                names += (names.empty() ? "" : ", ") +
-                         Shortened(table.Names[static_cast<size_t>(pick.Column)]);
-        lines.push_back("Основные числа: " + NumberPicksText(plan.Picks) +
-                        (names.empty() ? "" : " (" + names + ")") + ", " + plan.PicksFrom + ".");
-    }
-    if (plan.K > 0 && plan.N > 0 && plan.FromZero && !plan.NGiven)
-        lines.push_back("Игра: " + Dec(plan.K) + " из " + Dec(plan.N + 1) + " (числа от 0 до " +
-                        Dec(plan.N) + ").");
-    else if (plan.K > 0 && plan.N > 0)
-        lines.push_back("Игра: " + Dec(plan.K) + " из " + Dec(plan.N) +
-                        (plan.NGiven ? " (N задано)." : " (N — наибольшее встреченное число)."));
-    if (plan.SecondK > 0 && plan.SecondN > 0)
-        lines.push_back(
-            "Второе поле: " + NumberPicksText(plan.SecondPicks) + ", " + Dec(plan.SecondK) +
-            " из " + Dec(plan.SecondN) +
-            (plan.SecondNGiven ? " (N задано)." : " (N — наибольшее встреченное число)."));
-    if (!plan.OrderText.empty())
-        lines.push_back("Порядок: " + plan.OrderText + ".");
-    if (!plan.Draws.empty())
-        lines.push_back("Взято тиражей: " + Dec(static_cast<long long>(plan.Draws.size())) +
-                        " из " + Dec(plan.DrawRowCount) + ", " + plan.IdsText + ".");
-    if (!plan.Skipped.empty()) {
-        lines.push_back("Пропущено: " + RowsText(static_cast<long long>(plan.Skipped.size())) +
-                        ".");
-        constexpr size_t Listed = 20;
-        if (plan.Skipped.size() <= Listed)
-            for (const RowNote& note : plan.Skipped)
-                lines.push_back("  строка " + Dec(note.Line) + ": " + RowNoteText(note) + ".");
-        else
-            for (const std::string& line : SkippedByKind(plan.Skipped))
-                lines.push_back(line);
-    }
-    if (!plan.Ok())
-        lines.push_back(plan.Error);
-    return lines;
-}
-
-std::string DrawsFileText(const ImportPlan& plan) {
-    std::string text = DrawsFileHeader(plan.K, plan.N);
-    for (const ImportedDraw& draw : plan.Draws)
-        text += DrawsFileLine(draw.DrawNo, draw.Numbers);
-    return text;
-}
-
-std::string SecondDrawsFileText(const ImportPlan& plan) {
-    std::string text = DrawsFileHeader(plan.SecondK, plan.SecondN);
-    for (const ImportedDraw& draw : plan.Draws)
-        text += DrawsFileLine(draw.DrawNo, draw.Second);
-    return text;
-}
-
-std::string DefaultSecondFileName(const std::string& target) {
-    std::filesystem::path path(target);
-    const std::string extension = path.has_extension() ? path.extension().string() : ".txt";
-    return path.replace_extension(".2" + extension).string();
-}
-
-std::string DefaultDrawsFileName(const std::string& source) {
-    std::filesystem::path path(source);
-    if (LowerCase(path.extension().string()) == ".txt")
-        return path.replace_extension(".draws.txt").string();
-    return path.replace_extension(".txt").string();
-}
-
-namespace {
-
-// The folder of a file to write, held open while it is staged.
-bool SameTarget(const std::string& a, const std::string& b) {
-    struct stat x {
-    }, y{};
-    return std::filesystem::path(a).lexically_normal() ==
-               std::filesystem::path(b).lexically_normal() ||
-           (stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
-            x.st_ino == y.st_ino);
-}
-
-} // namespace
-
-bool IsProgramFileName(const std::string& path) {
-    const std::string name = LowerCase(std::filesystem::path(path).filename().string());
-    std::vector<std::string> reserved(ReportFiles.begin(), ReportFiles.end());
-    reserved.insert(reserved.end(), {SettingsFileName, "help.txt"});
-    return std::any_of(reserved.begin(), reserved.end(),
-                       [&](const std::string& report) { return name == LowerCase(report); });
-}
-
-void CheckImportTarget(const std::string& source, const std::string& target) {
-    if (Trim(target).empty())
-        throw CommandError(NoTargetMessage);
-    if (IsProgramFileName(target))
-        throw CommandError(
-            ReservedTargetMessage(LowerCase(std::filesystem::path(target).filename().string())));
-    if (SameTarget(source, target))
-        throw CommandError(TargetIsSourceMessage(source));
-    // The new draws file is opened at once, and its load writes the reports beside it.
-    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
-    for (const std::string_view report : ReportFiles)
-        RefuseOutputOverInputs(FileReplacement((folder / report).string(), std::string(report)),
-                               {{source, SourceFileRole}});
-    std::error_code error;
-    if (std::filesystem::is_directory(target, error))
-        throw CommandError(TargetIsFolderMessage(target));
-}
-
-void WriteImportedDraws(const ImportPlan& plan, const std::string& source,
-                        const std::string& target, const std::string& secondTarget) {
-    if (!plan.Ok())
-        throw CommandError(plan.Error);
-    // A plan that takes no draw writes nothing: an empty draws file would replace a good one.
-    if (plan.Draws.empty() || plan.K < 1 || plan.N < 1)
-        throw CommandError(NoDrawsTaken);
-    CheckImportTarget(source, target);
-    if (plan.HasSecond()) {
-        if (Trim(secondTarget).empty())
-            throw CommandError(NoSecondTargetMessage);
-        CheckImportTarget(source, secondTarget);
-        if (SameTarget(target, secondTarget))
-            throw CommandError(SecondIsTargetMessage);
-    } else if (!Trim(secondTarget).empty()) {
-        throw CommandError(SecondWithoutPicksMessage);
-    }
-    // Replaced whole in its own folder, which the new file may name by any path; the second
-    // pool's file is staged too before either is renamed over its old file.
-    FileReplacement file(target);
-    std::optional<FileReplacement> second;
-    if (plan.HasSecond())
-        second.emplace(secondTarget);
-    file.Stage(DrawsFileText(plan));
-    if (!second) {
-        file.Commit();
-        return;
-    }
-    second->Stage(SecondDrawsFileText(plan));
-    file.Commit();
-    second->Commit();
 }
 
 } // namespace tarvelo

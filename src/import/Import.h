@@ -23,7 +23,6 @@ class Window;
 enum class DrawOrder { Auto, OldestFirst, NewestFirst, ByDate };
 
 std::optional<DrawOrder> ParseDrawOrder(std::string_view text); // auto, oldest-first, ...
-std::string_view DrawOrderKey(DrawOrder order);
 
 inline constexpr int ImportWindow = 200; // the most draws a draws file may hold
 // Result files run to a few hundred kilobytes; a much larger file is no result file.
@@ -128,6 +127,29 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings);
 
 // What was (or would be) done, line by line, for the dialog and the command line alike.
 std::vector<std::string> ImportSummary(const ImportPlan& plan);
+
+// The rows of the source that the dialog's table shows: the first `firstRows`, then every row
+// taken and the first `firstRows` refused, wherever they are (in an oldest-first file the draws
+// taken are its last rows). A run of rows not shown is one gap.
+enum class PreviewMark {
+    Other,   // shown for the start of the file only
+    Taken,   // a draw the plan writes
+    Refused, // a row the draws file cannot hold
+    Skipped, // left out, with its reason
+};
+struct PreviewRow {
+    int Row = -1;    // of the plan's table; -1 for a gap
+    int LeftOut = 0; // a gap: the rows it stands for
+    int Line = 0;    // of the source
+    PreviewMark Mark = PreviewMark::Other;
+    std::string Note = {}; // the reason refused or skipped, or that it is taken
+};
+struct PlanPreview {
+    std::vector<PreviewRow> Rows;
+    int Columns = 0;     // the header's, or the widest row shown
+    int FirstTaken = -1; // the first taken of Rows, where the view opens
+};
+PlanPreview PreviewPlan(const ImportPlan& plan, int firstRows);
 
 // The draws file as the loader reads it: "KK NN", then one fixed-column line per draw, CR LF.
 std::string DrawsFileText(const ImportPlan& plan);

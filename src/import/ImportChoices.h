@@ -40,6 +40,8 @@ inline constexpr ImportChoice<SourceEncoding> EncodingChoices[] = {
     {"utf-16be", "UTF-16 BE", SourceEncoding::Utf16Be},
 };
 
+// Also the order in which the detection tries them: of two that split the rows equally well, the
+// earlier is taken.
 inline constexpr ImportChoice<char> DelimiterChoices[] = {
     {"comma", "запятая", ','},
     {"semicolon", "точка с запятой", ';'},

@@ -135,6 +135,8 @@ inline std::string RepeatedRowNote(int line) {
 inline constexpr const char* HeaderAgainNote = "повтор заголовка";
 inline constexpr const char* NoNumbersNote = "нет основных чисел";
 inline constexpr const char* NotATableRowNote = "не строка таблицы";
+// A row of the dialog's table that the plan writes.
+inline constexpr const char* TakenRowNote = "берётся";
 
 // A refused main-number choice (--numbers, or the dialog's numbers field).
 inline std::string PicksSpecMessage(std::string_view subject, const std::string& spec,

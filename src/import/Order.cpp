@@ -28,11 +28,6 @@ std::optional<DrawOrder> ParseDrawOrder(std::string_view text) {
     return ChoiceByKey<DrawOrder>(OrderChoices, text);
 }
 
-std::string_view DrawOrderKey(DrawOrder order) {
-    const auto* choice = ChoiceByValue<DrawOrder>(OrderChoices, order);
-    return choice ? choice->Key : std::string_view();
-}
-
 namespace importing {
 
 std::vector<size_t> ResolveOrder(ImportPlan& plan, const ImportSettings& settings,

@@ -200,12 +200,14 @@ class FieldCounter : public RowSink {
     size_t rows_ = 0;
 };
 
-// The delimiter that splits most rows into the same count of fields; on a tie the earlier one.
+// The delimiter of the choices that splits most rows into the same count of fields; on a tie
+// the earlier one.
 char DetectDelimiter(std::string_view text) {
     constexpr size_t SampleRows = 60;
-    char best = ',';
+    char best = DelimiterChoices[0].Value;
     size_t bestCount = 0;
-    for (const char candidate : {',', ';', '\t', BlankRuns}) {
+    for (const ImportChoice<char>& choice : DelimiterChoices) {
+        const char candidate = choice.Value;
         FieldCounter counter;
         ReadRows(text, candidate, counter, SampleRows);
         const auto [width, count] = CommonWidth(counter.counts);
@@ -355,14 +357,6 @@ std::string DelimiterName(char delimiter) {
     if (const auto* choice = ChoiceByValue<char>(DelimiterChoices, delimiter))
         return std::string(choice->Label);
     return std::string("«") + delimiter + "»";
-}
-
-std::string DecodeSource(std::string_view bytes, std::optional<SourceEncoding> forced,
-                         SourceEncoding& found) {
-    found = FindEncoding(bytes, forced);
-    std::string storage;
-    const std::string_view text = Decode(bytes, found, storage);
-    return storage.empty() ? std::string(text) : storage;
 }
 
 SourceTable ReadSourceTable(std::string_view bytes, const ReadSettings& settings) {

@@ -66,11 +66,9 @@ class SourceTable {
     size_t widest_ = 0;
 };
 
-// Text decoded to UTF-8: a byte-order mark decides, else valid UTF-8, else Windows-1251. A unit
-// that the encoding cannot hold becomes U+FFFD, and the reading goes on after it.
-std::string DecodeSource(std::string_view bytes, std::optional<SourceEncoding> forced,
-                         SourceEncoding& found);
-
+// The table of a source decoded to UTF-8: unless the settings name the encoding, a byte-order
+// mark decides, else the zero bytes of UTF-16, else valid UTF-8, else Windows-1251. A unit that the
+// encoding cannot hold becomes U+FFFD, and the reading goes on after it.
 SourceTable ReadSourceTable(std::string_view bytes, const ReadSettings& settings);
 
 // Cell helpers shared with the choice of columns.

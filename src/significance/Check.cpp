@@ -15,14 +15,6 @@
 
 namespace tarvelo {
 
-int CheckControl::Percent() const {
-    const std::int64_t total = Total.load(std::memory_order_relaxed);
-    if (total <= 0)
-        return 0;
-    const std::int64_t done = std::min(Done.load(std::memory_order_relaxed), total);
-    return static_cast<int>(done * 100 / total);
-}
-
 bool CheckFileLoaded(const AppState& state, Window& window) {
     // A state with more than 200 draws is one the loader refused.
     if (state.FileLoaded == 1 && state.Archive.DrawCount <= MaxAcceptedDraws)
@@ -46,7 +38,7 @@ void RunCheck(CheckPreparer prepare, AppState& state, Window& window,
     const std::unique_ptr<CheckJob> job = prepare(state, window, settings);
     if (!job)
         return;
-    CheckControl control;
+    TaskControl control;
     job->Compute(control);
     job->Present(state, window);
 }
@@ -57,7 +49,7 @@ unsigned SpreadWorkers(std::int32_t count, unsigned threads) {
     return static_cast<unsigned>(std::clamp<std::int64_t>(count, 1, threads));
 }
 
-unsigned RunSpread(std::int32_t count, unsigned threads, CheckControl& control,
+unsigned RunSpread(std::int32_t count, unsigned threads, TaskControl& control,
                    const std::function<void(std::int32_t index, unsigned worker)>& task) {
     const unsigned workers = SpreadWorkers(count, threads);
     std::atomic<std::int32_t> next{0};

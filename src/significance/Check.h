@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/PValue.h"
+#include "base/TaskControl.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -26,19 +26,6 @@ struct CheckSettings {
     unsigned Threads = 0;
 };
 
-// What the thread that runs a check and the one that shows it share: the request to stop and
-// the progress made so far.
-struct CheckControl {
-    std::atomic<bool> Cancel{false};
-    std::atomic<std::int64_t> Done{0};
-    std::atomic<std::int64_t> Total{0};
-
-    bool Cancelled() const { return Cancel.load(std::memory_order_relaxed); }
-    void Step() { Done.fetch_add(1, std::memory_order_relaxed); }
-    // 0..100
-    int Percent() const;
-};
-
 // A check in three steps, so that the long middle one can run away from the window: the
 // preparation reads the state and says why it refuses; Compute works on its own copy of the
 // draws; Present writes the report, fills Memo1 and the table and records the result, and is
@@ -47,7 +34,7 @@ class CheckJob {
   public:
     virtual ~CheckJob() = default;
     // Any thread; returns early, with nothing to present, once Cancel is set.
-    virtual void Compute(CheckControl& control) = 0;
+    virtual void Compute(TaskControl& control) = 0;
     // The window's thread.
     virtual void Present(AppState& state, Window& window) const = 0;
 };
@@ -73,7 +60,7 @@ void RunCheck(CheckPreparer prepare, AppState& state, Window& window,
 // Runs task(index, worker) for index 0..count-1 over `threads` threads (0: one per core),
 // worker being the number (0..) of the thread that runs it; one Step per index. Stops handing
 // out indices once Cancel is set. Returns the number of workers used.
-unsigned RunSpread(std::int32_t count, unsigned threads, CheckControl& control,
+unsigned RunSpread(std::int32_t count, unsigned threads, TaskControl& control,
                    const std::function<void(std::int32_t index, unsigned worker)>& task);
 // How many workers RunSpread will use.
 unsigned SpreadWorkers(std::int32_t count, unsigned threads);

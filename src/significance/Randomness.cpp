@@ -46,7 +46,7 @@ class RandomnessJob : public CheckJob {
     explicit RandomnessJob(const DrawArchive& archive)
         : archive_(std::make_unique<DrawArchive>(archive)) {}
 
-    void Compute(CheckControl& control) override {
+    void Compute(TaskControl& control) override {
         control.Total = 1;
         result_ = MeasureRandomness(*archive_);
         outside_ = OutsideCountChance(archive_->K, archive_->N, archive_->DrawCount);
@@ -213,7 +213,7 @@ std::int32_t OutsideRunsFor(std::int32_t k, std::int64_t draws) {
 }
 
 OutsideChance OutsideCountChanceOver(std::int32_t k, std::int32_t n, std::int64_t draws,
-                                     std::int32_t runs, CheckControl& control, unsigned threads) {
+                                     std::int32_t runs, TaskControl& control, unsigned threads) {
     OutsideChance chance;
     if (draws < 1 || k < 1 || k >= n || runs < 1)
         return chance;

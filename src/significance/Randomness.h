@@ -59,15 +59,14 @@ struct OutsideChance {
 OutsideChance OutsideCountChance(std::int32_t k, std::int32_t n, std::int32_t draws);
 inline constexpr std::int32_t OutsideRuns = 2000;
 
-struct CheckControl;
+struct TaskControl;
 
 // The same for a history of any length, from `runs` simulated histories (seeded as above) spread
 // over `threads` threads (0: one per core; they never change the range), one Step of `control`
 // each and none left once it is cancelled, which leaves an empty chance: the draws are not kept,
 // only the counts.
 OutsideChance OutsideCountChanceOver(std::int32_t k, std::int32_t n, std::int64_t draws,
-                                     std::int32_t runs, CheckControl& control,
-                                     unsigned threads = 0);
+                                     std::int32_t runs, TaskControl& control, unsigned threads = 0);
 // How many histories OutsideCountChanceOver simulates for D draws of K: OutsideRuns while they
 // cost at most 1e8 numbers drawn, fewer beyond, never below 100.
 std::int32_t OutsideRunsFor(std::int32_t k, std::int64_t draws);

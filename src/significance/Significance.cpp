@@ -38,7 +38,7 @@ class SignificanceJob : public CheckJob {
                     const CheckSettings& settings)
         : archive_(std::make_unique<DrawArchive>(archive)), of_(of), settings_(settings) {}
 
-    void Compute(CheckControl& control) override {
+    void Compute(TaskControl& control) override {
         record_ = MeasureSearchChance(*archive_, of_, settings_, control);
     }
 
@@ -130,7 +130,7 @@ std::string AnalysisName(const DrawArchive& archive, const AnalysisRecord& of) {
 }
 
 SearchChanceRecord MeasureSearchChance(const DrawArchive& archive, const AnalysisRecord& of,
-                                       const CheckSettings& settings, CheckControl& control) {
+                                       const CheckSettings& settings, TaskControl& control) {
     SearchChanceRecord record;
     record.Of = of;
     record.Seed = settings.Seed;

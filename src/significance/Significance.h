@@ -12,7 +12,7 @@ namespace tarvelo {
 // The chosen efficiency of the search `of` on every simulated history, run by run, with what
 // the real history gave. Returns early (Runs short) when the check is cancelled.
 SearchChanceRecord MeasureSearchChance(const DrawArchive& archive, const AnalysisRecord& of,
-                                       const CheckSettings& settings, CheckControl& control);
+                                       const CheckSettings& settings, TaskControl& control);
 
 // How many simulated histories chose an efficiency at least the observed one, compared as
 // fractions: a tie counts against the real history whatever the last bits of the doubles.

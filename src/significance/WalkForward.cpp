@@ -78,7 +78,7 @@ ReplayScoreRow ScoreRow(const DrawArchive& archive, DrawArchive& prefix, std::in
 }
 
 std::vector<ReplayScoreRow> ScoreAll(const DrawArchive& archive, unsigned threads,
-                                     CheckControl& control) {
+                                     TaskControl& control) {
     const std::int32_t count = ScoredRows(archive);
     std::vector<ReplayScoreRow> rows(static_cast<size_t>(count));
     std::vector<std::unique_ptr<DrawArchive>> scratch;
@@ -97,7 +97,7 @@ class WalkForwardJob : public CheckJob {
     WalkForwardJob(const DrawArchive& archive, const CheckSettings& settings)
         : archive_(std::make_unique<DrawArchive>(archive)), settings_(settings) {}
 
-    void Compute(CheckControl& control) override {
+    void Compute(TaskControl& control) override {
         const DrawArchive& archive = *archive_;
         control.Total = ScoredRows(archive) + std::clamp(settings_.Runs, 1, ReplayRunsCap);
         rows_ = ScoreAll(archive, settings_.Threads, control);
@@ -233,13 +233,13 @@ double FarthestTwoSided(std::int32_t n, std::int32_t k, std::span<const ReplaySc
 }
 
 std::vector<ReplayScoreRow> WalkForward(const DrawArchive& archive, unsigned threads,
-                                        CheckControl& control) {
+                                        TaskControl& control) {
     control.Total = ScoredRows(archive);
     return ScoreAll(archive, threads, control);
 }
 
 ReplayChance MeasureReplayChance(const DrawArchive& archive, double observed,
-                                 const CheckSettings& settings, CheckControl& control) {
+                                 const CheckSettings& settings, TaskControl& control) {
     ReplayChance chance;
     const std::int32_t runs = std::clamp(settings.Runs, 1, ReplayRunsCap);
     const std::int32_t count = ScoredRows(archive);

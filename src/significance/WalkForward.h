@@ -38,7 +38,7 @@ std::array<SeriesTotal, 4> SeriesTotals(std::int32_t n, std::int32_t k,
 
 // One scored row per draw from the fourth on, oldest first; empty when cancelled.
 std::vector<ReplayScoreRow> WalkForward(const DrawArchive& archive, unsigned threads,
-                                        CheckControl& control);
+                                        TaskControl& control);
 
 // The law of the totals above holds for sizes fixed in advance, but each forecast's size is
 // chosen from the draws before it, so it depends on the hits already made; the law is then only
@@ -62,6 +62,6 @@ double FarthestTwoSided(std::int32_t n, std::int32_t k, std::span<const ReplaySc
 // Replays min(runs, ReplayRunsCap) fair histories of the archive's size, seeded per run, and
 // ranks the observed farthest series among them. Empty (Runs == 0) when cancelled.
 ReplayChance MeasureReplayChance(const DrawArchive& archive, double observed,
-                                 const CheckSettings& settings, CheckControl& control);
+                                 const CheckSettings& settings, TaskControl& control);
 
 } // namespace tarvelo

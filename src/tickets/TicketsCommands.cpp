@@ -15,6 +15,8 @@
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 #include "tickets/Messages.h"
+#include "tickets/ReportLines.h"
+#include "tickets/TicketsOdds.h"
 #include "window/Window.h"
 
 #include <algorithm>
@@ -28,15 +30,9 @@
 
 namespace tarvelo {
 
+using namespace ticketlines;
+
 namespace {
-
-std::string Money(const GameProfile& game, double amount) {
-    return FormatFixed2(amount) + " " + game.Currency;
-}
-
-std::string Money(const GameProfile& game, MoneyUnits units) {
-    return FormatMoneyUnits(units) + " " + game.Currency;
-}
 
 double Whole(MoneyUnits units) {
     return static_cast<double>(units) / 100;
@@ -66,133 +62,6 @@ std::string ReportName(const std::string& name) {
         i += length;
     }
     return text;
-}
-
-// Percent of a long computation, from the odds' count of cases.
-std::function<bool(std::uint64_t, std::uint64_t)>
-CasesProgress(const std::function<bool(int)>& percent) {
-    if (!percent)
-        return {};
-    return [&percent](std::uint64_t done, std::uint64_t total) {
-        return percent(total > 0 ? static_cast<int>(100.0 * static_cast<double>(done) /
-                                                    static_cast<double>(total))
-                                 : 0);
-    };
-}
-
-std::string SetLine(const TicketSet& tickets) {
-    std::string text =
-        "Билетов (строк): " + Dec(static_cast<std::int64_t>(tickets.Written.size())) +
-        ", ставок: " + Dec(static_cast<std::int64_t>(tickets.Bets.size()));
-    if (tickets.Bets.size() != tickets.Written.size())
-        text += " (системный билет считается всеми своими сочетаниями)";
-    return text;
-}
-
-std::string MethodLine(const GameProfile& game, const SetOdds& odds) {
-    std::string text;
-    switch (odds.Method) {
-    case OddsMethod::Auto:
-    case OddsMethod::AllDraws:
-        text = "точно: перебраны все " + Dec(static_cast<std::int64_t>(odds.Cases)) +
-               (game.HasBonus() ? " тиражей основного поля с бонусными числами"
-                                : " тиражей основного поля");
-        break;
-    case OddsMethod::Groups:
-        text = "точно: числа поля разбиты на " + Dec(odds.Groups) +
-               " групп по тому, в каких ставках они стоят, и перебраны все " +
-               Dec(static_cast<std::int64_t>(odds.Cases)) +
-               " способов разложить по ним выпавшие числа";
-        break;
-    case OddsMethod::Simulation:
-        char work[32];
-        std::snprintf(work, sizeof work, "%.2g", odds.ExactWork);
-        text = "оценка моделированием: " + Dec(static_cast<std::int64_t>(odds.Cases)) +
-               (game.HasSecond()  ? " случайных тиражей обоих полей"
-                : game.HasBonus() ? " случайных тиражей основного поля с бонусными числами"
-                                  : " случайных тиражей основного поля") +
-               " (точный перебор - около " + work + " оценок ставок - слишком долог)";
-        break;
-    }
-    if (odds.SecondDraws > 1)
-        text += "; второе поле - точно, все его " +
-                Dec(static_cast<std::int64_t>(odds.SecondDraws)) + " тиражей";
-    return text;
-}
-
-bool HasShared(const GameProfile& game) {
-    return std::any_of(game.Tiers.begin(), game.Tiers.end(),
-                       [](const PrizeTier& t) { return t.Shared; });
-}
-
-std::string SharedLine(const GameProfile& game) {
-    if (!HasShared(game))
-        return {};
-    if (game.TicketsSold <= 0)
-        return "Делимые призы взяты целиком, как будто других победителей нет: в профиле не "
-               "указано число проданных билетов (tickets_sold). Это верхняя оценка.";
-    return "Делимые призы взяты по ожидаемой доле одного билета (1 - exp(-L)) / L, где L - "
-           "ожидаемое число других победителей категории при " +
-           FormatFixed2(game.TicketsSold) +
-           " проданных билетах, выбранных наугад. Это оценка: настоящие игроки выбирают числа "
-           "не наугад.";
-}
-
-std::string TierNote(const PrizeTier& tier) {
-    switch (tier.Kind) {
-    case PrizeKind::Refund:
-        return " (возврат цены ставки)";
-    case PrizeKind::FreeTicket:
-        return " (бесплатная ставка, по цене ставки)";
-    case PrizeKind::Unknown:
-        return " (сумма неизвестна, взята как 0)";
-    case PrizeKind::Money:
-        break;
-    }
-    if (tier.ShareOfSales > 0)
-        return " (доля фонда, делимый)";
-    return tier.Shared ? " (делимый)" : "";
-}
-
-// How a multiplier drawn for every play was taken; empty for a game without one.
-std::string MultiplierLine(const GameProfile& game) {
-    if (game.MultiplierValues.empty())
-        return {};
-    std::string values;
-    for (double v : game.MultiplierValues) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%g", v);
-        values += (values.empty() ? "x" : ", x") + std::string(text);
-    }
-    char mean[32];
-    std::snprintf(mean, sizeof mean, "%.2f", game.MultiplierMean);
-    return "Множитель каждой ставки (" + values + ", в среднем x" + mean +
-           ") взят средним: ожидаемый выигрыш точен, а закон выигрыша одного тиража, полоса и p "
-           "проверки по истории - приближённые.";
-}
-
-// Said wherever a tier's amount is unknown, so that the return is read as a lower bound.
-std::string UnknownLine(const GameProfile& game) {
-    if (std::none_of(game.Tiers.begin(), game.Tiers.end(),
-                     [](const PrizeTier& t) { return t.Kind == PrizeKind::Unknown; }))
-        return {};
-    return "Суммы категорий, которых профиль не знает, взяты как 0: ожидаемый выигрыш и возврат - "
-           "нижняя оценка.";
-}
-
-// How the shares of the prize fund became amounts; empty when the profile has none.
-std::string ShareLine(const GameProfile& game) {
-    if (std::none_of(game.Tiers.begin(), game.Tiers.end(),
-                     [](const PrizeTier& t) { return t.ShareOfSales > 0; }))
-        return {};
-    return std::string("Доли призового фонда пересчитаны в суммы: фонд категории - её доля от ") +
-           FormatDecimal(game.PrizeFund, 4) + " продаж" +
-           (game.TicketsSold > 0
-                ? " при указанном числе проданных билетов."
-                : "; число проданных билетов не указано, поэтому взято столько, сколько дают в "
-                  "среднем одного победителя категории: ставка получает в среднем свою долю цены, "
-                  "как если бы категорию выигрывали в каждом тираже (переносы джекпота не "
-                  "учтены).");
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -279,34 +148,6 @@ std::string FormatMoneyUnits(MoneyUnits units) {
     } while (magnitude > 0 || digits.size() < 3);
     digits.insert(digits.size() - 2, ".");
     return (negative ? "-" : "") + digits;
-}
-
-std::string FormatEstimate(double p, double error, std::uint64_t count, std::uint64_t n) {
-    const double bound = 3.0 / static_cast<double>(n);
-    if (count == 0)
-        return "0 (< " + FormatDecimal(bound, 2) + ")";
-    if (count == n) {
-        char text[64];
-        std::snprintf(text, sizeof text, "1 (> %.*f)",
-                      std::clamp(1 - static_cast<int>(std::floor(std::log10(bound))), 0, 40),
-                      1 - bound);
-        return text;
-    }
-    // Two significant digits of the error, and the estimate to the same place.
-    const int decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 40);
-    char text[128];
-    std::snprintf(text, sizeof text, "%.*f (%.*f)", decimals, p, decimals, error);
-    return text;
-}
-
-std::string FormatDecimal(double p, int digits) {
-    if (!(p > 0))
-        return "0";
-    int decimals = digits - 1 - static_cast<int>(std::floor(std::log10(p)));
-    decimals = std::clamp(decimals, 0, 40);
-    char text[80];
-    std::snprintf(text, sizeof text, "%.*f", decimals, p);
-    return text;
 }
 
 TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
@@ -662,163 +503,32 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     ShowCheckTable(window, game, tickets, check);
 }
 
-TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets,
-                               std::uint64_t seed,
-                               const std::function<bool(int percent)>& progress) {
-    TicketsOdds result;
-    OddsSettings settings;
-    settings.Seed = seed;
-    settings.Progress = CasesProgress(progress);
-    const SetOdds& odds = result.Odds = ComputeOdds(game, tickets.Bets, settings);
-    const std::vector<double> single = SingleBetLaw(game);
-    const std::vector<double> values = TierValues(game, single);
-    result.Bets = tickets.Bets.size();
-    const RandomOdds& random = result.Random =
-        RandomBetsOdds(single, tickets.Bets.size(), TiersBestFirst(game, values));
-    const size_t tiers = game.Tiers.size();
-    const bool simulated = odds.Method == OddsMethod::Simulation;
-    // The count of simulated draws behind a figure: the tier's own, or those with any prize.
-    const auto countOf = [&](size_t t) {
-        return t < tiers ? odds.BestCount[t] : odds.Cases - odds.BestCount[tiers];
-    };
-    const auto withError = [&](size_t t) {
-        const double p = t < tiers ? odds.Best[t] : odds.Any;
-        return simulated ? FormatEstimate(p, odds.BestError[t], countOf(t), odds.Cases)
-                         : FormatDecimal(p);
-    };
-
-    double perDraw = 0;
-    double perBet = 0;
-    for (size_t t = 0; t < tiers; ++t) {
-        perDraw += odds.Paid[t];
-        perBet += single[t] * values[t];
-    }
-    const double spent = game.Price * static_cast<double>(tickets.Bets.size());
-    result.PerDraw = perDraw;
-    result.Spent = spent;
-    result.RandomPerDraw = perBet * static_cast<double>(tickets.Bets.size());
-    result.Game = GameLine(game);
-    result.Currency = game.Currency;
-
-    std::vector<std::string>& lines = result.Lines;
-    lines.push_back(SetLine(tickets));
-    lines.push_back("Расчёт " + MethodLine(game, odds) +
-                    (simulated ? "; в скобках - стандартная ошибка, а у категории, не выпавшей "
-                                 "ни разу, - верхняя граница 95 %."
-                               : "."));
-    lines.push_back("");
-    lines.push_back("Категория; вероятность, что лучший выигрыш набора - эта категория; шанс 1 к; "
-                    "выигрышных ставок в среднем; выигрыш в среднем");
-    const auto chance = [&](size_t t) {
-        const double p = t < tiers ? odds.Best[t] : odds.Any;
-        if (!(p > 0))
-            return std::string("-");
-        if (!simulated)
-            return FormatFixed2(1 / p);
-        // 1 / p strays by about error / p^2; shown to two digits of that, at most to hundredths.
-        const double error = odds.BestError[t] / (p * p);
-        const int decimals =
-            error > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 2) : 2;
-        char text[64];
-        std::snprintf(text, sizeof text, "%.*f", decimals, 1 / p);
-        return std::string(text);
-    };
-    double winners = 0;
-    for (size_t t = 0; t < tiers; ++t) {
-        lines.push_back(game.Tiers[t].Caption() + TierNote(game.Tiers[t]) + "; " + withError(t) +
-                        "; " + chance(t) + "; " + FormatDecimal(odds.Winners[t], 6) + "; " +
-                        Fixed4(odds.Paid[t]));
-        winners += odds.Winners[t];
-    }
-    lines.push_back("Любой выигрыш; " + withError(tiers) + "; " + chance(tiers) + "; " +
-                    FormatDecimal(winners, 6) + "; " + Fixed4(perDraw));
-    lines.push_back("");
-    lines.push_back(
-        "Ожидаемый выигрыш за тираж - " + Fixed4(perDraw) + " " + game.Currency + " при затратах " +
-        Money(game, MoneyUnits{game.PriceUnits} * static_cast<MoneyUnits>(tickets.Bets.size())) +
-        ": " + FormatDecimal(spent > 0 ? perDraw / spent : 0, 4) + " на единицу затрат (возврат " +
-        PercentOf(perDraw, spent) + ").");
-    if (const std::string shared = SharedLine(game); !shared.empty())
-        lines.push_back(shared);
-    if (const std::string share = ShareLine(game); !share.empty())
-        lines.push_back(share);
-    if (const std::string unknown = UnknownLine(game); !unknown.empty())
-        lines.push_back(unknown);
-    if (const std::string multiplier = MultiplierLine(game); !multiplier.empty())
-        lines.push_back(multiplier);
-    if (const std::string status = game.StatusLine(); !status.empty())
-        lines.push_back(status);
-    lines.push_back("");
-    lines.push_back("Столько же случайных ставок (" +
-                    Dec(static_cast<std::int64_t>(tickets.Bets.size())) +
-                    ", каждая выбрана наугад из всех возможных, независимо от других, повторы "
-                    "возможны; точно):");
-    for (size_t t = 0; t < tiers; ++t)
-        lines.push_back(game.Tiers[t].Caption() + "; " + FormatDecimal(random.Best[t]));
-    lines.push_back("Любой выигрыш; " + FormatDecimal(random.Any));
-    if (!HasShared(game))
-        lines.push_back("Ожидаемое число выигрышных ставок каждой категории и ожидаемый выигрыш у "
-                        "них те же: никакая расстановка чисел их не меняет. Расстановка меняет "
-                        "только то, как выигрыши ложатся по тиражам: билеты с общими числами "
-                        "выигрывают реже, но чаще несколько сразу.");
-    else
-        lines.push_back("Ожидаемое число выигрышных ставок каждой категории то же: никакая "
-                        "расстановка чисел его не меняет, как и ожидаемый выигрыш постоянных "
-                        "призов. Делимый приз - другое дело: свои одинаковые или пересекающиеся "
-                        "ставки, выиграв его в одном тираже, делят его и между собой, а настоящие "
-                        "игроки выбирают числа не наугад, так что доля зависит от выбранных чисел. "
-                        "Расстановка меняет и то, как выигрыши ложатся по тиражам: билеты с "
-                        "общими числами выигрывают реже, но чаще несколько сразу.");
-
-    result.Table.push_back(
-        {"Категория", "Вероятность", "Шанс 1 к", "Билетов в среднем", "Выигрыш в среднем"});
-    result.Widths = {70, 130, 100, 110, 110};
-    for (size_t t = 0; t < tiers; ++t)
-        result.Table.push_back({game.Tiers[t].Caption(), withError(t), chance(t),
-                                FormatDecimal(odds.Winners[t], 6), Fixed4(odds.Paid[t])});
-    result.Table.push_back({"Любой выигрыш", withError(tiers), chance(tiers),
-                            FormatDecimal(winners, 6), Fixed4(perDraw)});
-    return result;
-}
-
-std::string TicketLine(const std::vector<int>& main, const std::vector<int>& second) {
-    std::string line;
-    for (int number : main)
-        line += (line.empty() ? "" : " ") + std::to_string(number);
-    if (!second.empty()) {
-        line += " |";
-        for (int number : second)
-            line += " " + std::to_string(number);
-    }
-    return line;
-}
-
-TicketsOdds ComputeTicketsOdds(const GameProfile& game,
-                               const std::vector<std::vector<int>>& tickets,
-                               const std::vector<int>& second, const std::string& shownName,
-                               std::uint64_t seed) {
-    // Read as a tickets file is, so that every refusal and the expansion of system bets are the
-    // file's own.
-    std::string text;
-    for (const std::vector<int>& ticket : tickets)
-        text += TicketLine(ticket, game.HasSecond() ? second : std::vector<int>{}) + "\n";
-    return ComputeTicketsOdds(game, ParseTickets(text, game, shownName), seed);
-}
-
-void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) {
-    TicketsOptions options = given;
-    const GameProfile game = LoadGame(options);
+std::optional<TicketsOddsJob> PrepareTicketsOdds(Window& window, const TicketsOptions& given) {
+    TicketsOddsJob job;
+    job.Options = given;
+    TicketsOptions& options = job.Options;
+    job.Game = LoadGame(options);
     if (options.TicketsFile.empty() && !options.TypedTickets) {
         const auto chosen = window.RunOpenDialog(TicketsDialogTitle);
         if (!chosen)
-            return;
+            return std::nullopt;
         options.TicketsFile = *chosen;
     }
     RefuseReportOverInputs(OddsReport, options);
-    const TicketSet tickets = LoadSet(options, game);
-    const TicketsOdds odds = ComputeTicketsOdds(game, tickets, options.Seed, options.Progress);
+    job.Tickets = LoadSet(options, job.Game);
+    return job;
+}
+
+void ComputeTicketsOddsJob(TicketsOddsJob& job, const std::function<bool(int percent)>& progress) {
+    job.Odds = ComputeTicketsOdds(job.Game, job.Tickets, job.Options.Seed, progress);
+}
+
+void PresentTicketsOdds(Window& window, const TicketsOddsJob& job) {
+    // The current directory may have changed while the chances were computed.
+    RefuseReportOverInputs(OddsReport, job.Options);
+    const TicketsOdds& odds = *job.Odds;
     std::string report = "Шансы билетов в одном тираже: " + odds.Game + "\r\n";
-    report += TicketsSourceLine(options) + "\r\n";
+    report += TicketsSourceLine(job.Options) + "\r\n";
     for (const std::string& line : odds.Lines)
         report += line + "\r\n";
     WriteReport(window, OddsReport, report);
@@ -830,6 +540,14 @@ void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& given) 
     for (size_t r = 0; r < odds.Table.size(); ++r)
         for (size_t c = 0; c < odds.Table[r].size(); ++c)
             window.GridSetCell(static_cast<int>(c), static_cast<int>(r), odds.Table[r][c]);
+}
+
+void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& options) {
+    std::optional<TicketsOddsJob> job = PrepareTicketsOdds(window, options);
+    if (!job)
+        return;
+    ComputeTicketsOddsJob(*job, options.Progress);
+    PresentTicketsOdds(window, *job);
 }
 
 } // namespace tarvelo

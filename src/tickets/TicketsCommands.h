@@ -97,6 +97,22 @@ std::vector<NamedInput> TicketsInputs(const TicketsOptions& options);
 // the current directory. Needs no history; asks for the tickets file as the check does.
 void TicketsOddsCommand(AppState& state, Window& window, const TicketsOptions& options);
 
+// The same in three steps, so that the long middle one can run away from the window: the
+// preparation reads the game and the tickets and says why it refuses, the computation works on
+// the job alone, and only a computation that ran to its end is presented.
+struct TicketsOddsJob {
+    TicketsOptions Options; // the tickets file chosen, when none was named
+    GameProfile Game;
+    TicketSet Tickets;
+    std::optional<TicketsOdds> Odds; // once computed
+};
+// The window's thread; nothing when no tickets file was chosen.
+std::optional<TicketsOddsJob> PrepareTicketsOdds(Window& window, const TicketsOptions& options);
+// Any thread; throws CommandError once `progress` returns false (OddsCancelledMessage).
+void ComputeTicketsOddsJob(TicketsOddsJob& job, const std::function<bool(int percent)>& progress);
+// The window's thread: writes shansy.txt, fills Memo1 and the table.
+void PresentTicketsOdds(Window& window, const TicketsOddsJob& job);
+
 // The game as the reports name it: "«Гослото», 5 из 36 + 1 из 4, цена ставки 80.00 руб.".
 std::string GameLine(const GameProfile& game);
 

@@ -3,33 +3,63 @@
 // Every text of this layer that the user sees, in one place, so that its wording is found and
 // reviewed here.
 
+#include "base/Integer.h"
+
+#include <string>
+
 namespace tarvelo {
 
-inline constexpr const char* WheelGuaranteeAboveConditionMessage =
-    "Гарантия не может быть больше условия: задано «%d при %d», нужно t не больше m.";
+inline std::string WheelGuaranteeAboveConditionMessage(int t, int m) {
+    return std::string("Гарантия не может быть больше условия: задано «") + Dec(t) + " при " +
+           Dec(m) + "», нужно t не больше m.";
+}
 inline constexpr const char* WheelGuaranteeZeroMessage =
     "Гарантия должна быть не меньше одного совпадения.";
-inline constexpr const char* WheelGuaranteeAboveTicketMessage =
-    "Гарантия не может быть больше билета: t = %d, а в билете разыгрывается номеров: %d.";
-inline constexpr const char* WheelConditionAboveDrawMessage =
-    "Условие никогда не выполнится: m = %d, а в тираже номеров: %d.";
-inline constexpr const char* WheelConditionAbovePoolMessage =
-    "Условие никогда не выполнится: m = %d, а колесуемых номеров в пуле: %d.";
-inline constexpr const char* WheelTicketSizeMessage =
-    "Номеров в билете должно быть от 1 до 20, задано: %d.";
-inline constexpr const char* WheelPoolSmallMessage =
-    "В пуле номеров меньше, чем в билете: в пуле %d, в билете %d.";
-inline constexpr const char* WheelNumberOutsideMessage = "Номер %d вне поля 1..%d.";
-inline constexpr const char* WheelNumberRepeatedMessage = "Номер %d указан дважды.";
-inline constexpr const char* WheelKeysAboveTicketMessage =
-    "Ключевых номеров больше, чем номеров в билете: ключевых %d, в билете %d.";
-inline constexpr const char* WheelPoolTooLargeMessage =
-    "Пул слишком велик: проверить гарантию по всем наборам за разумное время нельзя "
-    "(наборов по %d из %d: %s).";
-inline constexpr const char* WheelFullTooLargeMessage =
-    "Полное колесо слишком велико: комбинаций %s, допускается не больше %d.";
-inline constexpr const char* WheelTicketCountMessage = "Билет %d: номеров %d, а должно быть %d.";
-inline constexpr const char* WheelTicketKeysMessage = "Билет %d не содержит ключевой номер %d.";
+inline std::string WheelGuaranteeAboveTicketMessage(int t, int ticket) {
+    return std::string("Гарантия не может быть больше билета: t = ") + Dec(t) +
+           ", а в билете разыгрывается номеров: " + Dec(ticket) + ".";
+}
+inline std::string WheelConditionAboveDrawMessage(int m, int drawn) {
+    return std::string("Условие никогда не выполнится: m = ") + Dec(m) +
+           ", а в тираже номеров: " + Dec(drawn) + ".";
+}
+inline std::string WheelConditionAbovePoolMessage(int m, int wheeled) {
+    return std::string("Условие никогда не выполнится: m = ") + Dec(m) +
+           ", а колесуемых номеров в пуле: " + Dec(wheeled) + ".";
+}
+inline std::string WheelTicketSizeMessage(int ticket) {
+    return std::string("Номеров в билете должно быть от 1 до 20, задано: ") + Dec(ticket) + ".";
+}
+inline std::string WheelPoolSmallMessage(int pool, int ticket) {
+    return std::string("В пуле номеров меньше, чем в билете: в пуле ") + Dec(pool) + ", в билете " +
+           Dec(ticket) + ".";
+}
+inline std::string WheelNumberOutsideMessage(int number, int limit) {
+    return std::string("Номер ") + Dec(number) + " вне поля 1.." + Dec(limit) + ".";
+}
+inline std::string WheelNumberRepeatedMessage(int number) {
+    return std::string("Номер ") + Dec(number) + " указан дважды.";
+}
+inline std::string WheelKeysAboveTicketMessage(int keys, int ticket) {
+    return std::string("Ключевых номеров больше, чем номеров в билете: ключевых ") + Dec(keys) +
+           ", в билете " + Dec(ticket) + ".";
+}
+inline std::string WheelPoolTooLargeMessage(int m, int wheeled, const std::string& sets) {
+    return std::string("Пул слишком велик: проверить гарантию по всем наборам за разумное время "
+                       "нельзя (наборов по ") +
+           Dec(m) + " из " + Dec(wheeled) + ": " + sets + ").";
+}
+inline std::string WheelFullTooLargeMessage(const std::string& tickets, int limit) {
+    return std::string("Полное колесо слишком велико: комбинаций ") + tickets +
+           ", допускается не больше " + Dec(limit) + ".";
+}
+inline std::string WheelTicketCountMessage(int line, int count, int ticket) {
+    return std::string("Билет ") + Dec(line) + ": номеров " + Dec(count) + ", а должно быть " +
+           Dec(ticket) + ".";
+}
+inline std::string WheelTicketKeysMessage(int line, int key) {
+    return std::string("Билет ") + Dec(line) + " не содержит ключевой номер " + Dec(key) + ".";
+}
 inline constexpr const char* WheelEmptyMessage = "В колесе нет ни одного билета.";
 inline constexpr const char* WheelNotProvenMessage =
     "Колесо не прошло проверку гарантии и не записано.";
@@ -45,11 +75,16 @@ inline constexpr const char* WheelSecondPoolWithoutGameMessage =
     "Второе поле задаётся вместе с профилем игры: укажите --game.";
 inline constexpr const char* WheelSecondPoolUnreadableMessage =
     "Не удаётся прочитать номера второго поля: ожидаются номера и диапазоны, например «1-5».";
-inline constexpr const char* WheelSecondOutsideMessage = "Номер %d вне второго поля 1..%d.";
-inline constexpr const char* WheelSecondPoolSmallMessage =
-    "Во втором поле билет отмечает номеров %d, а для него задано только %d.";
-inline constexpr const char* WheelTicketBelowGameMessage =
-    "В билете этой игры номеров %d, а в колесе задано %d: меньше нельзя (больше можно - это "
-    "системная ставка).";
+inline std::string WheelSecondOutsideMessage(int number, int limit) {
+    return std::string("Номер ") + Dec(number) + " вне второго поля 1.." + Dec(limit) + ".";
+}
+inline std::string WheelSecondPoolSmallMessage(int marked, int given) {
+    return std::string("Во втором поле билет отмечает номеров ") + Dec(marked) +
+           ", а для него задано только " + Dec(given) + ".";
+}
+inline std::string WheelTicketBelowGameMessage(int game, int ticket) {
+    return std::string("В билете этой игры номеров ") + Dec(game) + ", а в колесе задано " +
+           Dec(ticket) + ": меньше нельзя (больше можно - это системная ставка).";
+}
 
 } // namespace tarvelo

@@ -1,22 +1,12 @@
 #pragma once
 
+#include "base/TaskControl.h"
 #include "wheel/Wheel.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
 namespace tarvelo {
-
-// Shared with a front end while a search runs on worker threads: it may ask to stop, and reads
-// how far the time budget is spent and the smallest wheel found so far.
-struct SearchControl {
-    std::atomic<bool> Cancel{false};
-    std::atomic<int> Percent{0};
-    std::atomic<int> BestSize{0};
-
-    bool Cancelled() const { return Cancel.load(std::memory_order_relaxed); }
-};
 
 struct SearchSettings {
     double Seconds = 10;
@@ -30,6 +20,9 @@ struct SearchSettings {
     // result depends only on the seed, the thread count and the number of such rounds, never on
     // which thread ran faster.
     std::uint64_t WorkPerRound = 2'000'000;
+    // The search stops after this many rounds; 0: no such bound. With a time budget that rounds
+    // never reach, the wheel then depends on the seed and the thread count alone.
+    std::uint64_t MaxRounds = 0;
     // The most (column, row) pairs, 8 bytes each, that the set covers over orbits of one thread
     // hold at once, half of it in one cover. Where no cover fits, the walkers swap numbers of
     // tickets instead; 0: they always do. 4 million kept "5 if 6" on 20 numbers at 94 MB.
@@ -55,9 +48,9 @@ struct SearchResult {
 
 // A greedy start (or `start` when given), then local search that drives the number of uncovered
 // M-sets to zero at a fixed ticket count and removes a ticket each time it gets there.
+// `control`, when given, may ask it to stop, and reads how far the time budget is spent.
 SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& settings,
-                         SearchControl* control = nullptr,
-                         const std::vector<NumberMask>& start = {});
+                         TaskControl* control = nullptr, const std::vector<NumberMask>& start = {});
 
 // Wheels built without search where a simple argument gives them; empty when none applies.
 // Splitting the pool into at most (M - 1) / (T - 1) groups of at most K numbers: M drawn numbers

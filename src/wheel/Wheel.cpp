@@ -15,12 +15,6 @@ namespace tarvelo {
 
 namespace {
 
-template <typename... Args> std::string Format(const char* pattern, Args... args) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, pattern, args...);
-    return buffer;
-}
-
 std::string WideText(UInt128 value) {
     if (value == 0)
         return "0";
@@ -48,7 +42,7 @@ PlanOutcome PlanWheel(const WheelRequest& request) {
     PlanOutcome outcome;
     const int k = request.K;
     if (k < 1 || k > MaxTicketNumbers) {
-        outcome.Error = Format(WheelTicketSizeMessage, k);
+        outcome.Error = WheelTicketSizeMessage(k);
         return outcome;
     }
     const int limit = request.N > 0 ? request.N : MaxGameNumber;
@@ -57,11 +51,11 @@ PlanOutcome PlanWheel(const WheelRequest& request) {
         std::set<int> inList;
         for (int number : *list) {
             if (number < 1 || number > limit) {
-                outcome.Error = Format(WheelNumberOutsideMessage, number, limit);
+                outcome.Error = WheelNumberOutsideMessage(number, limit);
                 return outcome;
             }
             if (!inList.insert(number).second) {
-                outcome.Error = Format(WheelNumberRepeatedMessage, number);
+                outcome.Error = WheelNumberRepeatedMessage(number);
                 return outcome;
             }
             seen.insert(number);
@@ -69,11 +63,11 @@ PlanOutcome PlanWheel(const WheelRequest& request) {
     }
     const int keyCount = static_cast<int>(request.Keys.size());
     if (keyCount > k) {
-        outcome.Error = Format(WheelKeysAboveTicketMessage, keyCount, k);
+        outcome.Error = WheelKeysAboveTicketMessage(keyCount, k);
         return outcome;
     }
     if (static_cast<int>(seen.size()) < k) {
-        outcome.Error = Format(WheelPoolSmallMessage, static_cast<int>(seen.size()), k);
+        outcome.Error = WheelPoolSmallMessage(static_cast<int>(seen.size()), k);
         return outcome;
     }
     WheelPlan plan;
@@ -95,34 +89,32 @@ PlanOutcome PlanWheel(const WheelRequest& request) {
             return outcome;
         }
         if (t > m) {
-            outcome.Error = Format(WheelGuaranteeAboveConditionMessage, t, m);
+            outcome.Error = WheelGuaranteeAboveConditionMessage(t, m);
             return outcome;
         }
         if (t > wheeledK) {
-            outcome.Error = Format(WheelGuaranteeAboveTicketMessage, t, wheeledK);
+            outcome.Error = WheelGuaranteeAboveTicketMessage(t, wheeledK);
             return outcome;
         }
         // "t if m" with m above the ticket is a wheel like any other; a condition that no draw
         // meets is not. Without a game the draw is at most the pool.
         const int drawn = request.Drawn > 0 || request.N > 0 ? plan.DrawnCount() : v;
         if (m > drawn) {
-            outcome.Error = Format(WheelConditionAboveDrawMessage, m, drawn);
+            outcome.Error = WheelConditionAboveDrawMessage(m, drawn);
             return outcome;
         }
         if (m > v) {
-            outcome.Error = Format(WheelConditionAbovePoolMessage, m, v);
+            outcome.Error = WheelConditionAbovePoolMessage(m, v);
             return outcome;
         }
     }
     if (v > MaxWheelPool || Binomial(v, m) > MaxConditionSets) {
-        outcome.Error =
-            Format(WheelPoolTooLargeMessage, m, v, WideText(WideBinomial(v, m)).c_str());
+        outcome.Error = WheelPoolTooLargeMessage(m, v, WideText(WideBinomial(v, m)));
         return outcome;
     }
     if (request.Kind == WheelKind::Full && Binomial(v, wheeledK) > MaxFullTickets) {
-        outcome.Error =
-            Format(WheelFullTooLargeMessage, WideText(WideBinomial(v, wheeledK)).c_str(),
-                   static_cast<int>(MaxFullTickets));
+        outcome.Error = WheelFullTooLargeMessage(WideText(WideBinomial(v, wheeledK)),
+                                                 static_cast<int>(MaxFullTickets));
         return outcome;
     }
     plan.Problem = {v, wheeledK, t, m};
@@ -272,18 +264,18 @@ WheelProof ProveWheel(const WheelPlan& plan, const std::vector<std::vector<int>>
         const std::vector<int>& ticket = tickets[i];
         const int line = static_cast<int>(i + 1);
         if (static_cast<int>(ticket.size()) != k) {
-            proof.Error = Format(WheelTicketCountMessage, line, static_cast<int>(ticket.size()), k);
+            proof.Error = WheelTicketCountMessage(line, static_cast<int>(ticket.size()), k);
             return proof;
         }
         std::set<int> numbers;
         NumberMask mask = 0;
         for (int number : ticket) {
             if (number < 1 || number > limit) {
-                proof.Error = Format(WheelNumberOutsideMessage, number, limit);
+                proof.Error = WheelNumberOutsideMessage(number, limit);
                 return proof;
             }
             if (!numbers.insert(number).second) {
-                proof.Error = Format(WheelNumberRepeatedMessage, number);
+                proof.Error = WheelNumberRepeatedMessage(number);
                 return proof;
             }
             const auto at = std::lower_bound(plan.Wheeled.begin(), plan.Wheeled.end(), number);
@@ -292,7 +284,7 @@ WheelProof ProveWheel(const WheelPlan& plan, const std::vector<std::vector<int>>
         }
         for (int key : plan.Keys)
             if (numbers.count(key) == 0) {
-                proof.Error = Format(WheelTicketKeysMessage, line, key);
+                proof.Error = WheelTicketKeysMessage(line, key);
                 return proof;
             }
         masks.push_back(mask);

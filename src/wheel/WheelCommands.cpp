@@ -82,42 +82,31 @@ std::string FitRequestToGame(WheelRequest& request, const GameProfile& game) {
     request.Drawn = game.K;
     if (request.K == 0)
         request.K = game.Pick;
-    if (request.K < game.Pick) {
-        char text[256];
-        std::snprintf(text, sizeof text, WheelTicketBelowGameMessage, game.Pick, request.K);
-        return text;
-    }
+    if (request.K < game.Pick)
+        return WheelTicketBelowGameMessage(game.Pick, request.K);
     return {};
 }
 
 std::string CheckSecondPool(const std::vector<int>& secondPool, const GameProfile& game) {
     if (secondPool.empty())
         return {};
-    char text[256];
     if (!game.HasSecond())
         return WheelNoSecondPoolMessage;
     std::vector<int> seen;
     for (int number : secondPool) {
-        if (number < 1 || number > game.N2) {
-            std::snprintf(text, sizeof text, WheelSecondOutsideMessage, number, game.N2);
-            return text;
-        }
-        if (std::find(seen.begin(), seen.end(), number) != seen.end()) {
-            std::snprintf(text, sizeof text, WheelNumberRepeatedMessage, number);
-            return text;
-        }
+        if (number < 1 || number > game.N2)
+            return WheelSecondOutsideMessage(number, game.N2);
+        if (std::find(seen.begin(), seen.end(), number) != seen.end())
+            return WheelNumberRepeatedMessage(number);
         seen.push_back(number);
     }
-    if (static_cast<int>(secondPool.size()) < game.K2) {
-        std::snprintf(text, sizeof text, WheelSecondPoolSmallMessage, game.K2,
-                      static_cast<int>(secondPool.size()));
-        return text;
-    }
+    if (static_cast<int>(secondPool.size()) < game.K2)
+        return WheelSecondPoolSmallMessage(game.K2, static_cast<int>(secondPool.size()));
     return {};
 }
 
 WheelResult ComputeWheel(const WheelPlan& plan, const SearchSettings& settings,
-                         const std::optional<GameProfile>& game, SearchControl* control,
+                         const std::optional<GameProfile>& game, TaskControl* control,
                          const std::vector<int>& secondPool) {
     WheelResult result;
     result.Build = BuildWheel(plan, settings, control);

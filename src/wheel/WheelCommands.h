@@ -45,7 +45,7 @@ std::string CheckSecondPool(const std::vector<int>& secondPool, const GameProfil
 // when empty), as many a ticket as the game marks. Writes nothing, so that it can run away from
 // the window.
 WheelResult ComputeWheel(const WheelPlan& plan, const SearchSettings& settings,
-                         const std::optional<GameProfile>& game, SearchControl* control = nullptr,
+                         const std::optional<GameProfile>& game, TaskControl* control = nullptr,
                          const std::vector<int>& secondPool = {});
 
 // Refuses (CommandError) a tickets file that is kolesa.txt, or either file when it is the game

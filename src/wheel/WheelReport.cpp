@@ -128,7 +128,7 @@ bool Accept(WheelBuild& build, const std::vector<NumberMask>& masks, WheelMethod
 
 } // namespace
 
-WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchControl* control) {
+WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, TaskControl* control) {
     const auto began = std::chrono::steady_clock::now();
     WheelBuild build;
     build.Plan = plan;
@@ -203,11 +203,12 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, SearchCont
     return build;
 }
 
-std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOdds* odds) {
-    const WheelPlan& plan = build.Plan;
+namespace {
+
+// The wheel asked for: its numbers and its guarantee.
+void AddRequest(std::vector<std::string>& lines, const WheelPlan& plan) {
     const CoverProblem& p = plan.Problem;
     const WheelRequest& request = plan.Request;
-    std::vector<std::string> lines;
     const bool full = request.Kind == WheelKind::Full;
     std::string title =
         full ? "Полное колесо"
@@ -227,7 +228,12 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOd
                         " из них" + (plan.Keys.empty() ? "" : " и все выпавшие ключевые номера") +
                         ".");
     }
-    lines.push_back("");
+}
+
+// Whether a wheel was found, and how its size compares with the bounds and the records.
+void AddOutcome(std::vector<std::string>& lines, const WheelBuild& build) {
+    const CoverProblem& p = build.Plan.Problem;
+    const bool full = build.Plan.Request.Kind == WheelKind::Full;
     if (!build.Found()) {
         lines.push_back(build.Cancelled ? "Поиск прерван: колесо не составлено."
                                         : "За отведённое время колесо с этой гарантией не "
@@ -254,6 +260,11 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOd
                         " (таблица рекордов покрытий; он не всегда доказанно наименьший).");
     else
         lines.push_back("Лучший известный размер: в таблице рекордов такого колеса нет.");
+}
+
+// How the wheel found was made and proved.
+void AddMethod(std::vector<std::string>& lines, const WheelBuild& build) {
+    const CoverProblem& p = build.Plan.Problem;
     if (build.Found()) {
         switch (build.Method) {
         case WheelMethod::Full:
@@ -279,7 +290,12 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOd
                         NumberWord(p.M) + " (" + std::to_string(build.Proof.SetsChecked) +
                         "), гарантия выполняется.");
     }
-    lines.push_back("");
+}
+
+// The chance that the guarantee's condition holds in a draw of the game.
+void AddConditionChance(std::vector<std::string>& lines, const WheelPlan& plan) {
+    const CoverProblem& p = plan.Problem;
+    const WheelRequest& request = plan.Request;
     if (request.N > 0) {
         const int drawn = plan.DrawnCount();
         const ExactChance chance = AtLeastInPool(request.N, drawn, p.V, p.M);
@@ -292,6 +308,30 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOd
         lines.push_back("Вероятность условия не вычислена: не задано поле игры (наибольший "
                         "номер).");
     }
+}
+
+void AddTickets(std::vector<std::string>& lines, const WheelBuild& build) {
+    if (!build.Found())
+        return;
+    lines.push_back("");
+    lines.push_back("Билеты:");
+    for (size_t i = 0; i < build.Tickets.size(); ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%4zu: ", i + 1);
+        lines.push_back(number + Numbers(build.Tickets[i]));
+    }
+}
+
+} // namespace
+
+std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOdds* odds) {
+    std::vector<std::string> lines;
+    AddRequest(lines, build.Plan);
+    lines.push_back("");
+    AddOutcome(lines, build);
+    AddMethod(lines, build);
+    lines.push_back("");
+    AddConditionChance(lines, build.Plan);
     lines.push_back("");
     if (odds && build.Found()) {
         AddOdds(lines, *odds);
@@ -305,15 +345,7 @@ std::vector<std::string> WheelReportLines(const WheelBuild& build, const WheelOd
                         "колесо даёт только гарантию на случай, когда выполнено условие, "
                         "а его вероятность указана выше.");
     }
-    if (build.Found()) {
-        lines.push_back("");
-        lines.push_back("Билеты:");
-        for (size_t i = 0; i < build.Tickets.size(); ++i) {
-            char number[32];
-            std::snprintf(number, sizeof number, "%4zu: ", i + 1);
-            lines.push_back(number + Numbers(build.Tickets[i]));
-        }
-    }
+    AddTickets(lines, build);
     return lines;
 }
 

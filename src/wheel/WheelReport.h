@@ -38,7 +38,7 @@ struct WheelBuild {
 // or the best known size; no search when the time is 0. Whatever was made is proven
 // exhaustively; a wheel that fails the proof is dropped.
 WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings,
-                      SearchControl* control = nullptr);
+                      TaskControl* control = nullptr);
 
 // The chances of a wheel's tickets in the game of a profile, beside as many random bets.
 struct WheelOdds {

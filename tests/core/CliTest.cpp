@@ -1,5 +1,11 @@
 #include "support/TestSupport.h"
 
+#include "archive/ReportFiles.h"
+#include "commands/CommandTable.h"
+
+#include <algorithm>
+#include <vector>
+
 namespace tarvelo::test {
 namespace {
 
@@ -129,6 +135,35 @@ TEST_F(CliTest, HelpSpeaksTheUsersWordsAndVersionNamesTheProgram) {
     EXPECT_EQ(unknown.status, 64);
     EXPECT_EQ(unknown.err,
               "Неизвестный параметр: --no-such-option.\nСправка: tarvelo-cli --help\n");
+}
+
+// Every row of the command table is reachable from the command line its way: a command after a
+// draws file, or one with a command line of its own, never both; and the rows' reports are every
+// report that the loader and import refuse to take the place of.
+TEST_F(CliTest, EveryRowOfTheCommandTableIsReachableItsWay) {
+    WriteFile("draws.txt", "3 9\r\n1 1 2 3\r\n2 4 5 6\r\n3 7 8 9\r\n");
+    const std::string help = Run("--help").out;
+    for (const CommandRow& row : Commands()) {
+        const std::string name(row.Name);
+        SCOPED_TRACE(name);
+        if (row.HasOwnCommandLine()) {
+            EXPECT_NE(help.find("\n  " + name + " "), std::string::npos);
+            EXPECT_EQ(Run(name + " --help").status, 0);
+            EXPECT_EQ(Run("draws.txt " + name).err,
+                      "Неизвестная команда: " + name + "\nСправка: tarvelo-cli --help\n");
+        } else {
+            ASSERT_NE(row.Run, nullptr);
+            EXPECT_NE(help.find("\n  " + name + " "), std::string::npos);
+            EXPECT_NE(help.find("«" + std::string(row.Caption) + "»"), std::string::npos);
+            EXPECT_EQ(Run("--runs 2 draws.txt " + name).err.find("Неизвестная команда"),
+                      std::string::npos);
+        }
+    }
+    std::vector<std::string_view> reports = CommandReports();
+    std::vector<std::string_view> reserved(ReportFiles.begin(), ReportFiles.end());
+    std::sort(reports.begin(), reports.end());
+    std::sort(reserved.begin(), reserved.end());
+    EXPECT_EQ(reports, reserved);
 }
 
 // Every command line says what is wrong with it in the same words; CLI11's English never shows.

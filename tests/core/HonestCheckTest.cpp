@@ -500,9 +500,9 @@ TEST(OutsideChanceTest, OverAnyLengthTheSameMeanAndARangeOnAnyThreads) {
     };
     for (const Case c : {Case{6, 45, 200}, Case{5, 36, 120}, Case{6, 49, 3757}}) {
         SCOPED_TRACE(c.draws);
-        CheckControl control;
+        TaskControl control;
         const OutsideChance one = OutsideCountChanceOver(c.k, c.n, c.draws, 400, control, 1);
-        CheckControl other;
+        TaskControl other;
         const OutsideChance three = OutsideCountChanceOver(c.k, c.n, c.draws, 400, other, 3);
         EXPECT_EQ(control.Done.load(), 400);
         EXPECT_EQ(one.Low, three.Low);
@@ -530,7 +530,7 @@ TEST(OutsideChanceTest, OverAnyLengthTheSameMeanAndARangeOnAnyThreads) {
         EXPECT_LE(beyond, UpperBoundAtFivePercent(Histories));
     }
     // Cancelled, it leaves nothing to present.
-    CheckControl cancelled;
+    TaskControl cancelled;
     cancelled.Cancel = true;
     EXPECT_EQ(OutsideCountChanceOver(6, 45, 200, 400, cancelled).High, 0);
 }

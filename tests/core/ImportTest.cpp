@@ -787,6 +787,50 @@ TEST(ImportSummaryTest, ManySkippedRowsAreOneLineForEachKind) {
     EXPECT_EQ(few.back(), "  строка 2: нет основных чисел.");
 }
 
+// The dialog's table: a row by its line, mark and note, a gap by the rows it stands for.
+std::vector<std::string> PreviewLines(const PlanPreview& preview) {
+    std::vector<std::string> lines;
+    for (const PreviewRow& row : preview.Rows) {
+        if (row.Row < 0) {
+            lines.push_back("… " + std::to_string(row.LeftOut));
+            continue;
+        }
+        const char* marks[] = {"other", "taken", "refused", "skipped"};
+        lines.push_back(std::to_string(row.Line) + " " + marks[static_cast<int>(row.Mark)] +
+                        (row.Note.empty() ? "" : ": " + row.Note));
+    }
+    return lines;
+}
+
+TEST(ImportPreviewTest, TheFirstRowsTheDrawsTakenAndTheFirstRefusedWithGapsBetween) {
+    // Oldest first: the draws taken are the file's last rows, far from its first.
+    ImportSettings last2;
+    last2.Last = 2;
+    const PlanPreview taken =
+        PreviewPlan(Plan("Id;B1;B2\n1;1;2\n1;1;2\n2;3;4\n3;5;6\n4;7;8\n5;9;10\n", last2), 2);
+    EXPECT_EQ(PreviewLines(taken),
+              (std::vector<std::string>{"2 other", "3 skipped: повтор строки 2, взята один раз",
+                                        "… 2", "6 taken: берётся", "7 taken: берётся"}));
+    EXPECT_EQ(taken.FirstTaken, 3);
+    EXPECT_EQ(taken.Columns, 3);
+
+    // Only the first refused rows are shown, and nothing is taken; the columns are those of the
+    // rows shown, not of a wider row left out.
+    ImportSettings n9;
+    n9.N = 9;
+    const ImportPlan refusedPlan = Plan("Id;B1;B2\n1;1;2;x\n2;3;14\n3;5;16\n4;7;8;y;z\n", n9);
+    ASSERT_FALSE(refusedPlan.Ok());
+    ASSERT_EQ(refusedPlan.Refused.size(), 2u);
+    const PlanPreview refused = PreviewPlan(refusedPlan, 1);
+    EXPECT_EQ(
+        PreviewLines(refused),
+        (std::vector<std::string>{"2 other", "3 refused: " + refusedPlan.Refused.at(3), "… 2"}));
+    EXPECT_EQ(refused.FirstTaken, -1);
+    EXPECT_EQ(refused.Columns, 4);
+
+    EXPECT_TRUE(PreviewPlan(Plan(""), 60).Rows.empty());
+}
+
 TEST(ImportSummaryTest, AGameNumberedFromZeroCountsItsZero) {
     const ImportPlan plan = Plan("Id;B1;B2\n1;0;99\n2;5;7\n");
     EXPECT_FALSE(plan.Ok());

@@ -198,18 +198,18 @@ TEST(SearchChanceTest, SameSeedSameRunsOnAnyThreadCount) {
     const auto archive = FairHistory(5, 36, 40, 11);
     for (const bool shuffled : {false, true}) {
         CheckSettings settings{.Runs = 60, .Seed = 42, .Shuffled = shuffled, .Threads = 1};
-        CheckControl control;
+        TaskControl control;
         const AnalysisRecord of{AnalysisKind::GlobalBacktest, RuleId::Staleness};
         const SearchChanceRecord one = MeasureSearchChance(*archive, of, settings, control);
         for (const unsigned threads : {2u, 3u, 7u}) {
             settings.Threads = threads;
-            CheckControl again;
+            TaskControl again;
             const SearchChanceRecord many = MeasureSearchChance(*archive, of, settings, again);
             EXPECT_EQ(many.Simulated, one.Simulated) << threads;
             EXPECT_EQ(many.AdjustedP, one.AdjustedP);
         }
         settings.Seed = 43;
-        CheckControl other;
+        TaskControl other;
         EXPECT_NE(MeasureSearchChance(*archive, of, settings, other).Simulated, one.Simulated);
         EXPECT_EQ(one.Runs, 60);
         EXPECT_EQ(control.Done, 60);
@@ -218,7 +218,7 @@ TEST(SearchChanceTest, SameSeedSameRunsOnAnyThreadCount) {
 
 TEST(SearchChanceTest, CancelledBeforeTheFirstRunMeasuresNothing) {
     const auto archive = FairHistory(5, 36, 40, 11);
-    CheckControl control;
+    TaskControl control;
     control.Cancel = true;
     const SearchChanceRecord record =
         MeasureSearchChance(*archive, {AnalysisKind::GlobalBacktest, RuleId::Minimum},
@@ -235,7 +235,7 @@ TEST(SearchChanceTest, AdjustedPIsCalibratedAndTheNominalPIsNot) {
     int nominalLow = 0;
     for (int h = 0; h < Histories; ++h) {
         const auto archive = FairHistory(5, 25, 20, 1000 + static_cast<std::uint64_t>(h));
-        CheckControl control;
+        TaskControl control;
         const SearchChanceRecord record =
             MeasureSearchChance(*archive, {AnalysisKind::GlobalBacktest, RuleId::Minimum},
                                 {.Runs = 99, .Seed = static_cast<std::uint64_t>(h)}, control);
@@ -253,7 +253,7 @@ TEST(SearchChanceTest, AdjustedPIsCalibratedAndTheNominalPIsNot) {
 
 TEST(SearchChanceTest, PlantedBiasIsFoundByTheMaximumRuleFromAFixedStart) {
     const auto archive = BiasedHistory(20, 80, 200, 5);
-    CheckControl control;
+    TaskControl control;
     const SearchChanceRecord record = MeasureSearchChance(
         *archive, {AnalysisKind::Backtest, RuleId::Maximum, 11}, {.Runs = 199, .Seed = 1}, control);
     EXPECT_LE(record.AdjustedP, 0.01);
@@ -376,7 +376,7 @@ TEST(WalkForwardTest, ChangingADrawChangesNoForecastUpToIt) {
     // The draw does reach the forecasts after it.
     EXPECT_NE(ForecastFor(*archive, t + 1).Combination, ForecastFor(*changed, t + 1).Combination);
 
-    CheckControl one, two;
+    TaskControl one, two;
     const std::vector<ReplayScoreRow> rows = WalkForward(*archive, 1, one);
     EXPECT_EQ(WalkForward(*changed, 3, two).front().Size, rows.front().Size);
     ASSERT_EQ(rows.size(), 37u);
@@ -388,7 +388,7 @@ TEST(WalkForwardTest, ChangingADrawChangesNoForecastUpToIt) {
 
 TEST(WalkForwardTest, PlantedBiasBeatsChanceInTheHonestReplay) {
     const auto archive = BiasedHistory(20, 80, 120, 5);
-    CheckControl control;
+    TaskControl control;
     const std::vector<ReplayScoreRow> rows = WalkForward(*archive, 0, control);
     std::int64_t hits = 0;
     double expected = 0;

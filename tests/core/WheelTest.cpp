@@ -434,8 +434,29 @@ TEST(WheelSearchTest, SameSeedAndThreadsGiveTheSameWheel) {
         }
 }
 
+// A bound on rounds ends a search that its time would not: the wheel then depends on the seed
+// and the thread count alone, the threads being fed the same rounds however many they are.
+TEST(WheelSearchTest, ABoundOnRoundsEndsTheSearchAtOneWheelForASeed) {
+    for (const std::uint64_t coverEntries : {SearchSettings().CoverEntries, std::uint64_t{0}})
+        for (int threads : {1, 3}) {
+            SearchSettings settings = Quick(0, threads, 3);
+            settings.CoverEntries = coverEntries;
+            settings.MaxRounds = 4;
+            settings.WorkPerRound = 200'000;
+            const CoverProblem p{14, 6, 4, 5};
+            const SearchResult first = SearchCover(p, settings);
+            const SearchResult second = SearchCover(p, settings);
+            EXPECT_EQ(first.Rounds, 4u);
+            EXPECT_EQ(first.Threads, threads);
+            ASSERT_FALSE(first.Tickets.empty());
+            EXPECT_TRUE(ProveCover(p, first.Tickets));
+            EXPECT_EQ(first.Tickets, second.Tickets) << threads << " threads";
+            EXPECT_EQ(first.Steps, second.Steps);
+        }
+}
+
 TEST(WheelSearchTest, CancelledSearchKeepsTheProvenWheelItHeld) {
-    SearchControl control;
+    TaskControl control;
     control.Cancel = true;
     const WheelPlan plan = Plan(Range(1, 15), 6, 4, 4);
     SearchSettings settings = Quick(0);
@@ -479,7 +500,7 @@ TEST(WheelSearchTest, CancelledBuildKeepsTheGroupedWheelOrASmallerOne) {
     SearchSettings brief = Quick(0);
     brief.Seconds = 0.2;
     EXPECT_GT(BuildWheel(*chosen, brief).Search.Rounds, 0u);
-    SearchControl control;
+    TaskControl control;
     control.Cancel = true;
     const WheelBuild build = BuildWheel(*chosen, Quick(0), &control);
     EXPECT_TRUE(build.Cancelled);

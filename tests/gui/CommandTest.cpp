@@ -235,8 +235,10 @@ TEST_P(WiringTest, ControlRunsItsCommand) {
 
 std::vector<const CommandRow*> EveryCommand() {
     std::vector<const CommandRow*> rows;
+    // A row without a function opens a window of the desktop program's own.
     for (const CommandRow& row : Commands())
-        rows.push_back(&row);
+        if (row.Run)
+            rows.push_back(&row);
     return rows;
 }
 

@@ -1,8 +1,12 @@
 #include "GuiFixture.h"
 
+#include "app/OddsRunner.h"
+#include "app/Unit1_copy.h"
+
 #include <QApplication>
 #include <QProgressDialog>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <filesystem>
@@ -120,6 +124,14 @@ void GuiTest::LoadThroughMenu(const std::string& bytes, const std::string& folde
 
 void GuiTest::Click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+bool GuiTest::WaitForOdds(int milliseconds) {
+    OddsRunner& odds = form1->Odds();
+    if (!odds.Running())
+        return true;
+    QSignalSpy finished(&odds, &OddsRunner::Finished);
+    return finished.wait(milliseconds);
 }
 
 ImportForm* GuiTest::VisibleImportForm() {

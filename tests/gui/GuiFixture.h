@@ -41,6 +41,9 @@ class GuiTest : public InTempDir {
     void LoadThroughMenu(const std::string& bytes, const std::string& folder = ".");
 
     static void Click(QWidget* widget);
+    // Waits until the chances of tickets computed on the worker have ended, if they run; false
+    // when they still run after `milliseconds`.
+    bool WaitForOdds(int milliseconds = 30000);
     // The import window that is up, if any.
     static ImportForm* VisibleImportForm();
 

@@ -1,7 +1,11 @@
 #include "GuiFixture.h"
 
 #include "app/Gauge.h"
+#include "app/OddsRunner.h"
+#include "archive/AppState.h"
 #include "base/CommandError.h"
+#include "tickets/TicketsCommands.h"
+#include "window/RecordingWindow.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -15,6 +19,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTextBlock>
@@ -67,6 +72,8 @@ QString CaptionOf(const QWidget* widget) {
 }
 
 class MainWindowTest : public GuiTest {};
+
+namespace fs = std::filesystem;
 
 TEST_F(MainWindowTest, EveryControlHasItsCaptionAndPlaceInTheClientArea) {
     QWidget* client = form1->centralWidget();
@@ -152,6 +159,39 @@ TEST_F(MainWindowTest, MenusHoldTheirItems) {
                                   "Билеты: Рабочее место…, Игра…, Редактор билетов…, Проверить "
                                   "билеты…, Шансы билетов…, Колесо…",
                                   "Помощь: Помощь, О программе"}));
+}
+
+// The items by object name and shortcut: what the GUI tests, the checks' menu, the editor and the
+// workspace find them by, whichever table builds them.
+TEST_F(MainWindowTest, MenuItemsKeepTheirNamesAndShortcuts) {
+    QStringList shown;
+    for (QAction* menu : form1->menuBar()->actions()) {
+        QStringList items;
+        for (QAction* item : menu->menu()->actions())
+            items.append(item->objectName() + (item->shortcut().isEmpty()
+                                                   ? QString()
+                                                   : " " + item->shortcut().toString()));
+        shown.append(menu->menu()->objectName() + ": " + items.join(", "));
+    }
+    EXPECT_EQ(shown, QStringList({"N1: N2 Ctrl+O, N9 Ctrl+I, N3 Ctrl+Q", "N7: N8",
+                                  "CheckMenu: CheckSignificance, CheckWalkForward, "
+                                  "CheckRandomness, CheckHistoryRandomness, CheckSummary, "
+                                  "ChartsAction, , CheckSettings, "
+                                  "CheckCancel Esc",
+                                  "TicketsMenu: WorkspaceAction, TicketsGame, "
+                                  "TicketsEditorAction, CheckTickets, TicketsOdds, Wheel",
+                                  "N4: N5 F1, N6"}))
+        << shown.join("\n").toStdString();
+    const MainMenus& menus = form1->Menus();
+    for (const auto& [item, name] : {std::pair{menus.TicketsGame, "TicketsGame"},
+                                     std::pair{menus.CheckTickets, "CheckTickets"},
+                                     std::pair{menus.TicketsOdds, "TicketsOdds"},
+                                     std::pair{menus.Wheel, "Wheel"}, std::pair{menus.N9, "N9"}}) {
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->objectName(), name);
+        EXPECT_TRUE(menus.Tickets->actions().contains(item) || menus.N1->actions().contains(item))
+            << name;
+    }
 }
 
 TEST_F(MainWindowTest, Edit1TakesAtMostThreeCharacters) {
@@ -303,37 +343,96 @@ TEST_F(MainWindowTest, ExitClosesTheMainWindow) {
     EXPECT_FALSE(form1->isVisible());
 }
 
-// Chances that take more than a second show their progress; "Прервать" stops them before the
-// report is written.
-TEST_F(MainWindowTest, ALongComputationOfChancesShowsItsProgressAndCanBeStopped) {
-    const std::string game = WriteFile("6-45.toml", "price = 1\nmain = [6, 45]\n[[tier]]\n"
-                                                    "main = 6\nprize = 1\n");
+// The chances of tickets run on a worker: the window stays usable, their progress follows the
+// work, "Прервать" stops them with nothing written, and a run to its end shows what the command
+// always wrote.
+class OddsOnWorkerTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        game = WriteFile("6-45.toml", "price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nprize = 1\n"
+                                      "[[tier]]\nmain = 3\nprize = 1\n");
+        QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+            .setValue(QStringLiteral("Tickets/Game"), QString::fromStdString(game));
+    }
+
+    std::string game;
+};
+
+TEST_F(OddsOnWorkerTest, ALongComputationShowsItsProgressKeepsTheWindowUsableAndCanBeStopped) {
     std::string lines;
     for (int t = 0; t < 1000; ++t)
         for (int i = 0; i < 6; ++i)
             lines += std::to_string(1 + (t * 7 + i * 11 + t / 45) % 45) + (i < 5 ? " " : "\n");
     const std::string ticketsFile = WriteFile("tickets.txt", lines);
-    QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
-        .setValue(QStringLiteral("Tickets/Game"), QString::fromStdString(game));
+    const auto before = std::distance(fs::directory_iterator("."), fs::directory_iterator());
+    const QStringList memoBefore = form1->MemoLines();
     AnswerDialog(QString::fromStdString(ticketsFile));
 
-    QString shown;
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* progress = qobject_cast<QProgressDialog*>(window);
-                progress && progress->isVisible() && !progress->wasCanceled()) {
-                shown = progress->labelText();
-                progress->cancel();
-            }
-    });
-    watch.start();
+    OddsRunner& odds = form1->Odds();
+    QSignalSpy progress(&odds, &OddsRunner::Progress);
+    QSignalSpy finished(&odds, &OddsRunner::Finished);
     form1->Menus().TicketsOdds->trigger();
-    watch.stop();
-    EXPECT_EQ(shown, "Расчёт шансов билетов…");
+    ASSERT_TRUE(odds.Running());
+    // Nothing modal, nothing disabled: the player works on meanwhile.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(form1->isEnabled());
+    EXPECT_TRUE(form1->Menus().N2->isEnabled());
+    // A second request starts nothing and asks for no file: it brings the progress window up.
+    form1->Menus().TicketsOdds->trigger();
+    EXPECT_EQ(dialogRequests.size(), 1u);
+
+    const auto progressed = [&] {
+        for (const QList<QVariant>& report : progress)
+            if (report.at(0).toInt() > 0)
+                return true;
+        return false;
+    };
+    while (!progressed() && finished.isEmpty())
+        ASSERT_TRUE(progress.wait(10000));
+    ASSERT_TRUE(finished.isEmpty()) << "the chances ended before they could be stopped";
+    // The progress window is not modal and moves with the work.
+    QTRY_VERIFY_WITH_TIMEOUT(odds.ProgressWindow() && odds.ProgressWindow()->isVisible(), 5000);
+    QProgressDialog& window = *odds.ProgressWindow();
+    EXPECT_EQ(window.labelText(), "Расчёт шансов билетов…");
+    EXPECT_EQ(window.windowModality(), Qt::NonModal);
+    EXPECT_GT(window.value(), 0);
+    Click(window.findChild<QPushButton*>());
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(finished.at(0).at(0).toBool(), false);
+    EXPECT_FALSE(odds.Running());
+    EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(TakeErrors(), QStringList{"Расчёт шансов прерван: отчёт не записан."});
-    EXPECT_FALSE(std::filesystem::exists("shansy.txt"));
+    // No report, not even a half-written one beside it, and the text pane as it was.
+    EXPECT_FALSE(fs::exists("shansy.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), before);
+    EXPECT_EQ(form1->MemoLines(), memoBefore);
+}
+
+TEST_F(OddsOnWorkerTest, ARunToItsEndShowsWhatTheCommandWrites) {
+    const std::string ticketsFile = WriteFile("tickets.txt", "1 2 3 4 5 6\n4 5 6 7 8 9 10\n");
+    TicketsOptions options;
+    options.GameFile = game;
+    options.TicketsFile = ticketsFile;
+    RecordingWindow model;
+    TicketsOddsCommand(*std::make_unique<AppState>(), model, options);
+    const std::string expected = ReadBytes("shansy.txt");
+    fs::remove("shansy.txt");
+
+    AnswerDialog(QString::fromStdString(ticketsFile));
+    QSignalSpy finished(&form1->Odds(), &OddsRunner::Finished);
+    form1->Menus().TicketsOdds->trigger();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(finished.at(0).at(0).toBool(), true);
+    EXPECT_EQ(ReadBytes("shansy.txt"), expected);
+    QStringList memo;
+    for (const std::string& line : model.memo)
+        memo << QString::fromStdString(line);
+    EXPECT_EQ(form1->MemoLines(), memo);
+    ASSERT_EQ(form1->GridRowCount(), static_cast<int>(model.rowCount));
+    for (int r = 0; r < form1->GridRowCount(); ++r)
+        for (int c = 0; c < form1->GridColCount(); ++c)
+            EXPECT_EQ(form1->Cell(c, r).toStdString(), model.Cell(c, r)) << r << " " << c;
 }
 
 } // namespace

@@ -102,6 +102,7 @@ TEST_F(PlayerDeskTest, TheWheelsSavedTicketsAreTheOnesTheOddsTakeAndTheReportSay
     ASSERT_EQ(wheel->SavedFile(), QDir::current().filePath(QStringLiteral("koleso.txt")));
 
     form1->Menus().TicketsOdds->trigger();
+    ASSERT_TRUE(WaitForOdds());
     const std::string report = ReadBytes("shansy.txt");
     EXPECT_NE(report.find(Cp1251("Билеты: файл koleso.txt (результат колеса).")),
               std::string::npos);
@@ -111,6 +112,7 @@ TEST_F(PlayerDeskTest, TheWheelsSavedTicketsAreTheOnesTheOddsTakeAndTheReportSay
     form1->findChild<QAction*>(QStringLiteral("TicketsEditorAction"))->trigger();
     tickets->Text->appendPlainText(QStringLiteral("2 4 6"));
     form1->Menus().TicketsOdds->trigger();
+    ASSERT_TRUE(WaitForOdds());
     EXPECT_NE(ReadBytes("shansy.txt").find(Cp1251("Билеты: из редактора билетов, файл five.txt.")),
               std::string::npos);
     EXPECT_NE(ReadBytes("shansy.txt").find(Cp1251("ставок: 6")), std::string::npos);
@@ -170,6 +172,7 @@ TEST_F(PlayerDeskTest, TheWorkspaceShowsWhatTheCommandsUseAndOffersTheGameOfTheD
     tickets->Text->setPlainText(QStringLiteral("1 8 15 22 25\n2 3 4 5 6"));
     EXPECT_EQ(desk.Tickets->text(), QStringLiteral("из редактора билетов."));
     Click(desk.OddsButton);
+    ASSERT_TRUE(WaitForOdds());
     EXPECT_TRUE(desk.Result->toPlainText().startsWith(QStringLiteral("Шансы билетов")));
     Click(desk.CheckButton);
     EXPECT_TRUE(desk.Result->toPlainText().startsWith(QStringLiteral("Проверка билетов")))

@@ -104,6 +104,7 @@ TEST_F(WheelFormTest, BuildsShowsAndSavesAWheelThatTheTicketsLayerReadsAndItsOdd
     // "Шансы билетов" of the main window on the saved tickets, without asking for a file.
     ASSERT_TRUE(form->OddsButton->isEnabled());
     Click(form->OddsButton);
+    ASSERT_TRUE(WaitForOdds());
     EXPECT_TRUE(dialogRequests.empty());
     ASSERT_FALSE(form1->MemoLines().isEmpty());
     EXPECT_TRUE(form1->MemoLines().constFirst().startsWith(QStringLiteral("Шансы билетов")));

@@ -1,0 +1,129 @@
+#include "tickets/ReportLines.h"
+
+#include "base/Integer.h"
+#include "base/NumberFormat.h"
+#include "tickets/Tickets.h"
+#include "tickets/TicketsCommands.h"
+#include "tickets/TicketsOdds.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tarvelo::ticketlines {
+
+std::string Money(const GameProfile& game, double amount) {
+    return FormatFixed2(amount) + " " + game.Currency;
+}
+
+std::string Money(const GameProfile& game, MoneyUnits units) {
+    return FormatMoneyUnits(units) + " " + game.Currency;
+}
+
+std::function<bool(std::uint64_t, std::uint64_t)>
+CasesProgress(const std::function<bool(int)>& percent) {
+    if (!percent)
+        return {};
+    return [&percent](std::uint64_t done, std::uint64_t total) {
+        return percent(total > 0 ? static_cast<int>(100.0 * static_cast<double>(done) /
+                                                    static_cast<double>(total))
+                                 : 0);
+    };
+}
+
+std::string SetLine(const TicketSet& tickets) {
+    std::string text =
+        "Билетов (строк): " + Dec(static_cast<std::int64_t>(tickets.Written.size())) +
+        ", ставок: " + Dec(static_cast<std::int64_t>(tickets.Bets.size()));
+    if (tickets.Bets.size() != tickets.Written.size())
+        text += " (системный билет считается всеми своими сочетаниями)";
+    return text;
+}
+
+std::string MethodLine(const GameProfile& game, const SetOdds& odds) {
+    std::string text;
+    switch (odds.Method) {
+    case OddsMethod::Auto:
+    case OddsMethod::AllDraws:
+        text = "точно: перебраны все " + Dec(static_cast<std::int64_t>(odds.Cases)) +
+               (game.HasBonus() ? " тиражей основного поля с бонусными числами"
+                                : " тиражей основного поля");
+        break;
+    case OddsMethod::Groups:
+        text = "точно: числа поля разбиты на " + Dec(odds.Groups) +
+               " групп по тому, в каких ставках они стоят, и перебраны все " +
+               Dec(static_cast<std::int64_t>(odds.Cases)) +
+               " способов разложить по ним выпавшие числа";
+        break;
+    case OddsMethod::Simulation:
+        char work[32];
+        std::snprintf(work, sizeof work, "%.2g", odds.ExactWork);
+        text = "оценка моделированием: " + Dec(static_cast<std::int64_t>(odds.Cases)) +
+               (game.HasSecond()  ? " случайных тиражей обоих полей"
+                : game.HasBonus() ? " случайных тиражей основного поля с бонусными числами"
+                                  : " случайных тиражей основного поля") +
+               " (точный перебор - около " + work + " оценок ставок - слишком долог)";
+        break;
+    }
+    if (odds.SecondDraws > 1)
+        text += "; второе поле - точно, все его " +
+                Dec(static_cast<std::int64_t>(odds.SecondDraws)) + " тиражей";
+    return text;
+}
+
+bool HasShared(const GameProfile& game) {
+    return std::any_of(game.Tiers.begin(), game.Tiers.end(),
+                       [](const PrizeTier& t) { return t.Shared; });
+}
+
+std::string SharedLine(const GameProfile& game) {
+    if (!HasShared(game))
+        return {};
+    if (game.TicketsSold <= 0)
+        return "Делимые призы взяты целиком, как будто других победителей нет: в профиле не "
+               "указано число проданных билетов (tickets_sold). Это верхняя оценка.";
+    return "Делимые призы взяты по ожидаемой доле одного билета (1 - exp(-L)) / L, где L - "
+           "ожидаемое число других победителей категории при " +
+           FormatFixed2(game.TicketsSold) +
+           " проданных билетах, выбранных наугад. Это оценка: настоящие игроки выбирают числа "
+           "не наугад.";
+}
+
+std::string MultiplierLine(const GameProfile& game) {
+    if (game.MultiplierValues.empty())
+        return {};
+    std::string values;
+    for (double v : game.MultiplierValues) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        values += (values.empty() ? "x" : ", x") + std::string(text);
+    }
+    char mean[32];
+    std::snprintf(mean, sizeof mean, "%.2f", game.MultiplierMean);
+    return "Множитель каждой ставки (" + values + ", в среднем x" + mean +
+           ") взят средним: ожидаемый выигрыш точен, а закон выигрыша одного тиража, полоса и p "
+           "проверки по истории - приближённые.";
+}
+
+std::string UnknownLine(const GameProfile& game) {
+    if (std::none_of(game.Tiers.begin(), game.Tiers.end(),
+                     [](const PrizeTier& t) { return t.Kind == PrizeKind::Unknown; }))
+        return {};
+    return "Суммы категорий, которых профиль не знает, взяты как 0: ожидаемый выигрыш и возврат - "
+           "нижняя оценка.";
+}
+
+std::string ShareLine(const GameProfile& game) {
+    if (std::none_of(game.Tiers.begin(), game.Tiers.end(),
+                     [](const PrizeTier& t) { return t.ShareOfSales > 0; }))
+        return {};
+    return std::string("Доли призового фонда пересчитаны в суммы: фонд категории - её доля от ") +
+           FormatDecimal(game.PrizeFund, 4) + " продаж" +
+           (game.TicketsSold > 0
+                ? " при указанном числе проданных билетов."
+                : "; число проданных билетов не указано, поэтому взято столько, сколько дают в "
+                  "среднем одного победителя категории: ставка получает в среднем свою долю цены, "
+                  "как если бы категорию выигрывали в каждом тираже (переносы джекпота не "
+                  "учтены).");
+}
+
+} // namespace tarvelo::ticketlines
