@@ -1,6 +1,7 @@
 #include "app/OddsRunner.h"
 
 #include "app/Unit1_copy.h"
+#include "archive/AppState.h"
 #include "tickets/Messages.h"
 
 #include <QProgressDialog>
@@ -40,14 +41,15 @@ bool OddsRunner::Start(const TicketsOptions& options) {
         return false;
     }
     std::optional<TicketsOddsJob> prepared;
-    if (!form_.Guarded([&] { prepared = PrepareTicketsOdds(form_, options); })) {
-        if (options.TypedTickets && form_.TicketsRefused)
-            form_.TicketsRefused();
+    const bool read = form_.Guarded([&] { prepared = PrepareTicketsOdds(form_, options); });
+    if (!read && options.TypedTickets && form_.TicketsRefused)
+        form_.TicketsRefused();
+    if (!prepared) {
+        // Refused, or no tickets file chosen: ended, like every command run from the window.
+        NoteStateChange(form_.State());
         emit form_.StateChanged();
         return false;
     }
-    if (!prepared)
-        return false;
     job_ = std::make_shared<TicketsOddsJob>(std::move(*prepared));
     runner_.Start([job = job_](TaskControl& control) {
         ComputeTicketsOddsJob(*job, [&control](int percent) {
@@ -98,6 +100,9 @@ void OddsRunner::Finish(TaskRunner::Outcome outcome) {
     } else {
         presented = form_.Guarded([&] { PresentTicketsOdds(form_, *job); });
     }
+    // Like every command of the table, whether or not it ended well: views that follow the
+    // state catch up.
+    NoteStateChange(form_.State());
     emit form_.StateChanged();
     emit Finished(presented);
 }

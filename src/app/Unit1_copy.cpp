@@ -579,13 +579,16 @@ class TicketsProgressWindow {
 
 } // namespace
 
-// The game chosen last ("Билеты" / "Игра…") is kept between runs.
+// The game chosen last ("Билеты" / "Игра…") and the popularity model are kept between runs.
 TicketsOptions TForm1::TicketsChoice() const {
     const QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
     TicketsOptions options;
     auto progress = std::make_shared<TicketsProgressWindow>(const_cast<TForm1*>(this));
     options.Progress = [progress](int percent) { return progress->Show(percent); };
     options.GameFile = store.value(QStringLiteral("Tickets/Game")).toString().toStdString();
+    // Chosen in the workspace; the reports say when one is applied.
+    options.PopularityModel =
+        store.value(QStringLiteral("Tickets/Popularity")).toString().toStdString();
     if (!ticketsFile_.isEmpty()) {
         options.TicketsFile = ticketsFile_.toStdString();
         options.TicketsOrigin = ticketsOrigin_.toStdString();

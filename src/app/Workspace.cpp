@@ -8,6 +8,8 @@
 #include "app/WheelForm.h"
 #include "archive/AppState.h"
 #include "base/Plural.h"
+#include "popularity/Messages.h"
+#include "popularity/SavedModel.h"
 #include "tickets/Game.h"
 #include "tickets/GameFolders.h"
 #include "tickets/TicketsCommands.h"
@@ -81,6 +83,7 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     Draws = Line(this, "Draws");
     Game = Line(this, "Game");
     Tickets = Line(this, "Tickets");
+    Popularity = Line(this, "Popularity");
     GameBox = new QComboBox(this);
     GameBox->setObjectName(QStringLiteral("GameBox"));
     GameBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -95,6 +98,11 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     CheckButton->setToolTip(QStringLiteral("Проверить билеты по истории открытых тиражей"));
     OddsButton = button("OddsButton", QStringLiteral("Шансы"));
     WheelButton = button("WheelButton", QStringLiteral("Колесо…"));
+    PopularityButton = button("PopularityButton", QStringLiteral("Модель популярности…"));
+    PopularityButton->setToolTip(
+        QStringLiteral("Модель, сохранённая tarvelo-cli popularity --save: шансы и проверка "
+                       "добавят выигрыш ставок в делимых разрядах с ней"));
+    NoPopularityButton = button("NoPopularityButton", QStringLiteral("Без модели"));
     Result = new QPlainTextEdit(this);
     Result->setObjectName(QStringLiteral("Result"));
     Result->setReadOnly(true);
@@ -111,6 +119,8 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     facts->addWidget(Game, 2, 1);
     facts->addWidget(new QLabel(QStringLiteral("Билеты:"), this), 3, 0, Qt::AlignTop);
     facts->addWidget(Tickets, 3, 1);
+    facts->addWidget(new QLabel(QStringLiteral("Популярность:"), this), 4, 0, Qt::AlignTop);
+    facts->addWidget(Popularity, 4, 1);
     facts->setColumnStretch(1, 1);
     // Two rows, so that the window stays narrow enough to stand beside the main one.
     auto* actions = new QGridLayout;
@@ -118,6 +128,8 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     actions->addWidget(WheelButton, 0, 1);
     actions->addWidget(CheckButton, 1, 0);
     actions->addWidget(OddsButton, 1, 1);
+    actions->addWidget(PopularityButton, 2, 0);
+    actions->addWidget(NoPopularityButton, 2, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(facts);
     layout->addLayout(actions);
@@ -145,6 +157,12 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
         oddsAsked_ = false;
     });
     connect(WheelButton, &QPushButton::clicked, &form1_, &TForm1::WheelClick);
+    connect(PopularityButton, &QPushButton::clicked, this, &Workspace::ChoosePopularity);
+    connect(NoPopularityButton, &QPushButton::clicked, this, [this] {
+        QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+            .remove(QStringLiteral("Tickets/Popularity"));
+        Refresh();
+    });
     connect(GameBox, &QComboBox::activated, this, &Workspace::GameActivated);
     connect(&form1_, &TForm1::StateChanged, this, &Workspace::Refresh);
     connect(&form1_, &TForm1::TicketsGameChosen, this, &Workspace::Refresh);
@@ -226,6 +244,23 @@ void Workspace::Refresh() {
                                         "иначе команды спросят файл"));
     else
         Tickets->setText(Q(TicketsSourceLine(options)).mid(QStringLiteral("Билеты: ").size()));
+    Popularity->setText(
+        options.PopularityModel.empty()
+            ? QStringLiteral("без модели: другие игроки считаются выбирающими числа наугад")
+            : QStringLiteral("модель %1: шансы и проверка добавят множитель других "
+                             "победителей каждой ставки в делимых разрядах")
+                  .arg(QFileInfo(Q(options.PopularityModel)).fileName()));
+    NoPopularityButton->setEnabled(!options.PopularityModel.empty());
+}
+
+void Workspace::ChoosePopularity() {
+    const auto chosen = form1_.RunOpenDialog(popularity_messages::PopularityDialogTitle);
+    // A file that is no model is refused now, not at the next odds.
+    if (!chosen || !form1_.Guarded([&] { LoadPopularityModel(*chosen); }))
+        return;
+    QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+        .setValue(QStringLiteral("Tickets/Popularity"), Q(*chosen));
+    Refresh();
 }
 
 void Workspace::FillGames() {

@@ -30,14 +30,17 @@ class Workspace : public QWidget {
 
     void ShowWindow();
 
-    QLabel* Draws;   // the draws file, K из N, the draws
-    QLabel* Game;    // the chosen game's profile and whether it fits the draws
-    QLabel* Tickets; // the tickets the commands take
+    QLabel* Draws;      // the draws file, K из N, the draws
+    QLabel* Game;       // the chosen game's profile and whether it fits the draws
+    QLabel* Tickets;    // the tickets the commands take
+    QLabel* Popularity; // the popularity model the odds and the check apply, if any
     QComboBox* GameBox;
     QPushButton* EditorButton;
     QPushButton* CheckButton;
     QPushButton* OddsButton;
     QPushButton* WheelButton;
+    QPushButton* PopularityButton;   // choose a saved popularity model
+    QPushButton* NoPopularityButton; // none: the other players taken to pick at random
     QPlainTextEdit* Result;
 
     // The profiles offered, in the box's order (the other-file item not counted).
@@ -54,6 +57,7 @@ class Workspace : public QWidget {
   private:
     void FillGames();
     void GameActivated(int index);
+    void ChoosePopularity();
     void ShowResult();
     void Place();
     void SaveGeometry() const;

@@ -50,6 +50,8 @@ std::string HistoryTicketsHelp() {
            "  --history-game ИГРА   игра истории (нужна, если в истории их несколько)\n"
            "  --from ДАТА           с этой даты (гггг-мм-дд)\n"
            "  --until ДАТА          по эту дату включительно (гггг-мм-дд)\n"
+           "  --popularity МОДЕЛЬ   модель популярности (tarvelo-cli popularity --save): выигрыш\n"
+           "                        ставок в делимых разрядах с ней и без неё\n"
            "  -h, --help            показать эту справку\n"
            "\n"
            "Код завершения: 0 — отчёт напечатан; 2 — ошибка; 64 — ошибка в командной строке.\n";
@@ -101,6 +103,7 @@ int RunHistoryTicketsCommand(int argc, char** argv) {
     app.add_option("--history-game", request.Game);
     app.add_option("--from", request.From);
     app.add_option("--until", request.Until);
+    app.add_option("--popularity", request.PopularityModel);
     if (const auto status =
             ParseOrUsage(app, argc, argv, "tarvelo-cli history-tickets", HistoryTicketsArguments))
         return *status;

@@ -1,12 +1,18 @@
 #include "cli/PopularityCommand.h"
 
+#include "base/CommandError.h"
 #include "cli/CliWindow.h"
+#include "cli/TicketsCommand.h"
 #include "cli/UsageError.h"
+#include "history/History.h"
+#include "history/HistoryWinners.h"
 #include "import/Import.h"
 #include "popularity/Messages.h"
 #include "popularity/Popularity.h"
+#include "popularity/SavedModel.h"
 #include "popularity/WinnerHistory.h"
 #include "textio/TextFile.h"
+#include "tickets/Game.h"
 #include "window/Command.h"
 
 #include <CLI/CLI.hpp>
@@ -14,6 +20,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace tarvelo {
 
@@ -28,12 +35,20 @@ std::string PopularityHelp() {
            "в разрядах с общим фондом.\n"
            "\n"
            "Запуск: tarvelo-cli popularity РЕЗУЛЬТАТЫ [ПАРАМЕТРЫ]\n"
+           "        tarvelo-cli popularity ИСТОРИЯ --game ИГРА [ПАРАМЕТРЫ]\n"
            "\n"
-           "РЕЗУЛЬТАТЫ — файл результатов с числом победителей по разрядам. Отчёт печатается и\n"
-           "пишется в populyarnost.txt рядом с ним.\n"
+           "РЕЗУЛЬТАТЫ — файл результатов с числом победителей по разрядам; ИСТОРИЯ — история\n"
+           "тиражей (tarvelo-cli import --history), в которую импортирован такой файл. Отчёт\n"
+           "печатается и пишется в populyarnost.txt рядом с ним.\n"
            "\n"
            "Параметры:\n"
+           "  --game ИГРА           профиль игры (TOML; файл или имя установленного профиля):\n"
+           "                        у истории его категории — разряды источника по порядку;\n"
+           "                        сохранённая модель — модель этой игры\n"
+           "  --history-game ИГРА   игра истории (по умолчанию — её единственная игра)\n"
            "  --holdout ДОЛЯ        доля последних тиражей для проверки (0.3)\n"
+           "  --save МОДЕЛЬ         записать подогнанную модель (TOML) для odds, tickets и\n"
+           "                        history-tickets (--popularity МОДЕЛЬ)\n"
            "  --grid ФАЙЛ           по строке на проверочный тираж: тираж, дата, наблюдаемое и\n"
            "                        предсказанное число победителей каждого разряда\n"
            "  --tickets ФАЙЛ        билеты-кандидаты, по одному в строке («1 2 3 4 5 + 6»)\n"
@@ -61,36 +76,62 @@ int RunPopularityCommand(int argc, char** argv) {
     app.formatter_fn(
         [](const CLI::App*, const std::string&, CLI::AppFormatMode) { return PopularityHelp(); });
     app.set_help_flag("-h,--help");
-    std::string source, grid, ticketsFile;
+    std::string source, grid, ticketsFile, gameFile, historyGame, saveFile;
     double holdout = 0.3, price = 0;
     int random = 1000;
     app.add_option("RESULTS", source)->required();
+    app.add_option("--game", gameFile);
+    app.add_option("--history-game", historyGame);
     app.add_option("--holdout", holdout);
     app.add_option("--grid", grid);
+    app.add_option("--save", saveFile);
     app.add_option("--tickets", ticketsFile);
     app.add_option("--random", random)->check(CLI::Range(1, 100000));
     app.add_option("--price", price)->check(CLI::NonNegativeNumber);
     if (const auto status =
             ParseOrUsage(app, argc, argv, "tarvelo-cli popularity", PopularityArguments))
         return *status;
+    if (!gameFile.empty() && !ResolveGameArgument(gameFile))
+        return ExitUsage;
+    const bool fromHistory = IsHistoryFile(source);
+    if (fromHistory && gameFile.empty()) {
+        std::cerr << "Для истории тиражей нужен профиль игры (--game): по нему разряды "
+                     "источника становятся категориями призов.\n";
+        return ExitUsage;
+    }
     const bool done = RunCommand(
         [&] {
             const std::vector<NamedInput> inputs = {
                 {source, popularity_messages::ResultsFileRole},
-                {ticketsFile, popularity_messages::CandidatesFileRole}};
+                {ticketsFile, popularity_messages::CandidatesFileRole},
+                {gameFile, popularity_messages::ProfileFileRole}};
             TextFileWriter report(
                 (std::filesystem::path(source).parent_path() / PopularityReportName).string());
             std::unique_ptr<TextFileWriter> table;
             if (!grid.empty())
                 table = std::make_unique<TextFileWriter>(grid);
+            std::unique_ptr<FileReplacement> saved;
+            if (!saveFile.empty())
+                saved = std::make_unique<FileReplacement>(saveFile);
             // Refused before the fit: nothing is written over an input, and no fit is wasted.
-            for (TextFileWriter* out : {&report, table.get()})
+            for (FileReplacement* out :
+                 {&report.File(), table ? &table->File() : nullptr, saved.get()})
                 if (out) {
-                    RefuseOutputOverInputs(out->File(), inputs);
-                    out->File().Check();
+                    RefuseOutputOverInputs(*out, inputs);
+                    out->Check();
                 }
+            std::optional<GameProfile> profile;
+            if (!gameFile.empty())
+                profile = LoadGameProfile(gameFile);
             WinnerHistory history =
-                ReadWinnerHistory(ReadFileBytes(source, MaxSourceBytes), source);
+                fromHistory ? ReadHistoryWinners(source, historyGame, *profile)
+                            : ReadWinnerHistory(ReadFileBytes(source, MaxSourceBytes), source);
+            // The profile names the game the model is saved for: it must be the data's.
+            if (profile && (profile->K != history.K || profile->N != history.N ||
+                            (profile->HasSecond() ? profile->N2 : 0) != history.SecondN))
+                throw CommandError(popularity_messages::OtherGame(
+                    gameFile,
+                    popularity_messages::MatrixText(history.K, history.N, history.SecondN)));
             const PopularityModel model = FitPopularity(std::move(history), holdout);
             const auto candidates =
                 ticketsFile.empty() ? RandomCandidates(model.History, random, 1)
@@ -102,6 +143,11 @@ int RunPopularityCommand(int argc, char** argv) {
                 AddLines(*table, PopularityGrid(model));
                 table->Stage();
                 table->Commit();
+            }
+            if (saved) {
+                saved->Stage(
+                    PopularityModelText(SavePopularity(model, profile ? profile->Name : "")));
+                saved->Commit();
             }
             report.Commit();
             std::cout << text;

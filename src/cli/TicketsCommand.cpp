@@ -38,6 +38,7 @@ const char* const OddsHelp =
     "tarvelo-cli odds — шансы набора билетов в одном тираже, без истории тиражей.\n"
     "\n"
     "Запуск: tarvelo-cli odds --game ИГРА --tickets БИЛЕТЫ [--grid ФАЙЛ] [--seed ЧИСЛО] [-q]\n"
+    "                         [--popularity МОДЕЛЬ]\n"
     "        tarvelo-cli odds --list-games\n"
     "\n"
     "Для каждой категории приза — вероятность, что лучший выигрыш набора именно она,\n"
@@ -51,6 +52,8 @@ const char* const OddsHelp =
     "  --tickets ФАЙЛ        билеты, по одному в строке; числа второго поля после «|» или «+»\n"
     "  --grid ФАЙЛ           записать таблицу в ФАЙЛ, столбцы через табуляцию\n"
     "  --seed ЧИСЛО          начальное число моделирования, когда точный расчёт слишком долог (1)\n"
+    "  --popularity МОДЕЛЬ   модель популярности (tarvelo-cli popularity --save): множитель\n"
+    "                        других победителей каждой ставки и её выигрыш в делимых разрядах\n"
     "  -q, --quiet           не печатать текст отчёта\n"
     "  -h, --help            показать эту справку\n"
     "\n"
@@ -222,6 +225,7 @@ int RunOddsCommand(int argc, char** argv) {
     app.add_option("--tickets", options.TicketsFile);
     app.add_option("--grid", gridFile);
     app.add_option("--seed", options.Seed)->check(SeedNumber());
+    app.add_option("--popularity", options.PopularityModel);
     app.add_flag("-q,--quiet", quiet);
     if (const auto status = ParseOrUsage(app, argc, argv, "tarvelo-cli odds"))
         return *status;

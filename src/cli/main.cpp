@@ -171,6 +171,8 @@ std::string HelpText() {
         {"--tickets ФАЙЛ", "билеты для команды tickets, по одному в строке"},
         {"--second ФАЙЛ", "тиражи второго поля игры (файл тиражей K2 из N2 с теми же"},
         {"", "номерами тиражей)"},
+        {"--popularity МОДЕЛЬ", "модель популярности для команды tickets (tarvelo-cli"},
+        {"", "popularity --save): выигрыш ставок в делимых разрядах с ней"},
         {"--history-game ИГРА", "игра истории, если ФАЙЛ_ТИРАЖЕЙ — история с несколькими"},
         {"", "играми"},
         {"--version", "показать версию программы"},
@@ -295,6 +297,7 @@ std::optional<int> ParseMainLine(int argc, char** argv, MainLine& line) {
     app.add_option("--game", tickets.GameFile);
     app.add_option("--tickets", tickets.TicketsFile);
     app.add_option("--second", tickets.SecondDrawsFile);
+    app.add_option("--popularity", tickets.PopularityModel);
     app.add_option("--history-game", line.HistoryGame);
     app.add_option("DRAWS_FILE", line.DrawsFile)->required();
     app.add_option("COMMAND", line.CommandNames);
@@ -322,6 +325,7 @@ std::optional<int> CheckCommands(MainLine& line) {
     tickets.GameFile = AbsolutePath(tickets.GameFile);
     tickets.TicketsFile = AbsolutePath(tickets.TicketsFile);
     tickets.SecondDrawsFile = AbsolutePath(tickets.SecondDrawsFile);
+    tickets.PopularityModel = AbsolutePath(tickets.PopularityModel);
     tickets.Seed = line.Options.Checks.Seed;
     // A history may hold the second field itself: that is known once it is open.
     if (line.ReadsTickets && !CheckTicketsFiles(tickets, "tickets", !IsHistoryFile(line.DrawsFile)))

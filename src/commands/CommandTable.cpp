@@ -159,9 +159,10 @@ constexpr std::array Table = {
                .Control = "Wheel",
                .CommandLine = "колесо из номеров пула с проверенной гарантией",
                .Reports = Wheel},
-    CommandRow{.Name = "popularity",
-               .CommandLine =
-                   "популярность билетов у игроков по числу победителей в файле результатов"},
+    CommandRow{
+        .Name = "popularity",
+        .CommandLine =
+            "популярность билетов у игроков по числу победителей в файле результатов или истории"},
     CommandRow{.Name = "export",
                .CommandLine = "последние тиражи игры из истории — в файл тиражей"},
     CommandRow{.Name = "history-tickets", .CommandLine = "билеты во всех тиражах истории"},

@@ -8,6 +8,7 @@
 #include "tickets/Game.h"
 #include "tickets/Odds.h"
 #include "tickets/Tickets.h"
+#include "tickets/TicketsPopularity.h"
 
 #include <cstdint>
 #include <regex>
@@ -46,6 +47,9 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
     CheckDay(request.Until);
     const GameProfile game = LoadGameProfile(request.ProfileFile);
     const TicketSet tickets = LoadTickets(request.TicketsFile, game);
+    const std::vector<std::string> popularity =
+        request.PopularityModel.empty() ? std::vector<std::string>()
+                                        : PopularityLines(game, tickets, request.PopularityModel);
     std::vector<StoredEpoch> epochs;
     const size_t tiers = game.Tiers.size();
     const std::vector<double> single = SingleBetLaw(game);
@@ -153,6 +157,7 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
     lines.push_back(
         Sentence("Ожидаемый выигрыш тех же билетов за столько тиражей по таблице профиля: " +
                  Money(perDraw * static_cast<double>(drawCount), game)));
+    lines.insert(lines.end(), popularity.begin(), popularity.end());
     return lines;
 }
 

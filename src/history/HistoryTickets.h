@@ -16,6 +16,7 @@ struct HistoryTicketsRequest {
     std::string TicketsFile;
     std::string From; // yyyy-mm-dd; empty: from the first draw
     std::string Until;
+    std::string PopularityModel = {}; // a saved popularity model; empty: none
 };
 
 // The report's lines (UTF-8). Throws CommandError for a history, profile or tickets file that

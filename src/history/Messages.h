@@ -96,4 +96,18 @@ inline std::string NotADayMessage(const std::string& text) {
 
 inline constexpr const char* NoDrawsInRangeMessage = "В выбранном промежутке нет тиражей.";
 
+inline std::string PopularityProfileMessage(const std::string& game) {
+    return "Модель популярности описывает билет основными числами и одним числом второго поля: "
+           "для игры " +
+           game +
+           " (бонусные числа, второе поле из нескольких чисел или больше чисел в ставке, "
+           "чем в тираже) её не построить.";
+}
+
+inline std::string NoWinnersInHistoryMessage(const std::string& path) {
+    return "В истории " + QuoteForMessage(path) +
+           " у этой игры нет числа победителей по разрядам: импортируйте файл результатов с ними "
+           "(например, nombre_de_gagnant_au_rang1…).";
+}
+
 } // namespace tarvelo

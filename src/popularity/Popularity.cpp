@@ -4,6 +4,7 @@
 #include "base/Random.h"
 #include "import/Cells.h"
 #include "popularity/Messages.h"
+#include "popularity/SavedModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@ namespace {
 constexpr double SharedRidge = 1e-6; // keeps LDLT well posed when a feature never varies
 constexpr double Lambdas[] = {1, 10, 100, 1000, 10000};
 constexpr int BootstrapRuns = 2000;
-constexpr int RandomReference = 20000; // random tickets for the average ticket's popularity
 
 std::string Fixed(double value, int decimals) {
     char buffer[64];
@@ -57,8 +57,8 @@ double Expected(const PopularityModel& model, int tier, int draw) {
     return model.Sales[draw] * model.History.Tiers[tier].Probability;
 }
 
-Eigen::VectorXd Penalty(const WinnerHistory& history, const WinnerTier& tier, double lambda) {
-    const Eigen::Index p = Eigen::Index(FeatureNames(history, tier).size());
+Eigen::VectorXd Penalty(const WinnerHistory& history, double lambda) {
+    const Eigen::Index p = FeatureCount(history);
     Eigen::VectorXd penalty = Eigen::VectorXd::Constant(p, lambda);
     penalty[0] = 0;
     for (int j = 1; j < SharedFeatures; ++j)
@@ -74,7 +74,7 @@ struct Design {
 Design Build(const PopularityModel& model, int tier, const std::vector<int>& draws) {
     const WinnerHistory& history = model.History;
     const WinnerTier& prize = history.Tiers[tier];
-    const Eigen::Index p = Eigen::Index(FeatureNames(history, prize).size());
+    const Eigen::Index p = FeatureCount(history);
     Design design{Eigen::MatrixXd(draws.size(), p), Eigen::VectorXd(draws.size()),
                   Eigen::VectorXd(draws.size())};
     for (size_t i = 0; i < draws.size(); ++i) {
@@ -138,11 +138,15 @@ HeldOutScore Explained(const std::vector<double>& model, const std::vector<doubl
 
 } // namespace
 
+Eigen::Index FeatureCount(const WinnerHistory& history) {
+    return SharedFeatures + history.N + history.SecondN;
+}
+
 std::vector<std::string> FeatureNames(const WinnerHistory& history,
                                       [[maybe_unused]] const WinnerTier& tier) {
     std::vector<std::string> names = {
-        "постоянная", "чисел <= 31", "чисел <= 12",        "пар соседних",
-        "десятков",   "кратных 7",   "из прошлого тиража", "пар в столбце бланка"};
+        "постоянная", "чисел 1–31", "чисел 1–12",         "пар соседних",
+        "десятков",   "кратных 7",  "из прошлого тиража", "пар в столбце бланка"};
     for (int n = 1; n <= history.N; ++n)
         names.push_back("число " + std::to_string(n));
     // Every tier gets them: where the sales are estimated from a tier that needs the second
@@ -157,7 +161,7 @@ Eigen::VectorXd CombinationFeatures(const WinnerHistory& history,
                                     [[maybe_unused]] const WinnerTier& tier,
                                     std::span<const int> main, int second,
                                     std::span<const int> previous) {
-    const Eigen::Index p = Eigen::Index(FeatureNames(history, tier).size());
+    const Eigen::Index p = FeatureCount(history);
     Eigen::VectorXd x = Eigen::VectorXd::Zero(p);
     x[0] = 1;
     std::set<int> decades;
@@ -234,19 +238,17 @@ PopularityModel FitPopularity(WinnerHistory history, double holdout) {
         const std::vector<int> first(tier.Train.begin(), tier.Train.begin() + long(inner));
         const std::vector<int> rest(tier.Train.begin() + long(inner), tier.Train.end());
         const Design a = Build(model, t, first), b = Build(model, t, rest);
-        const double alpha =
-            FitNegativeBinomial(a.X, a.Y, a.Offset, Penalty(h, h.Tiers[t], 10)).Alpha;
+        const double alpha = FitNegativeBinomial(a.X, a.Y, a.Offset, Penalty(h, 10)).Alpha;
         double bestDeviance = std::numeric_limits<double>::infinity();
         for (double lambda : Lambdas) {
-            const GlmFit fit =
-                FitCountGlm(a.X, a.Y, a.Offset, Penalty(h, h.Tiers[t], lambda), alpha);
+            const GlmFit fit = FitCountGlm(a.X, a.Y, a.Offset, Penalty(h, lambda), alpha);
             const double deviance = Deviance(b, fit, b.X.cols());
             if (deviance < bestDeviance)
                 bestDeviance = deviance, tier.Lambda = lambda;
         }
 
         const Design train = Build(model, t, tier.Train), test = Build(model, t, tier.Test);
-        const Eigen::VectorXd penalty = Penalty(h, h.Tiers[t], tier.Lambda);
+        const Eigen::VectorXd penalty = Penalty(h, tier.Lambda);
         tier.Poisson = FitCountGlm(train.X, train.Y, train.Offset, penalty, 0);
         tier.Nb = FitNegativeBinomial(train.X, train.Y, train.Offset, penalty);
         tier.Birthday = FitNegativeBinomial(train.X.leftCols(2), train.Y, train.Offset,
@@ -355,16 +357,8 @@ std::vector<std::pair<std::vector<int>, int>> RandomCandidates(const WinnerHisto
     return tickets;
 }
 
-namespace {
-
-// What a shared tier pays in the file's last epoch: the mean money per draw shared in it and the
-// mean winners, so that a ticket that wins shares the pool with f times the others.
-struct TierMoney {
-    double Pool = 0, Winners = 0;
-    bool Known = false;
-};
-
-TierMoney MoneyOf(const PopularityModel& model, int tier) {
+// A ticket that wins shares the pool with f times the others.
+TierMoney LastEpochMoney(const PopularityModel& model, int tier) {
     const WinnerHistory& h = model.History;
     TierMoney money;
     const int lastEpoch = model.Epoch.empty() ? 0 : model.Epoch.back();
@@ -385,57 +379,29 @@ TierMoney MoneyOf(const PopularityModel& model, int tier) {
     return money;
 }
 
-} // namespace
-
 std::vector<TicketPopularity>
 RateTickets(const PopularityModel& model,
             const std::vector<std::pair<std::vector<int>, int>>& tickets) {
-    const WinnerHistory& h = model.History;
-    const std::vector<int> none;
-    const std::vector<int>& last = h.Draws.empty() ? none : h.Draws.back().Main;
-    const auto reference = RandomCandidates(h, RandomReference, 7);
-    struct Reference {
-        double MeanExp = 0;
-        Eigen::VectorXd MeanX;
-        TierMoney Money;
-    };
-    std::vector<Reference> references;
-    for (const TierModel& tier : model.Tiers) {
-        const WinnerTier& prize = h.Tiers[tier.Tier];
-        Reference r;
-        r.MeanX = Eigen::VectorXd::Zero(tier.Nb.Beta.size());
-        for (const auto& [main, second] : reference) {
-            const Eigen::VectorXd x = CombinationFeatures(
-                h, prize, main, prize.Second == 1 ? second : AverageSecond, last);
-            r.MeanExp += std::exp(x.dot(tier.Nb.Beta));
-            r.MeanX += x;
-        }
-        r.MeanExp /= reference.size();
-        r.MeanX /= double(reference.size());
-        r.Money = MoneyOf(model, tier.Tier);
-        references.push_back(std::move(r));
-    }
+    // Through the model as it is saved, so that a ticket's factor is the same here and wherever
+    // a saved model is applied.
+    const SavedPopularity saved = SavePopularity(model, "");
+    const PopularityRater rater(saved);
     std::vector<TicketPopularity> rated;
     for (const auto& [main, second] : tickets) {
         TicketPopularity ticket;
         ticket.Main = main;
         ticket.Second = second;
-        for (size_t t = 0; t < model.Tiers.size(); ++t) {
-            const TierModel& tier = model.Tiers[t];
-            const WinnerTier& prize = h.Tiers[tier.Tier];
-            // A tier won without the second number is won whatever the ticket's second number.
-            const Eigen::VectorXd x = CombinationFeatures(
-                h, prize, main, prize.Second == 1 ? second : AverageSecond, last);
-            const double factor = std::exp(x.dot(tier.Nb.Beta)) / references[t].MeanExp;
-            const Eigen::VectorXd dx = x - references[t].MeanX;
-            const double sd = std::sqrt(std::max(0.0, dx.dot(tier.Nb.Covariance * dx)));
+        const std::vector<TicketFactor> factors = rater.Rate(main, second);
+        for (size_t t = 0; t < saved.Tiers.size(); ++t) {
+            const SavedTier& tier = saved.Tiers[t];
+            const double factor = factors[t].Factor;
             ticket.Factor.push_back(factor);
-            ticket.Low.push_back(factor * std::exp(-1.96 * sd));
-            ticket.High.push_back(factor * std::exp(1.96 * sd));
-            const TierMoney& money = references[t].Money;
-            if (money.Known) {
-                ticket.ReturnWithout += prize.Probability * money.Pool / (1 + money.Winners);
-                ticket.ReturnWith += prize.Probability * money.Pool / (1 + money.Winners * factor);
+            ticket.Low.push_back(factors[t].Low);
+            ticket.High.push_back(factors[t].High);
+            if (!std::isnan(tier.Pool)) {
+                const double p = tier.Prize.Probability;
+                ticket.ReturnWithout += p * tier.Pool / (1 + tier.Winners);
+                ticket.ReturnWith += p * tier.Pool / (1 + tier.Winners * factor);
             }
         }
         rated.push_back(std::move(ticket));
@@ -484,13 +450,13 @@ std::string PopularityReport(const PopularityModel& model,
               ? " (с тиража " + h.Draws[size_t(model.FirstTest)].Id + ")."
               : "."));
     line("Модели в каждом разряде: лог-линейная регрессия числа победителей со сдвигом");
-    line("log(продажи * P(разряда)); пуассоновская и отрицательная биномиальная (NB2, дисперсия");
+    line("log(продажи · P(разряда)); пуассоновская и отрицательная биномиальная (NB2, дисперсия");
     line("по профилю правдоподобия), IRLS; веса чисел и второго числа — с гребневым штрафом.");
-    line("Признаки: чисел <= 31 и <= 12, пар соседних, десятков, кратных 7, повторов прошлого");
+    line("Признаки: чисел 1–31 и 1–12, пар соседних, десятков, кратных 7, повторов прошлого");
     line("тиража, пар в одном столбце бланка (строки по 10: 1–10, 11–20, …), веса чисел.");
     line("Объяснённая доля пуассоновской девиации на проверочных тиражах, 95 % интервал");
-    line("(бутстреп по тиражам): против нуля (популярность 1), модели «только <= 31» и, в игре со\n"
-         "вторым числом, модели «только второе число».");
+    line("(бутстреп по тиражам): против нуля (популярность 1), модели «только числа 1–31» и,");
+    line("в игре со вторым числом, модели «только второе число».");
     line();
     if (model.Tiers.empty())
         line("Ни один разряд с общим фондом не выигрывают в среднем хотя бы раз за тираж: "
@@ -506,8 +472,8 @@ std::string PopularityReport(const PopularityModel& model,
         };
         score("пуассоновская против нуля:", tier.PoissonVsNull);
         score("NB2 против нуля:", tier.NbVsNull);
-        score("«только <= 31» против нуля:", tier.BirthdayVsNull);
-        score("NB2 против «только <= 31»:", tier.NbVsBirthday);
+        score("«только числа 1–31» против нуля:", tier.BirthdayVsNull);
+        score("NB2 против «только числа 1–31»:", tier.NbVsBirthday);
         if (h.SecondN > 0) {
             score("«только второе число» против нуля:", tier.SecondVsNull);
             score("NB2 против «только второе число»:", tier.NbVsSecond);
@@ -646,7 +612,7 @@ std::string PopularityReport(const PopularityModel& model,
         // The average ticket's return in every tier, fixed ones included.
         double full = 0;
         for (size_t t = 0; t < h.Tiers.size(); ++t) {
-            const TierMoney money = MoneyOf(model, int(t));
+            const TierMoney money = LastEpochMoney(model, int(t));
             if (money.Known)
                 full += h.Tiers[t].Probability * (h.Tiers[t].Shared
                                                       ? money.Pool / (1 + money.Winners)

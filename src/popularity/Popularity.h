@@ -13,7 +13,7 @@
 
 namespace tarvelo {
 
-// The features of a combination: counts <= 31 and <= 12, pairs of consecutive numbers, decades
+// The features of a combination: counts of 1-31 and 1-12, pairs of consecutive numbers, decades
 // used, multiples of 7, numbers repeated from the previous draw, pairs in one column of the slip
 // (a slip of rows of ten: 1-10, 11-20, ...), then one weight per number and
 // one per second number (both ridge-penalised). `second` AverageSecond spreads the second
@@ -21,6 +21,9 @@ namespace tarvelo {
 inline constexpr int SharedFeatures = 8; // the intercept and the seven above
 inline constexpr int AverageSecond = -1;
 std::vector<std::string> FeatureNames(const WinnerHistory& history, const WinnerTier& tier);
+// Their number, which every combination's features are built with: naming them costs an
+// allocation a name.
+Eigen::Index FeatureCount(const WinnerHistory& history);
 Eigen::VectorXd CombinationFeatures(const WinnerHistory& history, const WinnerTier& tier,
                                     std::span<const int> main, int second,
                                     std::span<const int> previous);
@@ -62,6 +65,14 @@ struct TicketPopularity {
     std::vector<double> Factor, Low, High;    // per modelled tier, against the average ticket
     double ReturnWithout = 0, ReturnWith = 0; // shared tiers only, per ticket
 };
+
+// What a tier paid in the data's last epoch, per draw on average: the money shared among its
+// winners and their number (Known false where the data give no prizes).
+struct TierMoney {
+    double Pool = 0, Winners = 0;
+    bool Known = false;
+};
+TierMoney LastEpochMoney(const PopularityModel& model, int tier);
 
 // A ticket's factor in each modelled tier: the model's popularity of the ticket as though it were
 // drawn after the file's last draw, over its mean on random tickets.

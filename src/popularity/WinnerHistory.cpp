@@ -78,6 +78,27 @@ double TierProbability(const WinnerTier& tier, int k, int n, int secondN) {
     return main * (tier.Second == 1 ? 1.0 / secondN : 1.0 - 1.0 / secondN);
 }
 
+void ClassifyTiers(WinnerHistory& history) {
+    double best = 0;
+    for (size_t t = 0; t < history.Tiers.size(); ++t) {
+        int changes = 0, seen = 0;
+        double last = NotGiven;
+        for (const WinnerDraw& draw : history.Draws) {
+            // A tier never won shows no prize; it says nothing of whether the prize is fixed.
+            if (std::isnan(draw.Prizes[t]) || draw.Prizes[t] <= 0)
+                continue;
+            if (seen++ > 0 && draw.Prizes[t] != last)
+                ++changes;
+            last = draw.Prizes[t];
+        }
+        history.Tiers[t].Shared = !(seen > 0 && changes * 50 < seen);
+        if (!history.Tiers[t].Shared && history.Tiers[t].Probability > best) {
+            best = history.Tiers[t].Probability;
+            history.SalesTier = int(t);
+        }
+    }
+}
+
 WinnerHistory ReadWinnerHistory(std::string_view bytes, std::string source) {
     // Winner columns are known by their names only, so the first line is always the header; a
     // short file may leave the delimiter to doubt, and the one that shows winner columns wins.
@@ -209,26 +230,7 @@ WinnerHistory ReadWinnerHistory(std::string_view bytes, std::string source) {
         history.Tiers.back().Probability =
             TierProbability(tier.Tier, history.K, history.N, history.SecondN);
     }
-    // A tier is fixed when its prize stays the same from draw to draw (but for rare changes of
-    // the rules); the most probable fixed tier stands in for the sales.
-    double best = 0;
-    for (size_t t = 0; t < history.Tiers.size(); ++t) {
-        int changes = 0, seen = 0;
-        double last = NotGiven;
-        for (const WinnerDraw& draw : history.Draws) {
-            // A tier never won shows no prize; it says nothing of whether the prize is fixed.
-            if (std::isnan(draw.Prizes[t]) || draw.Prizes[t] <= 0)
-                continue;
-            if (seen++ > 0 && draw.Prizes[t] != last)
-                ++changes;
-            last = draw.Prizes[t];
-        }
-        history.Tiers[t].Shared = !(seen > 0 && changes * 50 < seen);
-        if (!history.Tiers[t].Shared && history.Tiers[t].Probability > best) {
-            best = history.Tiers[t].Probability;
-            history.SalesTier = int(t);
-        }
-    }
+    ClassifyTiers(history);
     return history;
 }
 

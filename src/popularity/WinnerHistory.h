@@ -2,7 +2,7 @@
 
 // A history of draws with the number of winners of every prize tier: what a popularity model is
 // fitted on. It is a plain struct so that any source can fill it: a result file with winner
-// columns today (ReadWinnerHistory), the history store later.
+// columns (ReadWinnerHistory) or the history store (src/history/HistoryWinners.h).
 
 #include <limits>
 #include <string>
@@ -46,6 +46,10 @@ struct WinnerHistory {
 // The exact chance of a ticket to win `tier`, by the hypergeometric law of the main field and a
 // uniform second number.
 double TierProbability(const WinnerTier& tier, int k, int n, int secondN);
+
+// A tier is fixed when its prize stays the same from draw to draw (but for rare changes of the
+// rules): Shared is set from the prizes, and the most probable fixed tier becomes SalesTier.
+void ClassifyTiers(WinnerHistory& history);
 
 // Reads a result file whose columns give the winners per tier (the French 5/49 + 1/10 layout with
 // nombre_de_gagnant_au_rangR, or "M чисел угадали" beside ball columns "Шар 1..K"). Throws

@@ -11,12 +11,14 @@
 #include "base/SumLaw.h"
 #include "base/UInt128.h"
 #include "base/Utf8.h"
+#include "popularity/Messages.h"
 #include "stats/Report.h"
 #include "textio/TextCodec.h"
 #include "textio/TextFile.h"
 #include "tickets/Messages.h"
 #include "tickets/ReportLines.h"
 #include "tickets/TicketsOdds.h"
+#include "tickets/TicketsPopularity.h"
 #include "window/Window.h"
 
 #include <algorithm>
@@ -321,8 +323,24 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
 std::vector<NamedInput> TicketsInputs(const TicketsOptions& options) {
     return {{options.GameFile, GameFileRole},
             {options.TypedTickets ? std::string() : options.TicketsFile, TicketsFileRole},
-            {options.SecondDrawsFile, SecondDrawsFileRole}};
+            {options.SecondDrawsFile, SecondDrawsFileRole},
+            {options.PopularityModel, popularity_messages::ModelFileRole}};
 }
+
+namespace {
+
+// The report's lines for the popularity model chosen, none without one; read before anything
+// long is computed, so that a model that cannot be used stops the command at once.
+std::string PopularitySection(const GameProfile& game, const TicketSet& tickets,
+                              const TicketsOptions& options) {
+    std::string text;
+    if (!options.PopularityModel.empty())
+        for (const std::string& line : PopularityLines(game, tickets, options.PopularityModel))
+            text += line + "\r\n";
+    return text;
+}
+
+} // namespace
 
 namespace {
 
@@ -481,6 +499,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         return;
     RefuseReportOverInputs(TicketsReport, options);
     const TicketSet tickets = LoadSet(options, game);
+    const std::string popularity = PopularitySection(game, tickets, options);
     // A file named for the second field wins over the opened history's own.
     std::shared_ptr<const DrawArchive> second;
     std::string secondFrom;
@@ -499,7 +518,7 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     WriteReport(window, TicketsReport,
                 CheckHeading(game, tickets, archive, options, secondFrom) +
                     CheckWinnings(game, tickets, check) + CheckChance(game, check, options.Seed) +
-                    CheckNotes(game, check));
+                    CheckNotes(game, check) + popularity);
     ShowCheckTable(window, game, tickets, check);
 }
 
@@ -516,6 +535,7 @@ std::optional<TicketsOddsJob> PrepareTicketsOdds(Window& window, const TicketsOp
     }
     RefuseReportOverInputs(OddsReport, options);
     job.Tickets = LoadSet(options, job.Game);
+    job.Popularity = PopularitySection(job.Game, job.Tickets, options);
     return job;
 }
 
@@ -531,6 +551,7 @@ void PresentTicketsOdds(Window& window, const TicketsOddsJob& job) {
     report += TicketsSourceLine(job.Options) + "\r\n";
     for (const std::string& line : odds.Lines)
         report += line + "\r\n";
+    report += job.Popularity;
     WriteReport(window, OddsReport, report);
 
     window.GridSetRowCount(static_cast<int>(odds.Table.size()));

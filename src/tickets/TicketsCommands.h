@@ -34,6 +34,9 @@ struct TicketsOptions {
     // What the reports add about where the tickets came from: beside typed tickets, the file
     // they were opened from or saved to; beside a file, what wrote it ("результат колеса").
     std::string TicketsOrigin;
+    // A saved popularity model (tarvelo-cli popularity --save) whose factors the reports add for
+    // the shared tiers; empty: none. Its "= {}" keeps brace lists of the fields before it whole.
+    std::string PopularityModel = {};
 };
 
 // "Билеты: файл koleso.txt (результат колеса)." or "Билеты: из редактора билетов.": the line of
@@ -104,6 +107,7 @@ struct TicketsOddsJob {
     TicketsOptions Options; // the tickets file chosen, when none was named
     GameProfile Game;
     TicketSet Tickets;
+    std::string Popularity;          // the lines a popularity model adds, read before the long work
     std::optional<TicketsOdds> Odds; // once computed
 };
 // The window's thread; nothing when no tickets file was chosen.

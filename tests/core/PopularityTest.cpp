@@ -3,12 +3,14 @@
 
 #include "base/CommandError.h"
 #include "popularity/Glm.h"
+#include "popularity/SavedModel.h"
 #include "popularity/WinnerHistory.h"
 #include "textio/TextCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <string>
 
@@ -132,7 +134,7 @@ TEST(PopularityHistoryTest, CandidateTicketsAreTicketsOfTheGame) {
 
 // Draws simulated with a planted birthday effect of 1.25 a number below 32 in the 4-matched tier
 // and none elsewhere: the fit finds it within its interval and beats the null held out.
-TEST(PopularityFitTest, RecoversAPlantedBirthdayEffect) {
+WinnerHistory PlantedHistory() {
     WinnerHistory history;
     history.Source = "sim";
     history.K = 6, history.N = 49;
@@ -162,6 +164,11 @@ TEST(PopularityFitTest, RecoversAPlantedBirthdayEffect) {
         draw.Prizes = {1000, 10};
         history.Draws.push_back(draw);
     }
+    return history;
+}
+
+TEST(PopularityFitTest, RecoversAPlantedBirthdayEffect) {
+    const WinnerHistory history = PlantedHistory();
     const PopularityModel model = FitPopularity(history, 0.3);
     ASSERT_EQ(model.Tiers.size(), 1u);
     const TierModel& tier = model.Tiers[0];
@@ -171,6 +178,104 @@ TEST(PopularityFitTest, RecoversAPlantedBirthdayEffect) {
     // Nothing beyond the birthdays to find: the per-number weights only cost a little.
     EXPECT_LT(tier.NbVsBirthday.Value, 0.05);
     EXPECT_THROW(FitPopularity(history, 1.0), CommandError);
+}
+
+// A saved model reads back bit for bit, and rates tickets exactly as the report does.
+TEST(PopularityModelTest, ASavedModelReadsBackAndRatesAsTheReport) {
+    const PopularityModel model = FitPopularity(PlantedHistory(), 0.3);
+    const SavedPopularity saved = SavePopularity(model, "Игра");
+    const SavedPopularity read = ParsePopularityModel(PopularityModelText(saved), "m.toml");
+    EXPECT_EQ(read.Game, "Игра");
+    EXPECT_EQ(read.Source, "sim");
+    EXPECT_EQ(read.LastDraw, model.History.Draws.back().Main);
+    EXPECT_EQ(read.FitDraws, 280);
+    EXPECT_EQ(read.TestUntil, saved.TestUntil);
+    ASSERT_EQ(read.Tiers.size(), 1u);
+    EXPECT_EQ(read.Tiers[0].Prize.Name, "4");
+    EXPECT_EQ(read.Tiers[0].Prize.Probability, saved.Tiers[0].Prize.Probability);
+    EXPECT_EQ(read.Tiers[0].Beta, saved.Tiers[0].Beta);
+    EXPECT_EQ(read.Tiers[0].Covariance, saved.Tiers[0].Covariance);
+    EXPECT_EQ(read.Tiers[0].NbVsNull.Low, model.Tiers[0].NbVsNull.Low);
+    EXPECT_EQ(
+        read.Tiers[0].Pool,
+        1000 *
+            std::accumulate(model.History.Draws.begin(), model.History.Draws.end(), 0.0,
+                            [](double sum, const WinnerDraw& d) { return sum + d.Winners[0]; }) /
+            400);
+
+    const auto tickets = RandomCandidates(model.History, 20, 5);
+    const std::vector<TicketPopularity> rated = RateTickets(model, tickets);
+    const PopularityRater rater(read);
+    for (size_t i = 0; i < tickets.size(); ++i) {
+        const std::vector<TicketFactor> factors = rater.Rate(tickets[i].first, 0);
+        EXPECT_EQ(factors[0].Factor, rated[i].Factor[0]);
+        EXPECT_EQ(factors[0].High, rated[i].High[0]);
+    }
+}
+
+TEST(PopularityModelTest, RefusesWhatIsNoModelOfThisProgram) {
+    const std::string good =
+        PopularityModelText(SavePopularity(FitPopularity(PlantedHistory(), 0.3), ""));
+    ASSERT_NO_THROW(ParsePopularityModel(good, "m.toml"));
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        const size_t at = good.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return good.substr(0, at) + to + good.substr(at + from.size());
+    };
+    // Texts the packaged parser would assert on come first: they must be refused before it.
+    const std::pair<std::string, std::string> cases[] = {
+        {"a key outside ASCII", "ключ = 1\n" + good},
+        {"a table header without a key", "[]\n" + good},
+        {"a brace among an array's values", replaced("beta = [", "beta = [ }")},
+        {"no UTF-8", "\xff\n" + good},
+        {"another version", replaced("format = 1", "format = 2")},
+        {"other features", replaced("n = 49", "n = 48")},
+        {"a last draw of another game", replaced("k = 6", "k = 5")},
+        {"a coefficient too many", replaced("beta = [\n", "beta = [\n    0.5,\n")},
+        {"no tiers", good.substr(0, good.find("[[tier]]"))},
+        {"a chance above 1", replaced("probability = ", "probability = 2")},
+    };
+    for (const auto& [what, text] : cases)
+        EXPECT_THROW(ParsePopularityModel(text, "m.toml"), CommandError) << what;
+}
+
+// A model with a birthday weight alone: a ticket's factor is its weight over the mean weight of
+// a random ticket, whose count of numbers 1-31 is hypergeometric; its interval is the weight's
+// error times how far the ticket's count is from the mean count.
+TEST(PopularityModelTest, FactorsAreAgainstTheExactMeanOfRandomTickets) {
+    SavedPopularity model;
+    model.K = 6, model.N = 49;
+    WinnerHistory matrix;
+    matrix.K = 6, matrix.N = 49;
+    const WinnerTier any;
+    model.Features = FeatureNames(matrix, any);
+    SavedTier tier;
+    tier.Prize.Name = "4";
+    tier.Prize.MainMin = tier.Prize.MainMax = 4;
+    tier.Prize.Probability = 13545 / 13983816.0;
+    const Eigen::Index p = Eigen::Index(model.Features.size());
+    tier.Beta = Eigen::VectorXd::Zero(p);
+    tier.Beta[1] = std::log(1.3);
+    tier.Covariance = Eigen::MatrixXd::Zero(p, p);
+    tier.Covariance(1, 1) = 0.01;
+    model.Tiers.push_back(tier);
+    double mean = 0; // E[1.3^C], C the numbers 1-31 of 6 drawn from 49
+    for (int c = 0; c <= 6; ++c)
+        mean +=
+            std::pow(1.3, c) * std::exp(std::lgamma(32) - std::lgamma(c + 1) - std::lgamma(32 - c) +
+                                        std::lgamma(19) - std::lgamma(7 - c) - std::lgamma(13 + c) -
+                                        (std::lgamma(50) - std::lgamma(7) - std::lgamma(44)));
+    const PopularityRater rater(model);
+    const std::vector<int> tickets[] = {
+        {32, 33, 40, 41, 45, 49}, {1, 5, 33, 40, 44, 48}, {3, 8, 12, 20, 25, 31}};
+    for (const std::vector<int>& ticket : tickets) {
+        const int c =
+            int(std::count_if(ticket.begin(), ticket.end(), [](int n) { return n <= 31; }));
+        const TicketFactor f = rater.Rate(ticket, 0)[0];
+        EXPECT_NEAR(f.Factor, std::pow(1.3, c) / mean, 0.01 * f.Factor) << c;
+        EXPECT_NEAR(std::log(f.High / f.Factor), 1.96 * 0.1 * std::abs(c - 6 * 31 / 49.0), 0.005)
+            << c;
+    }
 }
 
 // A 6 of 49 result file in the layout of "M чисел угадали" columns: 3 matched pays a fixed
@@ -203,7 +308,87 @@ std::string SixOf49Results(int draws) {
     return text;
 }
 
+// A French result file as published (newest first, ranks 1-9 with winners and prizes): rank 9
+// pays a fixed 2.20 and stands in for the sales, the others are shared and favour numbers up to
+// 31 by 1.2 a number. With 2,000 grids a draw ranks 6-8 are won by at least one a draw.
+std::string FrenchResults(int draws, double sales) {
+    WinnerHistory game;
+    game.K = 5, game.N = 49, game.SecondN = 10;
+    const auto combinations = RandomCandidates(game, draws, 21);
+    std::mt19937_64 generator(8);
+    // One ticket's chance of each rank: 5 main matches of C(49, 5), then the Chance number.
+    const double all = 1906884, chance = 0.1;
+    const double main[6] = {1086008 / all,  5 * 135751 / all, 10 * 13244 / all,
+                            10 * 946 / all, 5 * 44 / all,     1 / all};
+    const double rank[9] = {
+        main[5] * chance,       main[5] * (1 - chance), main[4] * chance,
+        main[4] * (1 - chance), main[3] * chance,       main[3] * (1 - chance),
+        main[2] * chance,       main[2] * (1 - chance), (main[0] + main[1]) * chance};
+    std::string text;
+    for (int d = draws - 1; d >= 0; --d) {
+        const auto& [numbers, second] = combinations[size_t(d)];
+        int birthdays = 0;
+        for (int n : numbers)
+            birthdays += n <= 31;
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d/%02d/%d", d % 28 + 1, d / 28 % 12 + 1,
+                      2019 + d / 336);
+        text += std::to_string(d + 1) + ";" + date;
+        for (int n : numbers)
+            text += ";" + std::to_string(n);
+        text += ";" + std::to_string(second);
+        for (int r = 0; r < 9; ++r) {
+            const double taste = r < 8 ? std::pow(1.2, birthdays - 3.2) : 1;
+            const int winners = std::poisson_distribution<int>(sales * rank[r] * taste)(generator);
+            text += ";" + std::to_string(winners) + ";" +
+                    (r == 8 ? std::string("2,20") : std::to_string(500000 / (winners + 1)) + ",50");
+        }
+        text += "\n";
+    }
+    return FrenchHeader() + text;
+}
+
 class PopularityCliTest : public test::InTempDir {};
+
+// The same draws fitted from the result file and from a history they were imported into give the
+// same model: every line of the report but the one naming the source, and the held-out grid.
+TEST_F(PopularityCliTest, AHistoryGivesTheReportOfItsResultFile) {
+    std::filesystem::create_directory("data");
+    WriteFile("data/fr.csv", FrenchResults(60, 2000));
+    const std::string profile = std::string(TARVELO_SOURCE_DIR) + "/examples/games/fr-loto.toml";
+    ASSERT_EQ(test::RunCli("import data/fr.csv --history data/h.tarvelo --second-numbers "
+                           "numero_chance",
+                           dir / "stderr")
+                  .status,
+              0);
+    const test::CliResult file =
+        test::RunCli("popularity data/fr.csv --grid file.tsv --random 30", dir / "stderr");
+    const test::CliResult history =
+        test::RunCli("popularity data/h.tarvelo --game " + profile +
+                         " --grid history.tsv --random 30 --save model.toml",
+                     dir / "stderr");
+    ASSERT_EQ(file.status, 0) << file.err;
+    ASSERT_EQ(history.status, 0) << history.err;
+    EXPECT_NE(file.out.find("Разряд «ранг 7»"), std::string::npos) << file.out;
+    const auto beyondSource = [](const std::string& text) {
+        return text.substr(text.find('\n', text.find('\n') + 1));
+    };
+    EXPECT_NE(history.out.find("Файл: data/h.tarvelo (история тиражей"), std::string::npos)
+        << history.out;
+    EXPECT_EQ(beyondSource(history.out), beyondSource(file.out));
+    EXPECT_EQ(ReadBytes("history.tsv"), ReadBytes("file.tsv"));
+    // The model saved is the one reported, for the profile's game.
+    const SavedPopularity saved = LoadPopularityModel("model.toml");
+    EXPECT_EQ(saved.Game, "Loto");
+    ASSERT_EQ(saved.Tiers.size(), 3u);
+    EXPECT_EQ(saved.Tiers[0].Prize.Name, "ранг 6");
+    EXPECT_EQ(saved.SalesTier, "ранг 9");
+
+    // A history's ranks mean nothing without the profile that names them.
+    const test::CliResult bare = test::RunCli("popularity data/h.tarvelo", dir / "stderr");
+    EXPECT_EQ(bare.status, 64);
+    EXPECT_NE(bare.err.find("--game"), std::string::npos) << bare.err;
+}
 
 TEST_F(PopularityCliTest, WritesTheReportAndTheHeldOutGrid) {
     std::filesystem::create_directory("data");
@@ -234,6 +419,112 @@ TEST_F(PopularityCliTest, WritesTheReportAndTheHeldOutGrid) {
     const test::CliResult none = test::RunCli("popularity data/numbers.csv", dir / "stderr");
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.err.find("нет числа победителей по разрядам"), std::string::npos) << none.err;
+}
+
+// A model of the French game written as --save writes it: ranks 4 (4 matched, no Chance) and 8
+// (2, no Chance), favouring numbers up to 31 by 1.3 a number.
+std::string FrenchModel() {
+    SavedPopularity model;
+    model.Game = "Loto", model.Source = "fr.csv";
+    model.K = 5, model.N = 49, model.SecondN = 10;
+    WinnerHistory matrix;
+    matrix.K = 5, matrix.N = 49, matrix.SecondN = 10;
+    model.Features = FeatureNames(matrix, WinnerTier{});
+    model.LastDraw = {3, 14, 25, 36, 47};
+    for (int rank : {4, 8}) {
+        SavedTier tier;
+        tier.Prize.Name = "ранг " + std::to_string(rank);
+        tier.Prize.MainMin = tier.Prize.MainMax = rank == 4 ? 4 : 2;
+        tier.Prize.Second = 0;
+        tier.Prize.Probability = TierProbability(tier.Prize, 5, 49, 10);
+        const Eigen::Index p = Eigen::Index(model.Features.size());
+        tier.Beta = Eigen::VectorXd::Zero(p);
+        tier.Beta[1] = std::log(1.3);
+        tier.Covariance = Eigen::MatrixXd::Identity(p, p) * 1e-4;
+        tier.Pool = 100000, tier.Winners = rank == 4 ? 400 : 250000;
+        model.Tiers.push_back(tier);
+    }
+    return PopularityModelText(model);
+}
+
+// A model saved for its game is applied to the shared tiers of the odds, the check of tickets
+// against a draws file and the tickets over a history; a game of the same fields borrows it with
+// a warning, and a game of other fields is refused before any report is written.
+TEST_F(PopularityCliTest, ASavedModelIsAppliedWhereTheGameHasItsFeatures) {
+    std::filesystem::create_directory("data");
+    WriteFile("data/fr.csv", FrenchResults(20, 2000));
+    const std::string games = std::string(TARVELO_SOURCE_DIR) + "/examples/games/";
+    WriteFile("model.toml", FrenchModel());
+    WriteFile("tickets.txt", "32 38 41 45 49 | 7\n1 2 3 4 5 6 | 3\n");
+    const std::string section = "Популярность ставок у других игроков: модель model.toml.";
+    const std::string unchanged = "Шансы выигрыша от выбора чисел не зависят.";
+
+    const test::CliResult odds = test::RunCli(
+        "odds --game " + games + "fr-loto.toml --tickets tickets.txt --popularity model.toml",
+        dir / "stderr");
+    ASSERT_EQ(odds.status, 0) << odds.err;
+    EXPECT_NE(odds.out.find(section), std::string::npos) << odds.out;
+    EXPECT_NE(odds.out.find(unchanged), std::string::npos);
+    EXPECT_EQ(odds.out.find("заимствована"), std::string::npos);
+    // The system ticket of six numbers is its six bets, each rated; the fixed rank is not.
+    EXPECT_NE(odds.out.find("билет 2 (строка 2, ставка 6): 2 3 4 5 6 | 3 — ранг 4: "),
+              std::string::npos);
+    EXPECT_NE(odds.out.find("«1+1 или 0+1»: выигрыш не делится"), std::string::npos);
+    EXPECT_NE(Cp1251ToUtf8(ReadBytes("shansy.txt")).find(section), std::string::npos);
+
+    // The same fields under another name: borrowed, and said so.
+    std::string other = ReadBytes(games + "fr-loto.toml");
+    other.replace(other.find("name = \"Loto\""), 13, "name = \"Копия\"");
+    WriteFile("copy.toml", other);
+    const test::CliResult borrowed = test::RunCli(
+        "odds --game copy.toml --tickets tickets.txt --popularity model.toml", dir / "stderr");
+    ASSERT_EQ(borrowed.status, 0) << borrowed.err;
+    EXPECT_NE(borrowed.out.find("Модель заимствована: она построена по данным игры «Loto», а "
+                                "применяется к игре «Копия»"),
+              std::string::npos)
+        << borrowed.out;
+
+    // Another matrix: refused, and the report of the last run stays.
+    const std::string before = ReadBytes("shansy.txt");
+    WriteFile("six.txt", "1 2 3 4 5 6\n");
+    const test::CliResult refused = test::RunCli(
+        "odds --game " + games + "lotto-6-45.toml --tickets six.txt --popularity model.toml",
+        dir / "stderr");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("признаки её билетов модель не описывает"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(ReadBytes("shansy.txt"), before);
+    // Nor is a model saved for a profile that is not its data's game.
+    EXPECT_EQ(test::RunCli("popularity data/fr.csv --game " + games + "lotto-6-45.toml --save x",
+                           dir / "stderr")
+                  .status,
+              2);
+
+    ASSERT_EQ(test::RunCli("import data/fr.csv data/draws.txt --second-numbers numero_chance "
+                           "--second-file data/second.txt",
+                           dir / "stderr")
+                  .status,
+              0);
+    const test::CliResult check =
+        test::RunCli("--game " + games +
+                         "fr-loto.toml --tickets tickets.txt --second data/second.txt "
+                         "--popularity model.toml data/draws.txt tickets",
+                     dir / "stderr");
+    ASSERT_EQ(check.status, 0) << check.err;
+    EXPECT_NE(check.out.find("Популярность ставок у других игроков: модель /"), std::string::npos)
+        << check.out;
+
+    ASSERT_EQ(test::RunCli("import data/fr.csv --history data/h.tarvelo --second-numbers "
+                           "numero_chance",
+                           dir / "stderr")
+                  .status,
+              0);
+    const test::CliResult history =
+        test::RunCli("history-tickets data/h.tarvelo --game " + games +
+                         "fr-loto.toml --tickets tickets.txt --popularity model.toml",
+                     dir / "stderr");
+    ASSERT_EQ(history.status, 0) << history.err;
+    EXPECT_NE(history.out.find(section), std::string::npos) << history.out;
 }
 
 } // namespace

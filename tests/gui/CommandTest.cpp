@@ -3,6 +3,7 @@
 #include "app/Gauge.h"
 
 #include "app/CheckMenu.h"
+#include "app/OddsRunner.h"
 #include "archive/Messages.h"
 #include "commands/CommandTable.h"
 #include "history/History.h"
@@ -190,9 +191,14 @@ TEST_P(WiringTest, ControlRunsItsCommand) {
         ASSERT_NE(item, nullptr) << "no button or menu item " << command.Control;
         auto* checks = form1->findChild<CheckMenu*>();
         QSignalSpy finished(checks, &CheckMenu::Finished);
+        auto* odds = form1->findChild<OddsRunner*>();
+        QSignalSpy oddsFinished(odds, &OddsRunner::Finished);
         item->trigger();
         if (checks->Running()) {
             ASSERT_TRUE(finished.wait(60000));
+        }
+        if (odds->Running()) {
+            ASSERT_TRUE(oddsFinished.wait(60000));
         }
     }
     const QStringList guiMessages = TakeMessages();

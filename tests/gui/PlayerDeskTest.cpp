@@ -5,6 +5,7 @@
 #include "app/TicketsEditor.h"
 #include "app/WheelForm.h"
 #include "app/Workspace.h"
+#include "popularity/SavedModel.h"
 #include "tickets/Game.h"
 #include "tickets/TicketsCommands.h"
 
@@ -275,6 +276,61 @@ TEST_F(PlayerDeskTest, EachKindOfFileStartsWhereTheLastOfItsKindWasChosen) {
     Click(tickets->SaveAsButton);
     ASSERT_TRUE(suggested);
     EXPECT_EQ(fs::path(suggested->toStdString()).parent_path(), mine);
+}
+
+} // namespace
+} // namespace tarvelo::test
+
+namespace tarvelo::test {
+namespace {
+
+// A popularity model chosen in the workspace is applied by the odds until "Без модели"; a file
+// that is no model is refused when chosen, and the choice stays as it was.
+TEST_F(PlayerDeskTest, TheWorkspacesPopularityModelIsAppliedByTheOdds) {
+    AnswerDialog(QString::fromStdString(WriteFile("game.toml", SmallGame)));
+    form1->Menus().TicketsGame->trigger();
+    SavedPopularity model; // 3 of 9, one modelled tier "2" favouring numbers up to 31
+    model.K = 3, model.N = 9;
+    WinnerHistory matrix;
+    matrix.K = 3, matrix.N = 9;
+    model.Features = FeatureNames(matrix, WinnerTier{});
+    SavedTier tier;
+    tier.Prize.Name = "2 угадано";
+    tier.Prize.MainMin = tier.Prize.MainMax = 2;
+    tier.Prize.Probability = TierProbability(tier.Prize, 3, 9, 0);
+    tier.Beta = Eigen::VectorXd::Zero(Eigen::Index(model.Features.size()));
+    tier.Covariance = Eigen::MatrixXd::Zero(tier.Beta.size(), tier.Beta.size());
+    model.Tiers.push_back(tier);
+    const std::string saved = WriteFile("model.toml", PopularityModelText(model));
+
+    Workspace& desk = windows->Desk;
+    form1->findChild<QAction*>(QStringLiteral("WorkspaceAction"))->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
+    EXPECT_TRUE(desk.Popularity->text().startsWith(QStringLiteral("без модели")));
+    EXPECT_FALSE(desk.NoPopularityButton->isEnabled());
+    tickets->Text->setPlainText(QStringLiteral("1 2 3"));
+    AnswerDialog(QString::fromStdString(saved));
+    Click(desk.PopularityButton);
+    EXPECT_TRUE(desk.Popularity->text().startsWith(QStringLiteral("модель model.toml")));
+    Click(desk.OddsButton);
+    ASSERT_TRUE(WaitForOdds());
+    const QString section = QStringLiteral("Популярность ставок у других игроков: модель ");
+    EXPECT_TRUE(desk.Result->toPlainText().contains(section))
+        << desk.Result->toPlainText().toStdString();
+    EXPECT_TRUE(desk.Result->toPlainText().contains(
+        QStringLiteral("«2»: выигрыш не делится, популярность на него не влияет.")));
+
+    AnswerDialog(QString::fromStdString(WriteFile("other.toml", "name = 1\n")));
+    Click(desk.PopularityButton);
+    EXPECT_EQ(TakeErrors().size(), 1);
+    EXPECT_TRUE(desk.Popularity->text().startsWith(QStringLiteral("модель model.toml")));
+
+    Click(desk.NoPopularityButton);
+    EXPECT_TRUE(desk.Popularity->text().startsWith(QStringLiteral("без модели")));
+    Click(desk.OddsButton);
+    ASSERT_TRUE(WaitForOdds());
+    EXPECT_FALSE(desk.Result->toPlainText().contains(section));
+    EXPECT_TRUE(TakeErrors().isEmpty());
 }
 
 } // namespace
