@@ -86,6 +86,7 @@ struct AppState {
     std::vector<CheckOutcome> ChecksRun;       // every check that ended since the file was opened
     std::vector<std::int32_t> LastCombination; // the numbers of the last combination forecast
     TicketsMoneyRecord LastTickets;            // DrawNo empty until a check of tickets has ended
+    HistoryCountsRecord LastHistoryCounts;     // Draws 0 until a whole history's check has ended
 
     // Counts the changes: a view of the state that saw this revision is up to date. Bumped only
     // through NoteStateChange.
@@ -108,6 +109,7 @@ inline void ForgetAnalyses(AppState& state) {
     state.ChecksRun.clear();
     state.LastCombination.clear();
     state.LastTickets = {};
+    state.LastHistoryCounts = {};
 }
 
 } // namespace tarvelo

@@ -140,6 +140,18 @@ class HistoryRandomnessJob : public CheckJob {
             state.ChecksRun.push_back(
                 {"Случайность всей истории, " + EpochName(e.Epoch.Rules), e.Result.OverallP});
         }
+        if (!epochs_.empty()) {
+            // The chart shows the latest epoch, the one the original commands see.
+            const EpochCheck& latest = epochs_.back();
+            HistoryCountsRecord& counts = state.LastHistoryCounts;
+            counts = {EpochName(latest.Epoch.Rules),
+                      latest.Epoch.Rules.K,
+                      latest.Epoch.Rules.N,
+                      latest.Tally.Draws(),
+                      {}};
+            for (std::int32_t x = 1; x <= counts.N; ++x)
+                counts.Counts.push_back(latest.Result.Counts[static_cast<size_t>(x)]);
+        }
         state.LastCommand = {AnalysisKind::HistoryRandomness};
     }
 

@@ -3,6 +3,8 @@
 #include "archive/Loader.h"
 #include "base/NumberFormat.h"
 #include "base/PValue.h"
+#include "charts/ChartData.h"
+#include "history/HistoryRandomness.h"
 #include "history/Messages.h"
 #include "support/TestSupport.h"
 #include "tickets/TicketsCommands.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -618,6 +621,28 @@ TEST_F(HistoryTest, RandomnessOverEveryDrawOfEachEpoch) {
     EXPECT_NE(utf8.find(" чаще (на 200 тиражах - 34% и "), std::string::npos);
     // Each epoch is a check of the summary.
     EXPECT_NE(utf8.find("Сводка проверок с момента открытия файла: 2\n"), std::string::npos);
+
+    // Its chart: the latest epoch's counts against D K / N +- 2 sigma, offered once it ran.
+    OpenHistory(*state, window, "h.tarvelo", "g");
+    const auto offered = [&] {
+        const std::vector<ChartKind> kinds = AvailableCharts(*state);
+        return std::find(kinds.begin(), kinds.end(), ChartKind::HistoryFrequencies) != kinds.end();
+    };
+    EXPECT_FALSE(offered());
+    RunCheck(PrepareHistoryRandomness, *state, window, {});
+    EXPECT_TRUE(offered());
+    ASSERT_EQ(FittingChart(*state), ChartKind::HistoryFrequencies);
+    const ChartData chart = BuildChart(*state, ChartKind::HistoryFrequencies);
+    ASSERT_EQ(chart.Bars.Items.size(), 25u);
+    std::vector<double> counts(26, 0);
+    for (const std::vector<int>& draw : newer)
+        for (const int x : draw)
+            ++counts[static_cast<size_t>(x)];
+    for (int x = 1; x <= 25; ++x)
+        EXPECT_EQ(chart.Bars.Items[static_cast<size_t>(x - 1)].Y, counts[static_cast<size_t>(x)]);
+    const double mean = 700 * 5 / 25.0, sigma = std::sqrt(700 * 0.2 * 0.8);
+    EXPECT_NEAR(chart.Bands.at(0).Low.at(0), mean - 2 * sigma, 1e-9);
+    EXPECT_NEAR(chart.Bands.at(0).High.at(0), mean + 2 * sigma, 1e-9);
 
     // A draws file has no history behind it.
     ASSERT_EQ(Run("export h.tarvelo draws.txt").status, 0);
