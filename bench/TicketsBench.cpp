@@ -53,6 +53,40 @@ BENCHMARK(BM_Odds10Of645)
     ->Arg(static_cast<int>(OddsMethod::AllDraws))
     ->Unit(benchmark::kMillisecond);
 
+// The law of one draw's winnings of 6 tickets of a game whose every play draws a multiplier (Mega
+// Millions' matrix and law): at the multiplier's mean (argument 0) and mixed by its law (1).
+void BM_LawWithDrawnMultiplier(benchmark::State& run) {
+    const GameProfile game =
+        ParseGameProfile("format = 2\nprice = 5\nmain = [5, 70]\nsecond = [1, 24]\n[multiplier]\n"
+                         "values = [2, 3, 4, 5, 10]\nweights = [15, 10, 4, 2, 1]\n[source]\n"
+                         "status = \"approximate\"\nmissing = \"bench\"\n"
+                         "[[tier]]\nmain = 5\nsecond = 1\nunknown = true\n"
+                         "[[tier]]\nmain = 5\nsecond = 0\nprize = 1000000\nmultiplied = true\n"
+                         "[[tier]]\nmain = 4\nsecond = 1\nprize = 10000\nmultiplied = true\n"
+                         "[[tier]]\nmain = 4\nsecond = 0\nprize = 500\nmultiplied = true\n"
+                         "[[tier]]\nmain = 3\nsecond = 1\nprize = 200\nmultiplied = true\n"
+                         "[[tier]]\nmain = 3\nsecond = 0\nprize = 10\nmultiplied = true\n"
+                         "[[tier]]\nmain = 2\nsecond = 1\nprize = 10\nmultiplied = true\n"
+                         "[[tier]]\nmain = 1\nsecond = 1\nprize = 7\nmultiplied = true\n"
+                         "[[tier]]\nmain = 0\nsecond = 1\nprize = 5\nmultiplied = true\n",
+                         "mm");
+    std::string text;
+    const std::string mains = RandomTickets(6, 5, 70);
+    for (size_t start = 0, line = 0; start < mains.size(); ++line) {
+        const size_t end = mains.find('\n', start);
+        text += mains.substr(start, end - start) + "| " + std::to_string(line % 24 + 1) + "\n";
+        start = end + 1;
+    }
+    const TicketSet set = ParseTickets(text, game, "6");
+    OddsSettings settings;
+    settings.WithReturnLaw = true;
+    if (run.range(0) == 0)
+        settings.MaxMixturePairs = 0;
+    for (auto _ : run)
+        benchmark::DoNotOptimize(ComputeOdds(game, set.Bets, settings).ReturnLaw.size());
+}
+BENCHMARK(BM_LawWithDrawnMultiplier)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_KenoThreeOverlapping(benchmark::State& run) {
     const GameProfile game =
         ParseGameProfile("price = 10\nmain = [20, 80]\npick = 10\n[[tier]]\nmain = 10\n"

@@ -37,8 +37,8 @@ std::string NoSecondFileMessage(const std::string& gameFile, int k2, int n2) {
 const char* const OddsHelp =
     "tarvelo-cli odds — шансы набора билетов в одном тираже, без истории тиражей.\n"
     "\n"
-    "Запуск: tarvelo-cli odds --game ИГРА --tickets БИЛЕТЫ [--grid ФАЙЛ] [--seed ЧИСЛО] [-q]\n"
-    "                         [--popularity МОДЕЛЬ]\n"
+    "Запуск: tarvelo-cli odds --game ИГРА --tickets БИЛЕТЫ [--date ДАТА] [--jackpot СУММА]\n"
+    "                         [--grid ФАЙЛ] [--seed ЧИСЛО] [-q] [--popularity МОДЕЛЬ]\n"
     "        tarvelo-cli odds --list-games\n"
     "\n"
     "Для каждой категории приза — вероятность, что лучший выигрыш набора именно она,\n"
@@ -50,6 +50,10 @@ const char* const OddsHelp =
     "                        установленного профиля (lotto-6-45)\n"
     "  --list-games          перечислить установленные профили игр: имя, поля, файл\n"
     "  --tickets ФАЙЛ        билеты, по одному в строке; числа второго поля после «|» или «+»\n"
+    "  --date ГГГГ-ММ-ДД     таблица призов, действующая в этот день (у профиля с эпохами;\n"
+    "                        без параметра - новейшая)\n"
+    "  --jackpot СУММА       объявленный джекпот: первая категория делится между выигравшими,\n"
+    "                        в пределах минимума и потолка профиля (сверх потолка - вниз)\n"
     "  --grid ФАЙЛ           записать таблицу в ФАЙЛ, столбцы через табуляцию\n"
     "  --seed ЧИСЛО          начальное число моделирования, когда точный расчёт слишком долог (1)\n"
     "  --popularity МОДЕЛЬ   модель популярности (tarvelo-cli popularity --save): множитель\n"
@@ -133,8 +137,8 @@ bool CheckTicketsFiles(const TicketsOptions& options, const char* command, bool 
         return false;
     }
     try {
-        const GameProfile game = LoadGameProfile(options.GameFile);
-        LoadTickets(options.TicketsFile, game);
+        const GameProfile game = LoadGameProfile(options.GameFile, options.ProfileDate);
+        GameForTickets(game, LoadTickets(options.TicketsFile, game));
         // The dialog's answer in this front end is the draws file, which holds the main field
         // alone: taken as the second field's history it would score the tickets against the
         // wrong numbers.
@@ -224,6 +228,8 @@ int RunOddsCommand(int argc, char** argv) {
     app.add_flag("--list-games", listGames);
     app.add_option("--tickets", options.TicketsFile);
     app.add_option("--grid", gridFile);
+    app.add_option("--date", options.ProfileDate);
+    app.add_option("--jackpot", options.Jackpot);
     app.add_option("--seed", options.Seed)->check(SeedNumber());
     app.add_option("--popularity", options.PopularityModel);
     app.add_flag("-q,--quiet", quiet);

@@ -10,7 +10,9 @@
 #include "tickets/Tickets.h"
 #include "tickets/TicketsPopularity.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -40,110 +42,136 @@ std::string DrawName(const StoredDraw& draw) {
     return draw.Date.empty() ? "№" + draw.Id : draw.Date;
 }
 
-} // namespace
+// The tickets under one epoch of the profile: its draws, and per written ticket its winning
+// bets of each tier and its winnings.
+struct EpochTally {
+    const GameProfile* Game = nullptr; // the profile's epoch
+    GameProfile Played;                // the same as the tickets play it (a keno game's pick)
+    TicketSet Tickets; // loaded at the epoch's first draw: a ticket need only fit the epochs played
+    std::vector<double> Single;
+    std::vector<double> Values;
+    std::vector<std::vector<long long>> Wins; // [written ticket][tier]
+    long long Draws = 0;
+};
 
-std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& request) {
-    CheckDay(request.From);
-    CheckDay(request.Until);
-    const GameProfile game = LoadGameProfile(request.ProfileFile);
-    const TicketSet tickets = LoadTickets(request.TicketsFile, game);
-    const std::vector<std::string> popularity =
-        request.PopularityModel.empty() ? std::vector<std::string>()
-                                        : PopularityLines(game, tickets, request.PopularityModel);
-    std::vector<StoredEpoch> epochs;
+// Scores every bet of the tally against one draw and adds their winnings to `won`; says whether
+// the history holds what the draw paid.
+bool ScoreDraw(const GameProfile& game, const StoredDraw& draw, EpochTally& tally,
+               std::vector<std::uint8_t>& mainMatches, std::vector<std::uint8_t>& secondMatches,
+               std::vector<double>& won) {
+    const TicketSet& tickets = tally.Tickets;
     const size_t tiers = game.Tiers.size();
-    const std::vector<double> single = SingleBetLaw(game);
-    const std::vector<double> values = TierValues(game, single);
-    std::vector<std::vector<long long>> wins(tickets.Written.size(),
-                                             std::vector<long long>(tiers, 0));
-    std::vector<double> won(tickets.Written.size(), 0);
-    long long paidDraws = 0;
-    std::vector<std::uint8_t> mainMatches(tickets.Bets.size()), secondMatches(tickets.Bets.size());
-    long long drawCount = 0;
-    std::string first, lastDraw;
     // Bonus numbers drawn from the same drum are kept as the draw's second field: matched against
     // the bets' main numbers.
     const bool paired = game.HasSecond() || game.HasBonus();
-    const auto score = [&](const StoredDraw& draw) {
-        NumberBits main, second;
-        for (const int value : draw.Main)
-            main.Add(value);
-        if (paired) {
-            if (draw.Second.empty())
-                throw CommandError(NoSecondInHistoryMessage(DrawName(draw)));
-            for (const int value : draw.Second) {
-                if (game.HasBonus() && main.Contains(value))
-                    throw CommandError(BonusAmongMainInHistoryMessage(DrawName(draw)));
-                second.Add(value);
-            }
+    NumberBits main, second;
+    for (const int value : draw.Main)
+        main.Add(value);
+    if (paired) {
+        if (draw.Second.empty())
+            throw CommandError(NoSecondInHistoryMessage(DrawName(draw)));
+        for (const int value : draw.Second) {
+            if (game.HasBonus() && main.Contains(value))
+                throw CommandError(BonusAmongMainInHistoryMessage(DrawName(draw)));
+            second.Add(value);
         }
-        CountMatches(main, tickets.Bets.data(), tickets.Bets.size(), false, mainMatches.data());
-        if (paired)
-            CountMatches(second, tickets.Bets.data(), tickets.Bets.size(), game.HasSecond(),
-                         secondMatches.data());
-        for (size_t b = 0; b < tickets.Bets.size(); ++b) {
-            const int tier = game.TierOf(mainMatches[b], paired ? secondMatches[b] : 0);
-            if (tier >= static_cast<int>(tiers))
-                continue;
-            const size_t written = tickets.Bets[b].Written;
-            ++wins[written][static_cast<size_t>(tier)];
-            // The source's ranks are the profile's tiers in order.
-            const auto result = draw.Results.find(tier + 1);
-            if (result != draw.Results.end() && result->second.Prize) {
-                won[written] += std::stod(*result->second.Prize);
-            } else {
-                won[written] += values[static_cast<size_t>(tier)];
-            }
+    }
+    CountMatches(main, tickets.Bets.data(), tickets.Bets.size(), false, mainMatches.data());
+    if (paired)
+        CountMatches(second, tickets.Bets.data(), tickets.Bets.size(), game.HasSecond(),
+                     secondMatches.data());
+    for (size_t b = 0; b < tickets.Bets.size(); ++b) {
+        const int tier = game.TierOf(mainMatches[b], paired ? secondMatches[b] : 0);
+        if (tier >= static_cast<int>(tiers))
+            continue;
+        const size_t written = tickets.Bets[b].Written;
+        ++tally.Wins[written][static_cast<size_t>(tier)];
+        // The source's ranks are the profile's tiers in order.
+        const auto result = draw.Results.find(tier + 1);
+        if (result != draw.Results.end() && result->second.Prize) {
+            won[written] += std::stod(*result->second.Prize);
+        } else {
+            won[written] += tally.Values[static_cast<size_t>(tier)];
         }
-        bool hasResults = false;
-        for (const auto& [rank, result] : draw.Results)
-            hasResults = hasResults || result.Prize.has_value();
-        paidDraws += hasResults ? 1 : 0;
-        if (drawCount++ == 0)
-            first = DrawName(draw);
-        lastDraw = DrawName(draw);
-    };
-    // A bonus game's epochs are those that keep its bonus numbers, as b из N.
-    const StoredEpoch matrix = game.HasBonus()
-                                   ? StoredEpoch{game.K, game.N, game.Bonus, game.N, {}, {}}
-                                   : StoredEpoch{game.K, game.N, game.K2, game.N2, {}, {}};
-    ForEachHistoryDraw(request.History, request.Game, matrix, request.From, request.Until, score,
-                       &epochs);
-    if (drawCount == 0)
-        throw CommandError(NoDrawsInRangeMessage);
+    }
+    bool hasResults = false;
+    for (const auto& [rank, result] : draw.Results)
+        hasResults = hasResults || result.Prize.has_value();
+    return hasResults;
+}
 
+// What the report says, gathered over the epochs.
+struct HistoryTally {
+    const GameProfile& Newest;
+    const std::vector<EpochTally>& Epochs;
+    const std::vector<StoredEpoch>& Stored;
+    const std::vector<double>& Won;
+    bool ByDate = false;
+    long long Draws = 0;
+    long long PaidDraws = 0;
+    std::string First, Last;
+    std::string PopularityModel; // a saved model whose lines end the report; empty: none
+};
+
+// "с 2017-10-28 по 2025-04-07": the dates of one epoch of the profile.
+std::string EpochDates(const GameProfile& game) {
+    const ProfileProvenance& valid = game.Provenance;
+    return "с " + valid.ValidFrom + (valid.ValidUntil.empty() ? "" : " по " + valid.ValidUntil);
+}
+
+std::vector<std::string> Report(const HistoryTally& all) {
+    const GameProfile& game = all.Newest;
+    std::vector<const EpochTally*> played;
+    for (const EpochTally& tally : all.Epochs)
+        if (tally.Draws > 0)
+            played.push_back(&tally);
+    const TicketSet& tickets = played.front()->Tickets;
     std::vector<std::string> lines;
     std::string epochText;
-    for (const StoredEpoch& epoch : epochs)
+    for (const StoredEpoch& epoch : all.Stored)
         epochText += (epochText.empty() ? "" : ", ") + epoch.From + " — " + epoch.Until;
     lines.push_back("Билеты по истории: игра " + game.Name + ", эпоха " + epochText + ".");
-    lines.push_back("Тиражей: " + Dec(drawCount) + " (с " + first + " по " + lastDraw +
+    lines.push_back("Тиражей: " + Dec(all.Draws) + " (с " + all.First + " по " + all.Last +
                     "); ставок в тираже: " + std::to_string(tickets.Bets.size()) + ".");
-    if (paidDraws == drawCount)
+    if (all.ByDate) {
+        std::string byEpoch;
+        for (const EpochTally* tally : played)
+            byEpoch += (byEpoch.empty() ? "" : "; ") + EpochDates(*tally->Game) + " - " +
+                       CountOf(tally->Draws, DrawsNominative);
+        lines.push_back(
+            "Каждый тираж оплачен по таблице профиля, действовавшей в его день: " + byEpoch + ".");
+    }
+    if (all.PaidDraws == all.Draws)
         lines.push_back("Выигрыши — суммы, выплаченные в тиражах (их хранит история).");
-    else if (paidDraws == 0)
+    else if (all.PaidDraws == 0)
         lines.push_back("Выигрыши — по таблице призов профиля: выплаченных сумм в истории нет.");
     else
         lines.push_back("Выигрыши — суммы, выплаченные в тиражах, где история их хранит (в " +
-                        CountOf(paidDraws, DrawsPrepositional) + "), в остальных " +
-                        CountOf(drawCount - paidDraws, DrawsPrepositional) +
+                        CountOf(all.PaidDraws, DrawsPrepositional) + "), в остальных " +
+                        CountOf(all.Draws - all.PaidDraws, DrawsPrepositional) +
                         " — по таблице профиля.");
     lines.emplace_back();
     double totalWon = 0, totalSpent = 0;
     for (size_t t = 0; t < tickets.Written.size(); ++t) {
         const WrittenTicket& ticket = tickets.Written[t];
-        const double spent =
-            game.Price * static_cast<double>(ticket.BetCount) * static_cast<double>(drawCount);
+        double spent = 0;
+        for (const EpochTally* tally : played)
+            spent += tally->Played.Price * static_cast<double>(tally->Tickets.Written[t].BetCount) *
+                     static_cast<double>(tally->Draws);
         lines.push_back("Билет " + std::to_string(t + 1) + " (строка " +
                         std::to_string(ticket.Line) + "): " + TicketText(ticket));
-        std::string counts = " ";
-        for (size_t tier = 0; tier < tiers; ++tier)
-            counts += " " + game.Tiers[tier].Caption() + ": " + std::to_string(wins[t][tier]) +
-                      (tier + 1 < tiers ? ";" : "");
-        lines.push_back(counts);
-        lines.push_back(
-            Sentence("  Выиграно " + Money(won[t], game) + ", потрачено " + Money(spent, game)));
-        totalWon += won[t];
+        for (const EpochTally* tally : played) {
+            const std::vector<PrizeTier>& tiers = tally->Played.Tiers;
+            std::string counts = all.ByDate ? "  " + EpochDates(*tally->Game) + ":" : " ";
+            for (size_t tier = 0; tier < tiers.size(); ++tier)
+                counts += " " + tiers[tier].Caption() + ": " +
+                          std::to_string(tally->Wins[t][tier]) +
+                          (tier + 1 < tiers.size() ? ";" : "");
+            lines.push_back(counts);
+        }
+        lines.push_back(Sentence("  Выиграно " + Money(all.Won[t], game) + ", потрачено " +
+                                 Money(spent, game)));
+        totalWon += all.Won[t];
         totalSpent += spent;
     }
     lines.emplace_back();
@@ -151,14 +179,108 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
                              Money(totalSpent, game) + ", итог " +
                              Money(totalWon - totalSpent, game)));
     // By linearity every bet expects the single bet's law, however the bets overlap.
-    double perDraw = 0;
-    for (size_t tier = 0; tier < tiers; ++tier)
-        perDraw += static_cast<double>(tickets.Bets.size()) * single[tier] * values[tier];
+    double expected = 0;
+    for (const EpochTally* tally : played) {
+        double perDraw = 0;
+        for (size_t tier = 0; tier < tally->Played.Tiers.size(); ++tier)
+            perDraw += static_cast<double>(tally->Tickets.Bets.size()) * tally->Single[tier] *
+                       tally->Values[tier];
+        expected += perDraw * static_cast<double>(tally->Draws);
+    }
     lines.push_back(
         Sentence("Ожидаемый выигрыш тех же билетов за столько тиражей по таблице профиля: " +
-                 Money(perDraw * static_cast<double>(drawCount), game)));
-    lines.insert(lines.end(), popularity.begin(), popularity.end());
+                 Money(expected, game)));
+    if (!all.PopularityModel.empty()) {
+        // The popularity of the tickets' numbers, under the table of the newest epoch played.
+        const std::vector<std::string> popularity =
+            PopularityLines(played.back()->Played, played.back()->Tickets, all.PopularityModel);
+        lines.insert(lines.end(), popularity.begin(), popularity.end());
+    }
     return lines;
+}
+
+} // namespace
+
+std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& request) {
+    CheckDay(request.From);
+    CheckDay(request.Until);
+    const std::vector<GameProfile> games = LoadGameEpochs(request.ProfileFile);
+    // A file of one table pays every draw by it, as it always did; a file of several epochs pays
+    // each draw by the epoch of its date and none before the first.
+    const bool byDate = games.size() > 1;
+    std::vector<EpochTally> tallies;
+    for (const GameProfile& game : games)
+        tallies.push_back({&game, {}, {}, {}, {}, {}, 0});
+    const GameProfile& newest = games.back();
+    size_t written = 0;      // the tickets file's lines, the same under every epoch
+    std::vector<double> won; // per written ticket, over every epoch
+    long long paidDraws = 0;
+    long long drawCount = 0;
+    std::string first, lastDraw;
+    std::vector<StoredEpoch> epochs;
+    std::optional<CommandError> refused;
+    bool found = false;
+    for (EpochTally& tally : tallies) {
+        const GameProfile& game = *tally.Game;
+        const ProfileProvenance& valid = game.Provenance;
+        const std::string from =
+            byDate && valid.ValidFrom > request.From ? valid.ValidFrom : request.From;
+        const std::string until =
+            byDate && !valid.ValidUntil.empty() &&
+                    (request.Until.empty() || valid.ValidUntil < request.Until)
+                ? valid.ValidUntil
+                : request.Until;
+        if (!from.empty() && !until.empty() && from > until)
+            continue;
+        std::vector<std::uint8_t> mainMatches, secondMatches;
+        const auto score = [&](const StoredDraw& draw) {
+            if (tally.Tickets.Bets.empty()) {
+                tally.Tickets = LoadTickets(request.TicketsFile, game);
+                tally.Played = GameForTickets(game, tally.Tickets);
+                tally.Single = SingleBetLaw(tally.Played);
+                tally.Values = TierValues(tally.Played, tally.Single);
+                written = tally.Tickets.Written.size();
+                tally.Wins.assign(written, std::vector<long long>(tally.Played.Tiers.size(), 0));
+                mainMatches.resize(tally.Tickets.Bets.size());
+                secondMatches.resize(tally.Tickets.Bets.size());
+            }
+            won.resize(written, 0);
+            paidDraws +=
+                ScoreDraw(tally.Played, draw, tally, mainMatches, secondMatches, won) ? 1 : 0;
+            ++tally.Draws;
+            if (drawCount++ == 0)
+                first = DrawName(draw);
+            lastDraw = DrawName(draw);
+        };
+        std::vector<StoredEpoch> stored;
+        try {
+            // A bonus game's epochs are those that keep its bonus numbers, as b из N.
+            const StoredEpoch matrix = game.HasBonus()
+                                           ? StoredEpoch{game.K, game.N, game.Bonus, game.N, {}, {}}
+                                           : StoredEpoch{game.K, game.N, game.K2, game.N2, {}, {}};
+            ForEachHistoryDraw(request.History, request.Game, matrix, from, until, score, &stored);
+            found = true;
+        } catch (const CommandError& error) {
+            // Another epoch's matrix may be all the history holds.
+            if (!byDate || !stored.empty())
+                throw;
+            refused = refused ? refused : error;
+            continue;
+        }
+        for (const StoredEpoch& epoch : stored)
+            if (std::none_of(epochs.begin(), epochs.end(), [&](const StoredEpoch& known) {
+                    return known.From == epoch.From && known.Until == epoch.Until &&
+                           known.K == epoch.K && known.N == epoch.N &&
+                           known.SecondK == epoch.SecondK && known.SecondN == epoch.SecondN;
+                }))
+                epochs.push_back(epoch);
+    }
+    if (!found && refused)
+        throw *refused;
+    if (drawCount == 0)
+        throw CommandError(NoDrawsInRangeMessage);
+    return Report({newest, tallies, epochs, won, byDate, drawCount, paidDraws, first, lastDraw,
+                   request.PopularityModel});
 }
 
 } // namespace tarvelo

@@ -22,6 +22,47 @@ inline std::string ProfileErrorMessage(const std::string& file, int line, const 
     return text + ": " + what;
 }
 
+// A date asked of a profile (odds --date) that no table of it covers.
+inline std::string NoTableOnDateMessage(const std::string& file, const std::string& date,
+                                        bool several, const std::string& from,
+                                        const std::string& until) {
+    std::string text = "В профиле игры " + file + " нет таблицы призов на " + date + ": " +
+                       (several ? "таблицы действуют" : "таблица действует");
+    if (!from.empty())
+        text += " с " + from;
+    if (!until.empty())
+        text += " по " + until;
+    return text + ".";
+}
+
+inline std::string JackpotRangeMessage(std::int64_t most) {
+    return "Объявленный джекпот - сумма больше 0 и не больше " + std::to_string(most) + ".";
+}
+
+inline constexpr const char* PicksUnresolvedMessage =
+    "В кено с несколькими вариантами числа отмеченных чисел таблица призов выбирается по билетам, "
+    "а их ещё не было, когда читалась игра: введите билеты в редакторе билетов (или назовите файл "
+    "параметром --tickets) и повторите.";
+
+inline constexpr const char* KenoJackpotMessage =
+    "У кено с несколькими вариантами числа отмеченных чисел у каждого варианта своя таблица: "
+    "объявленный джекпот к ней не применяется.";
+
+inline std::string MixedPicksMessage(std::size_t first, std::size_t other) {
+    return "В одном наборе билеты на " + std::to_string(first) + " и на " + std::to_string(other) +
+           " чисел: у каждого числа отмеченных чисел своя таблица призов, поэтому такие билеты "
+           "считают отдельными наборами.";
+}
+
+inline std::string FixedJackpotMessage(const std::string& tier) {
+    return "Объявленный джекпот не к чему применить: первая категория игры (" + tier +
+           ") - постоянный приз.";
+}
+
+inline std::string NotAProfileDateMessage(const std::string& text) {
+    return "Дата " + QuoteForMessage(text) + " записывается как гггг-мм-дд, например 2025-04-08.";
+}
+
 // How much of a token that is no number a message shows.
 inline constexpr std::size_t ShownTokenCharacters = 20;
 

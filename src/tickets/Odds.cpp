@@ -226,9 +226,11 @@ SecondPatterns FindSecondPatterns(const GameProfile& game, std::span<const Bet> 
 class Scorer {
   public:
     Scorer(const GameProfile& game, std::span<const Bet> bets, const SecondPatterns& second,
-           const std::vector<double>& single, const std::vector<double>& values, bool withReturn)
-        : bets_(bets.size()), tiers_(game.Tiers.size()), stride_(game.Extra() + 1), second_(second),
-          withReturn_(withReturn), hits_(game.Tiers.size() + 1, 0) {
+           const std::vector<double>& single, const std::vector<double>& values, bool withReturn,
+           double maxMixture)
+        : maxMixture_(maxMixture), bets_(bets.size()), tiers_(game.Tiers.size()),
+          stride_(game.Extra() + 1), second_(second), withReturn_(withReturn),
+          hits_(game.Tiers.size() + 1, 0) {
         for (int m = 0; m <= game.Pick; ++m)
             for (int j = 0; j <= game.Extra(); ++j)
                 tierOf_.push_back(static_cast<std::uint8_t>(game.TierOf(m, j)));
@@ -237,12 +239,17 @@ class Scorer {
         kopecks_.push_back(0);
         for (size_t t = 0; t < tiers_; ++t) {
             const PrizeTier& tier = game.Tiers[t];
+            multiplied_.push_back(tier.Multiplied);
+            baseKopecks_.push_back(tier.AmountUnits);
+            mixing_ = mixing_ || (withReturn && tier.Multiplied);
             shared_.push_back(tier.Shared);
             amount_.push_back(tier.Amount);
             lambda_.push_back(game.TicketsSold * single[t]);
             value_.push_back(values[t]);
         }
         sharedTotals_.resize(tiers_);
+        for (size_t v = 0; v < game.MultiplierValues.size(); ++v)
+            multiplier_.emplace_back(game.MultiplierValues[v], game.MultiplierChances[v]);
         byRank_ = TiersBestFirst(game, values);
         byRank_.push_back(tiers_);
         rankOf_.assign(tiers_ + 1, 0);
@@ -270,9 +277,15 @@ class Scorer {
             best[byRank_[top]] += w;
             // 100,000 bets of the largest prize pass 64 bits.
             Count total = 0;
+            Count meanPart = 0; // of the multiplied prizes at the multiplier's mean
+            pending_.clear();
             for (size_t t = 0; t < tiers_; ++t) {
                 if (hits_[t] != 0) {
                     Winners[t] += w * hits_[t];
+                    if (mixing_ && multiplied_[t]) {
+                        meanPart += Count{static_cast<std::uint64_t>(kopecks_[t])} * hits_[t];
+                        pending_.insert(pending_.end(), hits_[t], baseKopecks_[t]);
+                    }
                     if (shared_[t] && hits_[t] > 1) {
                         // The set's own winners share the tier with each other too.
                         const auto& [kopecks, correction] = SharedKopecks(t, hits_[t]);
@@ -287,8 +300,16 @@ class Scorer {
             hits_[tiers_] = 0;
             if (withReturn_)
                 Return[total] += w;
+            if (mixing_)
+                Mix(total - meanPart, w);
         }
     }
+
+    // Whether the law of the winnings holds the multiplier drawn for every play exactly (its
+    // values mixed per winning bet) rather than at its mean.
+    bool Mixed() const { return mixing_; }
+    // The law of the winnings with the multiplier mixed in, as weights of cases.
+    std::map<Count, long double> MixedReturn;
 
     std::vector<Count> Best;
     std::vector<Count> Winners;
@@ -311,6 +332,45 @@ class Scorer {
     }
 
   private:
+    // The law of one case's winnings: `base` from the prizes no multiplier touches, and each
+    // pending multiplied prize times its own multiplier, drawn independently for every play. The
+    // law of the pending prizes alone is found once for each set of them.
+    void Mix(Count base, Count weight) {
+        auto [known, added] = mixtures_.try_emplace(pending_);
+        std::vector<std::pair<Count, long double>>& mixture = known->second;
+        if (added) {
+            mixture.assign(1, {Count{0}, 1.0L});
+            for (const std::int64_t amount : pending_) {
+                next_.clear();
+                for (const auto& [sum, chance] : mixture)
+                    for (const auto& [value, p] : multiplier_)
+                        next_.emplace_back(sum + Count{static_cast<std::uint64_t>(std::llround(
+                                                     static_cast<double>(amount) * value))},
+                                           chance * static_cast<long double>(p));
+                mixWork_ += static_cast<double>(next_.size());
+                std::sort(next_.begin(), next_.end(),
+                          [](const auto& x, const auto& y) { return x.first < y.first; });
+                mixture.clear();
+                for (const auto& entry : next_)
+                    if (!mixture.empty() && mixture.back().first == entry.first)
+                        mixture.back().second += entry.second;
+                    else
+                        mixture.push_back(entry);
+            }
+        }
+        mixWork_ += static_cast<double>(mixture.size());
+        // Beyond the budget the law keeps the multiplier's mean, as the report then says.
+        if (mixWork_ > maxMixture_) {
+            mixing_ = false;
+            MixedReturn.clear();
+            mixtures_.clear();
+            return;
+        }
+        const long double w = static_cast<long double>(weight);
+        for (const auto& [sum, chance] : mixture)
+            MixedReturn[base + sum] += w * chance;
+    }
+
     // (the kopecks, the correction) of h winning bets of tier t, found once for each h.
     const std::pair<std::int64_t, double>& SharedKopecks(size_t t, std::uint32_t h) {
         auto& known = sharedTotals_[t];
@@ -321,6 +381,7 @@ class Scorer {
         return known[h] = {std::llround(together * 100), together - h * value_[t]};
     }
 
+    double maxMixture_;
     size_t bets_;
     size_t tiers_;
     size_t stride_;
@@ -336,6 +397,15 @@ class Scorer {
     std::vector<double> lambda_;
     std::vector<double> value_;
     std::vector<std::map<std::uint32_t, std::pair<std::int64_t, double>>> sharedTotals_;
+    // The multiplier drawn for every play, when the law of the winnings mixes it in.
+    bool mixing_ = false;
+    std::vector<bool> multiplied_;
+    std::vector<std::int64_t> baseKopecks_;
+    std::vector<std::pair<double, double>> multiplier_; // (value, chance)
+    std::vector<std::int64_t> pending_;
+    std::map<std::vector<std::int64_t>, std::vector<std::pair<Count, long double>>> mixtures_;
+    std::vector<std::pair<Count, long double>> next_;
+    double mixWork_ = 0;
 };
 
 // Calls the settings' progress every so many cases and stops the computation when it says so.
@@ -459,6 +529,149 @@ void SetSimulatedBest(SetOdds& odds, const std::vector<Count>& best,
     odds.AnyError = odds.BestError[tiers];
 }
 
+// The numbers 1..highest grouped by which bets hold them in the main pool or the second one.
+std::vector<Group> GroupsOfBets(int highest, std::span<const Bet> bets, bool second) {
+    return GroupNumbers(highest, [&](int x) {
+        std::vector<std::uint32_t> holders;
+        for (size_t b = 0; b < bets.size(); ++b)
+            if ((second ? bets[b].Second : bets[b].Main).Contains(x))
+                holders.push_back(static_cast<std::uint32_t>(b));
+        return holders;
+    });
+}
+
+// How the chances of a set of bets in a game without bonus numbers are counted, and what
+// counting them exactly would cost.
+struct OddsPlan {
+    std::vector<Group> Groups;
+    double Splits = 0;
+    bool ByDraws = false; // every draw of the main pool, not every split over the groups
+    SecondPatterns Second;
+    double Work = 0; // bet scorings of the exact count
+    bool Exact = false;
+};
+
+OddsPlan PlanOdds(const GameProfile& game, std::span<const Bet> bets,
+                  const OddsSettings& settings) {
+    const double betCount = static_cast<double>(bets.size());
+    OddsPlan plan;
+    plan.Groups = GroupsOfBets(game.N, bets, false);
+    plan.Splits = SplitCount(plan.Groups, game.K);
+    const double draws = static_cast<double>(Choose()(game.N, game.K));
+    // Scoring a whole draw by masks costs less than walking the groups to a split.
+    plan.ByDraws = settings.Method == OddsMethod::AllDraws ||
+                   (settings.Method == OddsMethod::Auto && draws <= 1.5 * plan.Splits);
+    const double cases = plan.ByDraws ? draws : plan.Splits;
+
+    // The second pool's patterns, only where the exact methods could use them: finding them
+    // walks every split of the second pool over its groups and keeps one byte a bet for each.
+    double secondSplits = 1;
+    if (game.HasSecond())
+        secondSplits = SplitCount(GroupsOfBets(game.N2, bets, true), game.K2);
+    const bool forced =
+        settings.Method == OddsMethod::AllDraws || settings.Method == OddsMethod::Groups;
+    // The patterns are gathered in a map and then copied out flat: twice their bytes at once.
+    const double patternBytes = 2 * secondSplits * betCount;
+    const bool patternsFit =
+        patternBytes <= settings.MaxPatternBytes && patternBytes <= settings.MaxExactWork;
+    plan.Work = cases * betCount * secondSplits;
+    if (forced || (settings.Method == OddsMethod::Auto && patternsFit)) {
+        plan.Second = FindSecondPatterns(game, bets);
+        plan.Work = cases * betCount * static_cast<double>(plan.Second.Weight.size());
+    }
+    plan.Exact = settings.Method == OddsMethod::Auto
+                     ? patternsFit && plan.Work <= settings.MaxExactWork
+                     : settings.Method != OddsMethod::Simulation;
+    return plan;
+}
+
+// Every draw, or every split over the groups, of the main pool against every pattern of the
+// second pool; returns the count of all draws of both pools.
+Count CountExactly(const GameProfile& game, std::span<const Bet> bets, const OddsSettings& settings,
+                   const OddsPlan& plan, Scorer& scorer, SetOdds& odds) {
+    const double perCase =
+        static_cast<double>(bets.size()) * static_cast<double>(plan.Second.Weight.size());
+    odds.SecondDraws = plan.Second.Total;
+    std::vector<std::uint8_t> matches(bets.size());
+    if (plan.ByDraws) {
+        odds.Method = OddsMethod::AllDraws;
+        odds.Cases = Choose()(game.N, game.K);
+        ProgressCounter progress(settings, odds.Cases, perCase);
+        auto visit = [&](const NumberBits& draw) {
+            CountMatches(draw, bets.data(), bets.size(), false, matches.data());
+            scorer.Score(matches.data(), 1, scorer.Best.data());
+            progress.Step();
+        };
+        EveryDraw(game.K, game.N, 1, NumberBits{}, game.K, visit);
+        progress.Finish();
+    } else {
+        odds.Method = OddsMethod::Groups;
+        odds.Cases = static_cast<std::uint64_t>(plan.Splits);
+        odds.Groups = static_cast<int>(plan.Groups.size());
+        ProgressCounter progress(settings, odds.Cases, perCase);
+        auto visit = [&](const std::uint8_t* m, std::uint64_t weight) {
+            scorer.Score(m, weight, scorer.Best.data());
+            progress.Step();
+        };
+        SplitWalker walker(plan.Groups, game.K, bets.size(), visit);
+        walker.Run();
+        progress.Finish();
+    }
+    const Count total = Count{Choose()(game.N, game.K)} * plan.Second.Total;
+    SetExactBest(odds, scorer.Best, scorer.Winners, bets.size(), total);
+    return total;
+}
+
+// Seeded random draws of both pools, each scoring every bet once, so that the cost is the bets
+// alone and the memory one byte a bet. `drawn` is the scorer's one second-pool pattern, which
+// each draw refills. Returns the count of simulated draws.
+Count Simulate(const GameProfile& game, std::span<const Bet> bets, const OddsSettings& settings,
+               const std::vector<double>& single, double work, SecondPatterns& drawn,
+               Scorer& scorer, SetOdds& odds) {
+    const double betCount = static_cast<double>(bets.size());
+    odds.Method = OddsMethod::Simulation;
+    odds.ExactWork = work;
+    const std::uint64_t count = SimulatedDrawCount(settings, bets.size(), work);
+    odds.Cases = count;
+    std::mt19937_64 generator = RunGenerator(settings.Seed, 0);
+    std::vector<int> field(static_cast<size_t>(game.N));
+    std::iota(field.begin(), field.end(), 1);
+    std::vector<int> field2(static_cast<size_t>(game.N2));
+    std::iota(field2.begin(), field2.end(), 1);
+    std::vector<std::uint8_t> matches(bets.size());
+    ProgressCounter progress(settings, count, betCount);
+    NumberBits draw;
+    NumberBits draw2;
+    for (std::uint64_t s = 0; s < count; ++s) {
+        RandomDraw(generator, field, game.K, draw);
+        CountMatches(draw, bets.data(), bets.size(), false, matches.data());
+        if (game.HasSecond()) {
+            RandomDraw(generator, field2, game.K2, draw2);
+            CountMatches(draw2, bets.data(), bets.size(), true, drawn.Matches.data());
+        }
+        scorer.Score(matches.data(), 1, scorer.Best.data());
+        progress.Step();
+    }
+    progress.Finish();
+    SetSimulatedBest(odds, scorer.Best, single, betCount, count);
+    return Count{count};
+}
+
+// The set's winnings in one draw as (amount, probability), from the scorer's counts of them.
+void SetReturnLaw(SetOdds& odds, const Scorer& scorer, Count total) {
+    odds.MultiplierExact = scorer.Mixed();
+    if (scorer.Mixed()) {
+        for (const auto& [kopecks, weight] : scorer.MixedReturn)
+            odds.ReturnLaw.emplace_back(
+                static_cast<double>(kopecks) / 100,
+                static_cast<double>(weight / static_cast<long double>(total)));
+        return;
+    }
+    for (const auto& [kopecks, weight] : scorer.Return)
+        odds.ReturnLaw.emplace_back(static_cast<double>(kopecks) / 100,
+                                    static_cast<double>(Ratio(weight, total)));
+}
+
 // ComputeOdds for a game whose bonus numbers come from the main pool: a draw is K main numbers
 // and then `Bonus` more of the rest, and a bet's tier depends on its matches of each.
 SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
@@ -466,13 +679,7 @@ SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
                          const std::vector<double>& values) {
     const size_t tiers = game.Tiers.size();
     const double betCount = static_cast<double>(bets.size());
-    const std::vector<Group> groups = GroupNumbers(game.N, [&](int x) {
-        std::vector<std::uint32_t> holders;
-        for (size_t b = 0; b < bets.size(); ++b)
-            if (bets[b].Main.Contains(x))
-                holders.push_back(static_cast<std::uint32_t>(b));
-        return holders;
-    });
+    const std::vector<Group> groups = GroupsOfBets(game.N, bets, false);
     const double splits = BonusSplitCount(groups, game.K, game.Bonus);
     const Count drawCount = Count{Choose()(game.N, game.K)} * Choose()(game.N - game.K, game.Bonus);
     const double draws = static_cast<double>(drawCount);
@@ -489,7 +696,8 @@ SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
     SecondPatterns none;
     none.Matches.assign(bets.size(), 0);
     none.Weight.push_back(1);
-    Scorer scorer(game, bets, none, single, values, settings.WithReturnLaw);
+    Scorer scorer(game, bets, none, single, values, settings.WithReturnLaw,
+                  settings.MaxMixturePairs);
     std::vector<std::uint8_t> matches(bets.size());
     std::vector<std::uint8_t> bonusMatches(bets.size());
     Count total = 0;
@@ -551,9 +759,7 @@ SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
         total = Count{count};
     }
     scorer.Finish(odds, total);
-    for (const auto& [kopecks, weight] : scorer.Return)
-        odds.ReturnLaw.emplace_back(static_cast<double>(kopecks) / 100,
-                                    static_cast<double>(Ratio(weight, total)));
+    SetReturnLaw(odds, scorer, total);
     return odds;
 }
 
@@ -643,135 +849,33 @@ std::vector<size_t> TiersBestFirst(const GameProfile& game, const std::vector<do
 
 SetOdds ComputeOdds(const GameProfile& game, std::span<const Bet> bets,
                     const OddsSettings& settings) {
+    // A keno game of several picks is scored with the tickets' pick (GameForTickets).
+    if (game.HasPicks())
+        throw CommandError(PicksUnresolvedMessage);
+    // What one winning bet of each tier brings, found once for every method below.
     const std::vector<double> single = SingleBetLaw(game);
     const std::vector<double> values = TierValues(game, single);
     if (game.HasBonus())
         return ComputeBonusOdds(game, bets, settings, single, values);
-    const size_t tiers = game.Tiers.size();
-    const double betCount = static_cast<double>(bets.size());
-
-    const std::vector<Group> groups = GroupNumbers(game.N, [&](int x) {
-        std::vector<std::uint32_t> holders;
-        for (size_t b = 0; b < bets.size(); ++b)
-            if (bets[b].Main.Contains(x))
-                holders.push_back(static_cast<std::uint32_t>(b));
-        return holders;
-    });
-    const double splits = SplitCount(groups, game.K);
-    const double draws = static_cast<double>(Choose()(game.N, game.K));
-    // Scoring a whole draw by masks costs less than walking the groups to a split.
-    const bool byDraws = settings.Method == OddsMethod::AllDraws ||
-                         (settings.Method == OddsMethod::Auto && draws <= 1.5 * splits);
-    const double cases = byDraws ? draws : splits;
-
-    // The second pool's patterns, only where the exact methods could use them: finding them
-    // walks every split of the second pool over its groups and keeps one byte a bet for each.
-    double secondSplits = 1;
-    if (game.HasSecond()) {
-        secondSplits =
-            SplitCount(GroupNumbers(game.N2,
-                                    [&](int x) {
-                                        std::vector<std::uint32_t> holders;
-                                        for (size_t b = 0; b < bets.size(); ++b)
-                                            if (bets[b].Second.Contains(x))
-                                                holders.push_back(static_cast<std::uint32_t>(b));
-                                        return holders;
-                                    }),
-                       game.K2);
-    }
-    const bool forced =
-        settings.Method == OddsMethod::AllDraws || settings.Method == OddsMethod::Groups;
-    // The patterns are gathered in a map and then copied out flat: twice their bytes at once.
-    const double patternBytes = 2 * secondSplits * betCount;
-    const bool patternsFit =
-        patternBytes <= settings.MaxPatternBytes && patternBytes <= settings.MaxExactWork;
-    SecondPatterns second;
-    double work = cases * betCount * secondSplits;
-    if (forced || (settings.Method == OddsMethod::Auto && patternsFit)) {
-        second = FindSecondPatterns(game, bets);
-        work = cases * betCount * static_cast<double>(second.Weight.size());
-    }
-    const bool exact = settings.Method == OddsMethod::Auto
-                           ? patternsFit && work <= settings.MaxExactWork
-                           : settings.Method != OddsMethod::Simulation;
-
+    OddsPlan plan = PlanOdds(game, bets, settings);
     SetOdds odds;
-    odds.BestError.assign(tiers + 1, 0);
-    Count total = 0;
-    std::map<Count, Count> returns;
-    if (exact) {
-        odds.SecondDraws = second.Total;
-        total = Count{Choose()(game.N, game.K)} * second.Total;
-        Scorer scorer(game, bets, second, single, values, settings.WithReturnLaw);
-        std::vector<std::uint8_t> matches(bets.size());
-        if (byDraws) {
-            odds.Method = OddsMethod::AllDraws;
-            odds.Cases = Choose()(game.N, game.K);
-            ProgressCounter progress(settings, odds.Cases,
-                                     betCount * static_cast<double>(second.Weight.size()));
-            auto visit = [&](const NumberBits& draw) {
-                CountMatches(draw, bets.data(), bets.size(), false, matches.data());
-                scorer.Score(matches.data(), 1, scorer.Best.data());
-                progress.Step();
-            };
-            EveryDraw(game.K, game.N, 1, NumberBits{}, game.K, visit);
-            progress.Finish();
-        } else {
-            odds.Method = OddsMethod::Groups;
-            odds.Cases = static_cast<std::uint64_t>(splits);
-            odds.Groups = static_cast<int>(groups.size());
-            ProgressCounter progress(settings, odds.Cases,
-                                     betCount * static_cast<double>(second.Weight.size()));
-            auto visit = [&](const std::uint8_t* m, std::uint64_t weight) {
-                scorer.Score(m, weight, scorer.Best.data());
-                progress.Step();
-            };
-            SplitWalker walker(groups, game.K, bets.size(), visit);
-            walker.Run();
-            progress.Finish();
-        }
-        SetExactBest(odds, scorer.Best, scorer.Winners, bets.size(), total);
+    odds.BestError.assign(game.Tiers.size() + 1, 0);
+    if (plan.Exact) {
+        Scorer scorer(game, bets, plan.Second, single, values, settings.WithReturnLaw,
+                      settings.MaxMixturePairs);
+        const Count total = CountExactly(game, bets, settings, plan, scorer, odds);
         scorer.Finish(odds, total);
-        returns = std::move(scorer.Return);
-    } else {
-        // Each simulated draw draws both pools and scores every bet once, so its cost is the
-        // bets alone and its memory one byte a bet.
-        odds.Method = OddsMethod::Simulation;
-        odds.ExactWork = work;
-        const std::uint64_t count = SimulatedDrawCount(settings, bets.size(), work);
-        odds.Cases = count;
-        SecondPatterns drawn; // one pattern: the second pool's matches of the simulated draw
-        drawn.Matches.assign(bets.size(), 0);
-        drawn.Weight.push_back(1);
-        Scorer scorer(game, bets, drawn, single, values, settings.WithReturnLaw);
-        std::mt19937_64 generator = RunGenerator(settings.Seed, 0);
-        std::vector<int> field(static_cast<size_t>(game.N));
-        std::iota(field.begin(), field.end(), 1);
-        std::vector<int> field2(static_cast<size_t>(game.N2));
-        std::iota(field2.begin(), field2.end(), 1);
-        std::vector<std::uint8_t> matches(bets.size());
-        ProgressCounter progress(settings, count, betCount);
-        NumberBits draw;
-        NumberBits draw2;
-        for (std::uint64_t s = 0; s < count; ++s) {
-            RandomDraw(generator, field, game.K, draw);
-            CountMatches(draw, bets.data(), bets.size(), false, matches.data());
-            if (game.HasSecond()) {
-                RandomDraw(generator, field2, game.K2, draw2);
-                CountMatches(draw2, bets.data(), bets.size(), true, drawn.Matches.data());
-            }
-            scorer.Score(matches.data(), 1, scorer.Best.data());
-            progress.Step();
-        }
-        progress.Finish();
-        SetSimulatedBest(odds, scorer.Best, single, betCount, count);
-        total = Count{count};
-        scorer.Finish(odds, total);
-        returns = std::move(scorer.Return);
+        SetReturnLaw(odds, scorer, total);
+        return odds;
     }
-    for (const auto& [kopecks, weight] : returns)
-        odds.ReturnLaw.emplace_back(static_cast<double>(kopecks) / 100,
-                                    static_cast<double>(Ratio(weight, total)));
+    SecondPatterns drawn; // one pattern: the second pool's matches of the simulated draw
+    drawn.Matches.assign(bets.size(), 0);
+    drawn.Weight.push_back(1);
+    Scorer scorer(game, bets, drawn, single, values, settings.WithReturnLaw,
+                  settings.MaxMixturePairs);
+    const Count total = Simulate(game, bets, settings, single, plan.Work, drawn, scorer, odds);
+    scorer.Finish(odds, total);
+    SetReturnLaw(odds, scorer, total);
     return odds;
 }
 

@@ -34,6 +34,11 @@ struct OddsSettings {
     OddsMethod Method = OddsMethod::Auto;
     // Also the law of the set's winnings in one draw (ReturnLaw).
     bool WithReturnLaw = false;
+    // The most (sum, chance) pairs that mixing a multiplier drawn for every play into that law
+    // may make over all cases, each winning bet with its own value; beyond them the law takes the
+    // multiplier's mean. The budget of the exact band's convolution (SumLaw.h): work, not time,
+    // so that the choice is the same on every machine.
+    double MaxMixturePairs = 5e7;
     // Called now and then with the cases done and their total (draws, splits or simulated
     // draws); returning false stops the computation with a CommandError.
     std::function<bool(std::uint64_t done, std::uint64_t total)> Progress;
@@ -66,6 +71,9 @@ struct SetOdds {
     // (winnings in roubles, probability), in increasing order of the winnings; shared prizes at
     // their expected share.
     std::vector<std::pair<double, double>> ReturnLaw;
+    // Whether ReturnLaw holds the game's multiplier drawn for every play by its law; otherwise at
+    // its mean, the mixture being beyond its budget (or the game having none).
+    bool MultiplierExact = false;
 };
 
 // The law of one bet: the probability of each tier, and of no prize last. Exact.

@@ -88,20 +88,65 @@ std::string SharedLine(const GameProfile& game) {
            "не наугад.";
 }
 
-std::string MultiplierLine(const GameProfile& game) {
+std::string MultiplierValues(const std::vector<double>& values) {
+    std::string text;
+    for (double v : values) {
+        char one[32];
+        std::snprintf(one, sizeof one, "%g", v);
+        text += (text.empty() ? "x" : ", x") + std::string(one);
+    }
+    return text;
+}
+
+std::string MultiplierLine(const GameProfile& game, const SetOdds* law) {
     if (game.MultiplierValues.empty())
         return {};
-    std::string values;
-    for (double v : game.MultiplierValues) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%g", v);
-        values += (values.empty() ? "x" : ", x") + std::string(text);
-    }
     char mean[32];
     std::snprintf(mean, sizeof mean, "%.2f", game.MultiplierMean);
-    return "Множитель каждой ставки (" + values + ", в среднем x" + mean +
-           ") взят средним: ожидаемый выигрыш точен, а закон выигрыша одного тиража, полоса и p "
-           "проверки по истории - приближённые.";
+    const std::string head = "Множитель каждой ставки (" + MultiplierValues(game.MultiplierValues) +
+                             ", в среднем x" + mean + ")";
+    if (!law)
+        return head + " в ожидаемом выигрыше взят средним, и это точно; проверка по истории берёт "
+                      "его закон целиком, где точный расчёт это позволяет.";
+    if (law->MultiplierExact)
+        return head + " вошёл в закон выигрыша одного тиража точно: своё значение у каждой "
+                      "выигравшей ставки, с его вероятностью.";
+    return head + " взят средним: ожидаемый выигрыш точен, а закон выигрыша одного тиража, полоса "
+                  "и p проверки по истории - приближённые (точная смесь по его значениям слишком "
+                  "велика).";
+}
+
+namespace {
+
+// "75 %": a share as the profile's readers write it.
+std::string ShareText(double share) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g %%", share * 100);
+    return text;
+}
+
+} // namespace
+
+std::string JackpotLine(const GameProfile& game) {
+    const JackpotRules& rules = game.Jackpot;
+    if (rules.AdvertisedUnits <= 0)
+        return {};
+    std::string text = "Джекпот (" + game.Tiers.front().Caption() + ") взят по объявленной сумме " +
+                       Money(game, MoneyUnits{rules.AdvertisedUnits});
+    if (rules.AdvertisedUnits < rules.MinimumUnits)
+        text += ", но не меньше минимума игры: " + Money(game, MoneyUnits{rules.MinimumUnits});
+    if (rules.ExcessUnits > 0) {
+        std::string tiers;
+        for (size_t i = 0; i < rules.RolldownTiers.size(); ++i)
+            tiers +=
+                (tiers.empty() ? "" : ", ") + game.Tiers[rules.RolldownTiers[i]].Caption() +
+                (rules.RolldownTiers.size() > 1 ? " (" + ShareText(rules.RolldownShares[i]) + ")"
+                                                : std::string());
+        text += "; выше потолка " + Money(game, MoneyUnits{rules.CapUnits}) +
+                " сумма сверх него, " + Money(game, MoneyUnits{rules.ExcessUnits}) + ", уходит в " +
+                tiers;
+    }
+    return text + (text.back() == '.' ? "" : ".");
 }
 
 std::string UnknownLine(const GameProfile& game) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tarvelo {
 
@@ -33,8 +34,13 @@ std::string MethodLine(const GameProfile& game, const SetOdds& odds);
 bool HasShared(const GameProfile& game);
 // How the shared prizes were valued; empty when the game has none.
 std::string SharedLine(const GameProfile& game);
-// How a multiplier drawn for every play was taken; empty for a game without one.
-std::string MultiplierLine(const GameProfile& game);
+// How a multiplier drawn for every play was taken, in the history check's one-draw law `law` or
+// (without one) in the odds; empty for a game without one.
+std::string MultiplierLine(const GameProfile& game, const SetOdds* law);
+// "x2, x3, x10": the values of a multiplier.
+std::string MultiplierValues(const std::vector<double>& values);
+// How an advertised jackpot was taken; empty when none was.
+std::string JackpotLine(const GameProfile& game);
 // Said wherever a tier's amount is unknown, so that the return is read as a lower bound.
 std::string UnknownLine(const GameProfile& game);
 // How the shares of the prize fund became amounts; empty when the profile has none.

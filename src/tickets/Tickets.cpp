@@ -95,6 +95,24 @@ void Count(const std::vector<int>& numbers, int needed, int highest, const char*
         Fail(std::string("в ") + pool + " больше чисел, чем в поле.");
 }
 
+// In a keno game of several picks a ticket marks as many numbers as it holds, one of the picks.
+void KenoPick(const std::vector<int>& numbers, const GameProfile& game) {
+    const int count = static_cast<int>(numbers.size());
+    if (std::find(game.Picks.begin(), game.Picks.end(), count) != game.Picks.end())
+        return;
+    std::string picks;
+    for (const int pick : game.Picks)
+        picks += (picks.empty() ? "" : ", ") + std::to_string(pick);
+    Fail("в основном поле " + std::to_string(count) + " " + FormAfter(count, ValuesNominative) +
+         ", а отмечают " + picks + ".");
+}
+
+// The numbers one bet of the ticket marks: the ticket's own in a keno game of several picks,
+// where it is never a system bet.
+int TicketPick(const std::vector<int>& numbers, const GameProfile& game) {
+    return game.HasPicks() ? static_cast<int>(numbers.size()) : game.Pick;
+}
+
 // One line, `betsAbove` being the bets of the tickets above it.
 TicketLineCheck CheckLine(std::string_view line, bool first, const GameProfile& game,
                           std::uint64_t betsAbove) {
@@ -115,7 +133,10 @@ TicketLineCheck CheckLine(std::string_view line, bool first, const GameProfile& 
         if (split == std::string_view::npos && game.HasSecond())
             Fail("нет чисел второго поля: их пишут после «|» или «+».");
         check.Main = Numbers(line.substr(0, split), game.N, "основного поля");
-        Count(check.Main, game.Pick, game.N, "основном поле");
+        if (game.HasPicks())
+            KenoPick(check.Main, game);
+        else
+            Count(check.Main, game.Pick, game.N, "основном поле");
         if (game.HasSecond()) {
             check.Second = Numbers(line.substr(split + 1), game.N2, "второго поля");
             Count(check.Second, game.K2, game.N2, "втором поле");
@@ -123,7 +144,8 @@ TicketLineCheck CheckLine(std::string_view line, bool first, const GameProfile& 
         // In doubles: a system bet of many numbers has more combinations than 64 bits hold (a
         // count beyond them is held at UINT64_MAX, refused all the same).
         const double bets =
-            static_cast<double>(Binomial(static_cast<int>(check.Main.size()), game.Pick)) *
+            static_cast<double>(
+                Binomial(static_cast<int>(check.Main.size()), TicketPick(check.Main, game))) *
             (game.HasSecond()
                  ? static_cast<double>(Binomial(static_cast<int>(check.Second.size()), game.K2))
                  : 1.0);
@@ -210,7 +232,8 @@ TicketSet ParseTickets(std::string_view text, const GameProfile& game,
         ticket.Main = std::move(check.Main);
         ticket.Second = std::move(check.Second);
         ticket.FirstBet = set.Bets.size();
-        const std::vector<NumberBits> mains = Combinations(ticket.Main, game.Pick);
+        const std::vector<NumberBits> mains =
+            Combinations(ticket.Main, TicketPick(ticket.Main, game));
         const std::vector<NumberBits> seconds = game.HasSecond()
                                                     ? Combinations(ticket.Second, game.K2)
                                                     : std::vector<NumberBits>{NumberBits{}};
@@ -227,6 +250,13 @@ TicketSet ParseTickets(std::string_view text, const GameProfile& game,
 
 TicketSet LoadTickets(const std::string& path, const GameProfile& game) {
     return ParseTickets(ReadFileBytes(path, MaxTicketsBytes), game, path);
+}
+
+GameProfile GameForTickets(const GameProfile& game, const TicketSet& tickets) {
+    std::vector<size_t> sizes;
+    for (const WrittenTicket& ticket : tickets.Written)
+        sizes.push_back(ticket.Main.size());
+    return GameForPicks(game, sizes);
 }
 
 std::string ReadTicketsText(const std::string& path) {

@@ -89,6 +89,10 @@ TicketSet ParseTickets(std::string_view text, const GameProfile& game,
                        const std::string& shownName);
 TicketSet LoadTickets(const std::string& path, const GameProfile& game);
 
+// The game as these tickets play it: a keno game of several picks with the tickets' own pick
+// (GameForPicks), any other game as it is.
+GameProfile GameForTickets(const GameProfile& game, const TicketSet& tickets);
+
 // A tickets file as text to edit: UTF-8 as it is, else taken for Windows-1251 (only comments can
 // hold letters); a leading byte order mark dropped. Throws CommandError as LoadTickets does.
 std::string ReadTicketsText(const std::string& path);

@@ -86,10 +86,22 @@ std::string TicketsSourceLine(const TicketsOptions& options) {
 
 namespace {
 
+TicketSet LoadSet(const TicketsOptions& options, const GameProfile& game);
+
+// The game of the options, at their date and advertised jackpot; a keno game of several picks
+// as the named tickets play it.
 GameProfile LoadGame(const TicketsOptions& options) {
     if (options.GameFile.empty())
         throw CommandError(NoGameMessage);
-    return LoadGameProfile(options.GameFile);
+    GameProfile game = LoadGameProfile(options.GameFile, options.ProfileDate);
+    if (options.Jackpot != 0) {
+        if (!(options.Jackpot > 0) || options.Jackpot > static_cast<double>(MaxAmount))
+            throw CommandError(JackpotRangeMessage(MaxAmount));
+        AdvertiseJackpot(game, std::llround(options.Jackpot * 100));
+    }
+    if (game.HasPicks() && (options.TypedTickets || !options.TicketsFile.empty()))
+        return GameForTickets(game, LoadSet(options, game));
+    return game;
 }
 
 // A report named like one of the command's inputs (by any path or link) would replace it.
@@ -437,7 +449,7 @@ std::string CheckChance(const GameProfile& game, const TicketsCheck& check, std:
 std::string CheckNotes(const GameProfile& game, const TicketsCheck& check) {
     std::string text;
     for (const std::string& line : {SharedLine(game), ShareLine(game), UnknownLine(game),
-                                    MultiplierLine(game), game.StatusLine()})
+                                    MultiplierLine(game, &check.PerDraw), game.StatusLine()})
         if (!line.empty())
             text += line + "\r\n";
     if (check.P <= SignificanceLevel)
@@ -535,6 +547,7 @@ std::optional<TicketsOddsJob> PrepareTicketsOdds(Window& window, const TicketsOp
     }
     RefuseReportOverInputs(OddsReport, options);
     job.Tickets = LoadSet(options, job.Game);
+    job.Game = GameForTickets(job.Game, job.Tickets);
     job.Popularity = PopularitySection(job.Game, job.Tickets, options);
     return job;
 }

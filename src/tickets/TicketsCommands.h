@@ -34,6 +34,12 @@ struct TicketsOptions {
     // What the reports add about where the tickets came from: beside typed tickets, the file
     // they were opened from or saved to; beside a file, what wrote it ("результат колеса").
     std::string TicketsOrigin;
+    // The day whose table of a profile of several epochs is taken (yyyy-mm-dd); empty: the newest.
+    // Initialised, so that the options written as a list of their fields need not name it.
+    std::string ProfileDate = {};
+    // The advertised jackpot, in the profile's currency; 0: not given, the first tier as the
+    // profile has it.
+    double Jackpot = 0;
     // A saved popularity model (tarvelo-cli popularity --save) whose factors the reports add for
     // the shared tiers; empty: none. Its "= {}" keeps brace lists of the fields before it whole.
     std::string PopularityModel = {};

@@ -17,6 +17,10 @@ using namespace ticketlines;
 namespace {
 
 std::string TierNote(const PrizeTier& tier) {
+    if (tier.RolledDown > 0)
+        return tier.Kind == PrizeKind::Unknown
+                   ? " (сумма неизвестна, взята только часть джекпота сверх потолка)"
+                   : " (делимый, с частью джекпота сверх потолка)";
     switch (tier.Kind) {
     case PrizeKind::Refund:
         return " (возврат цены ставки)";
@@ -30,6 +34,36 @@ std::string TierNote(const PrizeTier& tier) {
     if (tier.ShareOfSales > 0)
         return " (доля фонда, делимый)";
     return tier.Shared ? " (делимый)" : "";
+}
+
+// What buying the paid multiplier with every bet does to the expected return, and which of its
+// values the advertised jackpot leaves on offer.
+std::vector<std::string> PaidMultiplierLines(const GameProfile& game, const TicketsOdds& odds) {
+    const PaidMultiplier& paid = game.Paid;
+    char mean[32];
+    std::snprintf(mean, sizeof mean, "%.2f", PaidMultiplierMean(game));
+    std::vector<std::string> lines{
+        "С множителем «" + paid.Name + "» (" + Money(game, MoneyUnits{paid.PriceUnits}) +
+        " за ставку; " + MultiplierValues(paid.Values) + ", в среднем x" + mean +
+        "): ожидаемый выигрыш за тираж - " + Fixed4(odds.PaidPerDraw) + " " + game.Currency +
+        " при затратах " + FormatFixed2(odds.PaidSpent) + " " + game.Currency + " (возврат " +
+        PercentOf(odds.PaidPerDraw, odds.PaidSpent) + "); без него - возврат " +
+        PercentOf(odds.PerDraw, odds.Spent) + "."};
+    for (size_t v = 0; v < paid.Values.size(); ++v) {
+        if (paid.JackpotAtMostUnits[v] == 0)
+            continue;
+        const std::string value = MultiplierValues({paid.Values[v]});
+        std::string text = value + " предлагается, только пока объявленный джекпот не больше " +
+                           Money(game, MoneyUnits{paid.JackpotAtMostUnits[v]});
+        if (game.Jackpot.AdvertisedUnits <= 0)
+            text += ": джекпот не указан (--jackpot), " + value + " взят предложенным";
+        else if (PaidValueOffered(game, v))
+            text += ": при объявленном джекпоте он предлагается";
+        else
+            text += ": при объявленном джекпоте его нет, у остальных значений - прежние веса";
+        lines.push_back(text + ".");
+    }
+    return lines;
 }
 
 } // namespace
@@ -138,13 +172,30 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
         Money(game, MoneyUnits{game.PriceUnits} * static_cast<MoneyUnits>(tickets.Bets.size())) +
         ": " + FormatDecimal(spent > 0 ? perDraw / spent : 0, 4) + " на единицу затрат (возврат " +
         PercentOf(perDraw, spent) + ").");
+    if (game.HasPaidMultiplier()) {
+        // The chances stay; only the fixed prizes it touches change, so the expectation is exact.
+        for (size_t t = 0; t < tiers; ++t) {
+            const PrizeTier& tier = game.Tiers[t];
+            result.PaidPerDraw +=
+                tier.PaidPrizeUnits > 0
+                    ? odds.Winners[t] * static_cast<double>(tier.PaidPrizeUnits) / 100
+                : tier.PaidMultiplied ? odds.Winners[t] * tier.Amount * PaidMultiplierMean(game)
+                                      : odds.Paid[t];
+        }
+        result.PaidSpent = static_cast<double>(game.PriceUnits + game.Paid.PriceUnits) / 100 *
+                           static_cast<double>(tickets.Bets.size());
+        for (std::string& line : PaidMultiplierLines(game, result))
+            lines.push_back(std::move(line));
+    }
     if (const std::string shared = SharedLine(game); !shared.empty())
         lines.push_back(shared);
     if (const std::string share = ShareLine(game); !share.empty())
         lines.push_back(share);
+    if (const std::string jackpot = JackpotLine(game); !jackpot.empty())
+        lines.push_back(jackpot);
     if (const std::string unknown = UnknownLine(game); !unknown.empty())
         lines.push_back(unknown);
-    if (const std::string multiplier = MultiplierLine(game); !multiplier.empty())
+    if (const std::string multiplier = MultiplierLine(game, nullptr); !multiplier.empty())
         lines.push_back(multiplier);
     if (const std::string status = game.StatusLine(); !status.empty())
         lines.push_back(status);
@@ -202,7 +253,8 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game,
     std::string text;
     for (const std::vector<int>& ticket : tickets)
         text += TicketLine(ticket, game.HasSecond() ? second : std::vector<int>{}) + "\n";
-    return ComputeTicketsOdds(game, ParseTickets(text, game, shownName), seed);
+    const TicketSet set = ParseTickets(text, game, shownName);
+    return ComputeTicketsOdds(GameForTickets(game, set), set, seed);
 }
 
 } // namespace tarvelo

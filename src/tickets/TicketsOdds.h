@@ -22,7 +22,11 @@ struct TicketsOdds {
     double Spent = 0;         // the price of the set's bets in one draw
     double PerDraw = 0;       // the set's expected winnings in one draw
     double RandomPerDraw = 0; // the same for as many random bets
-    std::string Game;         // the game as the reports name it
+    // With the game's paid multiplier bought for every bet (0 without one): the winnings
+    // expected in one draw and the price of the bets with it.
+    double PaidPerDraw = 0;
+    double PaidSpent = 0;
+    std::string Game; // the game as the reports name it
     std::string Currency;
     // The report's lines below its title, without line ends.
     std::vector<std::string> Lines;

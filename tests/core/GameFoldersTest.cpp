@@ -199,5 +199,42 @@ TEST_F(ShippedGamesCliTest, ListsTheProfilesAndTakesOneByItsShortName) {
         << unknown.err;
 }
 
+// odds takes the table of the day --date names from a profile of several epochs, and the
+// advertised jackpot within the profile's minimum and cap.
+TEST_F(ShippedGamesCliTest, OddsTakeTheTableOfADateAndTheAdvertisedJackpot) {
+    WriteFile("game.toml", "format = 2\nmain = [3, 9]\n[source]\nstatus = \"approximate\"\n"
+                           "missing = \"пример\"\n"
+                           "[[epoch]]\nvalid_from = 2019-01-01\nprice = 2\n"
+                           "[[epoch.tier]]\nmain = 3\nprize = 50\n"
+                           "[[epoch]]\nvalid_from = 2021-01-01\nprice = 5\n"
+                           "[[epoch.tier]]\nmain = 3\nprize = 90\n");
+    WriteFile("three.txt", "1 2 3\n");
+    const auto price = [&](const std::string& date) {
+        const CliResult run = Run("odds --game game.toml --tickets three.txt" + date);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run.out.substr(0, run.out.find('\n'));
+    };
+    EXPECT_NE(price("").find("цена ставки 5.00"), std::string::npos);
+    EXPECT_NE(price(" --date 2020-12-31").find("цена ставки 2.00"), std::string::npos);
+    const CliResult early = Run("odds --game game.toml --tickets three.txt --date 2018-12-31");
+    EXPECT_EQ(early.status, 64);
+    EXPECT_EQ(early.err, "В профиле игры game.toml нет таблицы призов на 2018-12-31: таблицы "
+                         "действуют с 2019-01-01.\n");
+
+    WriteFile("euro.txt", "1 2 3 4 5 | 1 2\n");
+    const CliResult capped = Run("odds --game euromillions --tickets euro.txt --jackpot 250000000");
+    ASSERT_EQ(capped.status, 0) << capped.err;
+    EXPECT_NE(capped.out.find("Джекпот (5+2) взят по объявленной сумме 250000000.00 евро; выше "
+                              "потолка 190000000.00 евро сумма сверх него, 60000000.00 евро, "
+                              "уходит в 5+1.\n"),
+              std::string::npos)
+        << capped.out;
+    // A fixed first prize takes no advertised jackpot.
+    const CliResult fixed = Run("odds --game game.toml --tickets three.txt --jackpot 100");
+    EXPECT_EQ(fixed.status, 2);
+    EXPECT_EQ(fixed.err, "Объявленный джекпот не к чему применить: первая категория игры (3) - "
+                         "постоянный приз.\n");
+}
+
 } // namespace
 } // namespace tarvelo::test

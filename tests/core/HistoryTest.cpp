@@ -651,5 +651,61 @@ TEST_F(HistoryTest, RandomnessOverEveryDrawOfEachEpoch) {
     EXPECT_EQ(file.err, std::string(NoHistoryOpenMessage) + "\n");
 }
 
+// A profile of two epochs pays each draw by the table of its day: 2 a bet, 3 paying 50 and 2
+// paying 4, until 2024-02-20; then 1 a bet, 3 paying 10 and 2 paying 1.
+TEST_F(HistoryTest, TicketsOverARuleChangeArePaidByTheEpochOfEachDraw) {
+    const auto profile = [](const char* firstMain) {
+        return std::string("format = 2\nname = \"3 из 9\"\n[source]\nstatus = \"approximate\"\n"
+                           "missing = \"пример\"\n[[epoch]]\nvalid_from = 2024-01-01\nprice = 2\n"
+                           "main = ") +
+               firstMain +
+               "\n[[epoch.tier]]\nmain = 3\nprize = 50\n[[epoch.tier]]\nmain = 2\nprize = 4\n"
+               "[[epoch]]\nvalid_from = 2024-02-20\nprice = 1\nmain = [3, 9]\n"
+               "[[epoch.tier]]\nmain = 3\nprize = 10\n[[epoch.tier]]\nmain = 2\nprize = 1\n";
+    };
+    WriteFile("game.toml", profile("[3, 9]"));
+    WriteFile("tickets.txt", "1 2 3\n2 4 5\n");
+    WriteFile("a.csv", "Дата;Шар 1;Шар 2;Шар 3;prize 1;prize 2\n01.02.2024;1;2;3;;\n"
+                       "08.02.2024;1;2;9;;7,50\n15.02.2024;4;5;6;;\n22.02.2024;4;5;6;;\n"
+                       "29.02.2024;1;5;6;;\n");
+    ASSERT_EQ(Run("import a.csv --history h.tarvelo").status, 0);
+
+    const CliResult all = Run("history-tickets h.tarvelo --game game.toml --tickets tickets.txt");
+    ASSERT_EQ(all.status, 0) << all.err;
+    // The first table: ticket 1 wins 50 and the 7.50 paid, ticket 2 its 2 of 4 5 6 at 4; the
+    // second: ticket 2 wins 1 for 4 5 of 4 5 6. A bet expects 50/84 + 4 x 18/84 = 122/84 under
+    // the first and 10/84 + 18/84 = 1/3 under the second: 6 x 122/84 + 4/3 = 10.05.
+    EXPECT_EQ(all.out,
+              "Билеты по истории: игра 3 из 9, эпоха 2024-02-01 — 2024-02-29.\n"
+              "Тиражей: 5 (с 2024-02-01 по 2024-02-29); ставок в тираже: 2.\n"
+              "Каждый тираж оплачен по таблице профиля, действовавшей в его день: с 2024-01-01 "
+              "по 2024-02-19 - 3 тиража; с 2024-02-20 - 2 тиража.\n"
+              "Выигрыши — суммы, выплаченные в тиражах, где история их хранит (в 1 тираже), в "
+              "остальных 4 тиражах — по таблице профиля.\n"
+              "\n"
+              "Билет 1 (строка 1): 01 02 03\n"
+              "  с 2024-01-01 по 2024-02-19: 3: 1; 2: 1\n"
+              "  с 2024-02-20: 3: 0; 2: 0\n"
+              "  Выиграно 57.50 руб., потрачено 8.00 руб.\n"
+              "Билет 2 (строка 2): 02 04 05\n"
+              "  с 2024-01-01 по 2024-02-19: 3: 0; 2: 1\n"
+              "  с 2024-02-20: 3: 0; 2: 1\n"
+              "  Выиграно 5.00 руб., потрачено 8.00 руб.\n"
+              "\n"
+              "Всего: выиграно 62.50 руб., потрачено 16.00 руб., итог 46.50 руб.\n"
+              "Ожидаемый выигрыш тех же билетов за столько тиражей по таблице профиля: 10.05 "
+              "руб.\n");
+
+    // No table before the first epoch.
+    const CliResult early = Run("history-tickets h.tarvelo --game game.toml --tickets tickets.txt "
+                                "--until 2023-12-31");
+    EXPECT_EQ(early.status, 2);
+    EXPECT_EQ(early.err, "В выбранном промежутке нет тиражей.\n");
+    // An epoch of a matrix that the history never held plays no draw; the others still do.
+    WriteFile("game.toml", profile("[3, 6]"));
+    const CliResult later = Run("history-tickets h.tarvelo --game game.toml --tickets tickets.txt");
+    EXPECT_NE(later.out.find("Тиражей: 2 (с 2024-02-22 по 2024-02-29)"), std::string::npos)
+        << later.out << later.err;
+}
 } // namespace
 } // namespace tarvelo::test

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -288,8 +289,64 @@ TEST(ProfileFormatTest, RefusalsNameTheLineAndTheKey) {
          "ключ «tier.multiplied»"},
         {head + source + "[[tier]]\nmain = 6\nprize = 5\nmultiplied = true\n",
          "строка 10, ключ «tier.multiplied»"},
+        // Epochs: each from its own date, later than the one before, which no [source] states.
+        {head + source + "[[epoch]]\nprice = 2\n[[epoch]]\nprice = 3\n" + tier,
+         "строка 9, ключ «epoch.valid_from»"},
+        {head + source +
+             "[[epoch]]\nvalid_from = 2020-01-01\n[[epoch]]\nvalid_from = 2020-01-01\n" + tier,
+         "строка 10, ключ «epoch.valid_from»"},
+        {head + source + "[[epoch]]\nvalid_from = 2020-01-01\nname = \"x\"\n" + tier,
+         "строка 9, ключ «epoch.name»"},
+        {head + "[source]\nstatus = \"verified\"\nvalid_from = 2019-01-01\n" +
+             "[[epoch]]\nvalid_from = 2020-01-01\n" + tier,
+         "строка 6, ключ «source.valid_from»"},
+        {head + source +
+             "[[epoch]]\nvalid_from = 2020-01-01\n[[epoch.tier]]\nmain = 7\nprize = 1\n",
+         "строка 10, ключ «tier.main»"},
+        // A jackpot is the first tier, a pool; what passes its cap goes to pools below it.
+        {head + source + "[jackpot]\nminimum = 5\n" + tier, "строка 7, ключ «jackpot»"},
+        {head + source + "[jackpot]\nminimum = 5\ncap = 4\nrolldown = [\"5\"]\n" +
+             "[[tier]]\nmain = 6\nunknown = true\n[[tier]]\nmain = 5\nshared = 1\n",
+         "строка 9, ключ «jackpot.cap»"},
+        {head + source + "[jackpot]\ncap = 4\n" + "[[tier]]\nmain = 6\nunknown = true\n",
+         "строка 8, ключ «jackpot.rolldown»"},
+        {head + source + "[jackpot]\ncap = 4\nrolldown = [\"5\"]\n" +
+             "[[tier]]\nmain = 6\nunknown = true\n[[tier]]\nmain = 5\nprize = 1\n",
+         "строка 9, ключ «jackpot.rolldown»"},
+        {head + source + "[jackpot]\ncap = 4\nrolldown = [\"6\"]\n" +
+             "[[tier]]\nmain = 6\nunknown = true\n",
+         "строка 9, ключ «jackpot.rolldown»"},
+        {head + source + "[jackpot]\nrolldown = [\"5\"]\n" +
+             "[[tier]]\nmain = 6\nunknown = true\n" + "[[tier]]\nmain = 5\nunknown = true\n",
+         "строка 8, ключ «jackpot.rolldown»"},
+        {head + source + "[jackpot]\ncap = 4\nrolldown = [\"5\", \"4\"]\n" +
+             "rolldown_shares = [0.5, 0.6]\n[[tier]]\nmain = 6\nunknown = true\n" +
+             "[[tier]]\nmain = 5\nunknown = true\n[[tier]]\nmain = 4\nunknown = true\n",
+         "строка 10, ключ «jackpot.rolldown_shares»"},
+        // A paid multiplier touches fixed prizes alone, each either multiplied or replaced.
+        {head + source + "[[tier]]\nmain = 6\nprize = 5\npaid_multiplied = true\n",
+         "строка 10, ключ «tier.paid_multiplied»"},
+        {head + "[paid_multiplier]\nprice = 1\nvalues = [2]\nweights = [1]\n" + source +
+             "[[tier]]\nmain = 6\nshared = 5\npaid_prize = 10\n",
+         "строка 14, ключ «tier.paid_prize»"},
+        {head + "[paid_multiplier]\nprice = 1\nvalues = [2]\nweights = [1]\n" +
+             "[[paid_multiplier.condition]]\nvalue = 3\njackpot_at_most = 10\n" + source + tier,
+         "строка 9, ключ «paid_multiplier.condition.value»"},
+        {head + "[paid_multiplier]\nvalues = [2]\nweights = [1]\n" + source + tier,
+         "строка 4, ключ «paid_multiplier.price»"},
+        // Keno of several picks: each tier names its pick, each pick has a tier.
+        {head + "picks = [2, 3]\n" + source + "[[tier]]\nmain = 2\nprize = 1\n",
+         "строка 8, ключ «tier.pick»"},
+        {head + "picks = [2, 3]\n" + source + "[[tier]]\npick = 2\nmain = 3\nprize = 1\n",
+         "строка 10, ключ «tier.main»"},
+        {head + "picks = [2, 3]\n" + source + "[[tier]]\npick = 2\nmain = 2\nprize = 1\n",
+         "строка 4, ключ «picks»"},
+        {head + "picks = [3, 2]\n" + source + tier, "строка 4, ключ «picks»"},
+        {head + source + "[[tier]]\npick = 6\nmain = 6\nprize = 1\n", "строка 8, ключ «tier.pick»"},
         // Format 1 knows none of the new keys.
         {"price = 1\nmain = [6, 45]\nbonus = 1\n" + tier, "строка 3, ключ «bonus»"},
+        {"price = 1\nmain = [6, 45]\n[[epoch]]\nvalid_from = 2020-01-01\n" + tier,
+         "строка 3, ключ «epoch»"},
         {"price = 1\nmain = [6, 45]\n[[tier]]\nmain = 6\nrefund = true\n",
          "строка 5, ключ «tier.refund»"},
     };
@@ -303,6 +360,279 @@ TEST(ProfileFormatTest, RefusalsNameTheLineAndTheKey) {
                 << text;
         }
     }
+}
+
+// One file of two epochs: the later one sets a new price, second pool and table, and takes the
+// rest from the file; the earlier one holds until the day before it.
+TEST(ProfileFormatTest, EpochsHoldFromTheirDateToTheDayBeforeTheNext) {
+    const std::string text = "format = 2\nname = \"Игра\"\nmain = [5, 70]\nsecond = [1, 24]\n"
+                             "[source]\nstatus = \"approximate\"\nmissing = \"пример\"\n"
+                             "[[epoch]]\nvalid_from = 2017-10-28\nprice = 2\nsecond = [1, 25]\n"
+                             "[[epoch.tier]]\nmain = 5\nsecond = 0\nprize = 1000000\n"
+                             "[[epoch]]\nvalid_from = 2024-03-01\nprice = 5\n"
+                             "[[epoch.tier]]\nmain = 5\nsecond = 0\nprize = 2000000\n"
+                             "[[epoch.tier]]\nmain = 0\nsecond = 1\nprize = 10\n";
+    const std::vector<GameProfile> epochs = ParseGameEpochs(text, "игра.toml");
+    ASSERT_EQ(epochs.size(), 2u);
+    EXPECT_EQ(epochs[0].Price, 2);
+    EXPECT_EQ(epochs[0].N2, 25);
+    ASSERT_EQ(epochs[0].Tiers.size(), 1u);
+    EXPECT_EQ(epochs[0].Tiers[0].Amount, 1000000);
+    EXPECT_EQ(epochs[1].Price, 5);
+    EXPECT_EQ(epochs[1].N2, 24);
+    EXPECT_EQ(epochs[1].Tiers.size(), 2u);
+    EXPECT_EQ(epochs[0].Provenance.ValidUntil, "2024-02-29"); // a leap year
+    EXPECT_EQ(epochs[1].Provenance.ValidUntil, "");
+    EXPECT_EQ(epochs[0].StatusLine(),
+              "Суммы ориентировочные: пример; таблица действует с 2017-10-28 по 2024-02-29 "
+              "(заменена).");
+    // Without a date the newest, as the one profile a file of one table is.
+    EXPECT_EQ(Game(text).Price, 5);
+    const struct {
+        const char* date;
+        double price;
+    } dated[] = {
+        {"", 5}, {"2017-10-28", 2}, {"2024-02-29", 2}, {"2024-03-01", 5}, {"2030-01-01", 5}};
+    for (const auto& [date, price] : dated)
+        EXPECT_EQ(EpochOn(epochs, date, "игра.toml").Price, price) << date;
+    for (const auto& [date, says] : std::vector<std::pair<std::string, std::string>>{
+             {"2017-10-27", "В профиле игры игра.toml нет таблицы призов на 2017-10-27: таблицы "
+                            "действуют с 2017-10-28."},
+             {"2024-02-30", "Дата \"2024-02-30\" записывается как гггг-мм-дд, например "
+                            "2025-04-08."}}) {
+        try {
+            EpochOn(epochs, date, "игра.toml");
+            ADD_FAILURE() << date;
+        } catch (const CommandError& error) {
+            EXPECT_EQ(error.what(), says);
+        }
+    }
+}
+
+// An advertised jackpot is taken within the game's minimum and cap, the money above the cap
+// rolling down to the named pools by their shares. 3 of 10, one bet: the three tiers' chances
+// are C(3,m) C(7,3-m) / 120, that is 1, 21 and 63 in 120.
+TEST(ProfileFormatTest, AdvertisedJackpotStaysWithinItsMinimumAndCapAndTheRestRollsDown) {
+    const std::string text = "format = 2\nprice = 1\nmain = [3, 10]\n[source]\n"
+                             "status = \"approximate\"\nmissing = \"пример\"\n"
+                             "[jackpot]\nminimum = 100\ncap = 1000\nrolldown = [\"2\", \"1\"]\n"
+                             "rolldown_shares = [0.75, 0.25]\n"
+                             "[[tier]]\nmain = 3\nunknown = true\n"
+                             "[[tier]]\nmain = 2\nshared = 40\n"
+                             "[[tier]]\nmain = 1\nunknown = true\n";
+    const struct {
+        double advertised;
+        double jackpot, second, third; // the three pools
+        const char* says;
+    } cases[] = {
+        {50, 100, 40, 0,
+         "Джекпот (3) взят по объявленной сумме 50.00 руб., но не меньше минимума игры: 100.00 "
+         "руб."},
+        {500, 500, 40, 0, "Джекпот (3) взят по объявленной сумме 500.00 руб."},
+        {1400, 1000, 40 + 300, 100,
+         "Джекпот (3) взят по объявленной сумме 1400.00 руб.; выше потолка 1000.00 руб. сумма "
+         "сверх него, 400.00 руб., уходит в 2 (75 %), 1 (25 %)."},
+    };
+    for (const auto& [advertised, jackpot, second, third, says] : cases) {
+        SCOPED_TRACE(advertised);
+        GameProfile game = Game(text);
+        AdvertiseJackpot(game, std::llround(advertised * 100));
+        const TicketsOdds odds = ComputeTicketsOdds(game, {{1, 2, 3}}, {}, "билеты");
+        // Without tickets_sold a pool is taken whole.
+        EXPECT_NEAR(odds.PerDraw, (jackpot + 21 * second + 63 * third) / 120, 1e-9);
+        EXPECT_NE(std::find(odds.Lines.begin(), odds.Lines.end(), says), odds.Lines.end());
+    }
+    GameProfile fixed = Game("format = 2\nprice = 1\nmain = [3, 10]\n[source]\nstatus = "
+                             "\"verified\"\n[[tier]]\nmain = 3\nprize = 100\n");
+    try {
+        AdvertiseJackpot(fixed, 100);
+        ADD_FAILURE();
+    } catch (const CommandError& error) {
+        EXPECT_EQ(error.what(), FixedJackpotMessage("3"));
+    }
+}
+
+// A paid multiplier changes no chance, only the fixed prizes it names: 3 of 10 at 2 a bet, the
+// multiplier 1 more, x2, x3 or x10 in weights 2, 1, 1, the x10 only while the advertised
+// jackpot is at most 1000. One bet wins 2 (5, multiplied) with 21/120 and 1 (1, or 4 with the
+// multiplier) with 63/120.
+TEST(ProfileFormatTest, PaidMultiplierGivesTheReturnWithAndWithoutIt) {
+    const std::string text = "format = 2\nprice = 2\nmain = [3, 10]\n[source]\n"
+                             "status = \"approximate\"\nmissing = \"пример\"\n"
+                             "[paid_multiplier]\nname = \"Power Play\"\nprice = 1\n"
+                             "values = [2, 3, 10]\nweights = [2, 1, 1]\n"
+                             "[[paid_multiplier.condition]]\nvalue = 10\njackpot_at_most = 1000\n"
+                             "[[tier]]\nmain = 3\nunknown = true\n"
+                             "[[tier]]\nmain = 2\nprize = 5\npaid_multiplied = true\n"
+                             "[[tier]]\nmain = 1\nprize = 1\npaid_prize = 4\n";
+    const struct {
+        double advertised; // 0: none
+        double mean;       // of the values offered
+        const char* says;
+    } cases[] = {
+        {0, (2 * 2 + 3 + 10) / 4.0,
+         "x10 предлагается, только пока объявленный джекпот не больше 1000.00 руб.: джекпот не "
+         "указан (--jackpot), x10 взят предложенным."},
+        {1000, (2 * 2 + 3 + 10) / 4.0,
+         "x10 предлагается, только пока объявленный джекпот не больше 1000.00 руб.: при "
+         "объявленном джекпоте он предлагается."},
+        {1001, (2 * 2 + 3) / 3.0,
+         "x10 предлагается, только пока объявленный джекпот не больше 1000.00 руб.: при "
+         "объявленном джекпоте его нет, у остальных значений - прежние веса."},
+    };
+    for (const auto& [advertised, mean, says] : cases) {
+        SCOPED_TRACE(advertised);
+        GameProfile game = Game(text);
+        if (advertised > 0)
+            AdvertiseJackpot(game, std::llround(advertised * 100));
+        const TicketsOdds odds = ComputeTicketsOdds(game, {{1, 2, 3}}, {}, "билеты");
+        const double jackpot = advertised / 120;
+        EXPECT_NEAR(odds.PerDraw, jackpot + (21 * 5 + 63 * 1) / 120.0, 1e-9);
+        EXPECT_NEAR(odds.PaidPerDraw, jackpot + (21 * 5 * mean + 63 * 4) / 120.0, 1e-9);
+        EXPECT_DOUBLE_EQ(odds.PaidSpent, 3);
+        EXPECT_NE(std::find(odds.Lines.begin(), odds.Lines.end(), says), odds.Lines.end());
+    }
+    const TicketsOdds odds = ComputeTicketsOdds(Game(text), {{1, 2, 3}}, {}, "билеты");
+    EXPECT_NE(std::find(odds.Lines.begin(), odds.Lines.end(),
+                        "С множителем «Power Play» (1.00 руб. за ставку; x2, x3, x10, в среднем "
+                        "x4.25): ожидаемый выигрыш за тираж - 5.8187 руб. при затратах 3.00 руб. "
+                        "(возврат 193.96%); без него - возврат 70.00%."),
+              odds.Lines.end());
+}
+
+// Keno of several picks: 5 numbers drawn of 12, a ticket marks 2, 3 or 4 of them, each count
+// with its own table. The chance of each tier for sets of one pick is checked against every
+// one of the 792 draws scored here.
+TEST(ProfileFormatTest, KenoOfSeveralPicksScoresEachTicketByTheTableOfItsPick) {
+    const std::string text = "format = 2\nprice = 1\nmain = [5, 12]\npicks = [2, 3, 4]\n"
+                             "[source]\nstatus = \"approximate\"\nmissing = \"пример\"\n"
+                             "[[tier]]\npick = 2\nmain = 2\nprize = 10\n"
+                             "[[tier]]\npick = 3\nmain = 3\nprize = 30\n"
+                             "[[tier]]\npick = 3\nmain = 2\nprize = 2\n"
+                             "[[tier]]\npick = 4\nmain = 4\nprize = 100\n"
+                             "[[tier]]\npick = 4\nmain = 3\nprize = 5\n"
+                             "[[tier]]\npick = 4\nmain = 0\nprize = 1\n";
+    const GameProfile game = Game(text);
+    // Each pick's table as (matches, prize), best first.
+    const std::vector<std::vector<std::pair<int, double>>> tables = {
+        {{2, 10}}, {{3, 30}, {2, 2}}, {{4, 100}, {3, 5}, {0, 1}}};
+    const std::vector<std::vector<std::vector<int>>> sets = {{{1, 2}},
+                                                             {{1, 2, 3}},
+                                                             {{1, 2, 3, 4}},
+                                                             {{1, 2, 3}, {3, 4, 5}},
+                                                             {{1, 2, 3, 4}, {9, 10, 11, 12}}};
+    const std::vector<std::vector<int>> draws = Subsets(Range(12), 5);
+    for (const std::vector<std::vector<int>>& set : sets) {
+        SCOPED_TRACE(set.size() * 10 + set.front().size());
+        const auto& table = tables[set.front().size() - 2];
+        std::vector<double> best(table.size() + 1, 0);
+        double expected = 0;
+        for (const std::vector<int>& draw : draws) {
+            size_t top = table.size();
+            for (const std::vector<int>& ticket : set) {
+                const int matches = Common(ticket, draw);
+                for (size_t t = 0; t < table.size(); ++t)
+                    if (table[t].first == matches) {
+                        top = std::min(top, t);
+                        expected += table[t].second;
+                    }
+            }
+            best[top] += 1.0 / static_cast<double>(draws.size());
+        }
+        const TicketsOdds odds = ComputeTicketsOdds(game, set, {}, "билеты");
+        ASSERT_EQ(odds.Odds.Best.size(), best.size());
+        for (size_t t = 0; t < best.size(); ++t)
+            EXPECT_NEAR(odds.Odds.Best[t], best[t], 1e-12) << t;
+        EXPECT_NEAR(odds.PerDraw, expected / static_cast<double>(draws.size()), 1e-9);
+        EXPECT_NE(odds.Game.find("на билете " + std::to_string(set.front().size()) + " чисел"),
+                  std::string::npos)
+            << odds.Game;
+    }
+    // A ticket marks one of the picks; one table pays a set, so its tickets mark alike.
+    const struct {
+        const char* tickets;
+        std::string says;
+    } refused[] = {
+        {"1 2 3 4 5\n", "строка 1: в основном поле 5 чисел, а отмечают 2, 3, 4."},
+        {"1\n", "строка 1: в основном поле 1 число, а отмечают 2, 3, 4."},
+        {"1 2\n1 2 3\n", MixedPicksMessage(2, 3)},
+    };
+    for (const auto& [tickets, says] : refused) {
+        try {
+            GameForTickets(game, ParseTickets(tickets, game, "билеты"));
+            ADD_FAILURE() << tickets;
+        } catch (const CommandError& error) {
+            EXPECT_NE(std::string(error.what()).find(says), std::string::npos) << error.what();
+        }
+    }
+}
+
+// A multiplier drawn for every play enters the law of one draw's winnings by its own law: each
+// winning bet of a multiplied tier draws x2 (3 in 4) or x5 (1 in 4) of its own. 3 of 8, two
+// bets; every draw and every assignment of values to its winning bets is listed here.
+TEST(ProfileFormatTest, MultiplierDrawnForEveryPlayEntersTheLawOfADrawExactly) {
+    const GameProfile game = Game("format = 2\nprice = 1\nmain = [3, 8]\n[source]\n"
+                                  "status = \"approximate\"\nmissing = \"пример\"\n"
+                                  "[multiplier]\nvalues = [2, 5]\nweights = [3, 1]\n"
+                                  "[[tier]]\nmain = 3\nprize = 10\nmultiplied = true\n"
+                                  "[[tier]]\nmain = 2\nprize = 1\nmultiplied = true\n"
+                                  "[[tier]]\nmain = 1\nprize = 0.5\n");
+    const std::vector<std::vector<int>> bets = {{1, 2, 3}, {3, 4, 5}};
+    const TicketSet set = ParseTickets("1 2 3\n3 4 5\n", game, "билеты");
+    const double base[] = {0, 0.5, 1, 10}; // by matches
+    const auto law = [&](bool mixed) {
+        std::map<std::int64_t, double> found;
+        const std::vector<std::vector<int>> draws = Subsets(Range(8), 3);
+        for (const std::vector<int>& draw : draws) {
+            std::vector<std::pair<std::int64_t, double>> sums = {{0, 1.0 / draws.size()}};
+            for (const std::vector<int>& bet : bets) {
+                const int m = Common(bet, draw);
+                std::vector<std::pair<double, double>> pays = {{base[m], 1}};
+                if (m >= 2)
+                    pays = mixed ? std::vector<std::pair<double, double>>{{base[m] * 2, 0.75},
+                                                                          {base[m] * 5, 0.25}}
+                                 : std::vector<std::pair<double, double>>{{base[m] * 2.75, 1}};
+                std::vector<std::pair<std::int64_t, double>> next;
+                for (const auto& [sum, p] : sums)
+                    for (const auto& [pay, q] : pays)
+                        next.emplace_back(sum + std::llround(pay * 100), p * q);
+                sums = next;
+            }
+            for (const auto& [sum, p] : sums)
+                found[sum] += p;
+        }
+        return found;
+    };
+    for (const bool mixed : {true, false}) {
+        SCOPED_TRACE(mixed);
+        OddsSettings settings;
+        settings.WithReturnLaw = true;
+        if (!mixed)
+            settings.MaxMixturePairs = 1; // past its budget the law keeps the mean
+        const SetOdds odds = ComputeOdds(game, set.Bets, settings);
+        EXPECT_EQ(odds.MultiplierExact, mixed);
+        const std::map<std::int64_t, double> expected = law(mixed);
+        ASSERT_EQ(odds.ReturnLaw.size(), expected.size());
+        size_t i = 0;
+        for (const auto& [kopecks, p] : expected) {
+            EXPECT_EQ(std::llround(odds.ReturnLaw[i].first * 100), kopecks);
+            EXPECT_NEAR(odds.ReturnLaw[i].second, p, 1e-14);
+            ++i;
+        }
+    }
+    // The history check's p is then exact: two draws, {1 2 3} paying 10 x 2.75 + 0.5 as paid
+    // at the mean, and {6 7 8} nothing; P(two independent draws give at least 28).
+    const DrawArchive draws = test::MakeArchive(3, 8, 1, {{1, 2, 3}, {6, 7, 8}});
+    const TicketsCheck check = CheckTickets(game, set, draws, nullptr);
+    EXPECT_TRUE(check.Exact);
+    EXPECT_TRUE(check.PerDraw.MultiplierExact);
+    const std::map<std::int64_t, double> one = law(true);
+    double atLeast = 0;
+    for (const auto& [a, p] : one)
+        for (const auto& [b, q] : one)
+            atLeast += a + b >= 2800 ? p * q : 0;
+    EXPECT_EQ(static_cast<double>(check.TotalWon), 2800);
+    EXPECT_NEAR(check.P, atLeast, 1e-12);
 }
 
 // A h E[1 / (h + X)] for X Poisson(lambda), summed term by term.
@@ -622,9 +952,9 @@ TEST(ShippedProfilesTest, MultiplierEntersTheExpectedReturnAsItsMean) {
     const TicketsOdds odds = ComputeTicketsOdds(game, ParseTickets("1 2 3 4 5 | 1\n", game, "б"));
     EXPECT_NEAR(odds.PerDraw, expected, 1e-9);
     EXPECT_NE(std::find(odds.Lines.begin(), odds.Lines.end(),
-                        "Множитель каждой ставки (x2, x3, x4, x5, x10, в среднем x3.00) взят "
-                        "средним: ожидаемый выигрыш точен, а закон выигрыша одного тиража, полоса "
-                        "и p проверки по истории - приближённые."),
+                        "Множитель каждой ставки (x2, x3, x4, x5, x10, в среднем x3.00) в "
+                        "ожидаемом выигрыше взят средним, и это точно; проверка по истории берёт "
+                        "его закон целиком, где точный расчёт это позволяет."),
               odds.Lines.end());
 }
 
