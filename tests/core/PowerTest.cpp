@@ -151,9 +151,8 @@ std::vector<double> LawWithEdge(int k, int n, int m, double edge) {
     return TiltedHits(k, n, m, std::exp(low));
 }
 
-int Draw(const std::vector<double>& law, std::mt19937_64& generator) {
-    std::discrete_distribution<int> hits(law.begin(), law.end());
-    return hits(generator);
+std::discrete_distribution<int> Hits(const std::vector<double>& law) {
+    return std::discrete_distribution<int>(law.begin(), law.end());
 }
 
 // The searched forecast's edge: on a drum tilted to give the forecast's numbers that edge, the
@@ -173,12 +172,12 @@ TEST(PowerTest, ForecastEdgePassesTheCriticalShareFourTimesInFive) {
             std::sqrt(chance * (1 - chance) * (n - c.size) / ((n - 1.0) * c.size * c.draws));
         const double critical = chance + c.sigmas * sigma;
         const double edge = DetectableForecastEdge(k, n, c.size, c.draws, critical);
-        const std::vector<double> law = LawWithEdge(k, n, c.size, edge);
+        std::discrete_distribution<int> law = Hits(LawWithEdge(k, n, c.size, edge));
         int passed = 0;
         for (int h = 0; h < histories; ++h) {
             long hits = 0;
             for (int d = 0; d < c.draws; ++d)
-                hits += Draw(law, generator);
+                hits += law(generator);
             passed += double(hits) / (double(c.size) * c.draws) >= critical;
         }
         // 4,000 histories: a standard error of 0.006; the share's law is discrete and skewed.
@@ -204,13 +203,13 @@ TEST(PowerTest, SeriesEdgeIsSeenEitherWayAtTheLevelOfFourSeries) {
     std::mt19937_64 generator(4);
     for (const double sign : {1.0, -1.0}) {
         SCOPED_TRACE(sign);
-        const std::vector<double> four = LawWithEdge(k, n, 4, sign * edge);
-        const std::vector<double> eleven = LawWithEdge(k, n, 11, sign * edge);
+        std::discrete_distribution<int> four = Hits(LawWithEdge(k, n, 4, sign * edge));
+        std::discrete_distribution<int> eleven = Hits(LawWithEdge(k, n, 11, sign * edge));
         int rejected = 0;
         for (int h = 0; h < histories; ++h) {
             long total = 0;
             for (const int m : sizes)
-                total += Draw(m == 4 ? four : eleven, generator);
+                total += m == 4 ? four(generator) : eleven(generator);
             rejected += std::abs(double(total) - mean) > 2.492 * std::sqrt(variance);
         }
         EXPECT_NEAR(rejected / double(histories), 0.8, 0.04);
