@@ -346,9 +346,13 @@ namespace {
 std::string PopularitySection(const GameProfile& game, const TicketSet& tickets,
                               const TicketsOptions& options) {
     std::string text;
-    if (!options.PopularityModel.empty())
-        for (const std::string& line : PopularityLines(game, tickets, options.PopularityModel))
-            text += line + "\r\n";
+    const std::vector<std::string> lines =
+        options.FittedPopularity ? PopularityLines(game, tickets, *options.FittedPopularity,
+                                                   options.PopularityModel, true)
+        : options.PopularityModel.empty() ? std::vector<std::string>()
+                                          : PopularityLines(game, tickets, options.PopularityModel);
+    for (const std::string& line : lines)
+        text += line + "\r\n";
     return text;
 }
 

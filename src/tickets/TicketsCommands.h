@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ namespace tarvelo {
 
 struct AppState;
 struct DrawArchive;
+struct SavedPopularity;
 class Window;
 
 // What the tickets commands work on: files chosen in a menu or named on a command line.
@@ -43,6 +45,11 @@ struct TicketsOptions {
     // A saved popularity model (tarvelo-cli popularity --save) whose factors the reports add for
     // the shared tiers; empty: none. Its "= {}" keeps brace lists of the fields before it whole.
     std::string PopularityModel = {};
+    // Where PopularityModel names a history store instead: the store's game (empty: its only
+    // one), and the model fitted from it above this layer, which reads no store. Applied in place
+    // of a saved file once set.
+    std::string PopularityGame = {};
+    std::shared_ptr<const SavedPopularity> FittedPopularity = {};
 };
 
 // "Билеты: файл koleso.txt (результат колеса)." or "Билеты: из редактора билетов.": the line of
