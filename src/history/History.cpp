@@ -803,6 +803,34 @@ void OpenHistory(AppState& state, Window& window, const std::string& chosen,
     LoadDrawsText(state, window, text);
 }
 
+HistoryImportCounts ImportDrawsIntoHistory(const DrawArchive& archive, const std::string& source,
+                                           const std::string& history, std::string& game) {
+    // The draws as a result file of the import's own reading: an id column, then the numbers.
+    std::string table = "Id";
+    for (int c = 1; c <= archive.K; ++c)
+        table += ";B" + std::to_string(c);
+    table += "\n";
+    for (int r = 1; r <= archive.DrawCount; ++r) {
+        const tyr& row = archive.Rows[static_cast<size_t>(r)];
+        table += std::to_string(row.DrawNo);
+        for (int c = 1; c <= archive.K; ++c)
+            table += ";" + std::to_string(row.Numbers[static_cast<size_t>(c)]);
+        table += "\n";
+    }
+    ImportSettings settings;
+    settings.N = archive.N;
+    settings.Order = DrawOrder::OldestFirst;
+    settings.Whole = true;
+    const ImportPlan plan = PlanImport(table, settings);
+    if (!plan.Ok())
+        throw CommandError(plan.Error);
+    return ImportIntoHistory(plan, source, history, game);
+}
+
+std::string HistoryNameBeside(const std::string& drawsFile) {
+    return std::filesystem::path(drawsFile).replace_extension(".tarvelo").string();
+}
+
 void OpenDrawsFileOrHistory(AppState& state, Window& window) {
     const auto chosen = window.RunOpenDialog(OpenDialogTitle);
     if (!chosen)
@@ -884,6 +912,41 @@ void ForEachHistoryDraw(const std::string& history, const std::string& game,
             visit(draw);
         }
     }
+}
+
+OpenedHistory DescribeOpenedHistory(const std::string& history, const std::string& game) {
+    auto store = OpenExisting(history, Store::Read);
+    const std::int64_t gameId = GameId(*store, game);
+    OpenedHistory opened;
+    Statement name(*store, "SELECT name, (SELECT count(*) FROM games) FROM games WHERE id = ?1");
+    name.Bind(1, gameId);
+    if (name.Step()) {
+        opened.Game = name.Text(0);
+        opened.Games = static_cast<int>(name.Int(1));
+    }
+    // The epoch HistoryDrawsFileText opens: the one of the game's latest draw.
+    Statement epoch(*store,
+                    "SELECT id, k, n, second_k, second_n, valid_from, valid_until FROM epochs "
+                    "WHERE game = ?1 AND EXISTS (SELECT 1 FROM draws WHERE epoch = epochs.id) "
+                    "ORDER BY valid_until IS NOT NULL DESC, valid_until DESC, id DESC LIMIT 1");
+    epoch.Bind(1, gameId);
+    if (!epoch.Step())
+        throw CommandError(EmptyHistoryMessage(history));
+    opened.Epoch = {static_cast<int>(epoch.Int(1)),
+                    static_cast<int>(epoch.Int(2)),
+                    static_cast<int>(epoch.Int(3)),
+                    static_cast<int>(epoch.Int(4)),
+                    epoch.Text(5),
+                    epoch.Text(6)};
+    Statement counts(*store, "SELECT (SELECT count(*) FROM draws WHERE epoch = ?1), "
+                             "(SELECT count(*) FROM draws d JOIN epochs e ON e.id = d.epoch "
+                             "WHERE e.game = ?2), (SELECT count(*) FROM epochs WHERE game = ?2)");
+    counts.Bind(1, epoch.Int(0)).Bind(2, gameId);
+    counts.Step();
+    opened.EpochDraws = counts.Int(0);
+    opened.GameDraws = counts.Int(1);
+    opened.Epochs = static_cast<int>(counts.Int(2));
+    return opened;
 }
 
 std::vector<std::string> HistorySummary(const std::string& history) {

@@ -17,6 +17,7 @@
 namespace tarvelo {
 
 struct AppState;
+struct DrawArchive;
 struct ImportPlan;
 class Window;
 
@@ -102,9 +103,32 @@ void ForEachHistoryDraw(const std::string& history, const std::string& game,
 void OpenHistory(AppState& state, Window& window, const std::string& chosen,
                  const std::string& game);
 
+// What the desktop program shows of a history opened through "Открыть": the game whose draws
+// are open, the epoch they come from (the game's latest, as HistoryDrawsFileText takes it) and
+// how much the history keeps beside them. An empty `game` is the history's only game.
+struct OpenedHistory {
+    std::string Game;
+    StoredEpoch Epoch;
+    long long EpochDraws = 0; // every draw of that epoch, not only the 200 open
+    long long GameDraws = 0;  // of all the game's epochs
+    int Epochs = 0;           // of the game
+    int Games = 0;            // of the history
+};
+OpenedHistory DescribeOpenedHistory(const std::string& history, const std::string& game);
+
 // What a history holds, for the player: each game with its epochs (matrix, dates, draws, extra
 // draws, draws with a second field and with results per tier) and the files imported into it.
 std::vector<std::string> HistorySummary(const std::string& history);
+
+// Every draw of `archive` (a draws file read whole, also one of more draws than a draws file
+// may hold) added to the history at `history`, created when there is none, as an import of a
+// result file would add them: their draw numbers as ids, undated. `source` is the draws file's
+// name as recorded; `game` as ImportIntoHistory takes and leaves it.
+HistoryImportCounts ImportDrawsIntoHistory(const DrawArchive& archive, const std::string& source,
+                                           const std::string& history, std::string& game);
+
+// Where a draws file is kept whole as a history: beside it, "draws.txt" -> "draws.tarvelo".
+std::string HistoryNameBeside(const std::string& drawsFile);
 
 // "Файл" / "Открыть" with histories: the chosen file is opened as a history when it is one (by
 // its content), else as a draws file, as N2Click does.

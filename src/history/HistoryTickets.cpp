@@ -3,6 +3,7 @@
 #include "base/CommandError.h"
 #include "base/NumberFormat.h"
 #include "base/Plural.h"
+#include "base/TaskControl.h"
 #include "history/History.h"
 #include "history/HistoryWinners.h"
 #include "history/Messages.h"
@@ -221,6 +222,9 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
     std::vector<StoredEpoch> epochs;
     std::optional<CommandError> refused;
     bool found = false;
+    // The game's draws bound those in the dates asked: the progress follows the draws scored.
+    const long long gameDraws =
+        request.Control ? DescribeOpenedHistory(request.History, request.Game).GameDraws : 0;
     for (EpochTally& tally : tallies) {
         const GameProfile& game = *tally.Game;
         const ProfileProvenance& valid = game.Provenance;
@@ -235,8 +239,15 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
             continue;
         std::vector<std::uint8_t> mainMatches, secondMatches;
         const auto score = [&](const StoredDraw& draw) {
+            if (request.Control) {
+                if (request.Control->Cancelled())
+                    throw CommandError(HistoryTicketsCancelledMessage);
+                request.Control->SetProgress(drawCount, std::max(gameDraws, drawCount + 1));
+            }
             if (tally.Tickets.Bets.empty()) {
-                tally.Tickets = LoadTickets(request.TicketsFile, game);
+                tally.Tickets = request.TypedTickets ? ParseTickets(*request.TypedTickets, game,
+                                                                    request.TypedTicketsName)
+                                                     : LoadTickets(request.TicketsFile, game);
                 tally.Played = GameForTickets(game, tally.Tickets);
                 tally.Single = SingleBetLaw(tally.Played);
                 tally.Values = TierValues(tally.Played, tally.Single);
@@ -260,8 +271,9 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
                                &stored);
             found = true;
         } catch (const CommandError& error) {
-            // Another epoch's matrix may be all the history holds.
-            if (!byDate || !stored.empty())
+            // Another epoch's matrix may be all the history holds; a stop asked for is no such
+            // refusal.
+            if (!byDate || !stored.empty() || (request.Control && request.Control->Cancelled()))
                 throw;
             refused = refused ? refused : error;
             continue;

@@ -101,4 +101,7 @@ inline std::string NoWinnersInHistoryMessage(const std::string& path) {
            "(например, nombre_de_gagnant_au_rang1…).";
 }
 
+inline constexpr const char* HistoryTicketsCancelledMessage =
+    "Проверка билетов по истории прервана: итога нет.";
+
 } // namespace tarvelo

@@ -341,6 +341,21 @@ std::vector<NamedInput> TicketsInputs(const TicketsOptions& options) {
 
 namespace {
 
+// Whether the draws file paired with the loaded one holds the game's second pool (or its bonus
+// numbers): a pair of another game is not taken, and the file is asked for instead.
+bool PairFits(const GameProfile& game, const std::string& path) {
+    if (path.empty())
+        return false;
+    DrawArchive paired;
+    try {
+        ReadDrawsFile(paired, path);
+    } catch (const CommandError&) {
+        return false;
+    }
+    return game.HasBonus() ? paired.K == game.Bonus && paired.N == game.N
+                           : paired.K == game.K2 && paired.N == game.N2;
+}
+
 // The report's lines for the popularity model chosen, none without one; read before anything
 // long is computed, so that a model that cannot be used stops the command at once.
 std::string PopularitySection(const GameProfile& game, const TicketSet& tickets,
@@ -356,15 +371,27 @@ std::string PopularitySection(const GameProfile& game, const TicketSet& tickets,
     return text;
 }
 
+// The player's view with the report's lines of the popularity model, where one is applied.
+PlayerView WithPopularity(PlayerView view, const std::string& section) {
+    for (std::string& line : SplitLines(section, LineRule::Memo))
+        if (!line.empty())
+            view.Lines.push_back(std::move(line));
+    return view;
+}
+
 } // namespace
 
-void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& given) {
-    TicketsOptions options = given;
-    const GameProfile game = LoadGame(options);
+std::optional<TicketsCheckJob> PrepareTicketsCheck(const AppState& state, Window& window,
+                                                   const TicketsOptions& given) {
+    TicketsCheckJob job;
+    job.Options = given;
+    TicketsOptions& options = job.Options;
+    job.Game = LoadGame(options);
+    const GameProfile& game = job.Game;
     const DrawArchive& archive = state.Archive;
     if (state.FileLoaded == 0 || archive.DrawCount == 0) {
         window.ShowMessage(NoDrawsToCheckMessage);
-        return;
+        return std::nullopt;
     }
     // A history of another game is refused before any file is asked for.
     if (archive.K != game.K || archive.N != game.N)
@@ -373,26 +400,66 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
     if (options.TicketsFile.empty() && !options.TypedTickets) {
         const auto chosen = window.RunOpenDialog(TicketsDialogTitle);
         if (!chosen)
-            return;
+            return std::nullopt;
         options.TicketsFile = *chosen;
     }
+    if ((game.HasSecond() || game.HasBonus()) && options.SecondDrawsFile.empty() &&
+        PairFits(game, options.PairedSecondDrawsFile))
+        options.SecondDrawsFile = options.PairedSecondDrawsFile;
     if ((game.HasSecond() || game.HasBonus()) && options.SecondDrawsFile.empty()) {
         const auto chosen =
             window.RunOpenDialog(game.HasBonus() ? BonusDrawsDialogTitle : SecondDrawsDialogTitle);
         if (!chosen)
-            return;
+            return std::nullopt;
         options.SecondDrawsFile = *chosen;
     }
     RefuseReportOverInputs(TicketsReport, options);
-    const TicketSet tickets = LoadSet(options, game);
-    const std::string popularity = PopularitySection(game, tickets, options);
-    std::unique_ptr<DrawArchive> second;
+    job.Tickets = LoadSet(options, game);
+    job.Popularity = PopularitySection(game, job.Tickets, options);
     if (game.HasSecond() || game.HasBonus()) {
-        second = std::make_unique<DrawArchive>();
+        auto second = std::make_shared<DrawArchive>();
         ReadDrawsFile(*second, options.SecondDrawsFile);
+        job.Second = std::move(second);
     }
-    const TicketsCheck check =
-        CheckTickets(game, tickets, archive, second.get(), options.Seed, options.Progress);
+    job.Draws = std::make_shared<const DrawArchive>(archive);
+    return job;
+}
+
+void ComputeTicketsCheckJob(TicketsCheckJob& job,
+                            const std::function<bool(int percent)>& progress) {
+    job.Check = CheckTickets(job.Game, job.Tickets, *job.Draws, job.Second.get(), job.Options.Seed,
+                             progress);
+}
+
+namespace {
+
+bool SameDraws(const DrawArchive& a, const DrawArchive& b) {
+    if (a.K != b.K || a.N != b.N || a.DrawCount != b.DrawCount)
+        return false;
+    for (int r = 1; r <= a.DrawCount; ++r) {
+        const tyr& x = a.Rows[static_cast<size_t>(r)];
+        const tyr& y = b.Rows[static_cast<size_t>(r)];
+        if (x.DrawNo != y.DrawNo ||
+            !std::equal(x.Numbers.begin() + 1, x.Numbers.begin() + 1 + a.K, y.Numbers.begin() + 1))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void PresentTicketsCheck(AppState& state, Window& window, const TicketsCheckJob& job) {
+    if (state.FileLoaded != 1 || !SameDraws(state.Archive, *job.Draws))
+        throw CommandError(TicketsCheckDrawsChangedMessage);
+    // The current directory may have changed while the tickets were scored.
+    RefuseReportOverInputs(TicketsReport, job.Options);
+    const TicketsOptions& options = job.Options;
+    const GameProfile& game = job.Game;
+    const TicketSet& tickets = job.Tickets;
+    const std::string& popularity = job.Popularity;
+    const DrawArchive& archive = *job.Draws;
+    const DrawArchive* second = job.Second.get();
+    const TicketsCheck& check = *job.Check;
     const size_t tiers = game.Tiers.size();
     RecordMoney(state, game, tickets, check, options.Seed);
 
@@ -498,6 +565,18 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         window.GridSetCell(static_cast<int>(t) + 1, rows, Dec(totals[t]));
     window.GridSetCell(columns - 2, rows, FormatMoneyUnits(check.TotalWon));
     window.GridSetCell(columns - 1, rows, FormatMoneyUnits(check.TotalSpent));
+    if (options.Shown)
+        options.Shown(WithPopularity(
+            PlayerCheckView(game, tickets, check, archive, TicketsSourceLine(options)),
+            popularity));
+}
+
+void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& options) {
+    std::optional<TicketsCheckJob> job = PrepareTicketsCheck(state, window, options);
+    if (!job)
+        return;
+    ComputeTicketsCheckJob(*job, options.Progress);
+    PresentTicketsCheck(state, window, *job);
 }
 
 std::optional<TicketsOddsJob> PrepareTicketsOdds(Window& window, const TicketsOptions& given) {
@@ -540,6 +619,9 @@ void PresentTicketsOdds(Window& window, const TicketsOddsJob& job) {
     for (size_t r = 0; r < odds.Table.size(); ++r)
         for (size_t c = 0; c < odds.Table[r].size(); ++c)
             window.GridSetCell(static_cast<int>(c), static_cast<int>(r), odds.Table[r][c]);
+    if (job.Options.Shown)
+        job.Options.Shown(WithPopularity(
+            PlayerOddsView(job.Game, odds, TicketsSourceLine(job.Options)), job.Popularity));
 }
 
 void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& options) {

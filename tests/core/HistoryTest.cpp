@@ -1,4 +1,7 @@
 #include "history/History.h"
+#include "base/TaskControl.h"
+#include "history/HistoryTickets.h"
+#include "history/Messages.h"
 
 #include "support/TestSupport.h"
 
@@ -295,6 +298,17 @@ TEST_F(HistoryTest, AHistoryOfSeveralGamesAsksWhichAndShowsTheLatestEpoch) {
     EXPECT_EQ(Run("--history-game два h.tarvelo draws").out,
               "Лотерея типа 3 из 6\n1  04 05 06 \n2  01 05 06 \n");
     EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM epochs"), 3);
+    // What the desktop program shows of it: the game open, its latest epoch and what is kept.
+    const OpenedHistory opened = DescribeOpenedHistory("h.tarvelo", "два");
+    EXPECT_EQ(opened.Game, "два");
+    EXPECT_EQ(opened.Epoch.K, 3);
+    EXPECT_EQ(opened.Epoch.N, 6);
+    EXPECT_EQ(opened.Epoch.From, "2024-02-15");
+    EXPECT_EQ(opened.Epoch.Until, "2024-02-22");
+    EXPECT_EQ(opened.EpochDraws, 2);
+    EXPECT_EQ(opened.GameDraws, 4);
+    EXPECT_EQ(opened.Epochs, 2);
+    EXPECT_EQ(opened.Games, 2);
 
     // An import that names no game goes to the one game of its counts (два has an epoch of 2
     // numbers); another lottery is a game of its own, never an epoch of another game.
@@ -357,6 +371,29 @@ TEST_F(HistoryTest, TicketsOverTheWholeHistoryAtThePrizesPaid) {
         "\n"
         "Всего: выиграно 65.00 руб., потрачено 12.00 руб., итог 53.00 руб.\n"
         "Ожидаемый выигрыш тех же билетов за столько тиражей по таблице профиля: 8.71 руб.\n");
+
+    // The editor's tickets, typed, score as the file does.
+    HistoryTicketsRequest typed;
+    typed.History = "h.tarvelo";
+    typed.ProfileFile = "game.toml";
+    typed.TypedTickets = "1 2 3\n2 9 4\n";
+    std::string lines;
+    for (const std::string& line : CheckTicketsOverHistory(typed))
+        lines += line + "\n";
+    EXPECT_EQ(lines, all.out);
+    // Counted as it goes, and stopped between draws when asked.
+    TaskControl control;
+    typed.Control = &control;
+    CheckTicketsOverHistory(typed);
+    EXPECT_EQ(control.Total.load(), 3);
+    EXPECT_EQ(control.Done.load(), 2);
+    control.Cancel = true;
+    try {
+        CheckTicketsOverHistory(typed);
+        ADD_FAILURE() << "a cancelled check ran to its end";
+    } catch (const CommandError& error) {
+        EXPECT_STREQ(error.what(), HistoryTicketsCancelledMessage);
+    }
 
     const CliResult later = Run("history-tickets h.tarvelo --game game.toml --tickets tickets.txt "
                                 "--from 2024-02-08 --until 2024-02-08");
