@@ -743,6 +743,14 @@ std::vector<std::string> HistoryGames(const std::string& history) {
     return GameNames(*store);
 }
 
+bool HistoryHasWinners(const std::string& history, const std::string& game) {
+    auto store = OpenExisting(history, Store::Read);
+    Statement any(*store, "SELECT 1 FROM results JOIN draws ON draws.id = results.draw WHERE "
+                          "draws.game = ?1 AND results.winners IS NOT NULL LIMIT 1");
+    any.Bind(1, GameId(*store, game));
+    return any.Step();
+}
+
 std::string HistoryDrawsFileText(const std::string& history, const std::string& game, int last) {
     auto store = OpenExisting(history, Store::Read);
     const std::int64_t gameId = GameId(*store, game);

@@ -291,7 +291,8 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
     if (drawCount == 0)
         throw CommandError(NoDrawsInRangeMessage);
     return Report({newest, tallies, epochs, won, byDate, drawCount, paidDraws, first, lastDraw,
-                   request.PopularityModel, request.Game});
+                   request.PopularityModel,
+                   request.PopularityGame.empty() ? request.Game : request.PopularityGame});
 }
 
 } // namespace tarvelo

@@ -59,6 +59,16 @@ struct TicketsOptions {
     std::shared_ptr<const SavedPopularity> FittedPopularity = {};
 };
 
+// The popularity section the options ask for: of the model fitted from a history, of the saved
+// model file, or none.
+std::vector<std::string> PopularityLinesOf(const GameProfile& game, const TicketSet& tickets,
+                                           const TicketsOptions& options);
+
+// The popularity section the options ask for: of the model fitted from a history, of the saved
+// model file, or none.
+std::vector<std::string> PopularityLinesOf(const GameProfile& game, const TicketSet& tickets,
+                                           const TicketsOptions& options);
+
 // "Билеты: файл koleso.txt (результат колеса)." or "Билеты: из редактора билетов.": the line of
 // the tickets commands' reports that says which tickets they took.
 std::string TicketsSourceLine(const TicketsOptions& options);
