@@ -557,7 +557,7 @@ QString Workspace::HistoryLine() {
         historySummary_.clear();
         const std::string path = form1_.LoadedFile().toStdString();
         try {
-            const OpenedHistory opened =
+            const HistoryOverview opened =
                 DescribeOpenedHistory(path, form1_.HistoryGame().toStdString());
             const StoredEpoch& e = opened.Epoch;
             QString matrix = QStringLiteral("%1 из %2").arg(e.K).arg(e.N);

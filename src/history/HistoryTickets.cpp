@@ -63,20 +63,27 @@ bool ScoreDraw(const GameProfile& game, const StoredDraw& draw, EpochTally& tall
                std::vector<double>& won) {
     const TicketSet& tickets = tally.Tickets;
     const size_t tiers = game.Tiers.size();
+    // Bonus numbers drawn from the same drum are kept as the draw's second field: matched against
+    // the bets' main numbers.
+    const bool paired = game.HasSecond() || game.HasBonus();
     NumberBits main, second;
     for (const int value : draw.Main)
         main.Add(value);
-    if (game.HasSecond()) {
+    if (paired) {
         if (draw.Second.empty())
             throw CommandError(NoSecondInHistoryMessage(DrawName(draw)));
-        for (const int value : draw.Second)
+        for (const int value : draw.Second) {
+            if (game.HasBonus() && main.Contains(value))
+                throw CommandError(BonusAmongMainInHistoryMessage(DrawName(draw)));
             second.Add(value);
+        }
     }
     CountMatches(main, tickets.Bets.data(), tickets.Bets.size(), false, mainMatches.data());
-    if (game.HasSecond())
-        CountMatches(second, tickets.Bets.data(), tickets.Bets.size(), true, secondMatches.data());
+    if (paired)
+        CountMatches(second, tickets.Bets.data(), tickets.Bets.size(), game.HasSecond(),
+                     secondMatches.data());
     for (size_t b = 0; b < tickets.Bets.size(); ++b) {
-        const int tier = game.TierOf(mainMatches[b], game.HasSecond() ? secondMatches[b] : 0);
+        const int tier = game.TierOf(mainMatches[b], paired ? secondMatches[b] : 0);
         if (tier >= static_cast<int>(tiers))
             continue;
         const size_t written = tickets.Bets[b].Written;
@@ -266,9 +273,11 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
         };
         std::vector<StoredEpoch> stored;
         try {
-            ForEachHistoryDraw(request.History, request.Game,
-                               {game.K, game.N, game.K2, game.N2, {}, {}}, from, until, score,
-                               &stored);
+            // A bonus game's epochs are those that keep its bonus numbers, as b из N.
+            const StoredEpoch matrix = game.HasBonus()
+                                           ? StoredEpoch{game.K, game.N, game.Bonus, game.N, {}, {}}
+                                           : StoredEpoch{game.K, game.N, game.K2, game.N2, {}, {}};
+            ForEachHistoryDraw(request.History, request.Game, matrix, from, until, score, &stored);
             found = true;
         } catch (const CommandError& error) {
             // Another epoch's matrix may be all the history holds; a stop asked for is no such

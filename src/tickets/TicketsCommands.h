@@ -157,7 +157,8 @@ struct TicketsCheckJob {
     std::string Popularity;
     std::shared_ptr<const DrawArchive> Draws;
     std::shared_ptr<const DrawArchive> Second; // null for a game of one field
-    std::optional<TicketsCheck> Check;         // once computed
+    std::string SecondFrom; // "файла second.txt", "истории история.tarvelo"
+    std::optional<TicketsCheck> Check; // once computed
 };
 // The window's thread; nothing when no draws are loaded (the message says so) or a dialog was
 // cancelled.
