@@ -6,6 +6,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,19 @@ struct NextDrawForecastCells {
     std::int32_t Count = 0;
 };
 
+// The history that "Открыть" took the loaded draws from, when it took one rather than a draws
+// file: what the commands beyond the original ones read besides those draws.
+struct OpenedHistory {
+    std::string File;  // its name in the current directory, which is its folder
+    std::string Shown; // as it was chosen, for the reports
+    std::string Game;  // the history's game of the loaded draws
+    // The second field or bonus numbers of exactly the loaded draws, numbered as they are; null
+    // when the history lacks them for any of them.
+    std::shared_ptr<const DrawArchive> Second;
+
+    bool Open() const { return !File.empty(); }
+};
+
 // Everything the commands share; one instance, owned by the main window.
 struct AppState {
     DrawArchive Archive;
@@ -83,6 +97,7 @@ struct AppState {
     std::int32_t ForwardCoverDraw = 0;
     std::int32_t BackwardCoverDraw = 0;
     NextDrawForecastCells NextDrawForecast;
+    OpenedHistory History; // empty unless the loaded draws are a history's; cleared by every load
 
     // Set by each analysis as it ends, cleared by every load.
     AnalysisRecord LastCommand;
@@ -92,6 +107,7 @@ struct AppState {
     std::vector<CheckOutcome> ChecksRun;       // every check that ended since the file was opened
     std::vector<std::int32_t> LastCombination; // the numbers of the last combination forecast
     TicketsMoneyRecord LastTickets;            // DrawNo empty until a check of tickets has ended
+    HistoryCountsRecord LastHistoryCounts;     // Draws 0 until a whole history's check has ended
 
     // Counts the changes: a view of the state that saw this revision is up to date. Bumped only
     // through NoteStateChange.
@@ -114,6 +130,7 @@ inline void ForgetAnalyses(AppState& state) {
     state.ChecksRun.clear();
     state.LastCombination.clear();
     state.LastTickets = {};
+    state.LastHistoryCounts = {};
 }
 
 } // namespace tarvelo

@@ -5,6 +5,7 @@
 #include "base/CommandError.h"
 #include "cli/CliWindow.h"
 #include "cli/UsageError.h"
+#include "commands/PopularitySource.h"
 #include "textio/TextFile.h"
 #include "tickets/Game.h"
 #include "tickets/GameFolders.h"
@@ -58,6 +59,9 @@ const char* const OddsHelp =
     "  --seed ЧИСЛО          начальное число моделирования, когда точный расчёт слишком долог (1)\n"
     "  --popularity МОДЕЛЬ   модель популярности (tarvelo-cli popularity --save): множитель\n"
     "                        других победителей каждой ставки и её выигрыш в делимых разрядах\n"
+    "                        (или история тиражей с числом победителей: модель подгоняется по\n"
+    "                        ней, как tarvelo-cli popularity ИСТОРИЯ --game ИГРА)\n"
+    "  --history-game ИГРА   игра истории --popularity (нужна, если в истории их несколько)\n"
     "  -q, --quiet           не печатать текст отчёта\n"
     "  -h, --help            показать эту справку\n"
     "\n"
@@ -161,6 +165,26 @@ bool CheckTicketsFiles(const TicketsOptions& options, const char* command, bool 
     return true;
 }
 
+bool CheckHistorySecondField(const TicketsOptions& options, const AppState& state) {
+    if (!options.SecondDrawsFile.empty() || state.History.Second)
+        return true;
+    try {
+        const GameProfile game = LoadGameProfile(options.GameFile);
+        if (!game.HasSecond() && !game.HasBonus())
+            return true;
+        const int k = game.HasBonus() ? game.Bonus : game.K2;
+        const int n = game.HasBonus() ? game.N : game.N2;
+        std::cerr << "В истории " << state.History.Shown << " не у всех загруженных тиражей есть "
+                  << (game.HasBonus() ? "бонусные числа" : "второе поле") << " (" << k << " из "
+                  << n << "), которых требует игра " << options.GameFile
+                  << ": укажите файл их тиражей параметром --second ФАЙЛ - файл тиражей " << k
+                  << " из " << n << " с теми же номерами тиражей.\n";
+    } catch (const CommandError& error) {
+        std::cerr << error.what() << '\n';
+    }
+    return false;
+}
+
 bool ResolveGameArgument(std::string& game) {
     try {
         game = ResolveGameFile(game, GameFolders());
@@ -212,6 +236,7 @@ int RunOddsCommand(int argc, char** argv) {
     app.add_option("--jackpot", options.Jackpot);
     app.add_option("--seed", options.Seed)->check(SeedNumber());
     app.add_option("--popularity", options.PopularityModel);
+    app.add_option("--history-game", options.PopularityGame);
     app.add_flag("-q,--quiet", quiet);
     if (const auto status = ParseOrUsage(app, argc, argv, "tarvelo-cli odds"))
         return *status;
@@ -246,8 +271,12 @@ int RunOddsCommand(int argc, char** argv) {
 
     auto state = std::make_unique<AppState>();
     StderrMessageWindow window;
-    const bool done = RunCommand([&] { TicketsOddsCommand(*state, window, options); },
-                                 [](const std::string& text) { std::cerr << text << '\n'; });
+    const bool done = RunCommand(
+        [&] {
+            ResolvePopularity(options);
+            TicketsOddsCommand(*state, window, options);
+        },
+        [](const std::string& text) { std::cerr << text << '\n'; });
     if (!done)
         return ExitError;
     if (!quiet)

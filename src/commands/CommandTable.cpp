@@ -5,7 +5,9 @@
 #include "archive/ReportFiles.h"
 #include "backtest/BacktestCommands.h"
 #include "backtest/GlobalCommands.h"
+#include "commands/PopularitySource.h"
 #include "forecast/Combination.h"
+#include "history/HistoryRandomness.h"
 #include "significance/Summary.h"
 #include "stats/StatsCommands.h"
 
@@ -23,11 +25,15 @@ void Plain(AppState& state, Window& window, const CommandOptions&) {
 }
 
 void CheckTickets(AppState& state, Window& window, const CommandOptions& options) {
-    CheckTicketsCommand(state, window, options.Tickets);
+    TicketsOptions tickets = options.Tickets;
+    ResolvePopularity(tickets);
+    CheckTicketsCommand(state, window, tickets);
 }
 
 void TicketsOdds(AppState& state, Window& window, const CommandOptions& options) {
-    TicketsOddsCommand(state, window, options.Tickets);
+    TicketsOptions tickets = options.Tickets;
+    ResolvePopularity(tickets);
+    TicketsOddsCommand(state, window, tickets);
 }
 
 template <CheckPreparer Prepare>
@@ -40,6 +46,7 @@ constexpr std::string_view ResultAndCombination[] = {ResultReport, CombinationRe
 constexpr std::string_view Significance[] = {SignificanceReport};
 constexpr std::string_view WalkForward[] = {WalkForwardReport};
 constexpr std::string_view Randomness[] = {RandomnessReport};
+constexpr std::string_view HistoryRandomness[] = {HistoryRandomnessReport};
 constexpr std::string_view Summary[] = {SummaryReport};
 constexpr std::string_view Tickets[] = {TicketsReport};
 constexpr std::string_view Odds[] = {OddsReport};
@@ -123,6 +130,12 @@ constexpr std::array Table = {
                .Run = Checked<PrepareRandomness>,
                .Prepare = PrepareRandomness,
                .Reports = Randomness},
+    CommandRow{.Name = "history-randomness",
+               .Caption = "Проверка / Случайность всей истории",
+               .Control = "CheckHistoryRandomness",
+               .Run = Checked<PrepareHistoryRandomness>,
+               .Prepare = PrepareHistoryRandomness,
+               .Reports = HistoryRandomness},
     CommandRow{.Name = "summary",
                .Caption = "Проверка / Сводка проверок",
                .Control = "CheckSummary",

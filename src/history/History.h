@@ -61,11 +61,21 @@ std::string DefaultHistoryGame(const ImportPlan& plan);
 // The games of a history, in the order they were first imported.
 std::vector<std::string> HistoryGames(const std::string& history);
 
+// Whether any draw of `game` (empty: the only one) keeps its winners of a tier: the popularity
+// model's data.
+bool HistoryHasWinners(const std::string& history, const std::string& game);
+
 // The draws file (as the loader reads it) of the latest `last` (at most 200) draws of `game`'s
 // latest epoch; an empty `game` picks the history's only game. The draws keep the source's
 // numbers where these run on by one within four digits, else they are numbered from 1.
 std::string HistoryDrawsFileText(const std::string& history, const std::string& game,
                                  int last = 200);
+
+// The second field or bonus numbers of the same draws, as a draws file of the epoch's second
+// matrix ("01 26") with the same draw numbers; empty when the epoch has none or one of those draws
+// was stored without it.
+std::string HistorySecondDrawsFileText(const std::string& history, const std::string& game,
+                                       int last = 200);
 
 // One tier of a stored draw as its source published it.
 struct StoredResult {
@@ -98,15 +108,33 @@ void ForEachHistoryDraw(const std::string& history, const std::string& game,
                         const std::function<void(const StoredDraw&)>& visit,
                         std::vector<StoredEpoch>* epochs = nullptr);
 
+// One epoch of a game as the checks beyond the original commands take it: a check never runs
+// across a change of the rules.
+struct HistoryEpoch {
+    std::int64_t Id = 0;
+    StoredEpoch Rules;
+    std::int64_t Draws = 0;
+};
+
+// `game`'s epochs that hold draws, by their first date (an empty `game` picks the history's only
+// game).
+std::vector<HistoryEpoch> HistoryEpochs(const std::string& history, const std::string& game);
+
+// Every draw of one epoch, oldest first, in the order ForEachHistoryDraw gives them, handed to
+// `visit` one at a time; their results per tier are not read.
+void ForEachEpochDraw(const std::string& history, const HistoryEpoch& epoch,
+                      const std::function<void(const StoredDraw&)>& visit);
+
 // "Открыть" on a history: makes its folder the current directory and loads the draws that
-// HistoryDrawsFileText gives, so that every command sees exactly those draws.
+// HistoryDrawsFileText gives, so that every command sees exactly those draws; AppState::History
+// then names the history and holds their second field where it has one.
 void OpenHistory(AppState& state, Window& window, const std::string& chosen,
                  const std::string& game);
 
 // What the desktop program shows of a history opened through "Открыть": the game whose draws
 // are open, the epoch they come from (the game's latest, as HistoryDrawsFileText takes it) and
 // how much the history keeps beside them. An empty `game` is the history's only game.
-struct OpenedHistory {
+struct HistoryOverview {
     std::string Game;
     StoredEpoch Epoch;
     long long EpochDraws = 0; // every draw of that epoch, not only the 200 open
@@ -114,7 +142,7 @@ struct OpenedHistory {
     int Epochs = 0;           // of the game
     int Games = 0;            // of the history
 };
-OpenedHistory DescribeOpenedHistory(const std::string& history, const std::string& game);
+HistoryOverview DescribeOpenedHistory(const std::string& history, const std::string& game);
 
 // What a history holds, for the player: each game with its epochs (matrix, dates, draws, extra
 // draws, draws with a second field and with results per tier) and the files imported into it.

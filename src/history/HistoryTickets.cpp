@@ -5,6 +5,7 @@
 #include "base/Plural.h"
 #include "base/TaskControl.h"
 #include "history/History.h"
+#include "history/HistoryWinners.h"
 #include "history/Messages.h"
 #include "tickets/Game.h"
 #include "tickets/Odds.h"
@@ -62,20 +63,27 @@ bool ScoreDraw(const GameProfile& game, const StoredDraw& draw, EpochTally& tall
                std::vector<double>& won) {
     const TicketSet& tickets = tally.Tickets;
     const size_t tiers = game.Tiers.size();
+    // Bonus numbers drawn from the same drum are kept as the draw's second field: matched against
+    // the bets' main numbers.
+    const bool paired = game.HasSecond() || game.HasBonus();
     NumberBits main, second;
     for (const int value : draw.Main)
         main.Add(value);
-    if (game.HasSecond()) {
+    if (paired) {
         if (draw.Second.empty())
             throw CommandError(NoSecondInHistoryMessage(DrawName(draw)));
-        for (const int value : draw.Second)
+        for (const int value : draw.Second) {
+            if (game.HasBonus() && main.Contains(value))
+                throw CommandError(BonusAmongMainInHistoryMessage(DrawName(draw)));
             second.Add(value);
+        }
     }
     CountMatches(main, tickets.Bets.data(), tickets.Bets.size(), false, mainMatches.data());
-    if (game.HasSecond())
-        CountMatches(second, tickets.Bets.data(), tickets.Bets.size(), true, secondMatches.data());
+    if (paired)
+        CountMatches(second, tickets.Bets.data(), tickets.Bets.size(), game.HasSecond(),
+                     secondMatches.data());
     for (size_t b = 0; b < tickets.Bets.size(); ++b) {
-        const int tier = game.TierOf(mainMatches[b], game.HasSecond() ? secondMatches[b] : 0);
+        const int tier = game.TierOf(mainMatches[b], paired ? secondMatches[b] : 0);
         if (tier >= static_cast<int>(tiers))
             continue;
         const size_t written = tickets.Bets[b].Written;
@@ -104,7 +112,8 @@ struct HistoryTally {
     long long Draws = 0;
     long long PaidDraws = 0;
     std::string First, Last;
-    std::string PopularityModel; // a saved model whose lines end the report; empty: none
+    std::string PopularityModel; // a saved model or a history whose lines end the report
+    std::string PopularityGame;  // a history's game, as the tickets are checked over
 };
 
 // "с 2017-10-28 по 2025-04-07": the dates of one epoch of the profile.
@@ -186,8 +195,14 @@ std::vector<std::string> Report(const HistoryTally& all) {
                  Money(expected, game)));
     if (!all.PopularityModel.empty()) {
         // The popularity of the tickets' numbers, under the table of the newest epoch played.
+        const GameProfile& newest = played.back()->Played;
         const std::vector<std::string> popularity =
-            PopularityLines(played.back()->Played, played.back()->Tickets, all.PopularityModel);
+            IsHistoryFile(all.PopularityModel)
+                ? PopularityLines(
+                      newest, played.back()->Tickets,
+                      FitHistoryPopularity(all.PopularityModel, all.PopularityGame, newest),
+                      all.PopularityModel, true)
+                : PopularityLines(newest, played.back()->Tickets, all.PopularityModel);
         lines.insert(lines.end(), popularity.begin(), popularity.end());
     }
     return lines;
@@ -258,9 +273,11 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
         };
         std::vector<StoredEpoch> stored;
         try {
-            ForEachHistoryDraw(request.History, request.Game,
-                               {game.K, game.N, game.K2, game.N2, {}, {}}, from, until, score,
-                               &stored);
+            // A bonus game's epochs are those that keep its bonus numbers, as b из N.
+            const StoredEpoch matrix = game.HasBonus()
+                                           ? StoredEpoch{game.K, game.N, game.Bonus, game.N, {}, {}}
+                                           : StoredEpoch{game.K, game.N, game.K2, game.N2, {}, {}};
+            ForEachHistoryDraw(request.History, request.Game, matrix, from, until, score, &stored);
             found = true;
         } catch (const CommandError& error) {
             // Another epoch's matrix may be all the history holds; a stop asked for is no such
@@ -283,7 +300,8 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
     if (drawCount == 0)
         throw CommandError(NoDrawsInRangeMessage);
     return Report({newest, tallies, epochs, won, byDate, drawCount, paidDraws, first, lastDraw,
-                   request.PopularityModel});
+                   request.PopularityModel,
+                   request.PopularityGame.empty() ? request.Game : request.PopularityGame});
 }
 
 } // namespace tarvelo

@@ -8,6 +8,10 @@
 
 namespace tarvelo {
 
+inline constexpr const char* NoHistoryOpenMessage =
+    "Случайность всей истории проверяется по истории тиражей, а открыт файл тиражей: откройте "
+    "историю («Файл» / «Открыть»).";
+
 inline std::string NotAHistoryMessage(const std::string& path) {
     return "Файл " + QuoteForMessage(path) +
            " — не история тиражей Tarvelo: он не изменён. Укажите файл истории или имя нового "
@@ -79,6 +83,11 @@ inline std::string NoEpochMessage(const std::string& path, const std::string& ma
 inline std::string NoSecondInHistoryMessage(const std::string& date) {
     return "У тиража " + date +
            " в истории нет чисел второго поля: импортируйте файл с --second-numbers.";
+}
+
+inline std::string BonusAmongMainInHistoryMessage(const std::string& date) {
+    return "В тираже " + date +
+           " истории бонусное число совпадает с основным: бонусные числа выпадают из оставшихся.";
 }
 
 inline std::string NotADayMessage(const std::string& text) {

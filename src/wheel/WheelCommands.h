@@ -51,8 +51,9 @@ TypedWheelPlan PlanTypedWheel(const TypedWheel& typed, const std::optional<GameP
 
 // What the player learns of a planned wheel before it is built: how many tickets it takes as
 // far as is known (a full wheel's exactly, else between the lower bound and the best known size
-// of the record table or, beyond it, of a construction) and, with a game, what they cost a draw. "Полное колесо: 924 билета —
-// 92 400,00 руб. за тираж."; digits grouped and a decimal comma, as the workspace writes.
+// of the record table or, beyond it, of a construction) and, with a game, what they cost a
+// draw: "Полное колесо: 924 билета — 92 400,00 руб. за тираж."; digits grouped and a decimal
+// comma, as the workspace writes.
 std::string WheelSizeLine(const WheelPlan& plan, const std::optional<GameProfile>& game);
 
 // A built wheel with everything its report says.
