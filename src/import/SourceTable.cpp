@@ -257,16 +257,24 @@ void SourceTable::AddStart(RowStart start) {
     if (open_.size() <= GroupRows)
         return;
     const RowStart first = open_.front();
-    const RowStart last = open_[GroupRows - 1];
-    const auto shift = [](std::uint32_t step) -> std::uint8_t {
-        return step <= 0xFF ? 0 : step <= 0xFFFF ? 1 : 2;
+    const auto append = [&](std::uint32_t RowStart::*part) {
+        const std::uint32_t stride = open_[1].*part - first.*part;
+        bool even = true;
+        for (size_t i = 2; even && i < GroupRows; ++i)
+            even = open_[i].*part - first.*part == i * stride;
+        if (even) {
+            steps_.Append(stride, 2);
+            return Even;
+        }
+        const std::uint32_t last = open_[GroupRows - 1].*part - first.*part;
+        const std::uint8_t shift = last <= 0xFF ? 0 : last <= 0xFFFF ? 1 : 2;
+        for (size_t i = 0; i < GroupRows; ++i)
+            steps_.Append(open_[i].*part - first.*part, shift);
+        return shift;
     };
-    Group group{first, static_cast<std::uint32_t>(steps_.Size()), shift(last.Text - first.Text),
-                shift(last.Ends - first.Ends)};
-    for (size_t i = 0; i < GroupRows; ++i)
-        steps_.Append(open_[i].Text - first.Text, group.TextShift);
-    for (size_t i = 0; i < GroupRows; ++i)
-        steps_.Append(open_[i].Ends - first.Ends, group.EndsShift);
+    Group group{first, static_cast<std::uint32_t>(steps_.Size())};
+    group.TextShift = append(&RowStart::Text);
+    group.EndsShift = append(&RowStart::Ends);
     if (steps_.Size() > UINT32_MAX)
         throw std::length_error("source table");
     groups_.push_back(group);

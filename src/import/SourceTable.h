@@ -96,13 +96,21 @@ class SourceTable {
     static constexpr unsigned GroupBits = 6;
     static constexpr size_t GroupRows = size_t{1} << GroupBits;
     // The rows of a group start at its first row's start plus their steps, in steps_ from At:
-    // first every row's step in text_, in 2^TextShift bytes, then in ends_, in 2^EndsShift.
+    // first every row's step in text_, in 2^TextShift bytes, then in ends_, in 2^EndsShift. Where
+    // every row of the group is as long as the one before (lines of one number), one step of four
+    // bytes stands for them all.
+    static constexpr std::uint8_t Even = 3;
     struct Group {
         RowStart First;
         std::uint32_t At = 0;
         std::uint8_t TextShift = 0;
         std::uint8_t EndsShift = 0;
     };
+    static size_t StepsBytes(std::uint8_t shift) { return shift == Even ? 4 : GroupRows << shift; }
+    std::uint32_t Step(size_t at, std::uint8_t shift, size_t i) const {
+        return shift == Even ? static_cast<std::uint32_t>(i) * steps_.Read(at, 2)
+                             : steps_.Read(at + (i << shift), shift);
+    }
     struct LineJump {
         std::uint32_t Row = 0; // of the row starts
         int Line = 0;
@@ -123,10 +131,9 @@ class SourceTable {
             return open_[r - (g << GroupBits)];
         const Group& group = groups_[g];
         const size_t i = r & (GroupRows - 1);
-        return {group.First.Text + steps_.Read(group.At + (i << group.TextShift), group.TextShift),
+        return {group.First.Text + Step(group.At, group.TextShift, i),
                 group.First.Ends +
-                    steps_.Read(group.At + (GroupRows << group.TextShift) + (i << group.EndsShift),
-                                group.EndsShift)};
+                    Step(group.At + StepsBytes(group.TextShift), group.EndsShift, i)};
     }
     // Row r of the row starts; the size of its cells' ends follows from the length of its text.
     RowSpan Span(size_t r) const {
