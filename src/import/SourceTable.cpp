@@ -257,13 +257,14 @@ void SourceTable::AddStart(RowStart start) {
     if (open_.size() <= GroupRows)
         return;
     const RowStart first = open_.front();
+    Group group{first, {}, static_cast<std::uint32_t>(steps_.Size())};
     const auto append = [&](std::uint32_t RowStart::*part) {
         const std::uint32_t stride = open_[1].*part - first.*part;
         bool even = true;
         for (size_t i = 2; even && i < GroupRows; ++i)
             even = open_[i].*part - first.*part == i * stride;
         if (even) {
-            steps_.Append(stride, 2);
+            group.Stride.*part = stride;
             return Even;
         }
         const std::uint32_t last = open_[GroupRows - 1].*part - first.*part;
@@ -272,7 +273,6 @@ void SourceTable::AddStart(RowStart start) {
             steps_.Append(open_[i].*part - first.*part, shift);
         return shift;
     };
-    Group group{first, static_cast<std::uint32_t>(steps_.Size())};
     group.TextShift = append(&RowStart::Text);
     group.EndsShift = append(&RowStart::Ends);
     if (steps_.Size() > UINT32_MAX)

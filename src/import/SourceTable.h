@@ -97,18 +97,18 @@ class SourceTable {
     static constexpr size_t GroupRows = size_t{1} << GroupBits;
     // The rows of a group start at its first row's start plus their steps, in steps_ from At:
     // first every row's step in text_, in 2^TextShift bytes, then in ends_, in 2^EndsShift. Where
-    // every row of the group is as long as the one before (lines of one number), one step of four
-    // bytes stands for them all.
+    // every row of the group is as long as the one before (lines of one number), the group's
+    // stride stands for them all.
     static constexpr std::uint8_t Even = 3;
     struct Group {
         RowStart First;
+        RowStart Stride; // of an even part
         std::uint32_t At = 0;
         std::uint8_t TextShift = 0;
         std::uint8_t EndsShift = 0;
     };
-    static size_t StepsBytes(std::uint8_t shift) { return shift == Even ? 4 : GroupRows << shift; }
-    std::uint32_t Step(size_t at, std::uint8_t shift, size_t i) const {
-        return shift == Even ? static_cast<std::uint32_t>(i) * steps_.Read(at, 2)
+    std::uint32_t Step(size_t at, std::uint8_t shift, std::uint32_t stride, size_t i) const {
+        return shift == Even ? static_cast<std::uint32_t>(i) * stride
                              : steps_.Read(at + (i << shift), shift);
     }
     struct LineJump {
@@ -131,9 +131,9 @@ class SourceTable {
             return open_[r - (g << GroupBits)];
         const Group& group = groups_[g];
         const size_t i = r & (GroupRows - 1);
-        return {group.First.Text + Step(group.At, group.TextShift, i),
-                group.First.Ends +
-                    Step(group.At + StepsBytes(group.TextShift), group.EndsShift, i)};
+        const size_t ends = group.At + (group.TextShift == Even ? 0 : GroupRows << group.TextShift);
+        return {group.First.Text + Step(group.At, group.TextShift, group.Stride.Text, i),
+                group.First.Ends + Step(ends, group.EndsShift, group.Stride.Ends, i)};
     }
     // Row r of the row starts; the size of its cells' ends follows from the length of its text.
     RowSpan Span(size_t r) const {
