@@ -60,7 +60,8 @@ for cli in "$@"; do
                 rm -f "$work/out.txt"
                 /usr/bin/time -f '%e %M' -o "$work/time" "$cli" import "$file" "$work/out.txt" \
                     --order oldest-first >/dev/null 2>&1 || true
-                cat "$work/time" >>"$work/run.times"
+                # A refused import makes time(1) write a line of its exit status first.
+                tail -n 1 "$work/time" >>"$work/run.times"
                 i=$((i + 1))
             done
             size=$(stat -c %s "$file")

@@ -5,6 +5,8 @@
 
 #include "import/SourceTable.h"
 
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,53 @@ std::string Shortened(std::string_view text);
 std::string Quoted(std::string_view text); // «Shortened»
 
 std::string_view CellOf(const SourceTable& table, int row, int column);
+
+// Rows of a table that a column is read over: the rows that hold a draw, or every row, which
+// needs no list of its own (a file of short lines has millions).
+class TableRows {
+  public:
+    class Iterator {
+      public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = int;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = int;
+
+        Iterator() = default;
+        Iterator(const TableRows* rows, size_t at) : rows_(rows), at_(at) {}
+        int operator*() const { return (*rows_)[at_]; }
+        Iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator was = *this;
+            ++at_;
+            return was;
+        }
+        bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+      private:
+        const TableRows* rows_ = nullptr;
+        size_t at_ = 0;
+    };
+
+    // Implicit: a list of rows is read as it is.
+    TableRows(const std::vector<int>& rows) : list_(rows.data()), size_(rows.size()) {}
+    static TableRows All(const SourceTable& table) { return TableRows(nullptr, table.RowCount()); }
+
+    int operator[](size_t k) const { return list_ ? list_[k] : static_cast<int>(k); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size_}; }
+
+  private:
+    TableRows(const int* list, size_t size) : list_(list), size_(size) {}
+    const int* list_;
+    size_t size_;
+};
 std::string ColumnName(const SourceTable& table, int column); // "столбец 3 «Name»"
 int ColumnCount(const SourceTable& table);
 

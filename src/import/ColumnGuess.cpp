@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <numeric>
 #include <optional>
 #include <set>
 #include <string>
@@ -90,14 +89,13 @@ std::vector<NumberPick> PicksFromNames(const SourceTable& table) {
 
 // ---- column kinds seen in the data
 
-bool AllIntegers(const SourceTable& table, const std::vector<int>& rows, int column) {
+bool AllIntegers(const SourceTable& table, TableRows rows, int column) {
     return !rows.empty() && std::all_of(rows.begin(), rows.end(),
                                         [&](int r) { return IsInteger(CellOf(table, r, column)); });
 }
 
 // A column of integers that run steadily one way: a draw id.
-std::optional<bool> RunsSteadily(const SourceTable& table, const std::vector<int>& rows,
-                                 int column) {
+std::optional<bool> RunsSteadily(const SourceTable& table, TableRows rows, int column) {
     if (rows.size() < 2 || !AllIntegers(table, rows, column))
         return std::nullopt;
     size_t up = 0, down = 0;
@@ -121,15 +119,9 @@ bool IsBonusColumn(const SourceTable& table, int column) {
            BonusName(LowerCase(table.Names[static_cast<size_t>(column)]));
 }
 
-std::vector<int> AllRows(const SourceTable& table) {
-    std::vector<int> rows(table.RowCount());
-    std::iota(rows.begin(), rows.end(), 0);
-    return rows;
-}
-
 // One cell with several numbers in every row.
 std::optional<std::vector<NumberPick>> PicksFromCell(const SourceTable& table) {
-    const std::vector<int> rows = AllRows(table);
+    const TableRows rows = TableRows::All(table);
     std::vector<int> found;
     for (int c = 0; c < ColumnCount(table); ++c) {
         if (IsBonusColumn(table, c) || ColumnDateFormat(table, rows, c))
@@ -192,7 +184,7 @@ std::optional<std::vector<NumberPick>> PicksFromCell(const SourceTable& table) {
 // leftmost of equal width. Each cell is read once: for every column the leftmost column from
 // which the run up to it is still distinct in every row.
 std::vector<NumberPick> PicksFromData(const SourceTable& table) {
-    const std::vector<int> rows = AllRows(table);
+    const TableRows rows = TableRows::All(table);
     const auto columns = static_cast<size_t>(ColumnCount(table));
     // The leftmost column that runs steadily is the draw id; in a short file any column may.
     int idColumn = -1;

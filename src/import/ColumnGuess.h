@@ -3,6 +3,7 @@
 // Which columns hold what: the main numbers from the header's names, from one cell of several
 // numbers or from adjacent columns of small distinct integers; a draw id.
 
+#include "import/Cells.h"
 #include "import/Import.h"
 
 #include <optional>
@@ -10,13 +11,11 @@
 
 namespace tarvelo::importing {
 
-std::vector<int> AllRows(const SourceTable& table);
 bool IsBonusColumn(const SourceTable& table, int column);
-bool AllIntegers(const SourceTable& table, const std::vector<int>& rows, int column);
+bool AllIntegers(const SourceTable& table, TableRows rows, int column);
 
 // A column of integers that run steadily one way: a draw id. True: upwards.
-std::optional<bool> RunsSteadily(const SourceTable& table, const std::vector<int>& rows,
-                                 int column);
+std::optional<bool> RunsSteadily(const SourceTable& table, TableRows rows, int column);
 
 // Columns named with a number word and a running index 1..K; empty when there are none.
 std::vector<NumberPick> PicksFromNames(const SourceTable& table);

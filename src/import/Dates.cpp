@@ -279,7 +279,7 @@ std::vector<DateFormat> DateFormats() {
     return {Layouts.begin(), Layouts.end()};
 }
 
-std::optional<DateColumn> ReadDateColumn(const SourceTable& table, const std::vector<int>& rows,
+std::optional<DateColumn> ReadDateColumn(const SourceTable& table, importing::TableRows rows,
                                          int column, DateOrder order) {
     unsigned fits = 0;
     for (size_t i = 0; i < Layouts.size(); ++i)
@@ -333,7 +333,7 @@ std::optional<DateColumn> ReadDateColumn(const SourceTable& table, const std::ve
     return out;
 }
 
-std::optional<DateFormat> ColumnDateFormat(const SourceTable& table, const std::vector<int>& rows,
+std::optional<DateFormat> ColumnDateFormat(const SourceTable& table, importing::TableRows rows,
                                            int column) {
     if (auto found = ReadDateColumn(table, rows, column))
         return found->Readings.front();

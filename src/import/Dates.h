@@ -4,6 +4,7 @@
 // slashes, dashes or blanks, the year in four digits or two, with or without a time. Each cell is
 // read once into the layouts it fits; a column's layouts are those that fit every dated row.
 
+#include "import/Cells.h"
 #include "import/SourceTable.h"
 
 #include <cstdint>
@@ -53,11 +54,11 @@ struct DateColumn {
     std::vector<DateFormat> Readings;
 };
 
-std::optional<DateColumn> ReadDateColumn(const SourceTable& table, const std::vector<int>& rows,
+std::optional<DateColumn> ReadDateColumn(const SourceTable& table, importing::TableRows rows,
                                          int column, DateOrder order = DateOrder::Auto);
 
 // The first layout that reads the column in every one of `rows`.
-std::optional<DateFormat> ColumnDateFormat(const SourceTable& table, const std::vector<int>& rows,
+std::optional<DateFormat> ColumnDateFormat(const SourceTable& table, importing::TableRows rows,
                                            int column);
 
 } // namespace tarvelo

@@ -251,6 +251,36 @@ void SourceTable::Bytes::Append(std::uint32_t value, unsigned shift) {
     }
 }
 
+void SourceTable::AddStart(RowStart start) {
+    // The group's rows are the first of the open ones; the last is the start of the next.
+    open_.push_back(start);
+    if (open_.size() <= GroupRows)
+        return;
+    const RowStart first = open_.front();
+    Group group{first, {}, static_cast<std::uint32_t>(steps_.Size())};
+    const auto append = [&](std::uint32_t RowStart::*part) {
+        const std::uint32_t stride = open_[1].*part - first.*part;
+        bool even = true;
+        for (size_t i = 2; even && i < GroupRows; ++i)
+            even = open_[i].*part - first.*part == i * stride;
+        if (even) {
+            group.Stride.*part = stride;
+            return Even;
+        }
+        const std::uint32_t last = open_[GroupRows - 1].*part - first.*part;
+        const std::uint8_t shift = last <= 0xFF ? 0 : last <= 0xFFFF ? 1 : 2;
+        for (size_t i = 0; i < GroupRows; ++i)
+            steps_.Append(open_[i].*part - first.*part, shift);
+        return shift;
+    };
+    group.TextShift = append(&RowStart::Text);
+    group.EndsShift = append(&RowStart::Ends);
+    if (steps_.Size() > UINT32_MAX)
+        throw std::length_error("source table");
+    groups_.push_back(group);
+    open_.erase(open_.begin(), open_.begin() + GroupRows);
+}
+
 int SourceTable::Line(size_t row) const {
     const size_t r = first_ + row;
     const auto jump = std::upper_bound(lines_.begin(), lines_.end(), r,
@@ -286,25 +316,25 @@ class TableBuilder : public RowSink {
         if (table_.text_.size() + text.size() > UINT32_MAX)
             throw std::length_error("source table");
         table_.text_.append(text);
-        ends_.push_back(static_cast<std::uint32_t>(table_.text_.size()) - table_.rows_.back().Text);
+        ends_.push_back(static_cast<std::uint32_t>(table_.text_.size()) - OpenText());
         filled_ = true;
     }
     void EndRow() override {
         if (filled_) {
             PushBlanks();
-            auto& rows = table_.rows_;
             const std::uint32_t length =
-                static_cast<std::uint32_t>(table_.text_.size()) - rows.back().Text;
+                static_cast<std::uint32_t>(table_.text_.size()) - OpenText();
             const unsigned shift = length <= 0xFF ? 0 : length <= 0xFFFF ? 1 : 2;
-            for (const std::uint32_t end : ends_)
-                table_.ends_.Append(end, shift);
+            // One cell is the whole of its row's text.
+            for (size_t c = 0; ends_.size() > 1 && c < ends_.size(); ++c)
+                table_.ends_.Append(ends_[c], shift);
             if (table_.ends_.Size() > UINT32_MAX)
                 throw std::length_error("source table");
-            const size_t r = rows.size() - 1;
+            const size_t r = table_.Starts() - 1;
             if (r == 0 || line_ != table_.Line(r - 1) + 1)
                 table_.lines_.push_back({static_cast<std::uint32_t>(r), line_});
-            rows.push_back({static_cast<std::uint32_t>(table_.text_.size()),
-                            static_cast<std::uint32_t>(table_.ends_.Size())});
+            table_.AddStart({static_cast<std::uint32_t>(table_.text_.size()),
+                             static_cast<std::uint32_t>(table_.ends_.Size())});
             table_.widest_ = std::max(table_.widest_, ends_.size());
         }
         open_ = filled_ = false;
@@ -314,8 +344,10 @@ class TableBuilder : public RowSink {
     size_t Rows() const override { return rows_; }
 
   private:
+    // Where the row being read starts in the table's text.
+    std::uint32_t OpenText() const { return table_.open_.back().Text; }
     void PushBlanks() {
-        const auto end = static_cast<std::uint32_t>(table_.text_.size()) - table_.rows_.back().Text;
+        const auto end = static_cast<std::uint32_t>(table_.text_.size()) - OpenText();
         ends_.insert(ends_.end(), blanks_, end);
         blanks_ = 0;
     }
@@ -399,7 +431,8 @@ SourceTable ReadSourceTable(std::string_view bytes, const ReadSettings& settings
     // The cells are never longer than the text: reserved at once, the buffer is never copied to
     // grow, and the pages it does not fill are never touched.
     table.text_.reserve(text.size());
-    table.rows_.reserve(static_cast<size_t>(table.LineCount) + 1);
+    table.groups_.reserve(static_cast<size_t>(table.LineCount) / SourceTable::GroupRows + 1);
+    table.open_.reserve(SourceTable::GroupRows + 1);
     TableBuilder builder(table);
     ReadRows(text, table.Delimiter, builder);
     storage = std::string();

@@ -27,10 +27,13 @@ struct ReadSettings {
 
 // The data rows of a source, their cells trimmed and kept back to back in one buffer. A result
 // file is mostly rows of a few short numbers, so what each row and cell costs beyond its text
-// decides the memory of an import: a row is two offsets, and a cell where it ends in its row's
-// text, in one byte where the row's text is shorter than 256 bytes (two up to 64 KB, else four).
-// The rows' lines are kept only where one does not follow the line of the row before it. No part
-// grows by copying itself, so a table never needs twice its size on the way.
+// decides the memory of an import. A cell is where it ends in its row's text, in one byte where
+// the row's text is shorter than 256 bytes (two up to 64 KB, else four); a row of one cell keeps
+// no end, its text is the cell. Where a row starts is kept for groups of rows: the group's first
+// row in full, each row of it as a step from there in the fewest bytes the group's steps need, so
+// that a file of short lines pays about two bytes a row for them. The rows' lines are kept only
+// where one does not follow the line of the row before it. No part grows by copying itself, so a
+// table never needs twice its size on the way.
 class SourceTable {
   public:
     SourceEncoding Encoding = SourceEncoding::Utf8;
@@ -40,23 +43,22 @@ class SourceTable {
     std::vector<int> Leading;       // lines of the rows before the table proper (a title, notes)
     int LineCount = 0;              // lines of the source
 
-    size_t RowCount() const { return rows_.empty() ? 0 : rows_.size() - 1 - first_; }
+    size_t RowCount() const { return Starts() - 1 - first_; }
     // Where the row starts, from 1.
     int Line(size_t row) const;
-    size_t Width(size_t row) const {
-        const size_t r = first_ + row;
-        return (rows_[r + 1].Ends - rows_[r].Ends) >> EndShift(r);
-    }
+    size_t Width(size_t row) const { return Span(first_ + row).Width; }
     // Empty beyond the row's last cell.
     std::string_view Cell(size_t row, size_t column) const {
-        const size_t r = first_ + row;
-        const unsigned shift = EndShift(r);
-        const size_t width = (rows_[r + 1].Ends - rows_[r].Ends) >> shift;
-        if (column >= width)
+        const RowSpan span = Span(first_ + row);
+        if (column >= span.Width)
             return {};
-        const size_t at = rows_[r].Ends + (column << shift);
-        const size_t begin = column == 0 ? 0 : ends_.Read(at - (size_t{1} << shift), shift);
-        return std::string_view(text_).substr(rows_[r].Text + begin, ends_.Read(at, shift) - begin);
+        if (span.Width == 1)
+            return std::string_view(text_).substr(span.Text, span.Length);
+        const size_t at = span.Ends + (column << span.Shift);
+        const size_t begin =
+            column == 0 ? 0 : ends_.Read(at - (size_t{1} << span.Shift), span.Shift);
+        return std::string_view(text_).substr(span.Text + begin,
+                                              ends_.Read(at, span.Shift) - begin);
     }
     // The widest row and the names.
     size_t ColumnCount() const;
@@ -91,20 +93,64 @@ class SourceTable {
         std::uint32_t Text = 0; // where its first cell starts in text_
         std::uint32_t Ends = 0; // where its cells' ends start in ends_
     };
+    static constexpr unsigned GroupBits = 6;
+    static constexpr size_t GroupRows = size_t{1} << GroupBits;
+    // The rows of a group start at its first row's start plus their steps, in steps_ from At:
+    // first every row's step in text_, in 2^TextShift bytes, then in ends_, in 2^EndsShift. Where
+    // every row of the group is as long as the one before (lines of one number), the group's
+    // stride stands for them all.
+    static constexpr std::uint8_t Even = 3;
+    struct Group {
+        RowStart First;
+        RowStart Stride; // of an even part
+        std::uint32_t At = 0;
+        std::uint8_t TextShift = 0;
+        std::uint8_t EndsShift = 0;
+    };
+    std::uint32_t Step(size_t at, std::uint8_t shift, std::uint32_t stride, size_t i) const {
+        return shift == Even ? static_cast<std::uint32_t>(i) * stride
+                             : steps_.Read(at + (i << shift), shift);
+    }
     struct LineJump {
-        std::uint32_t Row = 0; // of rows_
+        std::uint32_t Row = 0; // of the row starts
         int Line = 0;
     };
+    struct RowSpan {
+        std::uint32_t Text = 0;
+        std::uint32_t Length = 0;
+        std::uint32_t Ends = 0;
+        unsigned Shift = 0;
+        size_t Width = 0;
+    };
 
-    // log2 of the bytes of each cell's end in row r of rows_, by the length of its text.
-    unsigned EndShift(size_t r) const {
-        const std::uint32_t length = rows_[r + 1].Text - rows_[r].Text;
-        return length <= 0xFF ? 0 : length <= 0xFFFF ? 1 : 2;
+    // The row starts, with one past the last row.
+    size_t Starts() const { return (groups_.size() << GroupBits) + open_.size(); }
+    RowStart Start(size_t r) const {
+        const size_t g = r >> GroupBits;
+        if (g >= groups_.size())
+            return open_[r - (g << GroupBits)];
+        const Group& group = groups_[g];
+        const size_t i = r & (GroupRows - 1);
+        const size_t ends = group.At + (group.TextShift == Even ? 0 : GroupRows << group.TextShift);
+        return {group.First.Text + Step(group.At, group.TextShift, group.Stride.Text, i),
+                group.First.Ends + Step(ends, group.EndsShift, group.Stride.Ends, i)};
     }
+    // Row r of the row starts; the size of its cells' ends follows from the length of its text.
+    RowSpan Span(size_t r) const {
+        const RowStart a = Start(r), b = Start(r + 1);
+        RowSpan span{a.Text, b.Text - a.Text, a.Ends, 0, 1};
+        span.Shift = span.Length <= 0xFF ? 0 : span.Length <= 0xFFFF ? 1 : 2;
+        if (b.Ends != a.Ends)
+            span.Width = (b.Ends - a.Ends) >> span.Shift;
+        return span;
+    }
+    void AddStart(RowStart start);
 
-    std::string text_; // every cell's text, back to back
-    Bytes ends_;       // where each cell ends in its row's text
-    std::vector<RowStart> rows_ = std::vector<RowStart>(1); // and one past the last row
+    std::string text_;          // every cell's text, back to back
+    Bytes ends_;                // where each cell ends in its row's text
+    std::vector<Group> groups_; // the full groups of row starts
+    Bytes steps_;               // their rows' steps
+    std::vector<RowStart> open_ = std::vector<RowStart>(1); // the starts after the full groups
     std::vector<LineJump> lines_; // the rows whose line is not one past the row before's
     size_t first_ = 0;            // the rows before the table proper, and the header
     size_t widest_ = 0;

@@ -260,6 +260,54 @@ TEST(ImportReadTest, CellsAndLinesOfRowsOfEveryLength) {
     }
 }
 
+// Rows are grouped by 64 and each group keeps its rows' starts in one, two or four bytes, or as
+// one step where every row is as long as the one before; a row of one cell keeps no end. Groups
+// of each kind, a blank line within one and an unfinished last group read back whole.
+TEST(ImportReadTest, RowsReadBackAcrossGroupsOfEveryKind) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 64; ++i)
+        rows.push_back({"1"}); // one cell, all one length
+    for (int i = 0; i < 64; ++i)
+        rows.push_back({"12", "3"}); // two cells, all one length
+    for (int i = 0; i < 64; ++i)     // steps of two bytes
+        rows.push_back(i % 3 == 0 ? std::vector<std::string>{"5"}
+                                  : std::vector<std::string>{"1", std::string(size_t(i), 'a')});
+    for (int i = 0; i < 64; ++i) // steps of four bytes
+        rows.push_back(i % 10 == 9 ? std::vector<std::string>{"x", std::string(70000, 'b')}
+                                   : std::vector<std::string>{std::to_string(i)});
+    for (int i = 0; i < 64; ++i) // one cell, steps of one byte
+        rows.push_back({std::string(size_t(i % 3 + 1), 'c')});
+    for (int i = 0; i < 10; ++i)
+        rows.push_back({"9", "", "8"});
+    const size_t blankAfter = 150;
+
+    std::string text;
+    std::vector<int> lines;
+    int line = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            text += (c > 0 ? ";" : "") + rows[r][c];
+        text += "\n";
+        lines.push_back(++line);
+        if (r == blankAfter) {
+            text += "\n";
+            ++line;
+        }
+    }
+
+    const SourceTable table = ReadSourceTable(text, ReadSettings{std::nullopt, ';', false});
+    EXPECT_TRUE(table.Leading.empty());
+    ASSERT_EQ(table.RowCount(), rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        EXPECT_EQ(table.Line(r), lines[r]);
+        ASSERT_EQ(table.Width(r), rows[r].size());
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            EXPECT_EQ(table.Cell(r, c), rows[r][c]) << "column " << c;
+        EXPECT_EQ(table.Cell(r, rows[r].size()), "");
+    }
+}
+
 TEST(ImportReadTest, RowsThatAreNoDrawsAreSkippedWithTheirLine) {
     const ImportPlan plan = Plan("Draw,N1,N2\n1,1,2\n,,\nDraw,N1,N2\n2,3,4\n3,,\n4,2,3\n");
     ASSERT_EQ(plan.Error, "");
