@@ -2,11 +2,13 @@
 
 #include "archive/Analysis.h"
 
+#include <algorithm>
 #include <any>
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tarvelo {
 
@@ -17,10 +19,29 @@ inline constexpr int MaxAcceptedDraws = 200;
 inline constexpr int MaxRows = 500;
 
 // One draw.
+// The two characters after a draw's numbers, never read: kept in the row itself, since every
+// load would otherwise make and later free a string for each of 501 rows.
+class DrawTail {
+  public:
+    DrawTail& operator=(std::string_view text) {
+        size_ = static_cast<std::uint8_t>(std::min(text.size(), chars_.size()));
+        std::copy_n(text.data(), size_, chars_.data());
+        return *this;
+    }
+    std::string_view View() const { return {chars_.data(), size_}; }
+    friend bool operator==(const DrawTail& tail, std::string_view text) {
+        return tail.View() == text;
+    }
+
+  private:
+    std::array<char, 2> chars_{};
+    std::uint8_t size_ = 0;
+};
+
 struct tyr {
     std::int32_t DrawNo = 0;
     std::array<std::int32_t, MaxK + 1> Numbers{}; // slots 1..K
-    std::string Tail;                             // two characters after the numbers, never read
+    DrawTail Tail;
 };
 
 struct DrawArchive {

@@ -121,7 +121,7 @@ template <typename Reader> void ReadArchive(DrawArchive& archive, Reader& reader
         for (int c = 1; c <= k; ++c)
             row.Numbers[c] = line.FieldInRange(
                 Number(c).First, Number(c).Last, [c] { return NumberField(c); }, 1, archive.N);
-        row.Tail = std::string(line.Columns(Tail(k).First, Tail(k).Last));
+        row.Tail = line.Columns(Tail(k).First, Tail(k).Last);
     }
 }
 

@@ -48,24 +48,56 @@ void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, const StartP
                         [](const StartResult& row) { return row.Efficiency; });
 }
 
+std::int32_t BestStartForecastSize(const DrawArchive& archive, RankingRule rule,
+                                   const StartProgress& progress) {
+    const auto tell = [&progress](StartStep step) {
+        if (progress)
+            progress(step);
+    };
+    const std::int32_t lastStart = archive.DrawCount - 1;
+    if (lastStart < 2) {
+        tell(StartStep::AllMeasured);
+        return 0;
+    }
+    auto replay = BorrowReplayTable();
+    replay->Rebuild(archive, rule, 2);
+    const StartSizeResult best = replay->BestOfAllStarts(2, lastStart);
+    ReturnReplayTable(std::move(replay));
+    for (std::int32_t start = 2; start <= lastStart; ++start)
+        tell(StartStep::Measuring);
+    tell(StartStep::AllMeasured);
+    for (std::int32_t start = 2; start <= lastStart; ++start)
+        tell(StartStep::Placed);
+    return best.Best.Size;
+}
+
+namespace {
+
+StartProgress GaugeProgress(Window& window) {
+    return [&window](StartStep step) {
+        switch (step) {
+        case StartStep::Measuring:
+            window.GaugeAddProgress(Gauge::Gauge1, 1);
+            break;
+        case StartStep::AllMeasured:
+            window.GaugeSetProgress(Gauge::Gauge1, 100);
+            break;
+        case StartStep::Placed:
+            window.GaugeAddProgress(Gauge::Gauge2, 5);
+            break;
+        }
+    };
+}
+
+} // namespace
+
 void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& window,
                       GlobalResult& result) {
-    MeasureAllStarts(
-        archive, rule,
-        [&window](StartStep step) {
-            switch (step) {
-            case StartStep::Measuring:
-                window.GaugeAddProgress(Gauge::Gauge1, 1);
-                break;
-            case StartStep::AllMeasured:
-                window.GaugeSetProgress(Gauge::Gauge1, 100);
-                break;
-            case StartStep::Placed:
-                window.GaugeAddProgress(Gauge::Gauge2, 5);
-                break;
-            }
-        },
-        result);
+    MeasureAllStarts(archive, rule, GaugeProgress(window), result);
+}
+
+std::int32_t BestStartForecastSize(const DrawArchive& archive, RankingRule rule, Window& window) {
+    return BestStartForecastSize(archive, rule, GaugeProgress(window));
 }
 
 void GlobalBacktest(AppState& state, Window& window, RuleId rule, GlobalOutput output) {
@@ -82,22 +114,27 @@ void GlobalBacktest(AppState& state, Window& window, RuleId rule, GlobalOutput o
         BlankMemo(window);
     NextDrawForecastCells& forecast = state.NextDrawForecast;
     forecast.Numbers.fill(0);
+    const std::int32_t n = archive.N;
+    const auto rankNext = [&] {
+        const Ranking next = RuleOf(rule)(archive, archive.DrawCount);
+        for (std::int32_t i = 1; i <= n; ++i)
+            forecast.Numbers[static_cast<size_t>(i)] = next.Numbers[static_cast<size_t>(i)];
+    };
+    if (!shown) {
+        forecast.Count = BestStartForecastSize(archive, RuleOf(rule), window);
+        rankNext();
+        return;
+    }
 
     const auto result = std::make_unique<GlobalResult>();
     MeasureAllStarts(archive, RuleOf(rule), window, *result);
-
-    const std::int32_t n = archive.N;
-    const Ranking next = RuleOf(rule)(archive, archive.DrawCount);
-    for (std::int32_t i = 1; i <= n; ++i)
-        forecast.Numbers[static_cast<size_t>(i)] = next.Numbers[static_cast<size_t>(i)];
+    rankNext();
     // Without a start row there is no best size: the forecast is empty, and the combination
     // forecast then takes nothing from this back-test.
     const std::int32_t starts = result->Count;
     const StartResult* best =
         starts > 0 ? &result->ByEfficiency[static_cast<size_t>(starts)] : nullptr;
     forecast.Count = best ? best->ForecastSize : 0;
-    if (!shown)
-        return;
 
     std::string report;
     if (best)

@@ -43,6 +43,12 @@ void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, const StartP
 void MeasureAllStarts(const DrawArchive& archive, RankingRule rule, Window& window,
                       GlobalResult& result);
 
+// The forecast size of the best start row that MeasureAllStarts would put last in ByEfficiency
+// (0 without a start row), telling the same steps, without measuring the other starts' best.
+std::int32_t BestStartForecastSize(const DrawArchive& archive, RankingRule rule,
+                                   const StartProgress& progress);
+std::int32_t BestStartForecastSize(const DrawArchive& archive, RankingRule rule, Window& window);
+
 // What a global back-test leaves besides NextDrawForecast and the gauges.
 enum class GlobalOutput {
     // result.txt, Memo1, the start table in StringGrid1 and the state's last back-test.

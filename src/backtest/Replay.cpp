@@ -1,6 +1,7 @@
 #include "backtest/Replay.h"
 
 #include "base/CpuFeatures.h"
+#include "base/UInt128.h"
 
 #include <algorithm>
 #include <bit>
@@ -67,13 +68,13 @@ void RanksAmong(const std::int32_t* composite, const std::int32_t* keys, std::in
     chosen(composite, keys, count, ranks);
 }
 
-// A set of ranks 1..MaxN.
+// A set of ranks 1..MaxN, or of numbers 1..MaxN, in one register pair: as an array of words
+// indexed by a computed word it would be read and written back through memory at every bit.
 struct RankMask {
-    std::array<std::uint64_t, 2> words{};
+    UInt128 bits = 0;
 
-    void Set(std::int32_t rank) {
-        words[static_cast<size_t>((rank - 1) / 64)] |= std::uint64_t{1} << ((rank - 1) % 64);
-    }
+    void Set(std::int32_t rank) { bits |= UInt128{1} << (rank - 1); }
+    bool Has(std::int32_t rank) const { return (bits >> (rank - 1) & 1) != 0; }
 };
 static_assert(MaxN <= 128);
 
@@ -108,8 +109,8 @@ class RankingSequence {
     // Bit i - 1 set where the number at rank i (1..N) of the current ranking is drawn in `row`.
     void MarkDrawn(const tyr& row, RankMask& drawnAtRank) const {
         drawnAtRank = {};
-        NumberSet drawn;
         if (kind_ == Kind::Other) {
+            NumberSet drawn;
             for (std::int32_t c = 1; c <= archive_.K; ++c)
                 drawn.Add(row.Numbers[static_cast<size_t>(c)]);
             for (std::int32_t i = 1; i <= n_; ++i)
@@ -120,19 +121,21 @@ class RankingSequence {
         // A number twice in the row is one hit.
         std::array<std::int32_t, KeySlots> keys{};
         std::int32_t count = 0;
+        RankMask drawn;
         for (std::int32_t c = 1; c <= archive_.K; ++c) {
             const std::int32_t x = row.Numbers[static_cast<size_t>(c)];
-            if (x < 1 || x > n_ || drawn.Contains(x))
+            if (x < 1 || x > n_ || drawn.Has(x))
                 continue;
-            drawn.Add(x);
+            drawn.Set(x);
             keys[static_cast<size_t>(count++)] = composite_[static_cast<size_t>(x - 1)];
         }
         std::array<std::int32_t, MaxK> ranks{};
         RanksAmong(composite_.data(), keys.data(), count, ranks.data());
+        // The maximum order is the minimum order read backwards.
+        const bool backwards = kind_ == Kind::Maximum;
         for (std::int32_t i = 0; i < count; ++i) {
             const std::int32_t rank = ranks[static_cast<size_t>(i)];
-            // The maximum order is the minimum order read backwards.
-            drawnAtRank.Set(kind_ == Kind::Maximum ? n_ + 1 - rank : rank);
+            drawnAtRank.Set(backwards ? n_ + 1 - rank : rank);
         }
     }
 
@@ -211,13 +214,18 @@ void ReplayTable::Rebuild(const DrawArchive& archive, RankingRule rule, std::int
         ranking.MarkDrawn(archive.Rows[static_cast<size_t>(row)], drawnAtRank);
         // The forecast of size M is the first M numbers of the ranking, so its hits grow by
         // one at each drawn rank. Counted without a branch on where the drawn ranks stand,
-        // which no processor can guess.
+        // which no processor can guess, the ranks shifted out of a register.
         double* line = rows_.Row(row - firstRow_);
-        std::int32_t hits = 0;
-        for (std::int32_t size = 1; size <= n_; ++size) {
-            const std::uint64_t word = drawnAtRank.words[static_cast<size_t>((size - 1) / 64)];
-            hits += static_cast<std::int32_t>(word >> ((size - 1) % 64) & 1);
-            line[size - 1] = DrawEfficiencies[static_cast<size_t>(hits)][static_cast<size_t>(size)];
+        const double* efficiencies = DrawEfficiencies[0].data();
+        constexpr size_t Stride = MaxN + 1;
+        std::int32_t size = 1;
+        for (const std::int32_t end : {std::min(n_, 64), n_}) {
+            std::uint64_t left = static_cast<std::uint64_t>(drawnAtRank.bits >> (size - 1));
+            for (; size <= end; ++size) {
+                efficiencies += Stride * (left & 1);
+                left >>= 1;
+                line[size - 1] = efficiencies[size];
+            }
         }
     }
     sealed_ = false;
@@ -302,29 +310,27 @@ void SumCandidates(const ColumnSums& rows, Candidate* candidates, size_t count) 
 
 } // namespace
 
-void ReplayTable::BestSizesFromEach(std::int32_t first, std::int32_t last, SizeResult* best) const {
-    // Only a size whose sum comes near the highest of its start row can be the best, so the sums
-    // that count, whose order fixes their last bit, are made for those sizes alone. Which ones
-    // they are shows in the same sums made backwards from the last row, which need one addition
-    // per row and size for all the start rows together. A sum of n non-negative terms, made in
-    // any order with every addition rounded to double (through 64 bits or not), lies within
-    // n * 2^-52 of the exact sum, relative to it; and two sums whose means are the same double
-    // lie within 2^-51 of each other. So a size is a candidate when its backward sum is within
-    // (n + 2) * 2^-46 of the highest: thirty-two times the (n + 1) * 2^-51 that is needed.
-    const std::int32_t firstRow = first - firstRow_;
-    const std::int32_t lastRow = last - firstRow_;
-    const std::int32_t rowCount = rows_.Rows();
-    thread_local std::vector<Candidate> candidates;
-    candidates.clear();
-    // Two lanes at a time, over the row's zero padding too (a width is a multiple of eight);
-    // the highest as four running maxima, which the compiler would otherwise chain in one lane.
-    using Pair = double __attribute__((vector_size(16)));
-    constexpr std::int32_t PairCount =
-        (MaxN + ColumnSums::Lanes - 1) / ColumnSums::Lanes * ColumnSums::Lanes / 2;
-    std::array<Pair, PairCount> backward{};
-    const std::int32_t pairs = rows_.Width() / 2;
-    for (std::int32_t row = rowCount - 1; row >= firstRow; --row) {
-        const double* line = rows_.Row(row);
+namespace {
+
+// Two lanes of the backward sums at a time, over a row's zero padding too (a width is a multiple
+// of eight).
+using Pair = double __attribute__((vector_size(16)));
+constexpr std::int32_t PairCount =
+    (MaxN + ColumnSums::Lanes - 1) / ColumnSums::Lanes * ColumnSums::Lanes / 2;
+using BackwardSums = std::array<Pair, PairCount>;
+
+// For each table row from the last down to `firstRow`: the sums of every size from that row to
+// the last, made backwards, and the highest of them, handed to visit(row, sums, pairs, highest)
+// for the rows firstRow..lastRow. One addition per row and size for all the start rows together.
+template <typename Visit>
+void ForEachBackwardSum(const ColumnSums& rows, std::int32_t firstRow, std::int32_t lastRow,
+                        const Visit& visit) {
+    BackwardSums backward{};
+    const std::int32_t pairs = rows.Width() / 2;
+    for (std::int32_t row = rows.Rows() - 1; row >= firstRow; --row) {
+        const double* line = rows.Row(row);
+        // The highest as four running maxima, which the compiler would otherwise chain in one
+        // lane.
         Pair highest[4] = {};
         for (std::int32_t p = 0; p < pairs; p += 4)
             for (std::int32_t q = 0; q < 4; ++q) {
@@ -339,24 +345,56 @@ void ReplayTable::BestSizesFromEach(std::int32_t first, std::int32_t last, SizeR
         highest[0] = highest[0] > highest[1] ? highest[0] : highest[1];
         highest[2] = highest[2] > highest[3] ? highest[2] : highest[3];
         highest[0] = highest[0] > highest[2] ? highest[0] : highest[2];
-        const double top = std::max(highest[0][0], highest[0][1]);
-        if (top == 0) {
-            // Every size scores 0: the largest is the best, as BestOf finds it.
-            best[row - firstRow] = {0.0, n_};
-            continue;
-        }
-        const std::int32_t n = rowCount - row;
-        const Pair floor = Pair{} + (top - top * ((n + 2) * 0x1p-46));
-        for (std::int32_t p = 0; p < pairs; ++p) {
-            const auto near = backward[static_cast<size_t>(p)] >= floor;
-            if ((near[0] | near[1]) == 0)
-                continue;
-            // The padding sums to 0, below the floor.
-            for (std::int32_t lane = 0; lane < 2; ++lane)
-                if (near[lane] != 0)
-                    candidates.push_back({row, 2 * p + lane + 1, 0.0});
-        }
+        visit(row, backward, pairs, std::max(highest[0][0], highest[0][1]));
     }
+}
+
+// Adds to `candidates` the sizes of table row `row` whose backward sum is at least `floor` (the
+// padding sums to 0, below any floor above 0).
+void AddCandidates(const BackwardSums& backward, std::int32_t pairs, std::int32_t row, double floor,
+                   std::vector<Candidate>& candidates) {
+    const Pair floors = Pair{} + floor;
+    for (std::int32_t p = 0; p < pairs; ++p) {
+        const auto near = backward[static_cast<size_t>(p)] >= floors;
+        if ((near[0] | near[1]) == 0)
+            continue;
+        for (std::int32_t lane = 0; lane < 2; ++lane)
+            if (near[lane] != 0)
+                candidates.push_back({row, 2 * p + lane + 1, 0.0});
+    }
+}
+
+// How far below the highest backward sum of n rows a size's backward sum may lie and its forward
+// sum still match the highest forward sum, relative to the highest: a sum of n non-negative
+// terms, made in any order with every addition rounded to double (through 64 bits or not), lies
+// within n * 2^-52 of the exact sum, relative to it, and two sums whose means are the same
+// double lie within 2^-51 of each other. This is thirty-two times the (n + 1) * 2^-51 needed.
+double CandidateMargin(std::int32_t n) {
+    return (n + 2) * 0x1p-46;
+}
+
+} // namespace
+
+void ReplayTable::BestSizesFromEach(std::int32_t first, std::int32_t last, SizeResult* best) const {
+    // Only a size whose sum comes near the highest of its start row can be the best, so the sums
+    // that count, whose order fixes their last bit, are made for those sizes alone. Which ones
+    // they are shows in the same sums made backwards from the last row.
+    const std::int32_t firstRow = first - firstRow_;
+    const std::int32_t rowCount = rows_.Rows();
+    thread_local std::vector<Candidate> candidates;
+    candidates.clear();
+    ForEachBackwardSum(
+        rows_, firstRow, last - firstRow_,
+        [&](std::int32_t row, const BackwardSums& backward, std::int32_t pairs, double top) {
+            if (top == 0) {
+                // Every size scores 0: the largest is the best, as BestOf finds
+                // it.
+                best[row - firstRow] = {0.0, n_};
+                return;
+            }
+            AddCandidates(backward, pairs, row, top - top * CandidateMargin(rowCount - row),
+                          candidates);
+        });
     SumCandidates(rows_, candidates.data(), candidates.size());
     // Candidates come by start row, each row's in ascending size: the last of the highest mean
     // is the largest size sharing it.
@@ -371,6 +409,48 @@ void ReplayTable::BestSizesFromEach(std::int32_t first, std::int32_t last, SizeR
         }
         best[row - firstRow] = winner;
     }
+}
+
+StartSizeResult ReplayTable::BestOfAllStarts(std::int32_t first, std::int32_t last) const {
+    // The best of all the start rows is the highest mean of any start and size, so the sums that
+    // count are made only for the sizes of the starts whose backward mean comes near the highest
+    // backward mean of all: the margin of one start row, taken twice, since the two means
+    // compared now come from different sums, and for the longest replay.
+    const std::int32_t firstRow = first - firstRow_;
+    const std::int32_t lastRow = last - firstRow_;
+    const std::int32_t rowCount = rows_.Rows();
+    std::array<double, MaxRows + 1> topMeans{};
+    double highest = 0;
+    ForEachBackwardSum(rows_, firstRow, lastRow,
+                       [&](std::int32_t row, const BackwardSums&, std::int32_t, double top) {
+                           const double mean = top / (rowCount - row);
+                           topMeans[static_cast<size_t>(row - firstRow)] = mean;
+                           highest = std::max(highest, mean);
+                       });
+    if (highest == 0) // every start and size scores 0: the last start and the largest size
+        return {last, {0.0, n_}};
+    const double floor = highest - highest * 2 * CandidateMargin(rowCount - firstRow);
+    thread_local std::vector<Candidate> candidates;
+    candidates.clear();
+    ForEachBackwardSum(
+        rows_, firstRow, lastRow,
+        [&](std::int32_t row, const BackwardSums& backward, std::int32_t pairs, double) {
+            if (topMeans[static_cast<size_t>(row - firstRow)] >= floor)
+                AddCandidates(backward, pairs, row, floor * (rowCount - row), candidates);
+        });
+    SumCandidates(rows_, candidates.data(), candidates.size());
+    // The order of all the starts keeps the later start among equal means, and each start its
+    // largest size among them; the candidates come by descending start row, each row's in
+    // ascending size.
+    StartSizeResult winner{0, {-1.0, 0}};
+    for (const Candidate& candidate : candidates) {
+        const double mean = MeanEfficiency(candidate.sum, rowCount - candidate.row);
+        const std::int32_t start = candidate.row + firstRow_;
+        if (mean > winner.Best.Efficiency ||
+            (mean == winner.Best.Efficiency && start >= winner.Start))
+            winner = {start, {mean, candidate.size}};
+    }
+    return winner;
 }
 
 std::unique_ptr<ReplayTable> BorrowReplayTable() {

@@ -52,6 +52,12 @@ struct SizeResult {
     std::int32_t Size;
 };
 
+// The best start row of a global back-test and its best size.
+struct StartSizeResult {
+    std::int32_t Start; // a row of the archive
+    SizeResult Best;
+};
+
 // The N pairs (E(M), M) in stable ascending order of E: equal efficiencies keep ascending M, so
 // the last pair, the best, is the largest size among those sharing the highest efficiency.
 struct SizeOrder {
@@ -111,6 +117,10 @@ class ReplayTable {
     // BestSize of the size efficiencies of every start row first..last, into
     // best[0..last - first], without keeping the efficiencies themselves.
     void BestSizesFromEach(std::int32_t first, std::int32_t last, SizeResult* best) const;
+
+    // Of the best sizes of the start rows first..last, the one with the highest efficiency, the
+    // latest start row among equal ones: what the stable order of all of them puts last.
+    StartSizeResult BestOfAllStarts(std::int32_t first, std::int32_t last) const;
 
   private:
     std::int32_t firstRow_ = 2;

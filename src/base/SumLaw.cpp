@@ -1,9 +1,8 @@
 #include "base/SumLaw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <queue>
-#include <tuple>
 
 namespace tarvelo {
 
@@ -67,36 +66,62 @@ std::optional<ConvolvedSums> ConvolveSums(const std::vector<std::pair<double, do
     Law current{{0, 1.0}};
     Law next;
     double work = 0;
-    // Every value shifts the sorted sums into a sorted list; the lists are merged through a heap
-    // of their heads, equal sums added together.
-    using Head = std::tuple<std::int64_t, std::size_t, std::size_t>; // sum, value, position
-    std::vector<Head> heap;
+    // Each sum's probability is added up value by value in increasing order of the value, as a
+    // merge of the shifted lists in order of (sum, value) adds it, so every bit is the same; the
+    // sums are found in an open-addressing table of their places in `next`, then sorted. A merge
+    // through a heap of the lists' heads paid a logarithm for every pair.
+    std::vector<std::uint32_t> slots; // 1 + place in `next`, 0 free
+    std::vector<std::uint32_t> used;  // the slots taken this draw
     for (int d = 0; d < draws; ++d) {
-        work += static_cast<double>(current.size()) * static_cast<double>(one.size());
+        const double pairs = static_cast<double>(current.size()) * static_cast<double>(one.size());
+        work += pairs;
         if (work > MaxConvolutionWork)
             return std::nullopt;
+        // Half full at most: grown, and the sums found so far placed again, as they come.
+        const std::size_t least = std::bit_ceil(2 * (current.size() + one.size()));
+        if (slots.size() < least)
+            slots.assign(least, 0);
+        int bits = std::countr_zero(slots.size());
+        const auto home = [&bits](std::int64_t sum) {
+            return static_cast<std::size_t>(
+                static_cast<std::uint64_t>(sum) * 0x9E3779B97F4A7C15ull >> (64 - bits));
+        };
         next.clear();
-        heap.clear();
-        const auto later = [](const Head& a, const Head& b) { return a > b; };
-        for (std::size_t v = 0; v < one.size(); ++v)
-            heap.emplace_back(current[0].first + one[v].first, v, 0);
-        std::make_heap(heap.begin(), heap.end(), later);
-        while (!heap.empty()) {
-            std::pop_heap(heap.begin(), heap.end(), later);
-            auto [sum, v, i] = heap.back();
-            heap.pop_back();
-            const double p = current[i].second * one[v].second;
-            if (!next.empty() && next.back().first == sum)
-                next.back().second += p;
-            else if (next.size() == MaxConvolvedSums)
-                return std::nullopt;
-            else
-                next.emplace_back(sum, p);
-            if (++i < current.size()) {
-                heap.emplace_back(current[i].first + one[v].first, v, i);
-                std::push_heap(heap.begin(), heap.end(), later);
+        used.clear();
+        for (const auto& [value, q] : one)
+            for (const auto& [amount, p] : current) {
+                const std::int64_t sum = amount + value;
+                std::size_t slot = home(sum);
+                while (slots[slot] != 0 && next[slots[slot] - 1].first != sum)
+                    slot = (slot + 1) & (slots.size() - 1);
+                if (slots[slot] != 0) {
+                    next[slots[slot] - 1].second += p * q;
+                    continue;
+                }
+                if (next.size() == MaxConvolvedSums)
+                    return std::nullopt;
+                next.emplace_back(sum, p * q);
+                slots[slot] = static_cast<std::uint32_t>(next.size());
+                used.push_back(static_cast<std::uint32_t>(slot));
+                if (2 * next.size() > slots.size()) {
+                    for (const std::uint32_t taken : used)
+                        slots[taken] = 0;
+                    slots.resize(2 * slots.size());
+                    ++bits;
+                    used.clear();
+                    for (std::size_t k = 0; k < next.size(); ++k) {
+                        std::size_t at = home(next[k].first);
+                        while (slots[at] != 0)
+                            at = (at + 1) & (slots.size() - 1);
+                        slots[at] = static_cast<std::uint32_t>(k + 1);
+                        used.push_back(static_cast<std::uint32_t>(at));
+                    }
+                }
             }
-        }
+        for (const std::uint32_t slot : used)
+            slots[slot] = 0;
+        std::sort(next.begin(), next.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         current.clear();
         for (const auto& entry : next) {
             if (entry.second < NegligibleSumProbability)

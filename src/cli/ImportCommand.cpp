@@ -45,7 +45,7 @@ void PrintCounts(std::ostream& out, const HistoryImportCounts& counts) {
 
 // Every draw of the source into the history; the draws file of today is not written.
 void RunHistoryImport(ImportJob& job) {
-    job.Plan = PlanImport(ReadFileBytes(job.Source, MaxSourceBytes), job.Settings);
+    job.Plan = PlanImportReleasing(ReadFileBytes(job.Source, MaxSourceBytes), job.Settings);
     job.Planned = true;
     if (!job.Plan.Ok())
         throw CommandError(job.Plan.Error);
@@ -67,7 +67,7 @@ void RunHistoryImport(ImportJob& job) {
 }
 
 void RunImport(ImportJob& job, AppState& state, Window& window) {
-    job.Plan = PlanImport(ReadFileBytes(job.Source, MaxSourceBytes), job.Settings);
+    job.Plan = PlanImportReleasing(ReadFileBytes(job.Source, MaxSourceBytes), job.Settings);
     job.Planned = true;
     if (!job.Plan.Ok())
         throw CommandError(job.Plan.Error);

@@ -368,9 +368,10 @@ std::optional<int> OpenOutputs(const MainLine& line, Outputs& outputs) {
         // The draws file itself is refused as a report by the load, in its own words.
         const std::vector<NamedInput> others(inputs.begin() + 1, inputs.end());
         const std::filesystem::path folder = std::filesystem::path(line.DrawsFile).parent_path();
-        for (const std::string_view report : CommandReports())
-            RefuseOutputOverInputs(FileReplacement((folder / report).string(), std::string(report)),
-                                   others);
+        if (!others.empty())
+            for (const std::string_view report : CommandReports())
+                RefuseOutputOverInputs(
+                    FileReplacement((folder / report).string(), std::string(report)), others);
         for (const std::optional<GridTarget>* target : targets)
             if (target->has_value())
                 RefuseOutputOverInputs((*target)->File(), inputs);

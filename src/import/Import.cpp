@@ -11,6 +11,7 @@
 #include "base/CommandError.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <set>
 #include <span>
@@ -49,7 +50,10 @@ RowNumbers NumbersOf(const SourceTable& table, int row, const std::vector<Number
     return out;
 }
 
-std::string GameError(std::span<const int> numbers, int K, int N, bool nGiven) {
+namespace {
+
+template <typename Numbers>
+std::string GameErrorOf(const Numbers& numbers, int K, int N, bool nGiven) {
     if (static_cast<int>(numbers.size()) != K)
         return CountMismatchReason(static_cast<long long>(numbers.size()), K);
     std::set<int> seen;
@@ -66,6 +70,16 @@ std::string GameError(std::span<const int> numbers, int K, int N, bool nGiven) {
     return {};
 }
 
+} // namespace
+
+std::string GameError(std::span<const int> numbers, int K, int N, bool nGiven) {
+    return GameErrorOf(numbers, K, N, nGiven);
+}
+
+std::string GameError(const DrawNumbers& numbers, int K, int N, bool nGiven) {
+    return GameErrorOf(numbers, K, N, nGiven);
+}
+
 } // namespace importing
 
 using namespace importing;
@@ -77,30 +91,47 @@ namespace {
 template <typename Hash, typename Same>
 void DropRepeats(const SourceTable& table, DrawRows& draws, std::vector<RowNote>& skipped,
                  const Hash& hash, const Same& same) {
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
+    // One word a draw: the top of its hash above its index, sorted. Draws that share the top
+    // (a repeat, or now and then two hashes that differ below it) are ordered again by their
+    // whole hash, so that the draws are matched, and their repeats noted, in the order of whole
+    // hashes and indexes as with a pair a draw, in half the memory.
+    const int indexBits = std::max(1, static_cast<int>(std::bit_width(draws.Count())));
+    const std::uint64_t indexMask = (std::uint64_t{1} << indexBits) - 1;
+    std::vector<std::uint64_t> keys;
     keys.reserve(draws.Count());
     for (size_t i = 0; i < draws.Count(); ++i)
         if (const auto key = hash(i))
-            keys.emplace_back(*key, static_cast<std::uint32_t>(i));
+            keys.push_back((*key & ~indexMask) | i);
     std::sort(keys.begin(), keys.end());
     std::vector<bool> keep(draws.Count(), true);
     bool any = false;
-    for (size_t a = 0; a < keys.size();) {
-        size_t b = a + 1;
-        while (b < keys.size() && keys[b].first == keys[a].first)
-            ++b;
-        // Within a run of equal hashes each draw is matched against the kept ones before it.
-        for (size_t j = a + 1; j < b; ++j)
-            for (size_t i = a; i < j; ++i)
-                if (keep[keys[i].second] && same(keys[i].second, keys[j].second)) {
-                    keep[keys[j].second] = false;
-                    skipped.push_back({table.Line(static_cast<size_t>(draws.Row[keys[j].second])),
-                                       "",
-                                       table.Line(static_cast<size_t>(draws.Row[keys[i].second]))});
-                    any = true;
-                    break;
-                }
-        a = b;
+    std::vector<std::pair<std::uint64_t, size_t>> run;
+    for (size_t from = 0; from < keys.size();) {
+        size_t to = from + 1;
+        while (to < keys.size() && (keys[to] & ~indexMask) == (keys[from] & ~indexMask))
+            ++to;
+        run.clear();
+        for (size_t k = from; to - from > 1 && k < to; ++k)
+            run.emplace_back(*hash(keys[k] & indexMask), keys[k] & indexMask);
+        std::sort(run.begin(), run.end());
+        for (size_t a = 0; a < run.size();) {
+            size_t b = a + 1;
+            while (b < run.size() && run[b].first == run[a].first)
+                ++b;
+            // Within a run of equal hashes each draw is matched against the kept ones before it.
+            for (size_t j = a + 1; j < b; ++j)
+                for (size_t i = a; i < j; ++i)
+                    if (keep[run[i].second] && same(run[i].second, run[j].second)) {
+                        keep[run[j].second] = false;
+                        skipped.push_back(
+                            {table.Line(static_cast<size_t>(draws.Row[run[j].second])), "",
+                             table.Line(static_cast<size_t>(draws.Row[run[i].second]))});
+                        any = true;
+                        break;
+                    }
+            a = b;
+        }
+        from = to;
     }
     if (any)
         draws.Keep(keep);
@@ -142,6 +173,10 @@ void ChoosePicks(ImportPlan& plan, const ImportSettings& settings) {
 DrawRows CollectDraws(ImportPlan& plan, const std::vector<bool>& picked) {
     const SourceTable& table = plan.Table;
     DrawRows draws;
+    size_t perRow = 0;
+    for (const NumberPick& pick : plan.Picks)
+        perRow += pick.First > 0 ? static_cast<size_t>(pick.Last - pick.First + 1) : 1;
+    draws.Reserve(table.RowCount(), perRow);
     for (size_t r = 0; r < table.RowCount(); ++r) {
         const int row = static_cast<int>(r);
         if (table.Header && table.Width(r) == table.Names.size()) {
@@ -558,9 +593,11 @@ void Plan(ImportPlan& plan, const ImportSettings& settings) {
 
 } // namespace
 
-ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
+namespace {
+
+ImportPlan PlanOfTable(SourceTable table, const ImportSettings& settings) {
     ImportPlan plan;
-    plan.Table = ReadSourceTable(bytes, settings.Read);
+    plan.Table = std::move(table);
     try {
         Plan(plan, settings);
     } catch (const ImportRefusal& refusal) {
@@ -568,6 +605,19 @@ ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
         plan.Hint = refusal.Hint;
     }
     return plan;
+}
+
+} // namespace
+
+ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings) {
+    return PlanOfTable(ReadSourceTable(bytes, settings.Read), settings);
+}
+
+ImportPlan PlanImportReleasing(std::string bytes, const ImportSettings& settings) {
+    SourceTable table = ReadSourceTable(bytes, settings.Read);
+    // The table holds every cell: the file's bytes are not needed while the plan is made.
+    std::string().swap(bytes);
+    return PlanOfTable(std::move(table), settings);
 }
 
 } // namespace tarvelo

@@ -124,6 +124,8 @@ struct ImportPlan {
 };
 
 ImportPlan PlanImport(std::string_view bytes, const ImportSettings& settings);
+// The same, releasing the bytes once their table is read.
+ImportPlan PlanImportReleasing(std::string bytes, const ImportSettings& settings);
 
 // What was (or would be) done, line by line, for the dialog and the command line alike.
 std::vector<std::string> ImportSummary(const ImportPlan& plan);

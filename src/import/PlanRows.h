@@ -4,7 +4,9 @@
 
 #include "import/Import.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <span>
 #include <string>
@@ -21,23 +23,79 @@ struct RowNumbers {
 
 RowNumbers NumbersOf(const SourceTable& table, int row, const std::vector<NumberPick>& picks);
 
+// The numbers of one draw where DrawRows keeps them, one byte or four each.
+class DrawNumbers {
+  public:
+    class Iterator {
+      public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = int;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = int;
+
+        Iterator() = default;
+        Iterator(const DrawNumbers* numbers, size_t at) : numbers_(numbers), at_(at) {}
+        int operator*() const { return (*numbers_)[at_]; }
+        Iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator was = *this;
+            ++at_;
+            return was;
+        }
+        bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+      private:
+        const DrawNumbers* numbers_ = nullptr;
+        size_t at_ = 0;
+    };
+
+    DrawNumbers(const std::uint8_t* small, const int* wide, size_t size)
+        : small_(small), wide_(wide), size_(size) {}
+    int operator[](size_t k) const { return small_ ? small_[k] : wide_[k]; }
+    size_t size() const { return size_; }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size_}; }
+
+  private:
+    const std::uint8_t* small_;
+    const int* wide_;
+    size_t size_;
+};
+
 // The rows that hold a draw and their numbers, kept flat: a file may hold a million of them.
-struct DrawRows {
-    std::vector<int> Row; // in the table
-    std::vector<std::uint32_t> Start{0};
-    std::vector<int> Values;
+// A lottery's numbers fit in a byte, so they are kept in one each until a number does not, and
+// in four each from then on.
+class DrawRows {
+  public:
+    std::vector<int> Row;                // in the table
     std::map<size_t, std::string> Error; // by draw: why its numbers cannot be read
 
     size_t Count() const { return Row.size(); }
-    std::span<const int> Numbers(size_t i) const {
-        return std::span<const int>(Values).subspan(Start[i], Start[i + 1] - Start[i]);
+    DrawNumbers Numbers(size_t i) const {
+        const size_t size = start_[i + 1] - start_[i];
+        return wide_.empty() && !small_.empty()
+                   ? DrawNumbers(small_.data() + start_[i], nullptr, size)
+               : wide_.empty() ? DrawNumbers(nullptr, nullptr, 0)
+                               : DrawNumbers(nullptr, wide_.data() + start_[i], size);
+    }
+    // Room for `rows` draws of `numbers` numbers each, so that the usual file never copies them
+    // to grow.
+    void Reserve(size_t rows, size_t numbers) {
+        Row.reserve(rows);
+        start_.reserve(rows + 1);
+        small_.reserve(rows * numbers);
     }
     void Add(int tableRow, RowNumbers&& numbers) {
         if (!numbers.Error.empty())
             Error.emplace(Row.size(), std::move(numbers.Error));
         Row.push_back(tableRow);
-        Values.insert(Values.end(), numbers.Numbers.begin(), numbers.Numbers.end());
-        Start.push_back(static_cast<std::uint32_t>(Values.size()));
+        for (const int value : numbers.Numbers)
+            Append(value);
+        start_.push_back(static_cast<std::uint32_t>(Values()));
     }
     // Keeps the draws that `keep` marks, in their order.
     void Keep(const std::vector<bool>& keep) {
@@ -48,16 +106,34 @@ struct DrawRows {
             if (const auto e = Error.find(i); e != Error.end())
                 kept.Error.emplace(kept.Count(), std::move(e->second));
             kept.Row.push_back(Row[i]);
-            const auto numbers = Numbers(i);
-            kept.Values.insert(kept.Values.end(), numbers.begin(), numbers.end());
-            kept.Start.push_back(static_cast<std::uint32_t>(kept.Values.size()));
+            for (const int value : Numbers(i))
+                kept.Append(value);
+            kept.start_.push_back(static_cast<std::uint32_t>(kept.Values()));
         }
         *this = std::move(kept);
     }
+
+  private:
+    size_t Values() const { return wide_.empty() ? small_.size() : wide_.size(); }
+    void Append(int value) {
+        if (wide_.empty() && (value < 0 || value > 0xFF)) {
+            wide_.assign(small_.begin(), small_.end());
+            std::vector<std::uint8_t>().swap(small_);
+        }
+        if (wide_.empty())
+            small_.push_back(static_cast<std::uint8_t>(value));
+        else
+            wide_.push_back(value);
+    }
+
+    std::vector<std::uint32_t> start_{0};
+    std::vector<std::uint8_t> small_;
+    std::vector<int> wide_; // once a number needs more than a byte
 };
 
 // Why numbers cannot be a draw of K of N (N only when `nGiven`); empty when they can.
 std::string GameError(std::span<const int> numbers, int K, int N, bool nGiven);
+std::string GameError(const DrawNumbers& numbers, int K, int N, bool nGiven);
 
 // The second pool's numbers of the draws taken, in the window's order; refuses, naming the first
 // line, when a taken row has none or numbers its draws file cannot hold. Rows older than the

@@ -242,9 +242,31 @@ size_t DataCells(const SourceTable& table, size_t row) {
 
 } // namespace
 
+void SourceTable::Bytes::Append(std::uint32_t value, unsigned shift) {
+    for (size_t i = 0; i < size_t{1} << shift; ++i) {
+        if ((size_ & ((size_t{1} << BlockBits) - 1)) == 0)
+            blocks_.emplace_back().reserve(size_t{1} << BlockBits);
+        blocks_.back().push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        ++size_;
+    }
+}
+
+int SourceTable::Line(size_t row) const {
+    const size_t r = first_ + row;
+    const auto jump = std::upper_bound(lines_.begin(), lines_.end(), r,
+                                       [](size_t at, const LineJump& j) { return at < j.Row; }) -
+                      1;
+    return jump->Line + static_cast<int>(r - jump->Row);
+}
+
+size_t SourceTable::ColumnCount() const {
+    return std::max(widest_, Names.size());
+}
+
 // Collects the rows into the table. A row whose cells are all blank (a line of delimiters only)
 // holds nothing to read and is dropped; blank cells are kept back until a filled one or the row's
-// end, so that such a row costs nothing however long it is.
+// end, so that such a row costs nothing however long it is. A row's cell ends wait until its
+// text is complete, which decides their size.
 class TableBuilder : public RowSink {
   public:
     explicit TableBuilder(SourceTable& table) : table_(table) {}
@@ -253,7 +275,7 @@ class TableBuilder : public RowSink {
         if (!open_) {
             open_ = true;
             line_ = line;
-            first_ = table_.ends_.size();
+            ends_.clear();
         }
         text = Trim(text);
         if (text.empty()) {
@@ -264,41 +286,48 @@ class TableBuilder : public RowSink {
         if (table_.text_.size() + text.size() > UINT32_MAX)
             throw std::length_error("source table");
         table_.text_.append(text);
-        table_.ends_.push_back(static_cast<std::uint32_t>(table_.text_.size()));
+        ends_.push_back(static_cast<std::uint32_t>(table_.text_.size()) - table_.rows_.back().Text);
         filled_ = true;
     }
     void EndRow() override {
         if (filled_) {
             PushBlanks();
-            table_.rows_.push_back({line_, static_cast<std::uint32_t>(first_)});
-            table_.widest_ = std::max(table_.widest_, table_.ends_.size() - first_);
+            auto& rows = table_.rows_;
+            const std::uint32_t length =
+                static_cast<std::uint32_t>(table_.text_.size()) - rows.back().Text;
+            const unsigned shift = length <= 0xFF ? 0 : length <= 0xFFFF ? 1 : 2;
+            for (const std::uint32_t end : ends_)
+                table_.ends_.Append(end, shift);
+            if (table_.ends_.Size() > UINT32_MAX)
+                throw std::length_error("source table");
+            const size_t r = rows.size() - 1;
+            if (r == 0 || line_ != table_.Line(r - 1) + 1)
+                table_.lines_.push_back({static_cast<std::uint32_t>(r), line_});
+            rows.push_back({static_cast<std::uint32_t>(table_.text_.size()),
+                            static_cast<std::uint32_t>(table_.ends_.Size())});
+            table_.widest_ = std::max(table_.widest_, ends_.size());
         }
         open_ = filled_ = false;
         blanks_ = 0;
         ++rows_;
     }
     size_t Rows() const override { return rows_; }
-    void Finish() { table_.cellCount_ = table_.ends_.size(); }
 
   private:
     void PushBlanks() {
-        const auto end = static_cast<std::uint32_t>(table_.text_.size());
-        table_.ends_.insert(table_.ends_.end(), blanks_, end);
+        const auto end = static_cast<std::uint32_t>(table_.text_.size()) - table_.rows_.back().Text;
+        ends_.insert(ends_.end(), blanks_, end);
         blanks_ = 0;
     }
 
     SourceTable& table_;
+    std::vector<std::uint32_t> ends_; // the row's cells so far, from its first cell's start
     bool open_ = false;
     bool filled_ = false;
     int line_ = 0;
-    size_t first_ = 0;
     size_t blanks_ = 0;
     size_t rows_ = 0;
 };
-
-size_t SourceTable::ColumnCount() const {
-    return std::max(widest_, Names.size());
-}
 
 std::string_view Trim(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -367,39 +396,41 @@ SourceTable ReadSourceTable(std::string_view bytes, const ReadSettings& settings
     table.LineCount = ForEachLine(text, [](std::string_view, int) { return true; });
     table.Delimiter = settings.Delimiter ? *settings.Delimiter : DetectDelimiter(text);
 
+    // The cells are never longer than the text: reserved at once, the buffer is never copied to
+    // grow, and the pages it does not fill are never touched.
+    table.text_.reserve(text.size());
+    table.rows_.reserve(static_cast<size_t>(table.LineCount) + 1);
     TableBuilder builder(table);
     ReadRows(text, table.Delimiter, builder);
-    builder.Finish();
     storage = std::string();
-    auto& rows = table.rows_;
 
     // A title or notes above the table have another count of fields than the table's rows.
     std::map<size_t, size_t> widths;
-    for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t r = 0; r < table.RowCount(); ++r)
         ++widths[table.Width(r)];
     const size_t width = CommonWidth(widths).first;
     size_t first = 0;
-    while (first < rows.size() && table.Width(first) != width)
+    while (first < table.RowCount() && table.Width(first) != width)
         ++first;
-    if (first == rows.size())
+    if (first == table.RowCount())
         first = 0;
     for (size_t r = 0; r < first; ++r)
         table.Leading.push_back(table.Line(r));
-    rows.erase(rows.begin(), rows.begin() + static_cast<long>(first));
+    table.first_ = first;
 
     if (settings.Header) {
-        table.Header = *settings.Header && !rows.empty();
-    } else if (!rows.empty()) {
+        table.Header = *settings.Header && table.RowCount() > 0;
+    } else if (table.RowCount() > 0) {
         const size_t headerData = DataCells(table, 0);
         bool hasWords = false;
         for (size_t c = 0; c < table.Width(0); ++c)
             hasWords |= !table.Cell(0, c).empty() && !LooksLikeData(table.Cell(0, c));
-        table.Header = hasWords && (rows.size() == 1 || DataCells(table, 1) > headerData);
+        table.Header = hasWords && (table.RowCount() == 1 || DataCells(table, 1) > headerData);
     }
     if (table.Header) {
         for (size_t c = 0; c < table.Width(0); ++c)
             table.Names.emplace_back(table.Cell(0, c));
-        rows.erase(rows.begin());
+        ++table.first_;
     }
     return table;
 }

@@ -25,8 +25,12 @@ struct ReadSettings {
     std::optional<bool> Header;
 };
 
-// The data rows of a source, their cells trimmed and kept back to back in one buffer: a file of
-// millions of tiny cells costs a few bytes a cell, not a string and a vector each.
+// The data rows of a source, their cells trimmed and kept back to back in one buffer. A result
+// file is mostly rows of a few short numbers, so what each row and cell costs beyond its text
+// decides the memory of an import: a row is two offsets, and a cell where it ends in its row's
+// text, in one byte where the row's text is shorter than 256 bytes (two up to 64 KB, else four).
+// The rows' lines are kept only where one does not follow the line of the row before it. No part
+// grows by copying itself, so a table never needs twice its size on the way.
 class SourceTable {
   public:
     SourceEncoding Encoding = SourceEncoding::Utf8;
@@ -36,18 +40,23 @@ class SourceTable {
     std::vector<int> Leading;       // lines of the rows before the table proper (a title, notes)
     int LineCount = 0;              // lines of the source
 
-    size_t RowCount() const { return rows_.size(); }
-    int Line(size_t row) const { return rows_[row].Line; } // where the row starts, from 1
+    size_t RowCount() const { return rows_.empty() ? 0 : rows_.size() - 1 - first_; }
+    // Where the row starts, from 1.
+    int Line(size_t row) const;
     size_t Width(size_t row) const {
-        return (row + 1 < rows_.size() ? rows_[row + 1].First : cellCount_) - rows_[row].First;
+        const size_t r = first_ + row;
+        return (rows_[r + 1].Ends - rows_[r].Ends) >> EndShift(r);
     }
     // Empty beyond the row's last cell.
     std::string_view Cell(size_t row, size_t column) const {
-        if (column >= Width(row))
+        const size_t r = first_ + row;
+        const unsigned shift = EndShift(r);
+        const size_t width = (rows_[r + 1].Ends - rows_[r].Ends) >> shift;
+        if (column >= width)
             return {};
-        const size_t cell = rows_[row].First + column;
-        const size_t begin = cell == 0 ? 0 : ends_[cell - 1];
-        return std::string_view(text_).substr(begin, ends_[cell] - begin);
+        const size_t at = rows_[r].Ends + (column << shift);
+        const size_t begin = column == 0 ? 0 : ends_.Read(at - (size_t{1} << shift), shift);
+        return std::string_view(text_).substr(rows_[r].Text + begin, ends_.Read(at, shift) - begin);
     }
     // The widest row and the names.
     size_t ColumnCount() const;
@@ -55,14 +64,49 @@ class SourceTable {
   private:
     friend class TableBuilder;
     friend SourceTable ReadSourceTable(std::string_view bytes, const ReadSettings& settings);
-    struct Row {
-        int Line = 0;
-        std::uint32_t First = 0; // its first cell
+
+    // Bytes in blocks that are never moved once filled.
+    class Bytes {
+      public:
+        void Append(std::uint32_t value, unsigned shift);
+        // The value of 2^shift bytes at `at`.
+        std::uint32_t Read(size_t at, unsigned shift) const {
+            std::uint32_t value = 0;
+            for (size_t i = size_t{1} << shift; i-- > 0;)
+                value = value << 8 | Byte(at + i);
+            return value;
+        }
+        size_t Size() const { return size_; }
+
+      private:
+        static constexpr unsigned BlockBits = 20;
+        std::uint8_t Byte(size_t at) const {
+            return blocks_[at >> BlockBits][at & ((size_t{1} << BlockBits) - 1)];
+        }
+        std::vector<std::vector<std::uint8_t>> blocks_;
+        size_t size_ = 0;
     };
-    std::string text_;                // every cell's text, back to back
-    std::vector<std::uint32_t> ends_; // where each cell ends in text_
-    std::vector<Row> rows_;
-    size_t cellCount_ = 0;
+
+    struct RowStart {
+        std::uint32_t Text = 0; // where its first cell starts in text_
+        std::uint32_t Ends = 0; // where its cells' ends start in ends_
+    };
+    struct LineJump {
+        std::uint32_t Row = 0; // of rows_
+        int Line = 0;
+    };
+
+    // log2 of the bytes of each cell's end in row r of rows_, by the length of its text.
+    unsigned EndShift(size_t r) const {
+        const std::uint32_t length = rows_[r + 1].Text - rows_[r].Text;
+        return length <= 0xFF ? 0 : length <= 0xFFFF ? 1 : 2;
+    }
+
+    std::string text_; // every cell's text, back to back
+    Bytes ends_;       // where each cell ends in its row's text
+    std::vector<RowStart> rows_ = std::vector<RowStart>(1); // and one past the last row
+    std::vector<LineJump> lines_; // the rows whose line is not one past the row before's
+    size_t first_ = 0;            // the rows before the table proper, and the header
     size_t widest_ = 0;
 };
 

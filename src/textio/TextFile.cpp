@@ -174,12 +174,28 @@ std::string ReadFileBytes(const std::string& path, size_t maxBytes) {
     InputFile file(path);
     if (static_cast<unsigned long long>(file.Status().st_size) > maxBytes)
         throw CommandError(FileTooLargeMessage(path, maxBytes));
-    std::string bytes;
-    char buffer[ReadChunk];
-    while (const size_t got = file.Read(buffer, sizeof buffer)) {
-        if (bytes.size() + got > maxBytes)
-            throw CommandError(FileTooLargeMessage(path, maxBytes));
-        bytes.append(buffer, got);
+    // Read in place at the size the file has now, so that a large file is never copied to grow
+    // the string; one that grows meanwhile is read on to its end all the same.
+    std::string bytes(static_cast<size_t>(file.Status().st_size), '\0');
+    size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            char probe[ReadChunk];
+            const size_t got = file.Read(probe, sizeof probe);
+            if (got == 0)
+                break;
+            if (bytes.size() + got > maxBytes)
+                throw CommandError(FileTooLargeMessage(path, maxBytes));
+            bytes.append(probe, got);
+            filled = bytes.size();
+            continue;
+        }
+        const size_t got = file.Read(bytes.data() + filled, bytes.size() - filled);
+        if (got == 0) {
+            bytes.resize(filled); // the file was cut meanwhile
+            break;
+        }
+        filled += got;
     }
     return bytes;
 }
@@ -295,7 +311,8 @@ void FileReplacement::Stage(std::string_view bytes) {
 
     // Unnamed until Commit: nothing can be left behind while the bytes go out. Naming it takes
     // /proc, or the privilege to link a descriptor.
-    static const bool canName = ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
+    // The privilege is asked first: a path in /proc is slow to look up.
+    static const bool canName = ::geteuid() == 0 || ::access("/proc/self/fd", X_OK) == 0;
     if (canName)
         fd_ = ::openat(dirFd_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
     if (fd_ < 0) {

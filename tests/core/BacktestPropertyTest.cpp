@@ -301,5 +301,60 @@ TEST_F(BacktestPropertyTest, BestSizesAreTheBestOfEverySizeEfficiency) {
     }
 }
 
+// The best start of all is looked for only among the starts and sizes whose backward mean comes
+// near the highest of all; it must be what the stable order of every start's best puts last,
+// with the same steps told. Archives where starts tie: the same draw over and over, a lottery
+// of one number, draws that never meet the forecast's first sizes.
+TEST_F(BacktestPropertyTest, BestOfAllStartsIsWhatTheOrderOfEveryStartPutsLast) {
+    std::vector<DrawArchive> archives;
+    Load(ReadBytes(DataFile("lotto-20-80.txt")));
+    archives.push_back(state->Archive);
+    archives.push_back(MakeArchive(2, 5, 1, std::vector<std::vector<int>>(40, {1, 2})));
+    archives.push_back(MakeArchive(1, 1, 1, std::vector<std::vector<int>>(7, {1})));
+    archives.push_back(MakeArchive(1, 3, 1, {{3}, {3}, {3}, {1}, {3}, {3}}));
+    std::mt19937 random(777);
+    for (int i = 0; i < 150; ++i) {
+        Shape shape{};
+        shape.draws = Uniform(random, 1, 200);
+        shape.k = Uniform(random, 1, i % 3 == 0 ? 20 : 3);
+        shape.n = Uniform(random, shape.k, i % 3 == 0 ? 80 : 6);
+        shape.first = 1;
+        archives.push_back(RandomArchive(random, shape));
+    }
+    for (size_t a = 0; a < archives.size(); ++a) {
+        const DrawArchive& archive = archives[a];
+        for (const Rule& rule : Rules) {
+            SCOPED_TRACE("archive " + std::to_string(a) + ", " + rule.name);
+            std::string allSteps, bestSteps;
+            const auto record = [](std::string& steps) {
+                return [&steps](StartStep step) { steps += static_cast<char>('0' + int(step)); };
+            };
+            const auto all = std::make_unique<GlobalResult>();
+            MeasureAllStarts(archive, rule.rank, record(allSteps), *all);
+            const std::int32_t size = BestStartForecastSize(archive, rule.rank, record(bestSteps));
+            EXPECT_EQ(bestSteps, allSteps);
+            EXPECT_EQ(size, all->Count > 0
+                                ? all->ByEfficiency[static_cast<size_t>(all->Count)].ForecastSize
+                                : 0);
+            if (archive.DrawCount < 4)
+                continue;
+            // From a later first start too, against the best sizes of each start in order.
+            const int last = archive.DrawCount - 1;
+            const int first = Uniform(random, 2, last);
+            const auto replay = std::make_unique<ReplayTable>(archive, rule.rank, 2);
+            std::vector<SizeResult> best(static_cast<size_t>(last - first + 1));
+            replay->BestSizesFromEach(first, last, best.data());
+            StartSizeResult expected{first, best[0]};
+            for (int s = first; s <= last; ++s)
+                if (best[static_cast<size_t>(s - first)].Efficiency >= expected.Best.Efficiency)
+                    expected = {s, best[static_cast<size_t>(s - first)]};
+            const StartSizeResult got = replay->BestOfAllStarts(first, last);
+            EXPECT_EQ(got.Start, expected.Start) << "first start row " << first;
+            EXPECT_EQ(got.Best.Size, expected.Best.Size) << "first start row " << first;
+            ExpectSameBits(got.Best.Efficiency, expected.Best.Efficiency, "the best efficiency");
+        }
+    }
+}
+
 } // namespace
 } // namespace tarvelo::test

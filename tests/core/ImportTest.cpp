@@ -224,6 +224,42 @@ TEST(ImportReadTest, EncodingsDelimitersQuotingAndHeaders) {
     }
 }
 
+// A row's cell ends take one, two or four bytes by the length of its text: cells read back
+// whole on either side of each size, and the rows around them too. Lines are kept only where
+// they jump (a title, a blank line, a cell over two lines, a row of blanks only, the header).
+TEST(ImportReadTest, CellsAndLinesOfRowsOfEveryLength) {
+    const auto run = [](char c, size_t n) { return std::string(n, c); };
+    std::vector<std::vector<std::string>> rows;
+    for (const size_t length : {size_t{1}, size_t{253}, size_t{254}, size_t{255}, size_t{65533},
+                                size_t{65534}, size_t{65535}, size_t{70000}})
+        rows.push_back({"7", run('a', length), "", "x"});
+    rows.push_back({run('b', 300), run('c', 300)});
+    std::string text = "Title\n\nA;B;C;D\n";
+    for (const auto& row : rows) {
+        for (size_t c = 0; c < row.size(); ++c)
+            text += (c > 0 ? ";" : "") + row[c];
+        text += "\n";
+    }
+    text += ";;;\n1;\"two\nlines\";3;4\n\n5;6;7;8";
+    rows.push_back({"1", "two\nlines", "3", "4"});
+    rows.push_back({"5", "6", "7", "8"});
+    const std::vector<int> lines = {4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 17};
+
+    const SourceTable table = ReadSourceTable(text, ReadSettings{std::nullopt, ';', true});
+    EXPECT_EQ(table.Leading, (std::vector<int>{1}));
+    EXPECT_EQ(table.Names, (std::vector<std::string>{"A", "B", "C", "D"}));
+    ASSERT_EQ(table.RowCount(), rows.size());
+    EXPECT_EQ(table.ColumnCount(), 4u);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        EXPECT_EQ(table.Line(r), lines[r]);
+        ASSERT_EQ(table.Width(r), rows[r].size());
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            EXPECT_EQ(table.Cell(r, c), rows[r][c]) << "column " << c;
+        EXPECT_EQ(table.Cell(r, rows[r].size()), "");
+    }
+}
+
 TEST(ImportReadTest, RowsThatAreNoDrawsAreSkippedWithTheirLine) {
     const ImportPlan plan = Plan("Draw,N1,N2\n1,1,2\n,,\nDraw,N1,N2\n2,3,4\n3,,\n4,2,3\n");
     ASSERT_EQ(plan.Error, "");
@@ -564,6 +600,8 @@ TEST(ImportRefusalTest, WhatTheDrawsFileCannotHold) {
          "Строка 3: число 45 больше N = 40"},
         {"numbers from 0", "Id;B1;B2\n1;1;2\n2;0;3\n3;81;4\n", "", 0,
          "число 0 (строка 3) и число 81 (строка 4)"},
+        {"a number past a byte after smaller ones", "Id;B1;B2\n1;1;2\n2;255;3\n3;256;4\n4;5;6\n",
+         "", 0, "число 256 (строка 4)"},
         {"a cell with fewer numbers than asked", "Id;Nums\n1;1 2 3\n2;4 5 6\n", "2:1-4", 0,
          "содержит 3 чисел, а нужно хотя бы 4"},
         {"a column beyond the file", "Id;B1;B2\n1;1;2\n", "2-5", 0, "в файле столбцы с 1-го по 3"},
@@ -603,6 +641,12 @@ TEST(ImportRefusalTest, AFaultyRowOlderThanTheWindowIsOnlyReported) {
     EXPECT_EQ(plan.Skipped[0].Line, 2);
     EXPECT_EQ(plan.Skipped[1].Line, 3);
     EXPECT_EQ(plan.Refused.at(2), "число 5 повторяется в тираже");
+
+    // A number too large for the draws file in an older row leaves the taken ones as they are.
+    const ImportPlan large = Plan("Id;B1;B2\n1;7;8\n2;70000;2\n3;3;4\n4;79;80\n", settings);
+    ASSERT_EQ(large.Error, "");
+    EXPECT_EQ(Numbers(large), (std::vector<std::vector<int>>{{3, 4}, {79, 80}}));
+    EXPECT_EQ(large.Refused.at(3), "число 70000 больше 80, наибольшего числа файла тиражей");
 }
 
 // ---- a second pool in the same step

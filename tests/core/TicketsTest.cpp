@@ -14,11 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <random>
+#include <tuple>
 
 namespace tarvelo {
 namespace {
@@ -901,6 +904,70 @@ TEST(ConvolveSumsTest, MatchesEveryOutcomeListedAndGivesUpBeyondTheBudget) {
         wide.emplace_back(v * 1000.07, 1 / 8000.0);
     EXPECT_FALSE(ConvolveSums(wide, 2, false).has_value());
     EXPECT_TRUE(ConvolveSums(wide, 1, false).has_value());
+}
+
+// Every sum's probability is added up in increasing order of the values, as a merge of the
+// shifted lists by (sum, value) adds it: the same bits as such a merge, written here, on laws
+// whose sums meet in many ways (values on a common step), some too unlikely to keep.
+TEST(ConvolveSumsTest, AddsEachSumInTheOrderOfItsValues) {
+    const auto merged = [](const std::vector<std::pair<double, double>>& law, int draws) {
+        // Equal amounts are one value, their probabilities added in the order of the pairs.
+        std::vector<std::pair<std::int64_t, double>> pairs, one;
+        for (const auto& [value, p] : law)
+            if (p > 0)
+                pairs.emplace_back(std::llround(value * 100), p);
+        std::sort(pairs.begin(), pairs.end());
+        for (const auto& pair : pairs)
+            if (!one.empty() && one.back().first == pair.first)
+                one.back().second += pair.second;
+            else
+                one.push_back(pair);
+        std::vector<std::pair<std::int64_t, double>> current{{0, 1.0}};
+        for (int d = 0; d < draws; ++d) {
+            std::vector<std::tuple<std::int64_t, size_t, size_t>> order;
+            for (size_t v = 0; v < one.size(); ++v)
+                for (size_t i = 0; i < current.size(); ++i)
+                    order.emplace_back(current[i].first + one[v].first, v, i);
+            std::sort(order.begin(), order.end());
+            std::vector<std::pair<std::int64_t, double>> next;
+            for (const auto& [sum, v, i] : order) {
+                const double p = current[i].second * one[v].second;
+                if (!next.empty() && next.back().first == sum)
+                    next.back().second += p;
+                else
+                    next.emplace_back(sum, p);
+            }
+            current.clear();
+            for (const auto& entry : next)
+                if (entry.second >= NegligibleSumProbability)
+                    current.push_back(entry);
+        }
+        return current;
+    };
+    std::mt19937 random(99);
+    for (int round = 0; round < 10; ++round) {
+        std::vector<std::pair<double, double>> law{{0, 0}};
+        double rest = 1;
+        const int values = 2 + static_cast<int>(random() % 9);
+        for (int v = 1; v < values; ++v) {
+            const double p = rest * (random() % 1000) / 4000.0 * (v % 4 == 0 ? 1e-9 : 1);
+            law.emplace_back(static_cast<double>(random() % 40) * 0.25 + (v % 3) * 0.01, p);
+            rest -= p;
+        }
+        law[0].second = rest;
+        const int draws = 4 + static_cast<int>(random() % 9);
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::optional<ConvolvedSums> sums = ConvolveSums(law, draws, false);
+        ASSERT_TRUE(sums.has_value());
+        const auto expected = merged(law, draws);
+        ASSERT_EQ(sums->Total.size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            ASSERT_EQ(sums->Total[k].first, expected[k].first) << k;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(sums->Total[k].second),
+                      std::bit_cast<std::uint64_t>(expected[k].second))
+                << "sum " << expected[k].first;
+        }
+    }
 }
 
 // The p-value counts every total equal to the observed one, and a tail far beyond what
