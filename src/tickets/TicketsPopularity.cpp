@@ -78,11 +78,18 @@ WinnerTier PopularityTierOf(const GameProfile& profile, int index) {
     return tier;
 }
 
-namespace {
+std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSet& tickets,
+                                         const std::string& modelFile) {
+    const SavedPopularity model = LoadPopularityModel(modelFile);
+    const int secondN = game.K2 == 1 ? game.N2 : 0;
+    if (game.HasBonus() || game.K2 > 1 || game.Pick != game.K || model.K != game.K ||
+        model.N != game.N || model.SecondN != secondN)
+        throw CommandError(popularity_messages::ModelOfOtherMatrix(
+            modelFile, popularity_messages::MatrixText(model.K, model.N, model.SecondN),
+            game.Name));
+    const std::vector<double> single = SingleBetLaw(game);
 
-// Which model the lines rest on, what it was built from and what it assumes.
-void ModelLines(const GameProfile& game, const SavedPopularity& model, const std::string& modelFile,
-                std::vector<std::string>& lines) {
+    std::vector<std::string> lines;
     lines.emplace_back();
     lines.push_back("Популярность ставок у других игроков: модель " + modelFile + ".");
     lines.push_back("Построена по " + model.Source +
@@ -111,13 +118,7 @@ void ModelLines(const GameProfile& game, const SavedPopularity& model, const std
                     "модели; 95 % интервал — по погрешности коэффициентов, без погрешности "
                     "продаж; каждая ставка считается сама по себе, без дележа с другими ставками "
                     "набора.");
-}
 
-// Each tier's money shared with the others and the model's tier that is it, with a line on
-// each; a tier whose prize is not shared is marked -2.
-std::vector<SharedMoney> SharedTiers(const GameProfile& game, const SavedPopularity& model,
-                                     const std::vector<double>& single,
-                                     std::vector<std::string>& lines) {
     std::vector<SharedMoney> money(game.Tiers.size());
     for (size_t t = 0; t < game.Tiers.size(); ++t) {
         const PrizeTier& prize = game.Tiers[t];
@@ -166,66 +167,17 @@ std::vector<SharedMoney> SharedTiers(const GameProfile& game, const SavedPopular
         lines.push_back(said);
     }
 
-    return money;
-}
-
-// A bet's expected winnings in the shared tiers at the factors given per tier of the model.
-double SharedWinnings(const GameProfile& game, const std::vector<double>& single,
-                      const std::vector<SharedMoney>& money, const std::vector<double>& factor) {
-    double total = 0;
-    for (size_t t = 0; t < game.Tiers.size(); ++t)
-        if (money[t].ModelTier != -2 && money[t].Pool > 0)
-            total +=
-                single[t] * money[t].Pool *
-                ExpectedShare(money[t].Others *
-                              (money[t].ModelTier >= 0 ? factor[size_t(money[t].ModelTier)] : 1.0));
-    return total;
-}
-
-// The line of bet b: its ticket, its numbers, its factors and its winnings with their interval.
-std::string BetLine(const GameProfile& game, const TicketSet& tickets, size_t b,
-                    const SavedPopularity& model, const std::vector<int>& main, int second,
-                    const std::vector<TicketFactor>& factors, double with, double worst,
-                    double best) {
-    const Bet& bet = tickets.Bets[b];
-    const WrittenTicket& written = tickets.Written[bet.Written];
-    std::string text =
-        "  билет " + std::to_string(bet.Written + 1) + " (строка " + std::to_string(written.Line) +
-        (written.BetCount > 1 ? ", ставка " + std::to_string(b - written.FirstBet + 1)
-                              : std::string()) +
-        "): ";
-    for (size_t i = 0; i < main.size(); ++i)
-        text += (i ? " " : "") + std::to_string(main[i]);
-    if (second > 0)
-        text += " | " + std::to_string(second);
-    text += " —";
-    for (size_t j = 0; j < factors.size(); ++j)
-        text += " " + model.Tiers[j].Prize.Name + ": " +
-                Interval(factors[j].Factor, factors[j].Low, factors[j].High, 2) + ";";
-    text += " выигрыш " + Interval(with, worst, best, 3) + " " + game.Currency + ".";
-    return text;
-}
-
-} // namespace
-
-std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSet& tickets,
-                                         const std::string& modelFile) {
-    const SavedPopularity model = LoadPopularityModel(modelFile);
-    const int secondN = game.K2 == 1 ? game.N2 : 0;
-    if (game.HasBonus() || game.K2 > 1 || game.Pick != game.K || model.K != game.K ||
-        model.N != game.N || model.SecondN != secondN)
-        throw CommandError(popularity_messages::ModelOfOtherMatrix(
-            modelFile, popularity_messages::MatrixText(model.K, model.N, model.SecondN),
-            game.Name));
-    const std::vector<double> single = SingleBetLaw(game);
-
-    std::vector<std::string> lines;
-    ModelLines(game, model, modelFile, lines);
-    const std::vector<SharedMoney> money = SharedTiers(game, model, single, lines);
-
     const PopularityRater rater(model);
+    // A bet's expected winnings in the shared tiers at the factors given per tier of the model.
     const auto shared = [&](const std::vector<double>& factor) {
-        return SharedWinnings(game, single, money, factor);
+        double total = 0;
+        for (size_t t = 0; t < game.Tiers.size(); ++t)
+            if (money[t].ModelTier != -2 && money[t].Pool > 0)
+                total += single[t] * money[t].Pool *
+                         ExpectedShare(money[t].Others * (money[t].ModelTier >= 0
+                                                              ? factor[size_t(money[t].ModelTier)]
+                                                              : 1.0));
+        return total;
     };
     const std::vector<double> ones(model.Tiers.size(), 1.0);
     const double without = shared(ones);
@@ -251,9 +203,25 @@ std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSe
         // Fewer others, more money: the interval's ends swap.
         const double with = shared(f), best = shared(low), worst = shared(high);
         totalWith += with, totalLow += worst, totalHigh += best;
-        if (b < ListedBets)
-            lines.push_back(
-                BetLine(game, tickets, b, model, main, second, factors, with, worst, best));
+        if (b >= ListedBets)
+            continue;
+        const WrittenTicket& written = tickets.Written[bet.Written];
+        std::string text =
+            "  билет " + std::to_string(bet.Written + 1) + " (строка " +
+            std::to_string(written.Line) +
+            (written.BetCount > 1 ? ", ставка " + std::to_string(b - written.FirstBet + 1)
+                                  : std::string()) +
+            "): ";
+        for (size_t i = 0; i < main.size(); ++i)
+            text += (i ? " " : "") + std::to_string(main[i]);
+        if (second > 0)
+            text += " | " + std::to_string(second);
+        text += " —";
+        for (size_t j = 0; j < factors.size(); ++j)
+            text += " " + model.Tiers[j].Prize.Name + ": " +
+                    Interval(factors[j].Factor, factors[j].Low, factors[j].High, 2) + ";";
+        text += " выигрыш " + Interval(with, worst, best, 3) + " " + game.Currency + ".";
+        lines.push_back(text);
     }
     if (tickets.Bets.size() > ListedBets)
         lines.push_back("  … и ещё " + std::to_string(tickets.Bets.size() - ListedBets) +
