@@ -5,6 +5,8 @@
 #  - the store's size per 100,000 draws of a generated 20/80 game with dates and times, imported
 #    in one file, and per 100,000 draws of a 6/49 game;
 #  - `history-tickets` for 10 tickets over those 100,000 draws of 20 of 80, time and memory;
+#  - the randomness checks over each of those histories whole (`H history-randomness`), time and
+#    memory (the median of at most 5 runs: each takes seconds);
 #  - import's peak memory against the size of its input, for generated files of 1, 4 and 16 MiB.
 # Usage: bench/history-import.sh [TARVELO_CLI] [REPEATS]
 set -eu
@@ -72,6 +74,17 @@ while [ "$i" -lt "$repeats" ]; do
     i=$((i + 1))
 done
 echo "history-tickets, 10 tickets over 100,000 draws of 20 of 80: median $(cut -d' ' -f1 "$work/tickets.times" | median) s, peak $(cut -d' ' -f2 "$work/tickets.times" | median) KiB"
+
+for game in keno lotto; do
+    : >"$work/randomness.times"
+    i=0
+    while [ "$i" -lt "$repeats" ] && [ "$i" -lt 5 ]; do
+        /usr/bin/time -f '%e %M' -o "$work/time" "$cli" -q "$work/$game.tarvelo" history-randomness >/dev/null
+        cat "$work/time" >>"$work/randomness.times"
+        i=$((i + 1))
+    done
+    echo "history-randomness over the 100,000 draws of $game: median $(cut -d' ' -f1 "$work/randomness.times" | median) s, peak $(cut -d' ' -f2 "$work/randomness.times" | median) KiB"
+done
 
 
 # Peak memory against input: the keno file repeated, two years later each time, cut to 1, 4 and

@@ -416,6 +416,7 @@ void ImportForm::OkClick() {
     const std::string second = plan_.HasSecond() ? beside(SecondTargetEdit).string() : "";
     if (!form1_.Guarded([&] { WriteImportedDraws(plan_, source_, target.string(), second); }))
         return;
+    secondWritten_ = Q(second);
     Done();
     form1_.Guarded([&] { OpenDrawsFile(form1_.State(), form1_, target.string()); });
     emit form1_.StateChanged();

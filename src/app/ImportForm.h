@@ -68,6 +68,8 @@ class ImportForm : public SecondaryForm {
         HistoryImportCounts Counts;
     };
     const std::optional<HistoryDone>& ImportedHistory() const { return historyDone_; }
+    // The second field's draws file written beside the draws; empty when none was.
+    const QString& SecondWritten() const { return secondWritten_; }
 
   public slots:
     void Replan();
@@ -92,6 +94,7 @@ class ImportForm : public SecondaryForm {
     std::string bytes_;
     ImportPlan plan_;
     std::optional<HistoryDone> historyDone_;
+    QString secondWritten_;
 };
 
 } // namespace tarvelo

@@ -42,12 +42,8 @@ bool OddsRunner::Start(const TicketsOptions& options) {
     }
     std::optional<TicketsOddsJob> prepared;
     const bool read = form_.Guarded([&] { prepared = PrepareTicketsOdds(form_, options); });
-    if (!read && options.TypedTickets && form_.TicketsRefused)
-        form_.TicketsRefused();
     if (!prepared) {
-        // Refused, or no tickets file chosen: ended, like every command run from the window.
-        NoteStateChange(form_.State());
-        emit form_.StateChanged();
+        NotStarted(read, options);
         return false;
     }
     job_ = std::make_shared<TicketsOddsJob>(std::move(*prepared));
@@ -61,6 +57,37 @@ bool OddsRunner::Start(const TicketsOptions& options) {
     return true;
 }
 
+bool OddsRunner::StartCheck(const TicketsOptions& options) {
+    if (Running()) {
+        ShowWindow();
+        return false;
+    }
+    std::optional<TicketsCheckJob> prepared;
+    const bool read =
+        form_.Guarded([&] { prepared = PrepareTicketsCheck(form_.State(), form_, options); });
+    if (!prepared) {
+        NotStarted(read, options);
+        return false;
+    }
+    checkJob_ = std::make_shared<TicketsCheckJob>(std::move(*prepared));
+    runner_.Start([job = checkJob_](TaskControl& control) {
+        ComputeTicketsCheckJob(*job, [&control](int percent) {
+            control.SetProgress(percent, 100);
+            return !control.Cancelled();
+        });
+    });
+    delay_->start();
+    return true;
+}
+
+void OddsRunner::NotStarted(bool read, const TicketsOptions& options) {
+    if (!read && options.TypedTickets && form_.TicketsRefused)
+        form_.TicketsRefused();
+    // Refused, or no tickets file chosen: ended, like every command run from the window.
+    NoteStateChange(form_.State());
+    emit form_.StateChanged();
+}
+
 void OddsRunner::Cancel() {
     runner_.Cancel();
 }
@@ -68,9 +95,10 @@ void OddsRunner::Cancel() {
 void OddsRunner::ShowWindow() {
     if (!Running())
         return;
+    const QString what = checkJob_ ? QStringLiteral("Проверка билетов по открытым тиражам…")
+                                   : QStringLiteral("Расчёт шансов билетов…");
     if (!window_) {
-        window_ = new QProgressDialog(QStringLiteral("Расчёт шансов билетов…"),
-                                      QStringLiteral("Прервать"), 0, 100, &form_);
+        window_ = new QProgressDialog(what, QStringLiteral("Прервать"), 0, 100, &form_);
         window_->setObjectName(QStringLiteral("OddsProgress"));
         window_->setWindowTitle(QStringLiteral("Билеты"));
         window_->setWindowModality(Qt::NonModal);
@@ -80,6 +108,7 @@ void OddsRunner::ShowWindow() {
         window_->setMinimumDuration(INT_MAX);
         connect(window_, &QProgressDialog::canceled, this, &OddsRunner::Cancel);
     }
+    window_->setLabelText(what);
     if (!window_->isVisible())
         window_->reset();
     window_->show();
@@ -91,12 +120,16 @@ void OddsRunner::Finish(TaskRunner::Outcome outcome) {
     if (window_)
         window_->hide();
     const std::shared_ptr<TicketsOddsJob> job = std::move(job_);
+    const std::shared_ptr<TicketsCheckJob> check = std::move(checkJob_);
     bool presented = false;
     if (outcome == TaskRunner::Outcome::Cancelled) {
-        form_.ShowError(QString::fromUtf8(OddsCancelledMessage));
+        form_.ShowError(
+            QString::fromUtf8(check ? TicketsCheckCancelledMessage : OddsCancelledMessage));
     } else if (outcome == TaskRunner::Outcome::Failed) {
         const std::exception_ptr failure = runner_.Failure();
         form_.Guarded([&] { std::rethrow_exception(failure); });
+    } else if (check) {
+        presented = form_.Guarded([&] { PresentTicketsCheck(form_.State(), form_, *check); });
     } else {
         presented = form_.Guarded([&] { PresentTicketsOdds(form_, *job); });
     }

@@ -1,8 +1,9 @@
 #pragma once
 
-// "Шансы билетов" on the window's TaskRunner: the game and the tickets are read on the window's
-// thread, the chances computed on the worker while every window stays usable, and the report
-// (shansy.txt), the text pane and the table written only when the computation ran to its end.
+// "Шансы билетов" and "Проверить билеты" on the window's TaskRunner: the game and the tickets are
+// read on the window's thread, the chances (or the check over the loaded draws) computed on the
+// worker while every window stays usable, and the report (shansy.txt, bilety.txt), the text pane
+// and the table written only when the computation ran to its end.
 // A computation that lasts shows a small window with its progress and "Прервать"; it is not
 // modal, so that the player may read and work on meanwhile.
 
@@ -34,6 +35,8 @@ class OddsRunner : public QObject {
     // file dialog may ask for the tickets) and starts them; false when nothing started. While
     // chances run, another request only brings their progress window up.
     bool Start(const TicketsOptions& options);
+    // The same for the check of the tickets over the loaded draws.
+    bool StartCheck(const TicketsOptions& options);
     void Cancel();
 
     // The progress window, once it has been shown (for tests).
@@ -49,11 +52,14 @@ class OddsRunner : public QObject {
   private:
     void ShowWindow();
     void Finish(TaskRunner::Outcome outcome);
+    // What both do when nothing was started: a refusal of typed tickets shows their line.
+    void NotStarted(bool read, const TicketsOptions& options);
 
     TForm1& form_;
     QTimer* delay_;
     QProgressDialog* window_ = nullptr;
     std::shared_ptr<TicketsOddsJob> job_;
+    std::shared_ptr<TicketsCheckJob> checkJob_; // the one of the two that runs
     TaskRunner runner_;
 };
 

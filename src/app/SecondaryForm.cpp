@@ -44,7 +44,11 @@ void SecondaryForm::keyPressEvent(QKeyEvent* event) {
             defaultButton_->click();
         break;
     case Qt::Key_Escape:
-        close();
+        // A form shown as a tab of another window leaves Escape to that window.
+        if (isWindow())
+            close();
+        else
+            QWidget::keyPressEvent(event);
         break;
     default:
         QWidget::keyPressEvent(event);

@@ -12,7 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -151,12 +151,13 @@ TicketsEditor::TicketsEditor(TForm1& form1) : form1_(form1) {
     ClearButton = new QPushButton(QStringLiteral("Очистить"), this);
     ClearButton->setObjectName(QStringLiteral("ClearButton"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(OpenButton);
-    buttons->addWidget(SaveButton);
-    buttons->addWidget(SaveAsButton);
-    buttons->addWidget(ClearButton);
-    buttons->addStretch(1);
+    // Two rows: the workspace's tab beside the main window may be narrow.
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(OpenButton, 0, 0);
+    buttons->addWidget(SaveButton, 0, 1);
+    buttons->addWidget(SaveAsButton, 1, 0);
+    buttons->addWidget(ClearButton, 1, 1);
+    buttons->setColumnStretch(2, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Game);
     layout->addLayout(buttons);
@@ -202,6 +203,11 @@ TicketsEditor::~TicketsEditor() {
 }
 
 void TicketsEditor::ShowWindow() {
+    if (Reveal) {
+        ReloadGame();
+        Reveal();
+        return;
+    }
     if (!placed_) {
         // Over the main window's right half, below its menu.
         const QRect main = form1_.frameGeometry();
@@ -211,12 +217,6 @@ void TicketsEditor::ShowWindow() {
     ReloadGame();
     form1_.ShowOver(this);
     Text->setFocus();
-}
-
-void TicketsEditor::PlaceAt(QPoint where, int width) {
-    resize(width, height());
-    move(where);
-    placed_ = true;
 }
 
 bool TicketsEditor::event(QEvent* event) {
@@ -273,6 +273,7 @@ void TicketsEditor::ShowPlaceholder() {
         }
     }
     Text->setPlaceholderText(QStringLiteral("Один билет в строке, например: ") + example +
+                             QStringLiteral("; «1-6» - числа с 1 по 6") +
                              (game_ && !game_->HasSecond()
                                   ? QString()
                                   : QStringLiteral("; второе поле после «|» или «+»")) +
@@ -361,16 +362,22 @@ void TicketsEditor::ClearClick() {
     ShowTitle();
 }
 
-void TicketsEditor::closeEvent(QCloseEvent* event) {
+bool TicketsEditor::MaySetAsideOnClose() {
     // Closing the document: tickets not saved are given up, or the window stays.
-    if (!MaySetAside()) {
-        event->ignore();
-        return;
-    }
+    if (!MaySetAside())
+        return false;
     if (Changed()) {
         Text->clear();
         Text->document()->setModified(false);
         ShowTitle();
+    }
+    return true;
+}
+
+void TicketsEditor::closeEvent(QCloseEvent* event) {
+    if (!MaySetAsideOnClose()) {
+        event->ignore();
+        return;
     }
     QWidget::closeEvent(event);
 }

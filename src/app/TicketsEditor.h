@@ -3,7 +3,7 @@
 // "Билеты" / "Редактор билетов…": the tickets typed or opened from a file, each line checked
 // against the chosen game as it is typed (the check is the tickets layer's own). While it holds
 // any text, "Проверить билеты…" and "Шансы билетов…" take the tickets from here rather than
-// asking for a file. Not modal: it stays above the main window.
+// asking for a file. It is a tab of the workspace, which shows it (Reveal).
 
 #include "tickets/Game.h"
 #include "tickets/Tickets.h"
@@ -57,8 +57,9 @@ class TicketsEditor : public QWidget {
     ~TicketsEditor() override;
 
     void ShowWindow();
-    // Puts the window at `where`, `width` wide, instead of over the main window.
-    void PlaceAt(QPoint where, int width);
+    // What brings the editor in front: the workspace that holds it puts in its own. Empty: the
+    // editor shows itself as a window of its own over the main window.
+    std::function<void()> Reveal;
 
     // Opens a tickets file into the editor; false (with an error box) when it cannot be read.
     bool OpenFile(const QString& path);
@@ -91,6 +92,9 @@ class TicketsEditor : public QWidget {
     // Before changed tickets are set aside: asks whether to save them; false when the player
     // keeps them (cancelled, or the save failed).
     bool MaySetAside();
+    // The same when the document's window closes: tickets the player chose not to save are
+    // dropped with it. False when the window stays.
+    bool MaySetAsideOnClose();
 
   public slots:
     // Reads the chosen game again and checks every line.

@@ -17,6 +17,7 @@
 #include "base/Plural.h"
 #include "commands/CommandTable.h"
 #include "history/History.h"
+#include "import/Import.h"
 #include "textio/SettingsFile.h"
 #include "textio/TextFile.h"
 #include "tickets/GameFolders.h"
@@ -28,7 +29,6 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -42,7 +42,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -292,8 +291,10 @@ void TForm1::CreateMenu() {
     menus_.TicketsGame =
         AddItem(menus_.Tickets, "TicketsGame", QStringLiteral("Игра…"), &TForm1::TicketsGameClick);
     // Then the table's commands of the menu, in its order. Most run as the buttons do; the wheel
-    // opens its window, and the odds leave Gauge1's note alone, as their progress has a window.
+    // opens its window, and the check and the odds of tickets run on the worker, their progress
+    // in a window of its own.
     const std::pair<std::string_view, void (TForm1::*)()> ownSlots[] = {
+        {"CheckTickets", &TForm1::CheckTicketsClick},
         {"TicketsOdds", &TForm1::TicketsOddsClick},
         {"Wheel", &TForm1::WheelClick},
     };
@@ -386,12 +387,52 @@ void TForm1::N2Click() {
         emit StateChanged();
 }
 
+namespace {
+
+QString PairKey(const QString& drawsFile) {
+    return QStringLiteral("SecondDraws/") +
+           QString::fromLatin1(drawsFile.toUtf8().toBase64(QByteArray::Base64UrlEncoding |
+                                                           QByteArray::OmitTrailingEquals));
+}
+
+// The second field's draws of `drawsFile`: the file paired with it last, else the one the import
+// names beside it.
+QString FindSecondDraws(const QString& drawsFile) {
+    if (drawsFile.isEmpty())
+        return {};
+    const QString paired = QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+                               .value(PairKey(drawsFile))
+                               .toString();
+    if (!paired.isEmpty() && QFileInfo(paired).isFile())
+        return paired;
+    const QString beside = QString::fromStdString(DefaultSecondFileName(drawsFile.toStdString()));
+    return QFileInfo(beside).isFile() ? QFileInfo(beside).absoluteFilePath() : QString();
+}
+
+} // namespace
+
 void TForm1::NoteLoadedFile(std::uint64_t revisionBefore, const QString& path) {
     if (state_->Revision == revisionBefore)
         return;
     loadedFile_ = state_->FileLoaded == 1 ? QFileInfo(path).absoluteFilePath() : QString();
+    historyGame_.clear();
+    if (!loadedFile_.isEmpty() && IsHistoryFile(loadedFile_.toStdString())) {
+        // "Открыть" opens a history's only game.
+        try {
+            historyGame_ = FromUtf8(DescribeOpenedHistory(loadedFile_.toStdString(), {}).Game);
+        } catch (const std::exception&) {
+        }
+    }
+    secondFile_ = historyGame_.isEmpty() ? FindSecondDraws(loadedFile_) : QString();
     if (state_->FileLoaded == 1)
         ClearResults();
+}
+
+void TForm1::PairSecondDrawsFile(const QString& path) {
+    secondFile_ = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    if (!loadedFile_.isEmpty())
+        QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+            .setValue(PairKey(loadedFile_), secondFile_);
 }
 
 void TForm1::OfferLastDraws(std::uint64_t revisionBefore) {
@@ -401,18 +442,42 @@ void TForm1::OfferLastDraws(std::uint64_t revisionBefore) {
         a.DrawCount <= MaxAcceptedDraws || a.DrawCount >= MaxRows)
         return;
     const int first = a.DrawCount - MaxAcceptedDraws + 1;
+    const QString history = FromUtf8(
+        HistoryNameBeside(QFileInfo(openDialogFileName_).absoluteFilePath().toStdString()));
     const QString question =
-        QStringLiteral("В файле %1. Открыть последние %2 из них, с №%3 по №%4?")
+        QStringLiteral("В файле %1. Открыть последние %2 из них, с №%3 по №%4, или весь файл как "
+                       "историю тиражей %5?")
             .arg(FromUtf8(CountOf(a.DrawCount, DrawsNominative)))
             .arg(MaxAcceptedDraws)
             .arg(a.Rows[static_cast<size_t>(first)].DrawNo)
-            .arg(a.Rows[static_cast<size_t>(a.DrawCount)].DrawNo);
-    if (Ask(question, {QStringLiteral("Открыть последние %1").arg(MaxAcceptedDraws),
-                       QStringLiteral("Не открывать")}) != 0)
-        return;
+            .arg(a.Rows[static_cast<size_t>(a.DrawCount)].DrawNo)
+            .arg(QFileInfo(history).fileName());
+    const int answer =
+        Ask(question, {QStringLiteral("Открыть последние %1").arg(MaxAcceptedDraws),
+                       QStringLiteral("Открыть как историю"), QStringLiteral("Не открывать")});
     const std::uint64_t before = state_->Revision;
-    Run([](AppState& state, Window& window) { KeepLastDraws(state, window, MaxAcceptedDraws); });
-    NoteLoadedFile(before, openDialogFileName_);
+    if (answer == 0) {
+        Run([](AppState& state, Window& window) {
+            KeepLastDraws(state, window, MaxAcceptedDraws);
+        });
+        NoteLoadedFile(before, openDialogFileName_);
+        return;
+    }
+    if (answer != 1)
+        return;
+    // Every draw kept in a history beside the file; the commands see its latest 200.
+    std::string game;
+    HistoryImportCounts counts;
+    if (!Guarded([&] {
+            counts =
+                ImportDrawsIntoHistory(a, QFileInfo(openDialogFileName_).fileName().toStdString(),
+                                       history.toStdString(), game);
+        }))
+        return;
+    Guarded([&] { OpenHistory(*state_, *this, history.toStdString(), game); });
+    emit StateChanged();
+    if (state_->Revision != before && state_->FileLoaded == 1)
+        ShowImportedHistory(openDialogFileName_, history.toStdString(), game, counts);
 }
 
 void TForm1::ClearResults() {
@@ -442,7 +507,7 @@ void TForm1::N9Click() {
         if (const auto& done = form->ImportedHistory())
             ShowImportedHistory(form->SourceEdit->text(), done->History, done->Game, done->Counts);
         else
-            ShowImported(form->SourceEdit->text(), form->TargetEdit->text());
+            ShowImported(form->SourceEdit->text(), form->TargetEdit->text(), form->SecondWritten());
     });
     SetMainEnabled(false);
     // Over the middle of the main window, where the eye is, not where the window manager puts it.
@@ -452,21 +517,36 @@ void TForm1::N9Click() {
     form->ShowWindow();
 }
 
-void TForm1::ShowImported(const QString& source, const QString& target) {
+void TForm1::ShowImported(const QString& source, const QString& target, const QString& second) {
     // A bare name went beside the source, as the import window wrote it.
     const QString path = QFileInfo(target).isRelative()
                              ? QDir(QFileInfo(source).absolutePath()).filePath(target)
                              : target;
     const DrawArchive& a = state_->Archive;
-    ShowImportSummary(path, {QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
-                             QStringLiteral("Файл тиражей: ") + QFileInfo(path).fileName(),
-                             QStringLiteral("Игра: %1 из %2").arg(a.K).arg(a.N),
-                             QStringLiteral("Тиражей: %1").arg(a.DrawCount)});
+    QStringList lines{QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
+                      QStringLiteral("Файл тиражей: ") + QFileInfo(path).fileName(),
+                      QStringLiteral("Игра: %1 из %2").arg(a.K).arg(a.N),
+                      QStringLiteral("Тиражей: %1").arg(a.DrawCount)};
+    loadedFile_ = QFileInfo(path).absoluteFilePath();
+    historyGame_.clear();
+    if (!second.isEmpty()) {
+        // Written with the draws: loaded with them, for the tickets check to take.
+        PairSecondDrawsFile(second);
+        DrawArchive pool;
+        const bool read = Guarded([&] { ReadDrawsFile(pool, second.toStdString()); });
+        lines << QStringLiteral("Второе поле: ") + QFileInfo(second).fileName() +
+                     (read ? QStringLiteral(", %1 из %2").arg(pool.K).arg(pool.N) : QString());
+    } else {
+        secondFile_ = FindSecondDraws(loadedFile_);
+    }
+    ShowImportSummary(path, lines);
 }
 
 void TForm1::ShowImportedHistory(const QString& source, const std::string& history,
                                  const std::string& game, const HistoryImportCounts& counts) {
     const QString path = QFileInfo(FromUtf8(history)).absoluteFilePath();
+    secondFile_.clear();
+    historyGame_ = FromUtf8(game);
     const DrawArchive& a = state_->Archive;
     ShowImportSummary(path, {QStringLiteral("Импорт: ") + QFileInfo(source).fileName(),
                              QStringLiteral("История тиражей: ") + QFileInfo(path).fileName(),
@@ -541,51 +621,19 @@ bool TForm1::Run(Command command) {
     return done;
 }
 
-namespace {
-
-// A check of tickets that runs for more than a second shows its progress in a modal window with
-// "Прервать", which stops it before anything is written. The window is made only
-// then: a QProgressDialog shows itself after its delay even when nothing is reported.
-class TicketsProgressWindow {
-  public:
-    explicit TicketsProgressWindow(QWidget* parent) : parent_(parent) {}
-
-    bool Show(int percent) {
-        // From the first report: the files may have been chosen in dialogs before it.
-        if (!clock_.isValid())
-            clock_.start();
-        if (!dialog_) {
-            if (clock_.elapsed() < 1000)
-                return true;
-            dialog_ =
-                std::make_unique<QProgressDialog>(QStringLiteral("Расчёт шансов билетов…"),
-                                                  QStringLiteral("Прервать"), 0, 100, parent_);
-            dialog_->setWindowTitle(QStringLiteral("Билеты"));
-            dialog_->setWindowModality(Qt::ApplicationModal);
-            dialog_->setMinimumDuration(0);
-            dialog_->setAutoClose(false);
-            dialog_->setAutoReset(false);
-        }
-        // A modal progress window lets the events through here, so that "Прервать" is seen.
-        dialog_->setValue(std::clamp(percent, 0, 100));
-        return !dialog_->wasCanceled();
-    }
-
-  private:
-    QWidget* parent_;
-    QElapsedTimer clock_;
-    std::unique_ptr<QProgressDialog> dialog_;
-};
-
-} // namespace
-
 // The game chosen last ("Билеты" / "Игра…") and the popularity model are kept between runs.
 TicketsOptions TForm1::TicketsChoice() const {
     const QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
     TicketsOptions options;
-    auto progress = std::make_shared<TicketsProgressWindow>(const_cast<TForm1*>(this));
-    options.Progress = [progress](int percent) { return progress->Show(percent); };
     options.GameFile = store.value(QStringLiteral("Tickets/Game")).toString().toStdString();
+    options.PairedSecondDrawsFile = secondFile_.toStdString();
+    options.Shown = [this](const PlayerView& view) {
+        // Queued when a command runs away from this window's thread.
+        QMetaObject::invokeMethod(const_cast<TForm1*>(this), [this, view] {
+            if (PlayerResult)
+                PlayerResult(view);
+        });
+    };
     // Chosen in the workspace; the reports say when one is applied.
     options.PopularityModel =
         store.value(QStringLiteral("Tickets/Popularity")).toString().toStdString();
@@ -624,7 +672,8 @@ bool TForm1::ChooseGameFile(const QString& path) {
 }
 
 void TForm1::CheckTicketsClick() {
-    Run(*FindCommandByControl("CheckTickets"));
+    SetGauge1Label({});
+    odds_->StartCheck(TicketsChoice());
 }
 
 void TForm1::TicketsOddsClick() {
@@ -921,6 +970,9 @@ std::optional<std::string> TForm1::RunOpenDialog(const std::string& title) {
     if (ownFolder)
         QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
             .setValue(kindKey, QFileInfo(*chosen).absoluteFilePath());
+    // The second field's draws chosen for the loaded ones go with them from now on.
+    if (title == SecondDrawsDialogTitle || title == BonusDrawsDialogTitle)
+        PairSecondDrawsFile(*chosen);
     else if (title == OpenDialogTitle)
         openDialogFileName_ = *chosen;
     return chosen->toStdString();

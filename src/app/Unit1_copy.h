@@ -35,6 +35,7 @@ namespace tarvelo {
 
 struct HistoryImportCounts;
 struct CommandRow;
+struct PlayerView;
 struct TicketsOptions;
 class GridModel;
 class OddsRunner;
@@ -175,6 +176,16 @@ class TForm1 : public QMainWindow, public Window {
 
     // The draws file loaded last (through "Открыть" or an import), full path; empty when none is.
     const QString& LoadedFile() const { return loadedFile_; }
+    // The draws of the second field (or of the bonus numbers) loaded with it: written by the
+    // import beside it, chosen for it in a tickets check, or found beside it under the import's
+    // name ("draws.2.txt"); empty when there is none. The tickets check takes it unasked when
+    // it is the game's.
+    const QString& SecondDrawsFile() const { return secondFile_; }
+    // The game of the history whose draws are open (through "Открыть" or an import into a
+    // history); empty when the draws are a draws file's.
+    const QString& HistoryGame() const { return historyGame_; }
+    // Makes `path` the second field's draws of the loaded file, kept for it between runs.
+    void PairSecondDrawsFile(const QString& path);
 
     // Gauge1 says what runs ("Значимость: 45 %") or what ended it; empty: the plain percentage.
     // The next command run from the window gives the gauge back its plain face.
@@ -194,6 +205,9 @@ class TForm1 : public QMainWindow, public Window {
     const QString& TicketsFileInUse() const { return ticketsFile_; }
     // Asked before the program ends; any of them may keep it running (unsaved tickets).
     std::vector<std::function<bool()>> MayQuit;
+    // Given a tickets command's result as a player reads it, in this window's thread (the
+    // workspace shows it).
+    std::function<void(const PlayerView&)> PlayerResult;
     // Told when a tickets command was refused for the editor's tickets, so that it shows the
     // faulty line.
     std::function<void()> TicketsRefused;
@@ -255,7 +269,7 @@ class TForm1 : public QMainWindow, public Window {
     void NoteLoadedFile(std::uint64_t revisionBefore, const QString& path);
     // Empties the text pane, the table and the gauges: what they showed was another file's.
     void ClearResults();
-    void ShowImported(const QString& source, const QString& target);
+    void ShowImported(const QString& source, const QString& target, const QString& second);
     // The same after an import into a history: the history, its game and what was added.
     void ShowImportedHistory(const QString& source, const std::string& history,
                              const std::string& game, const HistoryImportCounts& counts);
@@ -280,6 +294,8 @@ class TForm1 : public QMainWindow, public Window {
     QString initialDir_;
     QString openDialogFileName_;
     QString loadedFile_;
+    QString secondFile_;
+    QString historyGame_;
     QString ticketsFile_;
     QString ticketsOrigin_;
 

@@ -2,6 +2,7 @@
 
 #include "app/OddsRunner.h"
 #include "app/Unit1_copy.h"
+#include "app/Workspace.h"
 #include "archive/AppState.h"
 #include "base/CommandError.h"
 #include "tickets/TicketsCommands.h"
@@ -31,6 +32,7 @@ namespace tarvelo {
 
 namespace {
 
+constexpr int SizeDelayMilliseconds = 300;
 constexpr int DefaultTicketNumbers = 6;
 
 QString Q(const std::string& utf8) {
@@ -92,6 +94,15 @@ void WheelForm::CreateControls() {
     KeysEdit->setObjectName(QStringLiteral("KeysEdit"));
     KeysEdit->setPlaceholderText(QStringLiteral("нет"));
     KeysEdit->setToolTip(QStringLiteral("Номера, которые стоят в каждом билете"));
+    SecondEdit = new QLineEdit(this);
+    SecondEdit->setObjectName(QStringLiteral("SecondEdit"));
+    SecondEdit->setPlaceholderText(QStringLiteral("все по кругу"));
+    SecondEdit->setToolTip(QStringLiteral(
+        "Номера второго поля игры, которые идут по билетам по кругу; пусто - всё второе поле. "
+        "Столько номеров, сколько отмечает билет, - одни и те же в каждом билете."));
+    SizeLabel = new QLabel(this);
+    SizeLabel->setObjectName(QStringLiteral("SizeLabel"));
+    SizeLabel->setWordWrap(true);
     SecondsSpin = spin("SecondsSpin", 1, 3600, 10);
     GameLabel = new QLabel(this);
     GameLabel->setObjectName(QStringLiteral("GameLabel"));
@@ -125,52 +136,64 @@ void WheelForm::CreateControls() {
     CloseButton = button("CloseButton", QStringLiteral("Закрыть"));
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    StatusLabel->setWordWrap(true);
 }
 
 void WheelForm::LayOut() {
-    auto* poolRow = new QHBoxLayout;
-    poolRow->addWidget(PoolEdit, 1);
-    poolRow->addWidget(CombinationButton);
-    poolRow->addWidget(ForecastButton);
-    auto* guarantee = new QHBoxLayout;
-    guarantee->addWidget(new QLabel(QStringLiteral("угадать не меньше"), this));
-    guarantee->addWidget(TSpin);
-    guarantee->addWidget(new QLabel(QStringLiteral("номеров, если выпадет не меньше"), this));
-    guarantee->addWidget(MSpin);
-    guarantee->addWidget(new QLabel(QStringLiteral("из пула"), this));
-    guarantee->addStretch(1);
-    guarantee->addWidget(FullBox);
+    // Rows short enough for the workspace's narrow tab beside the main window: the fields go
+    // under their labels where the tab is narrower still.
+    auto* poolButtons = new QHBoxLayout;
+    poolButtons->addWidget(CombinationButton);
+    poolButtons->addWidget(ForecastButton);
+    poolButtons->addStretch(1);
+    const auto row = [](std::initializer_list<QWidget*> widgets) {
+        auto* line = new QHBoxLayout;
+        for (QWidget* widget : widgets)
+            line->addWidget(widget);
+        line->addStretch(1);
+        return line;
+    };
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Пул номеров:"), poolRow);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->addRow(QStringLiteral("Пул номеров:"), PoolEdit);
+    form->addRow(QString(), poolButtons);
     // Spin boxes keep the width of their numbers, not of the window.
     for (QSpinBox* box : {KSpin, SecondsSpin})
         box->setMaximumWidth(TSpin->sizeHint().width() + 20);
     form->addRow(QStringLiteral("Номеров в билете:"), KSpin);
-    form->addRow(QStringLiteral("Гарантия:"), guarantee);
+    form->addRow(QStringLiteral("Гарантия:"),
+                 row({new QLabel(QStringLiteral("угадать не меньше"), this), TSpin,
+                      new QLabel(QStringLiteral("номеров,"), this)}));
+    form->addRow(QString(),
+                 row({new QLabel(QStringLiteral("если из пула выпадет не меньше"), this), MSpin}));
+    form->addRow(QString(), FullBox);
     form->addRow(QStringLiteral("Ключевые номера:"), KeysEdit);
+    form->addRow(QStringLiteral("Второе поле:"), SecondEdit);
     form->addRow(QStringLiteral("Время поиска, с:"), SecondsSpin);
     form->addRow(QStringLiteral("Игра:"), GameLabel);
+    form->addRow(QString(), SizeLabel);
     auto* run = new QHBoxLayout;
     run->addWidget(BuildButton);
     run->addWidget(CancelButton);
     run->addWidget(Progress, 1);
-    auto* splitter = new QSplitter(this);
+    // The report over the tickets: the tab is taller than it is wide.
+    auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(ReportText);
     splitter->addWidget(TicketsTable);
     splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(1, 2);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(new QLabel(QStringLiteral("Файл билетов:"), this));
     fileRow->addWidget(FileEdit, 1);
     fileRow->addWidget(BrowseButton);
-    fileRow->addWidget(SaveButton);
-    fileRow->addWidget(OddsButton);
-    fileRow->addWidget(CloseButton);
+    auto* fileButtons = row({SaveButton, OddsButton});
+    fileButtons->addWidget(CloseButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(run);
     layout->addWidget(splitter, 1);
     layout->addLayout(fileRow);
+    layout->addLayout(fileButtons);
     layout->addWidget(StatusLabel);
     SetDefaultButton(BuildButton);
 }
@@ -188,16 +211,24 @@ void WheelForm::Connect() {
         TSpin->setEnabled(!full);
         MSpin->setEnabled(!full);
     });
+    sizeDelay_.setSingleShot(true);
+    sizeDelay_.setInterval(SizeDelayMilliseconds);
+    connect(&sizeDelay_, &QTimer::timeout, this, &WheelForm::ShowSize);
+    const auto later = [this] { sizeDelay_.start(); };
+    for (QLineEdit* edit : {PoolEdit, KeysEdit, SecondEdit})
+        connect(edit, &QLineEdit::textChanged, this, later);
+    for (QSpinBox* box : {KSpin, TSpin, MSpin})
+        connect(box, &QSpinBox::valueChanged, this, later);
+    connect(FullBox, &QCheckBox::toggled, this, later);
     connect(&form1_, &TForm1::StateChanged, this, &WheelForm::Refresh);
     connect(&form1_, &TForm1::TicketsGameChosen, this, &WheelForm::Refresh);
     connect(&runner_, &TaskRunner::Progress, Progress, &QProgressBar::setValue);
     connect(&runner_, &TaskRunner::Finished, this, &WheelForm::Finish);
     connect(&form1_.Odds(), &OddsRunner::Finished, this, [this](bool presented) {
-        // This window stays above the main one and may hide its text pane: say where the
-        // result is.
+        // Say where the result is: the workspace's first tab, behind this one.
         if (presented && oddsAsked_)
-            StatusLabel->setText(
-                QStringLiteral("Шансы билетов — в главном окне и в файле shansy.txt."));
+            StatusLabel->setText(QStringLiteral("Шансы билетов — на вкладке «Итог», в главном "
+                                                "окне и в файле shansy.txt."));
         oddsAsked_ = false;
     });
 }
@@ -235,6 +266,7 @@ void WheelForm::Refresh() {
                                           "вероятности условия и шансов выигрыша"));
     }
     OddsButton->setEnabled(!Running() && !savedFile_.isEmpty() && !gameFile_.isEmpty());
+    ShowSize();
 }
 
 QString WheelForm::GameKey() const {
@@ -259,6 +291,43 @@ void WheelForm::DropResult(const QString& why) {
     SaveButton->setEnabled(false);
 }
 
+TypedWheelPlan WheelForm::PlanAsked(std::optional<GameProfile>& game) const {
+    TypedWheel typed;
+    typed.Pool = PoolEdit->text().toStdString();
+    typed.Keys = KeysEdit->text().toStdString();
+    typed.Second = SecondEdit->text().toStdString();
+    typed.K = KSpin->value();
+    typed.T = TSpin->value();
+    typed.M = MSpin->value();
+    typed.Full = FullBox->isChecked();
+    if (form1_.State().FileLoaded == 1) {
+        typed.DrawsK = form1_.State().Archive.K;
+        typed.DrawsN = form1_.State().Archive.N;
+    }
+    game.reset();
+    if (!gameFile_.isEmpty())
+        game = LoadGameProfile(gameFile_.toStdString());
+    return PlanTypedWheel(typed, game);
+}
+
+void WheelForm::ShowSize() {
+    sizeDelay_.stop();
+    std::optional<GameProfile> game;
+    TypedWheelPlan planned;
+    try {
+        planned = PlanAsked(game);
+    } catch (const std::exception& error) {
+        planned.Refusal = error.what();
+    }
+    // Nothing typed yet is no fault to point at.
+    if (PoolEdit->text().trimmed().isEmpty())
+        SizeLabel->setText(QStringLiteral("Наберите пул: здесь будет, сколько билетов займёт "
+                                          "колесо и сколько они стоят за тираж."));
+    else
+        SizeLabel->setText(planned.Plan ? Q(WheelSizeLine(*planned.Plan, game))
+                                        : Q(planned.Refusal));
+}
+
 void WheelForm::CombinationClick() {
     PoolEdit->setText(Q(NumberListText(CombinationPool(form1_.State()))));
 }
@@ -271,39 +340,16 @@ void WheelForm::BuildClick() {
     if (Running())
         return;
     Refresh();
-    std::optional<WheelPlan> plan;
     std::optional<GameProfile> game;
-    const bool planned = form1_.Guarded([&] {
-        WheelRequest request;
-        const std::optional<std::vector<int>> pool =
-            ParseNumberList(PoolEdit->text().toStdString());
-        if (!pool || pool->empty())
-            throw CommandError(WheelPoolUnreadableMessage);
-        const std::optional<std::vector<int>> keys =
-            ParseNumberList(KeysEdit->text().toStdString());
-        if (!keys)
-            throw CommandError(WheelKeysUnreadableMessage);
-        request.Pool = *pool;
-        request.Keys = *keys;
-        request.K = KSpin->value();
-        request.Kind = FullBox->isChecked() ? WheelKind::Full : WheelKind::Abbreviated;
-        request.T = TSpin->value();
-        request.M = MSpin->value();
-        if (!gameFile_.isEmpty()) {
-            game = LoadGameProfile(gameFile_.toStdString());
-            if (const std::string refusal = FitRequestToGame(request, *game); !refusal.empty())
-                throw CommandError(refusal);
-        } else if (form1_.State().FileLoaded == 1) {
-            request.N = form1_.State().Archive.N;
-            request.Drawn = form1_.State().Archive.K;
-        }
-        PlanOutcome outcome = PlanWheel(request);
-        if (!outcome.Plan)
-            throw CommandError(outcome.Error);
-        plan = std::move(outcome.Plan);
-    });
-    if (!planned || !plan)
+    TypedWheelPlan planned;
+    if (!form1_.Guarded([&] {
+            planned = PlanAsked(game);
+            if (!planned.Plan)
+                throw CommandError(planned.Refusal);
+        }))
         return;
+    const WheelPlan plan = *planned.Plan;
+    const std::vector<int> second = planned.Second;
 
     SearchSettings settings;
     settings.Seconds = SecondsSpin->value();
@@ -315,8 +361,8 @@ void WheelForm::BuildClick() {
     TicketsTable->setRowCount(0);
     TicketsTable->setColumnCount(0);
     pending_ = std::make_shared<std::optional<WheelResult>>();
-    runner_.Start([pending = pending_, plan = *plan, settings, game](TaskControl& control) {
-        *pending = ComputeWheel(plan, settings, game, &control);
+    runner_.Start([pending = pending_, plan, settings, game, second](TaskControl& control) {
+        *pending = ComputeWheel(plan, settings, game, &control, second);
     });
     SetRunning(true);
 }
@@ -371,7 +417,7 @@ void WheelForm::SetRunning(bool running) {
     const bool found = result_ && result_->Build.Found();
     for (QWidget* control :
          std::initializer_list<QWidget*>{PoolEdit, CombinationButton, ForecastButton, KSpin,
-                                         FullBox, KeysEdit, SecondsSpin, BuildButton})
+                                         FullBox, KeysEdit, SecondEdit, SecondsSpin, BuildButton})
         control->setEnabled(!running);
     TSpin->setEnabled(!running && !FullBox->isChecked());
     MSpin->setEnabled(!running && !FullBox->isChecked());
@@ -418,6 +464,8 @@ void WheelForm::OddsClick() {
     options.GameFile = gameFile_.toStdString();
     options.TicketsFile = savedFile_.toStdString();
     options.TicketsOrigin = "результат колеса";
+    // The result comes to the workspace's first tab too.
+    options.Shown = form1_.TicketsChoice().Shown;
     oddsAsked_ = form1_.Odds().Start(options);
 }
 
@@ -427,22 +475,12 @@ void WheelForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-WheelForm* ShowWheelForm(TForm1& form1) {
-    WheelForm* form = nullptr;
+WheelForm* ShowWheelForm(TForm1&) {
+    // The wheel is a tab of the workspace, which stands beside the main window.
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<WheelForm*>(window))
-            form = found;
-    if (!form) {
-        form = new WheelForm(form1);
-        // It goes with the main window, whose state it reads.
-        QObject::connect(&form1, &QObject::destroyed, form, [form] { delete form; });
-        QRect frame(QPoint(0, 0), form->size());
-        frame.moveCenter(form1.frameGeometry().center());
-        form->move(frame.topLeft());
-    }
-    form->ShowWindow();
-    form->raise();
-    return form;
+        if (auto* desk = qobject_cast<Workspace*>(window))
+            return &desk->ShowWheel();
+    return nullptr;
 }
 
 } // namespace tarvelo

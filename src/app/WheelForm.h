@@ -5,6 +5,7 @@
 #include "wheel/WheelCommands.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -39,6 +40,8 @@ class WheelForm : public SecondaryForm {
     QSpinBox* MSpin;
     QCheckBox* FullBox;
     QLineEdit* KeysEdit;
+    QLineEdit* SecondEdit; // the game's second-pool numbers to go round the tickets; blank: all
+    QLabel* SizeLabel;     // how many tickets the wheel asked for takes, and their price
     QSpinBox* SecondsSpin;
     QLabel* GameLabel;
     QPushButton* BuildButton;
@@ -73,6 +76,8 @@ class WheelForm : public SecondaryForm {
     void ForecastClick();
     // Follows the main window's state and the chosen game: what the pool buttons offer.
     void Refresh();
+    // Says how many tickets the wheel asked for takes and what they cost, before it is built.
+    void ShowSize();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,7 +95,11 @@ class WheelForm : public SecondaryForm {
     QString GameKey() const;
     // Forgets the wheel shown, saying why.
     void DropResult(const QString& why);
+    // What the window asks for, planned for the chosen game.
+    TypedWheelPlan PlanAsked(std::optional<GameProfile>& game) const;
 
+    // The size is said once typing pauses: a construction may take a fifth of a second.
+    QTimer sizeDelay_;
     // Written by the worker, read once it has ended.
     std::shared_ptr<std::optional<WheelResult>> pending_;
     std::optional<WheelResult> result_;
@@ -101,7 +110,8 @@ class WheelForm : public SecondaryForm {
     TaskRunner runner_;
 };
 
-// Shows the one wheel window over the main window, creating it the first time.
+// Shows the one wheel, the workspace's tab, creating it the first time; null without a
+// workspace.
 WheelForm* ShowWheelForm(TForm1& form1);
 
 } // namespace tarvelo

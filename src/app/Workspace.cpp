@@ -1,34 +1,47 @@
 #include "app/Workspace.h"
 
 #include "app/Fonts.h"
-#include "app/OddsRunner.h"
 #include "app/Placement.h"
 #include "app/TicketsEditor.h"
 #include "app/Unit1_copy.h"
 #include "app/WheelForm.h"
 #include "archive/AppState.h"
 #include "base/Plural.h"
+#include "history/History.h"
+#include "history/HistoryTickets.h"
+#include "history/Messages.h"
 #include "popularity/Messages.h"
 #include "popularity/SavedModel.h"
 #include "tickets/Game.h"
 #include "tickets/GameFolders.h"
+#include "tickets/Messages.h"
+#include "tickets/PlayerView.h"
 #include "tickets/TicketsCommands.h"
+#include "tickets/TicketsPopularity.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -39,7 +52,7 @@ namespace tarvelo {
 namespace {
 
 constexpr int MinimumWidth = 220;
-constexpr int MinimumHeight = 420;
+constexpr int MinimumHeight = 480;
 
 QSettings Store() {
     return QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
@@ -73,12 +86,12 @@ QLabel* Line(QWidget* parent, const char* name) {
 
 Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), editor_(editor) {
     setObjectName(QStringLiteral("Workspace"));
-    setWindowTitle(QStringLiteral("Рабочее место игрока"));
+    setWindowTitle(QStringLiteral("Рабочее место игрока[*]"));
     setWindowFlags(Qt::Window);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(ArialFont(11));
     setMinimumSize(MinimumWidth, MinimumHeight);
-    resize(460, 560);
+    resize(520, 700);
 
     Draws = Line(this, "Draws");
     Game = Line(this, "Game");
@@ -93,11 +106,10 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    EditorButton = button("EditorButton", QStringLiteral("Билеты…"));
     CheckButton = button("CheckButton", QStringLiteral("Проверить"));
     CheckButton->setToolTip(QStringLiteral("Проверить билеты по истории открытых тиражей"));
     OddsButton = button("OddsButton", QStringLiteral("Шансы"));
-    WheelButton = button("WheelButton", QStringLiteral("Колесо…"));
+    OddsButton->setToolTip(QStringLiteral("Шансы билетов в одном тираже"));
     PopularityButton = button("PopularityButton", QStringLiteral("Модель популярности…"));
     PopularityButton->setToolTip(
         QStringLiteral("Модель, сохранённая tarvelo-cli popularity --save: шансы и проверка "
@@ -108,8 +120,117 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     Result->setReadOnly(true);
     Result->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Result->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    Result->setPlaceholderText(
-        QStringLiteral("Здесь будет итог проверки или шансов: тот же текст, что в главном окне."));
+    Result->setPlaceholderText(QStringLiteral(
+        "Здесь будет итог проверки билетов по истории или их шансов в одном тираже."));
+    ResultTable = new QTableWidget(this);
+    ResultTable->setObjectName(QStringLiteral("ResultTable"));
+    ResultTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ResultTable->verticalHeader()->hide();
+    ResultTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ResultTable->verticalHeader()->setDefaultSectionSize(ResultTable->fontMetrics().height() + 6);
+    ResultTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ResultTable->setWordWrap(false);
+    // Text that scrolls, not a label: in the narrow window beside the main one the notes would
+    // otherwise push the table out of sight.
+    ResultNotes = new QPlainTextEdit(this);
+    ResultNotes->setObjectName(QStringLiteral("ResultNotes"));
+    ResultNotes->setReadOnly(true);
+    ResultNotes->setFrameShape(QFrame::NoFrame);
+    ResultPage = new QWidget(this);
+    ResultPage->setObjectName(QStringLiteral("ResultPage"));
+    auto* resultLayout = new QVBoxLayout(ResultPage);
+    resultLayout->setContentsMargins(0, 0, 0, 0);
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(CheckButton);
+    actions->addWidget(OddsButton);
+    actions->addStretch(1);
+    resultLayout->addLayout(actions);
+    auto* resultSplitter = new QSplitter(Qt::Vertical, this);
+    resultSplitter->addWidget(Result);
+    resultSplitter->addWidget(ResultTable);
+    resultSplitter->addWidget(ResultNotes);
+    resultSplitter->setStretchFactor(0, 2);
+    resultSplitter->setStretchFactor(1, 3);
+    resultSplitter->setStretchFactor(2, 1);
+    resultLayout->addWidget(resultSplitter, 1);
+
+    // The wheel is made when its tab is first opened: it reads the chosen game, whose refusal
+    // would otherwise come up before the main window.
+    wheelPage_ = new QScrollArea(this);
+    wheelPage_->setObjectName(QStringLiteral("WheelPage"));
+    wheelPage_->setWidgetResizable(true);
+    wheelPage_->setFrameShape(QFrame::NoFrame);
+
+    HistoryPage = new QWidget(this);
+    HistoryPage->setObjectName(QStringLiteral("HistoryPage"));
+    HistoryText = new QPlainTextEdit(this);
+    HistoryText->setObjectName(QStringLiteral("HistoryText"));
+    HistoryText->setReadOnly(true);
+    HistoryText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    FromEdit = new QLineEdit(this);
+    FromEdit->setObjectName(QStringLiteral("FromEdit"));
+    FromEdit->setPlaceholderText(QStringLiteral("гггг-мм-дд"));
+    UntilEdit = new QLineEdit(this);
+    UntilEdit->setObjectName(QStringLiteral("UntilEdit"));
+    UntilEdit->setPlaceholderText(QStringLiteral("гггг-мм-дд"));
+    HistoryTicketsButton = button("HistoryTicketsButton", QStringLiteral("Билеты по истории"));
+    HistoryTicketsButton->setToolTip(
+        QStringLiteral("Как сыграли бы билеты во всех тиражах истории, а не в 200 открытых"));
+    HistoryCancelButton = button("HistoryCancelButton", QStringLiteral("Отменить"));
+    HistoryCancelButton->setEnabled(false);
+    HistoryProgress = new QProgressBar(this);
+    HistoryProgress->setObjectName(QStringLiteral("HistoryProgress"));
+    HistoryProgress->setRange(0, 100);
+    HistoryProgress->setValue(0);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(new QLabel(QStringLiteral("с"), this));
+    dates->addWidget(FromEdit);
+    dates->addWidget(new QLabel(QStringLiteral("по"), this));
+    dates->addWidget(UntilEdit);
+    auto* historyLayout = new QVBoxLayout(HistoryPage);
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    historyLayout->addLayout(dates);
+    auto* historyRun = new QHBoxLayout;
+    historyRun->addWidget(HistoryTicketsButton);
+    historyRun->addWidget(HistoryCancelButton);
+    historyRun->addWidget(HistoryProgress, 1);
+    historyLayout->addLayout(historyRun);
+    historyLayout->addWidget(HistoryText, 1);
+
+    PopularityPage = new QWidget(this);
+    PopularityPage->setObjectName(QStringLiteral("PopularityPage"));
+    PopularityText = new QPlainTextEdit(this);
+    PopularityText->setObjectName(QStringLiteral("PopularityText"));
+    PopularityText->setReadOnly(true);
+    PopularityText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    PopularityText->setPlaceholderText(QStringLiteral(
+        "Модель популярности говорит, со сколькими другими игроками билет делил бы делимый "
+        "приз. Выберите модель («Модель популярности…») и оцените билеты; шансы и проверка "
+        "билетов применяют её, пока не нажата «Без модели»."));
+    RateButton = button("RateButton", QStringLiteral("Оценить билеты"));
+    RateButton->setToolTip(
+        QStringLiteral("Множитель других победителей каждой ставки по выбранной модели"));
+    auto* popularityLayout = new QVBoxLayout(PopularityPage);
+    popularityLayout->setContentsMargins(0, 0, 0, 0);
+    // The model is chosen here, on its tab; the line above the tabs says which one applies.
+    auto* popularityButtons = new QGridLayout;
+    popularityButtons->addWidget(PopularityButton, 0, 0);
+    popularityButtons->addWidget(NoPopularityButton, 0, 1);
+    popularityButtons->addWidget(RateButton, 1, 0);
+    popularityButtons->setColumnStretch(2, 1);
+    popularityLayout->addLayout(popularityButtons);
+    popularityLayout->addWidget(PopularityText, 1);
+
+    Tabs = new QTabWidget(this);
+    Tabs->setObjectName(QStringLiteral("Tabs"));
+    Tabs->setDocumentMode(true);
+    Tabs->insertTab(ResultTab, ResultPage, QStringLiteral("Итог"));
+    Tabs->insertTab(EditorTab, &editor_, QStringLiteral("Билеты"));
+    Tabs->insertTab(WheelTab, wheelPage_, QStringLiteral("Колесо"));
+    Tabs->insertTab(HistoryTab, HistoryPage, QStringLiteral("История"));
+    Tabs->insertTab(PopularityTab, PopularityPage, QStringLiteral("Популярность"));
+    editor_.installEventFilter(this);
+    editor_.Reveal = [this] { ShowEditor(); };
 
     auto* facts = new QGridLayout;
     facts->addWidget(new QLabel(QStringLiteral("Тиражи:"), this), 0, 0, Qt::AlignTop);
@@ -122,41 +243,29 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     facts->addWidget(new QLabel(QStringLiteral("Популярность:"), this), 4, 0, Qt::AlignTop);
     facts->addWidget(Popularity, 4, 1);
     facts->setColumnStretch(1, 1);
-    // Two rows, so that the window stays narrow enough to stand beside the main one.
-    auto* actions = new QGridLayout;
-    actions->addWidget(EditorButton, 0, 0);
-    actions->addWidget(WheelButton, 0, 1);
-    actions->addWidget(CheckButton, 1, 0);
-    actions->addWidget(OddsButton, 1, 1);
-    actions->addWidget(PopularityButton, 2, 0);
-    actions->addWidget(NoPopularityButton, 2, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(facts);
-    layout->addLayout(actions);
-    layout->addWidget(Result, 1);
+    layout->addWidget(Tabs, 1);
 
-    connect(EditorButton, &QPushButton::clicked, this, [this] {
-        // A part of this window: over it, not over the main window.
-        editor_.PlaceAt(pos() + QPoint(0, Result->y()), width());
-        editor_.ShowWindow();
-    });
     connect(CheckButton, &QPushButton::clicked, this, [this] {
+        ClearResult();
         form1_.CheckTicketsClick();
-        ShowResult();
     });
     connect(OddsButton, &QPushButton::clicked, this, [this] {
+        ClearResult();
         form1_.TicketsOddsClick();
-        oddsAsked_ = form1_.Odds().Running();
-        if (!oddsAsked_)
-            ShowResult();
     });
-    // The chances end later, on the worker: their text comes when they do.
-    connect(&form1_.Odds(), &OddsRunner::Finished, this, [this] {
-        if (oddsAsked_)
-            ShowResult();
-        oddsAsked_ = false;
+    // Whichever window ran the command: the menu, these buttons or the wheel.
+    form1_.PlayerResult = [this](const PlayerView& view) { ShowView(view); };
+    connect(Tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab == WheelTab)
+            ShowWheel();
     });
-    connect(WheelButton, &QPushButton::clicked, &form1_, &TForm1::WheelClick);
+    connect(HistoryTicketsButton, &QPushButton::clicked, this, &Workspace::HistoryTicketsClick);
+    connect(HistoryCancelButton, &QPushButton::clicked, &historyRunner_, &TaskRunner::Cancel);
+    connect(RateButton, &QPushButton::clicked, this, &Workspace::RateClick);
+    connect(&historyRunner_, &TaskRunner::Progress, HistoryProgress, &QProgressBar::setValue);
+    connect(&historyRunner_, &TaskRunner::Finished, this, &Workspace::HistoryTicketsFinished);
     connect(PopularityButton, &QPushButton::clicked, this, &Workspace::ChoosePopularity);
     connect(NoPopularityButton, &QPushButton::clicked, this, [this] {
         QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
@@ -174,12 +283,64 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     open->setObjectName(QStringLiteral("WorkspaceAction"));
     connect(open, &QAction::triggered, this, &Workspace::ShowWindow);
     menu->insertAction(form1_.Menus().TicketsGame, open);
+    ShowEditorTitle();
     Refresh();
 }
 
 Workspace::~Workspace() {
+    form1_.PlayerResult = nullptr;
     if (isVisible())
         SaveGeometry();
+    // The editor is the program's, not this window's: it outlives the tab that shows it.
+    editor_.removeEventFilter(this);
+    editor_.Reveal = nullptr;
+    Tabs->removeTab(EditorTab);
+    editor_.setParent(nullptr);
+}
+
+void Workspace::ShowEditor() {
+    ShowWindow();
+    Tabs->setCurrentIndex(EditorTab);
+    editor_.Text->setFocus();
+}
+
+WheelForm& Workspace::ShowWheel() {
+    if (!wheel_) {
+        wheel_ = new WheelForm(form1_);
+        // The window's own close button ends the work here, not the tab's.
+        wheel_->CloseButton->hide();
+        wheelPage_->setWidget(wheel_);
+    }
+    if (Tabs->currentIndex() != WheelTab)
+        Tabs->setCurrentIndex(WheelTab);
+    ShowWindow();
+    return *wheel_;
+}
+
+bool Workspace::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &editor_ &&
+        (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ModifiedChange))
+        ShowEditorTitle();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Workspace::ShowEditorTitle() {
+    // The editor's document name on its tab, "*" while it is changed; the window's title too.
+    QString title = editor_.windowTitle();
+    title.replace(QStringLiteral("[*]"),
+                  editor_.isWindowModified() ? QStringLiteral("*") : QString());
+    title.replace(QStringLiteral("Редактор билетов"), QStringLiteral("Билеты"));
+    Tabs->setTabText(EditorTab, title);
+    setWindowModified(editor_.isWindowModified());
+}
+
+void Workspace::closeEvent(QCloseEvent* event) {
+    // Closing the window sets the editor's document aside, as closing the editor did.
+    if (!editor_.MaySetAsideOnClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void Workspace::ShowWindow() {
@@ -201,7 +362,13 @@ bool Workspace::event(QEvent* event) {
 void Workspace::Refresh() {
     const AppState& state = form1_.State();
     const DrawArchive& a = state.Archive;
-    if (state.FileLoaded == 1 && a.DrawCount > 0) {
+    const QString history = HistoryLine();
+    if (!history.isEmpty() && state.FileLoaded == 1 && a.DrawCount > 0) {
+        Draws->setText(history + QStringLiteral("; открыты последние %1, с №%2 по №%3")
+                                     .arg(Q(CountOf(a.DrawCount, DrawsNominative)))
+                                     .arg(a.Rows[1].DrawNo)
+                                     .arg(a.Rows[static_cast<size_t>(a.DrawCount)].DrawNo));
+    } else if (state.FileLoaded == 1 && a.DrawCount > 0) {
         const QString file = form1_.LoadedFile().isEmpty()
                                  ? QStringLiteral("(без имени)")
                                  : QFileInfo(form1_.LoadedFile()).fileName();
@@ -215,6 +382,10 @@ void Workspace::Refresh() {
     } else {
         Draws->setText(QStringLiteral("не открыты («Файл» → «Открыть»)"));
     }
+    if (!form1_.SecondDrawsFile().isEmpty())
+        Draws->setText(Draws->text() + QStringLiteral("; второе поле — ") +
+                       QFileInfo(form1_.SecondDrawsFile()).fileName());
+    ShowHistory();
     FillGames();
 
     const TicketsOptions options = form1_.TicketsChoice();
@@ -230,11 +401,17 @@ void Workspace::Refresh() {
             fit = QStringLiteral("подходит к открытым тиражам");
         else
             fit = QStringLiteral("НЕ подходит к открытым тиражам %1 из %2").arg(a.K).arg(a.N);
+        // What the profile claims of its figures, and of when: the file's own date says nothing.
+        const ProfileProvenance& p = game->Provenance;
+        QString status = QStringLiteral("состояние таблицы не указано");
+        if (p.Stated)
+            status =
+                (p.Verified ? QStringLiteral("таблица проверена у организатора")
+                            : QStringLiteral("суммы ориентировочные")) +
+                (p.Checked.empty() ? QString() : QStringLiteral(" на ") + Q(p.Checked)) +
+                (p.ValidFrom.empty() ? QString() : QStringLiteral(", таблица с ") + Q(p.ValidFrom));
         Game->setText(Q(GameLine(*game)) +
-                      QStringLiteral("\nПрофиль %1 от %2; %3.")
-                          .arg(info.fileName())
-                          .arg(info.lastModified().toString(QStringLiteral("dd.MM.yyyy")))
-                          .arg(fit));
+                      QStringLiteral("\nПрофиль %1: %2; %3.").arg(info.fileName(), status, fit));
     } else {
         Game->setText(QStringLiteral("профиль %1 не читается: выберите другой")
                           .arg(QFileInfo(gameFile).fileName()));
@@ -321,15 +498,217 @@ void Workspace::GameActivated(int index) {
     Refresh();
 }
 
-void Workspace::ShowResult() {
-    Result->setPlainText(form1_.MemoLines().join(QLatin1Char('\n')));
+QString Workspace::HistoryLine() {
+    const AppState& state = form1_.State();
+    if (form1_.HistoryGame().isEmpty()) {
+        historyLine_.clear();
+        historySummary_.clear();
+        return {};
+    }
+    // Read once for each state: the line is shown again at every keystroke in the editor.
+    if (historyRevision_ != state.Revision || historyLine_.isEmpty()) {
+        historyRevision_ = state.Revision;
+        historyLine_.clear();
+        historySummary_.clear();
+        const std::string path = form1_.LoadedFile().toStdString();
+        try {
+            const HistoryOverview opened =
+                DescribeOpenedHistory(path, form1_.HistoryGame().toStdString());
+            const StoredEpoch& e = opened.Epoch;
+            QString matrix = QStringLiteral("%1 из %2").arg(e.K).arg(e.N);
+            if (e.SecondK > 0)
+                matrix += QStringLiteral(" + %1 из %2").arg(e.SecondK).arg(e.SecondN);
+            const QString dates =
+                e.From.empty() && e.Until.empty()
+                    ? QStringLiteral("без дат")
+                    : QStringLiteral("с %1 по %2")
+                          .arg(e.From.empty() ? QStringLiteral("?") : Q(e.From),
+                               e.Until.empty() ? QStringLiteral("?") : Q(e.Until));
+            historyLine_ =
+                QStringLiteral("история %1 — игра «%2», эпоха %3 %4 (%5")
+                    .arg(QFileInfo(form1_.LoadedFile()).fileName(), Q(opened.Game), matrix, dates,
+                         Q(GroupedCountOf(opened.EpochDraws, DrawsNominative)));
+            if (opened.Epochs > 1)
+                historyLine_ += QStringLiteral("; в игре %1 и %2")
+                                    .arg(Q(GroupedCountOf(opened.Epochs, EpochsNominative)),
+                                         Q(GroupedCountOf(opened.GameDraws, DrawsNominative)));
+            historyLine_ += QLatin1Char(')');
+            for (const std::string& line : HistorySummary(path))
+                historySummary_ << Q(line);
+        } catch (const std::exception& error) {
+            historyLine_ = QStringLiteral("история %1 не читается: %2")
+                               .arg(QFileInfo(form1_.LoadedFile()).fileName(), Q(error.what()));
+        }
+    }
+    return historyLine_;
+}
+
+void Workspace::ShowHistory() {
+    const bool open = !form1_.HistoryGame().isEmpty();
+    HistoryTicketsButton->setEnabled(open && !historyRunner_.Running());
+    if (!open) {
+        historyShown_ = 0;
+        HistoryText->setPlainText(
+            QStringLiteral("История тиражей не открыта. Её открывают «Файл» → «Открыть» (файл "
+                           "истории) или импорт «в историю тиражей»; тогда здесь видно, что она "
+                           "хранит, и билеты проверяются по всем её тиражам, а не по 200."));
+        return;
+    }
+    // The summary stays above the last tickets' lines until the state changes.
+    if (historyShown_ != historyRevision_) {
+        historyShown_ = historyRevision_;
+        HistoryText->setPlainText(historySummary_.join(QLatin1Char('\n')));
+    }
+}
+
+void Workspace::HistoryTicketsClick() {
+    if (historyRunner_.Running())
+        return;
+    const TicketsOptions options = form1_.TicketsChoice();
+    HistoryTicketsRequest request;
+    request.History = form1_.LoadedFile().toStdString();
+    request.Game = form1_.HistoryGame().toStdString();
+    request.ProfileFile = options.GameFile;
+    request.TicketsFile = options.TicketsFile;
+    request.TypedTickets = options.TypedTickets;
+    request.TypedTicketsName = options.TypedTicketsName;
+    request.PopularityModel = options.PopularityModel;
+    request.From = FromEdit->text().trimmed().toStdString();
+    request.Until = UntilEdit->text().trimmed().toStdString();
+    if (request.ProfileFile.empty()) {
+        form1_.ShowError(QString::fromUtf8(NoGameMessage));
+        return;
+    }
+    if (!request.TypedTickets && request.TicketsFile.empty()) {
+        const auto chosen = form1_.RunOpenDialog(TicketsDialogTitle);
+        if (!chosen)
+            return;
+        request.TicketsFile = *chosen;
+    }
+    historyLines_ = std::make_shared<std::vector<std::string>>();
+    historyTyped_ = request.TypedTickets.has_value();
+    historySource_ = Q(TicketsSourceLine(options));
+    HistoryText->setPlainText(historySummary_.join(QLatin1Char('\n')) +
+                              QStringLiteral("\n\nБилеты проверяются по всем тиражам истории…"));
+    Tabs->setCurrentIndex(HistoryTab);
+    HistoryTicketsButton->setEnabled(false);
+    HistoryCancelButton->setEnabled(true);
+    historyRunner_.Start([request, lines = historyLines_](TaskControl& control) mutable {
+        request.Control = &control;
+        *lines = CheckTicketsOverHistory(request);
+    });
+}
+
+void Workspace::HistoryTicketsFinished(TaskRunner::Outcome outcome) {
+    HistoryCancelButton->setEnabled(false);
+    HistoryTicketsButton->setEnabled(!form1_.HistoryGame().isEmpty());
+    const std::shared_ptr<std::vector<std::string>> lines = std::move(historyLines_);
+    QStringList text = historySummary_;
+    text << QString();
+    if (outcome == TaskRunner::Outcome::Completed && lines) {
+        HistoryProgress->setValue(100);
+        text << historySource_;
+        for (const std::string& line : *lines)
+            text << Q(line);
+    } else {
+        HistoryProgress->setValue(0);
+        text << Q(HistoryTicketsCancelledMessage);
+        if (outcome == TaskRunner::Outcome::Failed) {
+            const std::exception_ptr failure = historyRunner_.Failure();
+            if (!form1_.Guarded([&] { std::rethrow_exception(failure); }) && historyTyped_ &&
+                form1_.TicketsRefused)
+                form1_.TicketsRefused();
+            text.removeLast();
+        }
+    }
+    HistoryText->setPlainText(text.join(QLatin1Char('\n')));
+}
+
+void Workspace::RateClick() {
+    TicketsOptions options = form1_.TicketsChoice();
+    if (options.PopularityModel.empty()) {
+        PopularityText->setPlainText(
+            QStringLiteral("Модель не выбрана: выберите её кнопкой «Модель популярности…» выше."));
+        return;
+    }
+    if (options.GameFile.empty()) {
+        form1_.ShowError(QString::fromUtf8(NoGameMessage));
+        return;
+    }
+    if (!options.TypedTickets && options.TicketsFile.empty()) {
+        const auto chosen = form1_.RunOpenDialog(TicketsDialogTitle);
+        if (!chosen)
+            return;
+        options.TicketsFile = *chosen;
+    }
+    std::vector<std::string> lines;
+    if (!form1_.Guarded([&] {
+            const GameProfile game = LoadGameProfile(options.GameFile);
+            const TicketSet tickets =
+                options.TypedTickets
+                    ? ParseTickets(*options.TypedTickets, game, options.TypedTicketsName)
+                    : LoadTickets(options.TicketsFile, game);
+            lines = PopularityLines(game, tickets, options.PopularityModel);
+        })) {
+        if (options.TypedTickets && form1_.TicketsRefused)
+            form1_.TicketsRefused();
+        return;
+    }
+    QStringList text{Q(TicketsSourceLine(options))};
+    for (const std::string& line : lines)
+        if (!line.empty() || text.size() > 1) // the report's blank line before the section
+            text << Q(line);
+    PopularityText->setPlainText(text.join(QLatin1Char('\n')));
+    Tabs->setCurrentIndex(PopularityTab);
+}
+
+void Workspace::ClearResult() {
+    Result->clear();
+    ResultTable->clear();
+    ResultTable->setRowCount(0);
+    ResultTable->setColumnCount(0);
+    ResultNotes->clear();
+}
+
+void Workspace::ShowView(const PlayerView& view) {
+    QStringList lines{Q(view.Title)};
+    for (const std::string& line : view.Lines)
+        lines << Q(line);
+    Result->setPlainText(lines.join(QLatin1Char('\n')));
+    ResultTable->clear();
+    const int columns = view.Table.empty() ? 0 : static_cast<int>(view.Table.front().size());
+    const int rows = view.Table.empty() ? 0 : static_cast<int>(view.Table.size()) - 1;
+    ResultTable->setColumnCount(columns);
+    ResultTable->setRowCount(rows);
+    for (int c = 0; c < columns; ++c)
+        ResultTable->setHorizontalHeaderItem(
+            c, new QTableWidgetItem(Q(view.Table.front()[static_cast<size_t>(c)])));
+    for (int r = 0; r < rows; ++r) {
+        const std::vector<std::string>& row = view.Table[static_cast<size_t>(r) + 1];
+        for (int c = 0; c < columns && c < static_cast<int>(row.size()); ++c) {
+            auto* item = new QTableWidgetItem(Q(row[static_cast<size_t>(c)]));
+            const bool numeric = static_cast<size_t>(c) < view.NumericColumns.size() &&
+                                 view.NumericColumns[static_cast<size_t>(c)];
+            item->setTextAlignment(Qt::AlignVCenter | (numeric ? Qt::AlignRight : Qt::AlignLeft));
+            ResultTable->setItem(r, c, item);
+        }
+    }
+    QStringList notes;
+    for (const std::string& note : view.Notes)
+        notes << Q(note);
+    ResultNotes->setPlainText(notes.join(QLatin1Char('\n')));
+    Tabs->setCurrentIndex(ResultTab);
 }
 
 void Workspace::Place() {
     const QScreen* screen = form1_.screen();
     if (!screen)
         return;
-    const QMargins frame = FrameMargins(*this, form1_);
+    QMargins frame = FrameMargins(*this, form1_);
+    // Framed like the main window, but resizable: a window manager may give it a grip at the
+    // bottom that the fixed-size main window lacks.
+    if (!isVisible())
+        frame.setBottom(frame.bottom() + std::max(frame.left(), 4));
     const QByteArray saved =
         Store().value(ScreenKey(QStringLiteral("Workspace"), *screen)).toByteArray();
     const QRect room = screen->availableGeometry();

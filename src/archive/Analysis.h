@@ -20,7 +20,8 @@ enum class AnalysisKind : std::int32_t {
     Significance,
     WalkForward,
     Randomness,
-    Tickets, // a check of tickets against the history
+    Tickets,           // a check of tickets against the history
+    HistoryRandomness, // the randomness of every draw of a history's epochs
 };
 
 // The three rankings, as the commands name them.
@@ -80,6 +81,16 @@ struct ReplayScoreRow {
     // The three global back-tests' forecasts of the same draw (minimum, maximum, staleness).
     std::array<std::int32_t, 3> RuleSizes{};
     std::array<std::int32_t, 3> RuleHits{};
+};
+
+// How often each number came out over every draw of a history's latest epoch, as the last check
+// of the whole history's randomness counted them.
+struct HistoryCountsRecord {
+    std::string Epoch; // "6 из 49, с 1982-06-12 по 2019-05-08"
+    std::int32_t K = 0;
+    std::int32_t N = 0;
+    std::int64_t Draws = 0;
+    std::vector<std::int32_t> Counts; // number x in slot x - 1
 };
 
 } // namespace tarvelo

@@ -7,6 +7,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,19 @@ struct NextDrawForecastCells {
     std::int32_t Count = 0;
 };
 
+// The history that "Открыть" took the loaded draws from, when it took one rather than a draws
+// file: what the commands beyond the original ones read besides those draws.
+struct OpenedHistory {
+    std::string File;  // its name in the current directory, which is its folder
+    std::string Shown; // as it was chosen, for the reports
+    std::string Game;  // the history's game of the loaded draws
+    // The second field or bonus numbers of exactly the loaded draws, numbered as they are; null
+    // when the history lacks them for any of them.
+    std::shared_ptr<const DrawArchive> Second;
+
+    bool Open() const { return !File.empty(); }
+};
+
 // Everything the commands share; one instance, owned by the main window.
 struct AppState {
     DrawArchive Archive;
@@ -84,6 +98,7 @@ struct AppState {
     std::int32_t ForwardCoverDraw = 0;
     std::int32_t BackwardCoverDraw = 0;
     NextDrawForecastCells NextDrawForecast;
+    OpenedHistory History; // empty unless the loaded draws are a history's; cleared by every load
 
     // Set by each analysis as it ends, cleared by every load.
     AnalysisRecord LastCommand;
@@ -92,6 +107,7 @@ struct AppState {
     std::vector<ReplayScoreRow> LastReplay;    // empty until an honest replay has ended
     std::vector<CheckOutcome> ChecksRun;       // every check that ended since the file was opened
     std::vector<std::int32_t> LastCombination; // the numbers of the last combination forecast
+    HistoryCountsRecord LastHistoryCounts;     // Draws 0 until a whole history's check has ended
     // The money of the last check of tickets, empty until one has ended. Its record is a type of
     // src/tickets, which this layer cannot name: it is read and written only through
     // tickets/TicketsMoney.h.
@@ -118,6 +134,7 @@ inline void ForgetAnalyses(AppState& state) {
     state.ChecksRun.clear();
     state.LastCombination.clear();
     state.LastTickets.reset();
+    state.LastHistoryCounts = {};
 }
 
 } // namespace tarvelo

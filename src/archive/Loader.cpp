@@ -216,6 +216,7 @@ template <typename Read> void Load(AppState& state, Window& window, const Read& 
     NoteStateChange(state);
     state.FileLoaded = 1;
     state.Archive.DrawCount = 0;
+    state.History = {};
     ForgetAnalyses(state);
     DrawArchive& archive = state.Archive;
     try {
@@ -280,6 +281,14 @@ void ReadDrawsFile(DrawArchive& archive, const std::string& path, const std::str
     archive.DrawCount = 0;
     LineReader reader(InputFile(path, shownName), LineRule::Text, MaxDrawsLineBytes);
     ReadArchive(archive, reader);
+    if (archive.DrawCount > MaxAcceptedDraws)
+        throw CommandError(TooManyDrawsMessage);
+}
+
+void ReadDrawsText(DrawArchive& archive, std::string_view text) {
+    archive.DrawCount = 0;
+    TextLines lines(text);
+    ReadArchive(archive, lines);
     if (archive.DrawCount > MaxAcceptedDraws)
         throw CommandError(TooManyDrawsMessage);
 }

@@ -32,6 +32,9 @@ void LoadDrawsText(AppState& state, Window& window, std::string_view text);
 void ReadDrawsFile(DrawArchive& archive, const std::string& path,
                    const std::string& shownName = {});
 
+// The same for a draws file's text: the second field of a history's draws.
+void ReadDrawsText(DrawArchive& archive, std::string_view text);
+
 // What "Открыть" does once a file is chosen: makes the file's folder the current directory and
 // loads it.
 void OpenDrawsFile(AppState& state, Window& window, const std::string& chosen);

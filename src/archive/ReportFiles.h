@@ -17,13 +17,14 @@ inline constexpr std::string_view SummaryReport = "svodka.txt";
 inline constexpr std::string_view TicketsReport = "bilety.txt";
 inline constexpr std::string_view OddsReport = "shansy.txt";
 inline constexpr std::string_view WheelReport = "kolesa.txt";
+inline constexpr std::string_view HistoryRandomnessReport = "sluchai_istorii.txt";
 
 // Every file a command writes beside the draws file. A command that writes a new report adds its
 // name here: the loader refuses a draws file that is one of them, since the next command would
 // replace it.
-inline constexpr std::array ReportFiles{ListingReport,     CoverageReport,     ResultReport,
-                                        CombinationReport, SignificanceReport, WalkForwardReport,
-                                        RandomnessReport,  SummaryReport,      TicketsReport,
-                                        OddsReport,        WheelReport};
+inline constexpr std::array ReportFiles{
+    ListingReport,      CoverageReport,    ResultReport,     CombinationReport,
+    SignificanceReport, WalkForwardReport, RandomnessReport, SummaryReport,
+    TicketsReport,      OddsReport,        WheelReport,      HistoryRandomnessReport};
 
 } // namespace tarvelo

@@ -2,6 +2,7 @@
 
 #include "base/UInt128.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -126,6 +127,67 @@ std::string Percent(double value) {
 
 std::string PercentOf(double part, double whole) {
     return whole > 0 ? FormatFixed2(100 * part / whole) + "%" : "-";
+}
+
+} // namespace tarvelo
+
+namespace tarvelo {
+
+namespace {
+
+// Groups the digits of "[-]ddddd[.ddd]", the point becoming a comma.
+std::string Grouped(const std::string& plain) {
+    const size_t start = plain.starts_with('-') ? 1 : 0;
+    const size_t point = plain.find('.');
+    const size_t end = point == std::string::npos ? plain.size() : point;
+    std::string whole = plain.substr(start, end - start);
+    if (whole.size() >= 4)
+        for (size_t at = whole.size() - 3; at > 0; at = at > 3 ? at - 3 : 0)
+            whole.insert(at, " ");
+    std::string text = plain.substr(0, start) + whole;
+    if (point != std::string::npos)
+        text += "," + plain.substr(point + 1);
+    // "-0,00" is 0 to a reader.
+    if (start == 1 && text.find_first_of("123456789") == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
+
+} // namespace
+
+std::string GroupedInteger(std::int64_t value) {
+    return Grouped(std::to_string(value));
+}
+
+std::string CommaFixed(double value, int decimals) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", std::max(decimals, 0), value);
+    return Grouped(text);
+}
+
+std::string CommaSignificant(double value, int digits) {
+    if (value == 0 || !std::isfinite(value))
+        return value == 0 ? "0" : CommaFixed(value, 0);
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    return CommaFixed(value, std::clamp(digits - 1 - magnitude, 0, 40));
+}
+
+std::string OneIn(double p, double error) {
+    if (!(p > 0))
+        return "—";
+    const double n = 1 / p;
+    if (error > 0) {
+        // 1 / p strays by about error / p^2: its two leading digits are the last shown.
+        const int place = static_cast<int>(std::floor(std::log10(error / (p * p)))) - 1;
+        if (place > 0) {
+            const double unit = std::pow(10.0, place);
+            return "1 к " + GroupedInteger(std::llround(std::round(n / unit) * unit));
+        }
+        return "1 к " + CommaFixed(n, std::min(-place, n < 10 ? 2 : n < 100 ? 1 : 0));
+    }
+    if (n >= 100)
+        return "1 к " + GroupedInteger(std::llround(n));
+    return "1 к " + CommaFixed(n, n < 10 ? 2 : 1);
 }
 
 } // namespace tarvelo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tarvelo {
@@ -22,5 +23,23 @@ std::string Percent(double value);
 // A share of a whole with two decimals and no blank, as the tickets' reports write it: "12.50%";
 // "-" when the whole is not positive.
 std::string PercentOf(double part, double whole);
+
+} // namespace tarvelo
+
+namespace tarvelo {
+
+// The numbers of the texts a player reads in the desktop program's workspace (the reports keep
+// the formats above): digits in groups of three split by a blank from four digits on
+// ("292 201 338", "1 000", "999"), a decimal comma.
+std::string GroupedInteger(std::int64_t value);
+// `decimals` places after the comma: CommaFixed(1234.5, 2) is "1 234,50".
+std::string CommaFixed(double value, int decimals);
+// `digits` significant digits, none after the comma that the integer part already gives:
+// CommaSignificant(0.00012284, 4) is "0,0001228", CommaSignificant(8145060.2, 4) "8 145 060".
+std::string CommaSignificant(double value, int digits);
+// A chance as "1 к N" from its probability: a whole N from 100 on, else to hundredths below 10
+// and tenths below 100; with a simulation's standard error of p, N only to the digits that error
+// leaves (two of its own). "—" for a probability of 0.
+std::string OneIn(double p, double error = 0);
 
 } // namespace tarvelo

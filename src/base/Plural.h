@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Integer.h"
+#include "base/NumberFormat.h"
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,11 @@ inline std::string CountOf(std::int64_t count, const NounForms& forms) {
     return Dec(count) + " " + FormAfter(count, forms);
 }
 
+// The same with the digits grouped, as the workspace's texts write them: "28 343 способа".
+inline std::string GroupedCountOf(std::int64_t count, const NounForms& forms) {
+    return GroupedInteger(count) + " " + FormAfter(count, forms);
+}
+
 // The nouns the texts count, by case. The texts of the program's original commands keep their
 // fixed words ("при 1 номерах прогноза"); these are for the texts added since.
 inline constexpr NounForms DrawsNominative{"тираж", "тиража", "тиражей"}; // and accusative
@@ -46,5 +52,15 @@ inline constexpr NounForms HitsNominative{"попадание", "попадан�
 inline constexpr NounForms RowsNominative{"строка", "строки", "строк"};
 // "по 1 номеру", "по 2 номера", "по 5 номеров": the wheel report's sets of numbers.
 inline constexpr NounForms NumbersAfterPo{"номеру", "номера", "номеров"};
+// The workspace's results.
+inline constexpr NounForms TicketsNominative{"билет", "билета", "билетов"};
+inline constexpr NounForms BetsNominative{"ставка", "ставки", "ставок"};
+inline constexpr NounForms BetsGenitive{"ставки", "ставок", "ставок"};
+inline constexpr NounForms MatchesNominative{"совпадение", "совпадения", "совпадений"};
+inline constexpr NounForms TimesNominative{"раз", "раза", "раз"};
+inline constexpr NounForms GroupsAccusative{"группу", "группы", "групп"};
+inline constexpr NounForms WaysAccusative{"способ", "способа", "способов"};
+inline constexpr NounForms EpochsNominative{"эпоха", "эпохи", "эпох"};
+inline constexpr NounForms GamesNominative{"игра", "игры", "игр"};
 
 } // namespace tarvelo

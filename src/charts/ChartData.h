@@ -16,13 +16,14 @@
 namespace tarvelo {
 
 enum class ChartKind : std::int32_t {
-    Frequencies,       // how often each number came out
-    Staleness,         // draws since each number last came out
-    EfficiencyBySize,  // E(M) of one replay for every forecast size
-    EfficiencyByStart, // the best efficiency of every start draw of a global back-test
-    SearchChance,      // what chance gives after the search of a back-test
-    Replay,            // the honest replay: cumulative hits against chance
-    TicketsMoney,      // a check of tickets: money won minus money spent over the draws
+    Frequencies,        // how often each number came out
+    Staleness,          // draws since each number last came out
+    EfficiencyBySize,   // E(M) of one replay for every forecast size
+    EfficiencyByStart,  // the best efficiency of every start draw of a global back-test
+    SearchChance,       // what chance gives after the search of a back-test
+    Replay,             // the honest replay: cumulative hits against chance
+    TicketsMoney,       // a check of tickets: money won minus money spent over the draws
+    HistoryFrequencies, // how often each number came out over a history's latest epoch
 };
 
 struct ChartPoint {

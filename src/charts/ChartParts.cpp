@@ -41,6 +41,12 @@ bool HasTickets(const AppState& state) {
            money->Histories >= 40;
 }
 
+bool HasHistoryCounts(const AppState& state) {
+    const HistoryCountsRecord& counts = state.LastHistoryCounts;
+    return HasDraws(state) && counts.Draws > 0 && counts.K < counts.N &&
+           counts.Counts.size() == static_cast<size_t>(counts.N);
+}
+
 ChartData Placeholder(ChartKind kind, const char* text) {
     ChartData chart;
     chart.Kind = kind;

@@ -21,6 +21,7 @@ bool HasGlobal(const AppState& state);
 bool HasSearch(const AppState& state);
 bool HasReplay(const AppState& state);
 bool HasTickets(const AppState& state);
+bool HasHistoryCounts(const AppState& state);
 
 ChartData Placeholder(ChartKind kind, const char* text);
 
@@ -31,6 +32,7 @@ double Largest(double start, std::initializer_list<const std::vector<double>*> l
 // NumberCharts.cpp
 ChartData FrequencyChart(const AppState& state, const ChartProgress& progress);
 ChartData StalenessChart(const AppState& state, const ChartProgress& progress);
+ChartData HistoryFrequencyChart(const AppState& state, const ChartProgress& progress);
 // BacktestCharts.cpp
 ChartData SizeChart(const AppState& state, const ChartProgress& progress);
 ChartData StartChart(const AppState& state, const ChartProgress& progress);

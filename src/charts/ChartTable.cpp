@@ -57,6 +57,9 @@ const ChartRow Rows[] = {
     {ChartKind::TicketsMoney, "Деньги билетов по тиражам", "tickets-money",
      [](const AnalysisRecord& last) { return last.Kind == AnalysisKind::Tickets; }, HasTickets,
      HasTickets, NoTicketsText, TicketsChart},
+    {ChartKind::HistoryFrequencies, "Частоты номеров всей истории", "history-frequencies",
+     [](const AnalysisRecord& last) { return last.Kind == AnalysisKind::HistoryRandomness; },
+     HasHistoryCounts, HasHistoryCounts, NoHistoryCountsText, HistoryFrequencyChart},
 };
 
 } // namespace

@@ -16,6 +16,8 @@ inline constexpr const char* NoSearchText =
     "Сначала проверьте значимость анализа (меню «Проверка»).";
 inline constexpr const char* NoReplayText =
     "Сначала выполните честную проверку прогноза (меню «Проверка»).";
+inline constexpr const char* NoHistoryCountsText =
+    "Сначала откройте историю тиражей и проверьте случайность всей истории (меню «Проверка»).";
 inline constexpr const char* NoTicketsText =
     "Сначала проверьте билеты по тиражам (меню «Билеты» → «Проверить билеты…»).";
 

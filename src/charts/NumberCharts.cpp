@@ -73,6 +73,30 @@ ChartData FrequencyChart(const AppState& state, const ChartProgress&) {
     return chart;
 }
 
+// The same over every draw of a history's latest epoch, as its check counted them.
+ChartData HistoryFrequencyChart(const AppState& state, const ChartProgress&) {
+    const HistoryCountsRecord& h = state.LastHistoryCounts;
+    const std::vector<double> counts(h.Counts.begin(), h.Counts.end());
+    const double p = static_cast<double>(h.K) / h.N;
+    const double draws = static_cast<double>(h.Draws);
+    const double mean = draws * p;
+    const double sigma = std::sqrt(draws * p * (1 - p));
+    ChartData chart;
+    chart.Kind = ChartKind::HistoryFrequencies;
+    chart.Title =
+        "Частоты номеров всей истории: " + CountOf(h.Draws, DrawsNominative) + ", эпоха " + h.Epoch;
+    chart.Bars.Legend = "Выпадений номера";
+    chart.Bars.MarkedLegend = "Вне полосы";
+    NumberBars(chart, counts, std::max(0.0, mean - 2 * sigma), mean + 2 * sigma, mean);
+    chart.YAxis.Title = "Выпадений";
+    chart.Bands.back().Legend = "Случай: D·K/N ± 2σ";
+    chart.Lines.back().Legend = "Ожидаемое D·K/N = " + FormatFixed2(mean);
+    chart.Note = "Вне полосы " + Dec(OutsideCount(chart)) + " из " + CountOf(h.N, NumbersGenitive) +
+                 ". Сколько их бывает у честной лотереи, говорит отчёт проверки "
+                 "(sluchai_istorii.txt).";
+    return chart;
+}
+
 ChartData StalenessChart(const AppState& state, const ChartProgress&) {
     const DrawArchive& a = state.Archive;
     const std::int32_t d = a.DrawCount;

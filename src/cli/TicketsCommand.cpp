@@ -161,6 +161,26 @@ bool CheckTicketsFiles(const TicketsOptions& options, const char* command, bool 
     return true;
 }
 
+bool CheckHistorySecondField(const TicketsOptions& options, const AppState& state) {
+    if (!options.SecondDrawsFile.empty() || state.History.Second)
+        return true;
+    try {
+        const GameProfile game = LoadGameProfile(options.GameFile);
+        if (!game.HasSecond() && !game.HasBonus())
+            return true;
+        const int k = game.HasBonus() ? game.Bonus : game.K2;
+        const int n = game.HasBonus() ? game.N : game.N2;
+        std::cerr << "В истории " << state.History.Shown << " не у всех загруженных тиражей есть "
+                  << (game.HasBonus() ? "бонусные числа" : "второе поле") << " (" << k << " из "
+                  << n << "), которых требует игра " << options.GameFile
+                  << ": укажите файл их тиражей параметром --second ФАЙЛ - файл тиражей " << k
+                  << " из " << n << " с теми же номерами тиражей.\n";
+    } catch (const CommandError& error) {
+        std::cerr << error.what() << '\n';
+    }
+    return false;
+}
+
 bool ResolveGameArgument(std::string& game) {
     try {
         game = ResolveGameFile(game, GameFolders());

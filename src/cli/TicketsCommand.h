@@ -5,6 +5,7 @@
 
 namespace tarvelo {
 
+struct AppState;
 struct TicketsOptions;
 
 // `tarvelo-cli odds --game GAME --tickets TICKETS [--grid FILE] [--seed N]`, or `tarvelo-cli odds
@@ -16,6 +17,11 @@ int RunOddsCommand(int argc, char** argv);
 // missing or refused one is a usage error (status 64): prints why and returns false. A check
 // `againstHistory` of a game with a second field also needs that field's history.
 bool CheckTicketsFiles(const TicketsOptions& options, const char* command, bool againstHistory);
+
+// After a history was opened: a check of a game with a second field or bonus numbers that names
+// no file of them needs the history to hold them for every loaded draw. Prints why and returns
+// false when it does not.
+bool CheckHistorySecondField(const TicketsOptions& options, const AppState& state);
 
 // Progress of a long computation on standard error, once it has run for a second: one line
 // rewritten on a terminal, a line every tenth elsewhere; nothing when `quiet`. The line is

@@ -327,7 +327,8 @@ std::optional<int> CheckCommands(MainLine& line) {
     tickets.SecondDrawsFile = AbsolutePath(tickets.SecondDrawsFile);
     tickets.PopularityModel = AbsolutePath(tickets.PopularityModel);
     tickets.Seed = line.Options.Checks.Seed;
-    if (line.ReadsTickets && !CheckTicketsFiles(tickets, "tickets", true))
+    // A history may hold the second field itself: that is known once it is open.
+    if (line.ReadsTickets && !CheckTicketsFiles(tickets, "tickets", !IsHistoryFile(line.DrawsFile)))
         return ExitUsage;
     tickets.Progress = StderrProgress("Закон выигрыша билетов", line.Quiet);
     return std::nullopt;
@@ -409,6 +410,8 @@ int RunCommands(const MainLine& line, Outputs& outputs) {
                 : !RunCommand(N2Click, *state, window, showError))
         return ExitError;
     printer.Print(window);
+    if (history && line.ReadsTickets && !CheckHistorySecondField(line.Options.Tickets, *state))
+        return ExitUsage;
     // The warning that not every number came out does not stop the load.
     for (const std::string& message : window.messages)
         if (message != NotAllNumbersMessage)

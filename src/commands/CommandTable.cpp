@@ -6,6 +6,7 @@
 #include "backtest/BacktestCommands.h"
 #include "backtest/GlobalCommands.h"
 #include "forecast/Combination.h"
+#include "history/HistoryRandomness.h"
 #include "significance/Summary.h"
 #include "stats/StatsCommands.h"
 
@@ -40,6 +41,7 @@ constexpr std::string_view ResultAndCombination[] = {ResultReport, CombinationRe
 constexpr std::string_view Significance[] = {SignificanceReport};
 constexpr std::string_view WalkForward[] = {WalkForwardReport};
 constexpr std::string_view Randomness[] = {RandomnessReport};
+constexpr std::string_view HistoryRandomness[] = {HistoryRandomnessReport};
 constexpr std::string_view Summary[] = {SummaryReport};
 constexpr std::string_view Tickets[] = {TicketsReport};
 constexpr std::string_view Odds[] = {OddsReport};
@@ -123,6 +125,12 @@ constexpr std::array Table = {
                .Run = Checked<PrepareRandomness>,
                .Prepare = PrepareRandomness,
                .Reports = Randomness},
+    CommandRow{.Name = "history-randomness",
+               .Caption = "Проверка / Случайность всей истории",
+               .Control = "CheckHistoryRandomness",
+               .Run = Checked<PrepareHistoryRandomness>,
+               .Prepare = PrepareHistoryRandomness,
+               .Reports = HistoryRandomness},
     CommandRow{.Name = "summary",
                .Caption = "Проверка / Сводка проверок",
                .Control = "CheckSummary",

@@ -743,53 +743,103 @@ std::vector<std::string> HistoryGames(const std::string& history) {
     return GameNames(*store);
 }
 
-std::string HistoryDrawsFileText(const std::string& history, const std::string& game, int last) {
+namespace {
+
+// The latest draws of a game's latest epoch, oldest first, as the original commands see them.
+struct LatestDraws {
+    int K = 0, N = 0, SecondK = 0, SecondN = 0;
+    std::vector<int> DrawNo;
+    std::vector<std::vector<int>> Main;
+    std::vector<std::optional<std::vector<int>>> Second;
+};
+
+LatestDraws ReadLatestDraws(const std::string& history, const std::string& game, int last) {
     auto store = OpenExisting(history, Store::Read);
     const std::int64_t gameId = GameId(*store, game);
     // The epoch of the game's latest draw (its dates end last; undated epochs by their order).
-    Statement epoch(*store, "SELECT id, k, n FROM epochs WHERE game = ?1 AND EXISTS (SELECT 1 FROM "
-                            "draws WHERE epoch = epochs.id) ORDER BY valid_until IS NOT NULL "
-                            "DESC, valid_until DESC, id DESC LIMIT 1");
+    Statement epoch(*store, "SELECT id, k, n, second_k, second_n FROM epochs WHERE game = ?1 AND "
+                            "EXISTS (SELECT 1 FROM draws WHERE epoch = epochs.id) ORDER BY "
+                            "valid_until IS NOT NULL DESC, valid_until DESC, id DESC LIMIT 1");
     epoch.Bind(1, gameId);
     if (!epoch.Step())
         throw CommandError(EmptyHistoryMessage(history));
     const std::int64_t epochId = epoch.Int(0);
-    const int k = static_cast<int>(epoch.Int(1)), n = static_cast<int>(epoch.Int(2));
+    LatestDraws latest;
+    latest.K = static_cast<int>(epoch.Int(1));
+    latest.N = static_cast<int>(epoch.Int(2));
+    latest.SecondK = static_cast<int>(epoch.Int(3));
+    latest.SecondN = static_cast<int>(epoch.Int(4));
     // The latest draws newest first: the dated ones along the index (epoch, date, extra, id),
     // then, older than all of them, the undated ones by their ids.
     const int wanted = std::clamp(last, 1, ImportWindow);
-    std::vector<std::pair<std::string, std::vector<int>>> rows;
+    std::vector<std::string> ids;
     for (const char* sql :
-         {"SELECT draw_id, main FROM draws WHERE epoch = ?1 AND date IS NOT NULL ORDER BY date "
-          "DESC, extra DESC, id DESC LIMIT ?2",
-          "SELECT draw_id, main FROM draws WHERE epoch = ?1 AND date IS NULL ORDER BY "
+         {"SELECT draw_id, main, second FROM draws WHERE epoch = ?1 AND date IS NOT NULL ORDER BY "
+          "date DESC, extra DESC, id DESC LIMIT ?2",
+          "SELECT draw_id, main, second FROM draws WHERE epoch = ?1 AND date IS NULL ORDER BY "
           "CAST(draw_id AS INTEGER) DESC, extra DESC, id DESC LIMIT ?2"}) {
         Statement draws(*store, sql);
-        draws.Bind(1, epochId).Bind(2, wanted - static_cast<int>(rows.size()));
-        while (draws.Step())
-            rows.emplace_back(draws.Text(0), ParseNumbers(draws.Text(1)));
+        draws.Bind(1, epochId).Bind(2, wanted - static_cast<int>(ids.size()));
+        while (draws.Step()) {
+            ids.push_back(draws.Text(0));
+            latest.Main.push_back(ParseNumbers(draws.Text(1)));
+            latest.Second.push_back(draws.Null(2) ? std::nullopt
+                                                  : std::optional(ParseNumbers(draws.Text(2))));
+        }
     }
-    std::reverse(rows.begin(), rows.end());
+    std::reverse(ids.begin(), ids.end());
+    std::reverse(latest.Main.begin(), latest.Main.end());
+    std::reverse(latest.Second.begin(), latest.Second.end());
     // The source's numbers when they run on by one and fit the field, as import keeps them.
     bool keep = true;
     long long previous = 0;
-    for (size_t i = 0; keep && i < rows.size(); ++i) {
-        const std::string& id = rows[i].first;
+    for (size_t i = 0; keep && i < ids.size(); ++i) {
+        const std::string& id = ids[i];
         keep = !id.empty() && id.size() <= 4 && IsInteger(id);
         const long long value = keep ? std::stoll(id) : 0;
         keep = keep && value >= 1 && (i == 0 || value == previous + 1);
         previous = value;
     }
-    std::string text = DrawsFileHeader(k, n);
-    for (size_t i = 0; i < rows.size(); ++i)
-        text += DrawsFileLine(keep ? std::stoi(rows[i].first) : static_cast<int>(i) + 1,
-                              rows[i].second);
+    for (size_t i = 0; i < ids.size(); ++i)
+        latest.DrawNo.push_back(keep ? std::stoi(ids[i]) : static_cast<int>(i) + 1);
+    return latest;
+}
+
+std::string MainText(const LatestDraws& latest) {
+    std::string text = DrawsFileHeader(latest.K, latest.N);
+    for (size_t i = 0; i < latest.Main.size(); ++i)
+        text += DrawsFileLine(latest.DrawNo[i], latest.Main[i]);
     return text;
+}
+
+std::string SecondText(const LatestDraws& latest) {
+    if (latest.SecondK == 0 ||
+        std::any_of(latest.Second.begin(), latest.Second.end(),
+                    [](const std::optional<std::vector<int>>& second) { return !second; }))
+        return {};
+    std::string text = DrawsFileHeader(latest.SecondK, latest.SecondN);
+    for (size_t i = 0; i < latest.Second.size(); ++i)
+        text += DrawsFileLine(latest.DrawNo[i], *latest.Second[i]);
+    return text;
+}
+
+} // namespace
+
+std::string HistoryDrawsFileText(const std::string& history, const std::string& game, int last) {
+    return MainText(ReadLatestDraws(history, game, last));
+}
+
+std::string HistorySecondDrawsFileText(const std::string& history, const std::string& game,
+                                       int last) {
+    return SecondText(ReadLatestDraws(history, game, last));
 }
 
 void OpenHistory(AppState& state, Window& window, const std::string& chosen,
                  const std::string& game) {
-    const std::string text = HistoryDrawsFileText(chosen, game);
+    const LatestDraws latest = ReadLatestDraws(chosen, game, ImportWindow);
+    const std::string text = MainText(latest);
+    const std::string secondText = SecondText(latest);
+    const std::string named = game.empty() ? HistoryGames(chosen).front() : game;
     const std::filesystem::path path(chosen);
     if (path.has_parent_path() && ::chdir(path.parent_path().c_str()) != 0)
         throw CommandError(HistoryErrorMessage(chosen, SystemReason(errno)));
@@ -801,6 +851,41 @@ void OpenHistory(AppState& state, Window& window, const std::string& chosen,
                 throw CommandError(ReportNameHistoryMessage(chosen, report));
         }
     LoadDrawsText(state, window, text);
+    OpenedHistory opened{path.filename().string(), chosen, named, nullptr};
+    if (!secondText.empty()) {
+        auto second = std::make_shared<DrawArchive>();
+        ReadDrawsText(*second, secondText);
+        opened.Second = std::move(second);
+    }
+    state.History = std::move(opened);
+}
+
+HistoryImportCounts ImportDrawsIntoHistory(const DrawArchive& archive, const std::string& source,
+                                           const std::string& history, std::string& game) {
+    // The draws as a result file of the import's own reading: an id column, then the numbers.
+    std::string table = "Id";
+    for (int c = 1; c <= archive.K; ++c)
+        table += ";B" + std::to_string(c);
+    table += "\n";
+    for (int r = 1; r <= archive.DrawCount; ++r) {
+        const tyr& row = archive.Rows[static_cast<size_t>(r)];
+        table += std::to_string(row.DrawNo);
+        for (int c = 1; c <= archive.K; ++c)
+            table += ";" + std::to_string(row.Numbers[static_cast<size_t>(c)]);
+        table += "\n";
+    }
+    ImportSettings settings;
+    settings.N = archive.N;
+    settings.Order = DrawOrder::OldestFirst;
+    settings.Whole = true;
+    const ImportPlan plan = PlanImport(table, settings);
+    if (!plan.Ok())
+        throw CommandError(plan.Error);
+    return ImportIntoHistory(plan, source, history, game);
+}
+
+std::string HistoryNameBeside(const std::string& drawsFile) {
+    return std::filesystem::path(drawsFile).replace_extension(".tarvelo").string();
 }
 
 void OpenDrawsFileOrHistory(AppState& state, Window& window) {
@@ -883,6 +968,76 @@ void ForEachHistoryDraw(const std::string& history, const std::string& game,
             }
             visit(draw);
         }
+    }
+}
+
+HistoryOverview DescribeOpenedHistory(const std::string& history, const std::string& game) {
+    auto store = OpenExisting(history, Store::Read);
+    const std::int64_t gameId = GameId(*store, game);
+    HistoryOverview opened;
+    Statement name(*store, "SELECT name, (SELECT count(*) FROM games) FROM games WHERE id = ?1");
+    name.Bind(1, gameId);
+    if (name.Step()) {
+        opened.Game = name.Text(0);
+        opened.Games = static_cast<int>(name.Int(1));
+    }
+    // The epoch HistoryDrawsFileText opens: the one of the game's latest draw.
+    Statement epoch(*store,
+                    "SELECT id, k, n, second_k, second_n, valid_from, valid_until FROM epochs "
+                    "WHERE game = ?1 AND EXISTS (SELECT 1 FROM draws WHERE epoch = epochs.id) "
+                    "ORDER BY valid_until IS NOT NULL DESC, valid_until DESC, id DESC LIMIT 1");
+    epoch.Bind(1, gameId);
+    if (!epoch.Step())
+        throw CommandError(EmptyHistoryMessage(history));
+    opened.Epoch = {static_cast<int>(epoch.Int(1)),
+                    static_cast<int>(epoch.Int(2)),
+                    static_cast<int>(epoch.Int(3)),
+                    static_cast<int>(epoch.Int(4)),
+                    epoch.Text(5),
+                    epoch.Text(6)};
+    Statement counts(*store, "SELECT (SELECT count(*) FROM draws WHERE epoch = ?1), "
+                             "(SELECT count(*) FROM draws d JOIN epochs e ON e.id = d.epoch "
+                             "WHERE e.game = ?2), (SELECT count(*) FROM epochs WHERE game = ?2)");
+    counts.Bind(1, epoch.Int(0)).Bind(2, gameId);
+    counts.Step();
+    opened.EpochDraws = counts.Int(0);
+    opened.GameDraws = counts.Int(1);
+    opened.Epochs = static_cast<int>(counts.Int(2));
+    return opened;
+}
+
+std::vector<HistoryEpoch> HistoryEpochs(const std::string& history, const std::string& game) {
+    auto store = OpenExisting(history, Store::Read);
+    const std::int64_t gameId = GameId(*store, game);
+    Statement list(*store, "SELECT e.id, e.k, e.n, e.second_k, e.second_n, e.valid_from, "
+                           "e.valid_until, count(d.id) FROM epochs e JOIN draws d ON d.epoch = "
+                           "e.id WHERE e.game = ?1 GROUP BY e.id ORDER BY e.valid_from IS NOT "
+                           "NULL, e.valid_from, e.id");
+    list.Bind(1, gameId);
+    std::vector<HistoryEpoch> epochs;
+    while (list.Step())
+        epochs.push_back({list.Int(0),
+                          {static_cast<int>(list.Int(1)), static_cast<int>(list.Int(2)),
+                           static_cast<int>(list.Int(3)), static_cast<int>(list.Int(4)),
+                           list.Text(5), list.Text(6)},
+                          list.Int(7)});
+    return epochs;
+}
+
+void ForEachEpochDraw(const std::string& history, const HistoryEpoch& epoch,
+                      const std::function<void(const StoredDraw&)>& visit) {
+    auto store = OpenExisting(history, Store::Read);
+    Statement read(*store, "SELECT date, draw_id, extra, main, second FROM draws WHERE epoch = ?1 "
+                           "ORDER BY date IS NOT NULL, date, CAST(draw_id AS INTEGER), extra, id");
+    read.Bind(1, epoch.Id);
+    StoredDraw draw;
+    while (read.Step()) {
+        draw.Date = read.Text(0);
+        draw.Id = read.Text(1);
+        draw.Extra = static_cast<int>(read.Int(2));
+        draw.Main = ParseNumbers(read.Text(3));
+        draw.Second = read.Null(4) ? std::vector<int>{} : ParseNumbers(read.Text(4));
+        visit(draw);
     }
 }
 

@@ -17,6 +17,7 @@
 namespace tarvelo {
 
 struct AppState;
+struct DrawArchive;
 struct ImportPlan;
 class Window;
 
@@ -66,6 +67,12 @@ std::vector<std::string> HistoryGames(const std::string& history);
 std::string HistoryDrawsFileText(const std::string& history, const std::string& game,
                                  int last = 200);
 
+// The second field or bonus numbers of the same draws, as a draws file of the epoch's second
+// matrix ("01 26") with the same draw numbers; empty when the epoch has none or one of those draws
+// was stored without it.
+std::string HistorySecondDrawsFileText(const std::string& history, const std::string& game,
+                                       int last = 200);
+
 // One tier of a stored draw as its source published it.
 struct StoredResult {
     std::optional<long long> Winners;
@@ -97,14 +104,55 @@ void ForEachHistoryDraw(const std::string& history, const std::string& game,
                         const std::function<void(const StoredDraw&)>& visit,
                         std::vector<StoredEpoch>* epochs = nullptr);
 
+// One epoch of a game as the checks beyond the original commands take it: a check never runs
+// across a change of the rules.
+struct HistoryEpoch {
+    std::int64_t Id = 0;
+    StoredEpoch Rules;
+    std::int64_t Draws = 0;
+};
+
+// `game`'s epochs that hold draws, by their first date (an empty `game` picks the history's only
+// game).
+std::vector<HistoryEpoch> HistoryEpochs(const std::string& history, const std::string& game);
+
+// Every draw of one epoch, oldest first, in the order ForEachHistoryDraw gives them, handed to
+// `visit` one at a time; their results per tier are not read.
+void ForEachEpochDraw(const std::string& history, const HistoryEpoch& epoch,
+                      const std::function<void(const StoredDraw&)>& visit);
+
 // "Открыть" on a history: makes its folder the current directory and loads the draws that
-// HistoryDrawsFileText gives, so that every command sees exactly those draws.
+// HistoryDrawsFileText gives, so that every command sees exactly those draws; AppState::History
+// then names the history and holds their second field where it has one.
 void OpenHistory(AppState& state, Window& window, const std::string& chosen,
                  const std::string& game);
+
+// What the desktop program shows of a history opened through "Открыть": the game whose draws
+// are open, the epoch they come from (the game's latest, as HistoryDrawsFileText takes it) and
+// how much the history keeps beside them. An empty `game` is the history's only game.
+struct HistoryOverview {
+    std::string Game;
+    StoredEpoch Epoch;
+    long long EpochDraws = 0; // every draw of that epoch, not only the 200 open
+    long long GameDraws = 0;  // of all the game's epochs
+    int Epochs = 0;           // of the game
+    int Games = 0;            // of the history
+};
+HistoryOverview DescribeOpenedHistory(const std::string& history, const std::string& game);
 
 // What a history holds, for the player: each game with its epochs (matrix, dates, draws, extra
 // draws, draws with a second field and with results per tier) and the files imported into it.
 std::vector<std::string> HistorySummary(const std::string& history);
+
+// Every draw of `archive` (a draws file read whole, also one of more draws than a draws file
+// may hold) added to the history at `history`, created when there is none, as an import of a
+// result file would add them: their draw numbers as ids, undated. `source` is the draws file's
+// name as recorded; `game` as ImportIntoHistory takes and leaves it.
+HistoryImportCounts ImportDrawsIntoHistory(const DrawArchive& archive, const std::string& source,
+                                           const std::string& history, std::string& game);
+
+// Where a draws file is kept whole as a history: beside it, "draws.txt" -> "draws.tarvelo".
+std::string HistoryNameBeside(const std::string& drawsFile);
 
 // "Файл" / "Открыть" with histories: the chosen file is opened as a history when it is one (by
 // its content), else as a draws file, as N2Click does.

@@ -3,6 +3,7 @@
 #include "base/CommandError.h"
 #include "base/NumberFormat.h"
 #include "base/Plural.h"
+#include "base/TaskControl.h"
 #include "history/History.h"
 #include "history/Messages.h"
 #include "tickets/Game.h"
@@ -61,20 +62,27 @@ bool ScoreDraw(const GameProfile& game, const StoredDraw& draw, EpochTally& tall
                std::vector<double>& won) {
     const TicketSet& tickets = tally.Tickets;
     const size_t tiers = game.Tiers.size();
+    // Bonus numbers drawn from the same drum are kept as the draw's second field: matched against
+    // the bets' main numbers.
+    const bool paired = game.HasSecond() || game.HasBonus();
     NumberBits main, second;
     for (const int value : draw.Main)
         main.Add(value);
-    if (game.HasSecond()) {
+    if (paired) {
         if (draw.Second.empty())
             throw CommandError(NoSecondInHistoryMessage(DrawName(draw)));
-        for (const int value : draw.Second)
+        for (const int value : draw.Second) {
+            if (game.HasBonus() && main.Contains(value))
+                throw CommandError(BonusAmongMainInHistoryMessage(DrawName(draw)));
             second.Add(value);
+        }
     }
     CountMatches(main, tickets.Bets.data(), tickets.Bets.size(), false, mainMatches.data());
-    if (game.HasSecond())
-        CountMatches(second, tickets.Bets.data(), tickets.Bets.size(), true, secondMatches.data());
+    if (paired)
+        CountMatches(second, tickets.Bets.data(), tickets.Bets.size(), game.HasSecond(),
+                     secondMatches.data());
     for (size_t b = 0; b < tickets.Bets.size(); ++b) {
-        const int tier = game.TierOf(mainMatches[b], game.HasSecond() ? secondMatches[b] : 0);
+        const int tier = game.TierOf(mainMatches[b], paired ? secondMatches[b] : 0);
         if (tier >= static_cast<int>(tiers))
             continue;
         const size_t written = tickets.Bets[b].Written;
@@ -213,6 +221,9 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
     std::vector<StoredEpoch> epochs;
     std::optional<CommandError> refused;
     bool found = false;
+    // The game's draws bound those in the dates asked: the progress follows the draws scored.
+    const long long gameDraws =
+        request.Control ? DescribeOpenedHistory(request.History, request.Game).GameDraws : 0;
     for (EpochTally& tally : tallies) {
         const GameProfile& game = *tally.Game;
         const ProfileProvenance& valid = game.Provenance;
@@ -227,8 +238,15 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
             continue;
         std::vector<std::uint8_t> mainMatches, secondMatches;
         const auto score = [&](const StoredDraw& draw) {
+            if (request.Control) {
+                if (request.Control->Cancelled())
+                    throw CommandError(HistoryTicketsCancelledMessage);
+                request.Control->SetProgress(drawCount, std::max(gameDraws, drawCount + 1));
+            }
             if (tally.Tickets.Bets.empty()) {
-                tally.Tickets = LoadTickets(request.TicketsFile, game);
+                tally.Tickets = request.TypedTickets ? ParseTickets(*request.TypedTickets, game,
+                                                                    request.TypedTicketsName)
+                                                     : LoadTickets(request.TicketsFile, game);
                 tally.Played = GameForTickets(game, tally.Tickets);
                 tally.Single = SingleBetLaw(tally.Played);
                 tally.Values = TierValues(tally.Played, tally.Single);
@@ -247,13 +265,16 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
         };
         std::vector<StoredEpoch> stored;
         try {
-            ForEachHistoryDraw(request.History, request.Game,
-                               {game.K, game.N, game.K2, game.N2, {}, {}}, from, until, score,
-                               &stored);
+            // A bonus game's epochs are those that keep its bonus numbers, as b из N.
+            const StoredEpoch matrix = game.HasBonus()
+                                           ? StoredEpoch{game.K, game.N, game.Bonus, game.N, {}, {}}
+                                           : StoredEpoch{game.K, game.N, game.K2, game.N2, {}, {}};
+            ForEachHistoryDraw(request.History, request.Game, matrix, from, until, score, &stored);
             found = true;
         } catch (const CommandError& error) {
-            // Another epoch's matrix may be all the history holds.
-            if (!byDate || !stored.empty())
+            // Another epoch's matrix may be all the history holds; a stop asked for is no such
+            // refusal.
+            if (!byDate || !stored.empty() || (request.Control && request.Control->Cancelled()))
                 throw;
             refused = refused ? refused : error;
             continue;

@@ -8,6 +8,10 @@
 
 namespace tarvelo {
 
+inline constexpr const char* NoHistoryOpenMessage =
+    "Случайность всей истории проверяется по истории тиражей, а открыт файл тиражей: откройте "
+    "историю («Файл» / «Открыть»).";
+
 inline std::string NotAHistoryMessage(const std::string& path) {
     return "Файл " + QuoteForMessage(path) +
            " — не история тиражей Tarvelo: он не изменён. Укажите файл истории или имя нового "
@@ -81,6 +85,11 @@ inline std::string NoSecondInHistoryMessage(const std::string& date) {
            " в истории нет чисел второго поля: импортируйте файл с --second-numbers.";
 }
 
+inline std::string BonusAmongMainInHistoryMessage(const std::string& date) {
+    return "В тираже " + date +
+           " истории бонусное число совпадает с основным: бонусные числа выпадают из оставшихся.";
+}
+
 inline std::string NotADayMessage(const std::string& text) {
     return "Дата " + QuoteForMessage(text) + " записывается как гггг-мм-дд.";
 }
@@ -100,5 +109,8 @@ inline std::string NoWinnersInHistoryMessage(const std::string& path) {
            " у этой игры нет числа победителей по разрядам: импортируйте файл результатов с ними "
            "(например, nombre_de_gagnant_au_rang1…).";
 }
+
+inline constexpr const char* HistoryTicketsCancelledMessage =
+    "Проверка билетов по истории прервана: итога нет.";
 
 } // namespace tarvelo

@@ -52,6 +52,38 @@ std::vector<double> TotalHitsLaw(std::int32_t n, std::int32_t k, std::int32_t m,
     return total;
 }
 
+namespace {
+
+ShiftedLaw Convolve(const ShiftedLaw& a, const ShiftedLaw& b, double floor) {
+    ShiftedLaw out{a.Offset + b.Offset, ConvolveLaws(a.P, b.P)};
+    // Each end is cut below `floor` of mass, summed from the outside in.
+    size_t low = 0;
+    for (double mass = 0; low + 1 < out.P.size() && mass + out.P[low] < floor; ++low)
+        mass += out.P[low];
+    size_t high = out.P.size();
+    for (double mass = 0; high > low + 1 && mass + out.P[high - 1] < floor; --high)
+        mass += out.P[high - 1];
+    out.P.erase(out.P.begin() + static_cast<std::ptrdiff_t>(high), out.P.end());
+    out.P.erase(out.P.begin(), out.P.begin() + static_cast<std::ptrdiff_t>(low));
+    out.Offset += static_cast<std::int64_t>(low);
+    return out;
+}
+
+} // namespace
+
+ShiftedLaw TrimmedTotalHitsLaw(std::int32_t n, std::int32_t k, std::int32_t m, std::int64_t draws,
+                               double floor) {
+    ShiftedLaw total{0, {1.0}};
+    ShiftedLaw power{0, HitsLaw(n, k, m)};
+    for (std::int64_t left = draws; left > 0; left >>= 1) {
+        if (left & 1)
+            total = Convolve(total, power, floor);
+        if (left > 1)
+            power = Convolve(power, power, floor);
+    }
+    return total;
+}
+
 double UpperTail(std::span<const double> law, std::int64_t observed) {
     if (observed <= 0)
         return 1.0;

@@ -24,6 +24,18 @@ std::vector<double> TotalHitsLaw(std::int32_t n, std::int32_t k,
 std::vector<double> TotalHitsLaw(std::int32_t n, std::int32_t k, std::int32_t m,
                                  std::int32_t draws);
 
+// A law whose slot 0 stands for the count Offset.
+struct ShiftedLaw {
+    std::int64_t Offset = 0;
+    std::vector<double> P;
+};
+
+// The same for many draws, where the whole range (draws x min(K, M) + 1 counts) would make the
+// squarings quadratic in it: every partial law drops the ends that hold less than `floor`
+// (1e-20: 1e-18 dropped in all), so the work follows the spread of the total instead.
+ShiftedLaw TrimmedTotalHitsLaw(std::int32_t n, std::int32_t k, std::int32_t m, std::int64_t draws,
+                               double floor = 1e-20);
+
 // P(X >= observed); 1 for observed <= 0, 0 beyond the support.
 double UpperTail(std::span<const double> law, std::int64_t observed);
 

@@ -11,11 +11,13 @@
 #include "stats/Report.h"
 #include "window/Window.h"
 
+#include <boost/math/distributions/binomial.hpp>
 #include <boost/math/distributions/chi_squared.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 
 namespace tarvelo {
 
@@ -102,23 +104,39 @@ class RandomnessJob : public CheckJob {
 } // namespace
 
 RandomnessResult MeasureRandomness(const DrawArchive& archive) {
+    RandomnessTally tally(archive.K, archive.N);
+    for (std::int32_t row = 1; row <= archive.DrawCount; ++row)
+        tally.Add(std::span(archive.Rows[static_cast<size_t>(row)].Numbers)
+                      .subspan(1, static_cast<size_t>(archive.K)));
+    return tally.Result();
+}
+
+void RandomnessTally::Add(std::span<const std::int32_t> numbers) {
+    NumberSet drawn;
+    for (const std::int32_t x : numbers) {
+        if (x >= 1 && x <= n_)
+            ++counts_[static_cast<size_t>(x)];
+        if (draws_ > 0 && previous_.Contains(x))
+            ++repeats_;
+        drawn.Add(x);
+    }
+    previous_ = drawn;
+    ++draws_;
+}
+
+RandomnessResult RandomnessTally::Result() const {
     RandomnessResult r;
-    const std::int32_t d = archive.DrawCount;
-    const std::int32_t k = archive.K;
-    const std::int32_t n = archive.N;
-    for (std::int32_t row = 1; row <= d; ++row)
-        for (std::int32_t c = 1; c <= k; ++c) {
-            const std::int32_t x =
-                archive.Rows[static_cast<size_t>(row)].Numbers[static_cast<size_t>(c)];
-            if (x >= 1 && x <= n)
-                ++r.Counts[static_cast<size_t>(x)];
-        }
+    r.Counts = counts_;
+    r.Repeats = repeats_;
+    const auto d = static_cast<double>(draws_);
+    const std::int32_t k = k_;
+    const std::int32_t n = n_;
     const double share = static_cast<double>(k) / n;
     r.Expected = d * share;
     r.Sigma = std::sqrt(d * share * (1 - share));
     // A lottery that draws every number every time, or nothing at all, leaves frequencies with
     // nothing to say.
-    if (d >= 1 && k < n) {
+    if (draws_ >= 1 && k < n) {
         for (std::int32_t x = 1; x <= n; ++x) {
             const double gap = r.Counts[static_cast<size_t>(x)] - r.Expected;
             r.PearsonX2 += gap * gap / r.Expected;
@@ -131,21 +149,17 @@ RandomnessResult MeasureRandomness(const DrawArchive& archive) {
             r.FrequencyP = boost::math::cdf(boost::math::complement(law, r.CorrectedX2));
         }
     }
-
-    for (std::int32_t row = 2; row <= d; ++row) {
-        NumberSet before;
-        for (std::int32_t c = 1; c <= k; ++c)
-            before.Add(archive.Rows[static_cast<size_t>(row - 1)].Numbers[static_cast<size_t>(c)]);
-        for (std::int32_t c = 1; c <= k; ++c)
-            if (before.Contains(
-                    archive.Rows[static_cast<size_t>(row)].Numbers[static_cast<size_t>(c)]))
-                ++r.Repeats;
-    }
-    if (d >= 2) {
+    if (draws_ >= 2) {
         r.ExpectedRepeats = (d - 1) * share * k;
-        const std::vector<double> law = TotalHitsLaw(n, k, k, d - 1);
-        const double upper = UpperTail(law, r.Repeats);
-        const double lower = 1 - UpperTail(law, r.Repeats + 1);
+        // A draws file's few hundred pairs take the whole law; a long history's would cost the
+        // square of its range.
+        ShiftedLaw law;
+        if (draws_ - 1 <= MaxRows)
+            law.P = TotalHitsLaw(n, k, k, static_cast<std::int32_t>(draws_ - 1));
+        else
+            law = TrimmedTotalHitsLaw(n, k, k, draws_ - 1);
+        const double upper = UpperTail(law.P, r.Repeats - law.Offset);
+        const double lower = 1 - UpperTail(law.P, r.Repeats + 1 - law.Offset);
         r.RepeatsP = std::min(1.0, 2 * std::min(upper, lower));
     }
     r.OverallP = std::min(1.0, 2 * std::min(r.FrequencyP, r.RepeatsP));
@@ -190,6 +204,59 @@ OutsideChance OutsideCountChance(std::int32_t k, std::int32_t n, std::int32_t dr
     // Nearest ranks of 2.5 % and 97.5 %.
     chance.Low = outside[static_cast<size_t>(OutsideRuns * 25 / 1000)];
     chance.High = outside[static_cast<size_t>(OutsideRuns * 975 / 1000 - 1)];
+    return chance;
+}
+
+std::int32_t OutsideRunsFor(std::int32_t k, std::int64_t draws) {
+    const double numbers = static_cast<double>(std::max<std::int64_t>(draws, 1)) * std::max(k, 1);
+    return static_cast<std::int32_t>(std::clamp(1e8 / numbers, 100.0, double{OutsideRuns}));
+}
+
+OutsideChance OutsideCountChanceOver(std::int32_t k, std::int32_t n, std::int64_t draws,
+                                     std::int32_t runs, TaskControl& control, unsigned threads) {
+    OutsideChance chance;
+    if (draws < 1 || k < 1 || k >= n || runs < 1)
+        return chance;
+    const double share = static_cast<double>(k) / n;
+    const double expected = static_cast<double>(draws) * share;
+    const double sigma = std::sqrt(static_cast<double>(draws) * share * (1 - share));
+    // One number's count is binomial: outside below E - 2 sigma or above E + 2 sigma.
+    const boost::math::binomial_distribution<double> count(static_cast<double>(draws), share);
+    const double below = std::ceil(expected - 2 * sigma) - 1;
+    const double above = std::floor(expected + 2 * sigma) + 1;
+    double tail = 0;
+    if (below >= 0)
+        tail += boost::math::cdf(count, below);
+    if (above <= static_cast<double>(draws))
+        tail += boost::math::cdf(boost::math::complement(count, above - 1));
+    chance.Expected = n * tail;
+
+    // Each history from its own generator, so that the threads never change the range.
+    std::vector<std::int32_t> outside(static_cast<size_t>(runs));
+    RunSpread(runs, threads, control, [&](std::int32_t run, unsigned) {
+        std::mt19937_64 generator = RunGenerator(OutsideSeed, static_cast<std::uint64_t>(run));
+        std::array<std::int32_t, MaxN + 1> pool{};
+        std::iota(pool.begin(), pool.end(), 0);
+        std::array<std::int32_t, MaxN + 1> counts{};
+        for (std::int64_t draw = 0; draw < draws; ++draw)
+            // The first K steps of a Fisher-Yates shuffle of whatever order the pool is in: a
+            // fair K-subset every time.
+            for (std::int32_t c = 1; c <= k; ++c) {
+                const auto pick = static_cast<size_t>(c) +
+                                  static_cast<size_t>(UniformBelow(
+                                      generator, static_cast<std::uint64_t>(n - (c - 1))));
+                std::swap(pool[static_cast<size_t>(c)], pool[pick]);
+                ++counts[static_cast<size_t>(pool[static_cast<size_t>(c)])];
+            }
+        for (std::int32_t x = 1; x <= n; ++x)
+            outside[static_cast<size_t>(run)] +=
+                IsOutside(counts[static_cast<size_t>(x)], expected, sigma);
+    });
+    if (control.Cancelled())
+        return {};
+    std::sort(outside.begin(), outside.end());
+    chance.Low = outside[static_cast<size_t>(runs) * 25 / 1000];
+    chance.High = outside[std::max<size_t>(static_cast<size_t>(runs) * 975 / 1000, 1) - 1];
     return chance;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace tarvelo {
@@ -27,6 +28,25 @@ struct RandomnessResult {
 
 RandomnessResult MeasureRandomness(const DrawArchive& archive);
 
+// The same measures taken one draw at a time, over any number of draws (a whole history's
+// epoch): what MeasureRandomness gives for the same draws in the same order, bit for bit.
+class RandomnessTally {
+  public:
+    RandomnessTally(std::int32_t k, std::int32_t n) : k_(k), n_(n) {}
+    // One draw's K numbers, in any order.
+    void Add(std::span<const std::int32_t> numbers);
+    std::int64_t Draws() const { return draws_; }
+    RandomnessResult Result() const;
+
+  private:
+    std::int32_t k_;
+    std::int32_t n_;
+    std::int64_t draws_ = 0;
+    std::array<std::int32_t, MaxN + 1> counts_{};
+    NumberSet previous_;
+    std::int64_t repeats_ = 0;
+};
+
 // How many numbers a fair lottery leaves outside Expected +- 2 Sigma after D draws: the exact
 // mean (N times the binomial tail of one number's count: the share is 4 to 5 %, not 5 %) and
 // the range that holds the central 95 % of OutsideRuns simulated histories (seeded, so the
@@ -38,5 +58,17 @@ struct OutsideChance {
 };
 OutsideChance OutsideCountChance(std::int32_t k, std::int32_t n, std::int32_t draws);
 inline constexpr std::int32_t OutsideRuns = 2000;
+
+struct TaskControl;
+
+// The same for a history of any length, from `runs` simulated histories (seeded as above) spread
+// over `threads` threads (0: one per core; they never change the range), one Step of `control`
+// each and none left once it is cancelled, which leaves an empty chance: the draws are not kept,
+// only the counts.
+OutsideChance OutsideCountChanceOver(std::int32_t k, std::int32_t n, std::int64_t draws,
+                                     std::int32_t runs, TaskControl& control, unsigned threads = 0);
+// How many histories OutsideCountChanceOver simulates for D draws of K: OutsideRuns while they
+// cost at most 1e8 numbers drawn, fewer beyond, never below 100.
+std::int32_t OutsideRunsFor(std::int32_t k, std::int64_t draws);
 
 } // namespace tarvelo

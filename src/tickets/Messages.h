@@ -129,6 +129,10 @@ inline std::string BonusAmongMainMessage(int drawNo) {
            " бонусное число совпадает с основным: бонусные числа выпадают из оставшихся.";
 }
 inline constexpr const char* OddsCancelledMessage = "Расчёт шансов прерван: отчёт не записан.";
+inline constexpr const char* TicketsCheckCancelledMessage =
+    "Проверка билетов прервана: отчёт не записан.";
+inline constexpr const char* TicketsCheckDrawsChangedMessage =
+    "Пока шла проверка билетов, открыты другие тиражи: отчёт не записан. Проверьте билеты снова.";
 
 inline std::string OddsTooLargeMessage(std::size_t bets, double exactWork, double budget,
                                        std::uint64_t affordable, std::uint64_t least) {

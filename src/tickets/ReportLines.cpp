@@ -2,6 +2,7 @@
 
 #include "base/Integer.h"
 #include "base/NumberFormat.h"
+#include "base/Plural.h"
 #include "tickets/Tickets.h"
 #include "tickets/TicketsCommands.h"
 #include "tickets/TicketsOdds.h"
@@ -44,29 +45,33 @@ std::string MethodLine(const GameProfile& game, const SetOdds& odds) {
     switch (odds.Method) {
     case OddsMethod::Auto:
     case OddsMethod::AllDraws:
-        text = "точно: перебраны все " + Dec(static_cast<std::int64_t>(odds.Cases)) +
-               (game.HasBonus() ? " тиражей основного поля с бонусными числами"
-                                : " тиражей основного поля");
+        text = "точно: перебраны все " +
+               CountOf(static_cast<std::int64_t>(odds.Cases), {"тираж", "тиража", "тиражей"}) +
+               (game.HasBonus() ? " основного поля с бонусными числами" : " основного поля");
         break;
     case OddsMethod::Groups:
-        text = "точно: числа поля разбиты на " + Dec(odds.Groups) +
-               " групп по тому, в каких ставках они стоят, и перебраны все " +
-               Dec(static_cast<std::int64_t>(odds.Cases)) +
-               " способов разложить по ним выпавшие числа";
+        text = "точно: числа поля разбиты на " +
+               CountOf(odds.Groups, {"группу", "группы", "групп"}) +
+               " по тому, в каких ставках они стоят, и перебраны все " +
+               CountOf(static_cast<std::int64_t>(odds.Cases), {"способ", "способа", "способов"}) +
+               " разложить по ним выпавшие числа";
         break;
     case OddsMethod::Simulation:
         char work[32];
         std::snprintf(work, sizeof work, "%.2g", odds.ExactWork);
-        text = "оценка моделированием: " + Dec(static_cast<std::int64_t>(odds.Cases)) +
-               (game.HasSecond()  ? " случайных тиражей обоих полей"
-                : game.HasBonus() ? " случайных тиражей основного поля с бонусными числами"
-                                  : " случайных тиражей основного поля") +
+        text = "оценка моделированием: " +
+               CountOf(static_cast<std::int64_t>(odds.Cases),
+                       {"случайный тираж", "случайных тиража", "случайных тиражей"}) +
+               (game.HasSecond() ? " обоих полей"
+                : game.HasBonus() ? " основного поля с бонусными числами"
+                                  : " основного поля") +
                " (точный перебор - около " + work + " оценок ставок - слишком долог)";
         break;
     }
     if (odds.SecondDraws > 1)
-        text += "; второе поле - точно, все его " +
-                Dec(static_cast<std::int64_t>(odds.SecondDraws)) + " тиражей";
+        text +=
+            "; второе поле - точно, все его " +
+            CountOf(static_cast<std::int64_t>(odds.SecondDraws), {"тираж", "тиража", "тиражей"});
     return text;
 }
 

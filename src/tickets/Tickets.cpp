@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tarvelo {
 
@@ -53,33 +54,27 @@ struct LineRefusal {
     throw LineRefusal{what};
 }
 
+bool IsNumberSeparator(char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == ';';
+}
+
 std::vector<int> Numbers(std::string_view text, int highest, const char* pool) {
+    const NumberRunsReading reading = ReadNumberRuns(text);
+    if (!reading.Refusal.empty())
+        Fail(reading.Refusal);
     std::vector<int> numbers;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == ' ' || c == '\t' || c == ',' || c == ';') {
-            ++i;
-            continue;
+    for (const NumberRun& run : reading.Runs) {
+        if (run.First != run.Last && (run.First < 1 || run.Last > highest))
+            Fail("диапазон «" + std::string(run.Text) + "» выходит за пределы " + pool +
+                 " (от 1 до " + std::to_string(highest) + ").");
+        for (int number = run.First; number <= run.Last; ++number) {
+            if (number < 1 || number > highest)
+                Fail("число " + std::to_string(number) + " вне " + pool + " (от 1 до " +
+                     std::to_string(highest) + ").");
+            if (std::find(numbers.begin(), numbers.end(), number) != numbers.end())
+                Fail("число " + std::to_string(number) + " повторяется.");
+            numbers.push_back(number);
         }
-        size_t end = i;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != ',' &&
-               text[end] != ';')
-            ++end;
-        const std::string_view token = text.substr(i, end - i);
-        const bool digits =
-            token.size() <= 3 &&
-            std::all_of(token.begin(), token.end(), [](char d) { return d >= '0' && d <= '9'; });
-        if (!digits)
-            Fail("«" + EscapeForMessage(token, ShownTokenCharacters) + "» - не число.");
-        const int number = *ParseInteger(token);
-        if (number < 1 || number > highest)
-            Fail("число " + std::to_string(number) + " вне " + pool + " (от 1 до " +
-                 std::to_string(highest) + ").");
-        if (std::find(numbers.begin(), numbers.end(), number) != numbers.end())
-            Fail("число " + std::to_string(number) + " повторяется.");
-        numbers.push_back(number);
-        i = end;
     }
     std::sort(numbers.begin(), numbers.end());
     return numbers;
@@ -189,6 +184,59 @@ void MatchesPlain(const NumberBits& drawn, const Bet* bets, size_t count, bool s
 }
 
 } // namespace
+
+NumberRunsReading ReadNumberRuns(std::string_view text, int maxDigits) {
+    NumberRunsReading reading;
+    const auto number = [maxDigits](std::string_view digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > static_cast<size_t>(maxDigits) ||
+            !std::all_of(digits.begin(), digits.end(), [](char d) { return d >= '0' && d <= '9'; }))
+            return std::nullopt;
+        return ParseInteger(digits);
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        if (IsNumberSeparator(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && !IsNumberSeparator(text[end]))
+            ++end;
+        const std::string_view word = text.substr(i, end - i);
+        i = end;
+        const std::string shown = EscapeForMessage(word, ShownTokenCharacters);
+        const size_t dash = word.find('-');
+        if (dash == std::string_view::npos) {
+            const std::optional<int> value = number(word);
+            if (!value) {
+                reading.Refusal = "«" + shown + "» - не число.";
+                return reading;
+            }
+            reading.Runs.push_back({*value, *value, word});
+            continue;
+        }
+        const std::optional<int> first = number(word.substr(0, dash));
+        const std::optional<int> last = number(word.substr(dash + 1));
+        if (!first || !last) {
+            const bool halfRange =
+                (dash == 0 || dash + 1 == word.size()) && word.find('-', dash + 1) == word.npos;
+            reading.Refusal = halfRange ? "«" + shown +
+                                              "» - диапазон без одного из концов: его "
+                                              "пишут так: «1-6»."
+                                        : "«" + shown + "» - не число и не диапазон «1-6».";
+            return reading;
+        }
+        if (*last < *first) {
+            reading.Refusal = "диапазон «" + shown +
+                              "» идёт от большего числа к меньшему: его "
+                              "пишут так: «" +
+                              std::to_string(*last) + "-" + std::to_string(*first) + "».";
+            return reading;
+        }
+        reading.Runs.push_back({*first, *last, word});
+    }
+    return reading;
+}
 
 void CountMatches(const NumberBits& drawn, const Bet* bets, size_t count, bool second,
                   std::uint8_t* out) {

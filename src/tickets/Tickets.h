@@ -59,6 +59,22 @@ struct TicketSet {
 // The largest number of bets a tickets file may stand for, system bets expanded.
 inline constexpr size_t MaxBets = 100000;
 
+// The one way the player writes numbers, in a tickets line as in the wheel's pool: numbers and
+// ranges "1-6", split by blanks, commas or semicolons. A run is one word: a number (First ==
+// Last) or a range from its lower end to its upper.
+struct NumberRun {
+    int First = 0;
+    int Last = 0;
+    std::string_view Text; // the word as written, within the text read
+};
+struct NumberRunsReading {
+    std::vector<NumberRun> Runs; // in the order written
+    std::string Refusal;         // why a word is neither; empty when every word was read
+};
+// Numbers have at most `maxDigits` digits (the tickets' fields stop at 127; the wheel's pool is
+// refused by its plan, which names the number, so it reads any number an int holds).
+NumberRunsReading ReadNumberRuns(std::string_view text, int maxDigits = 3);
+
 // What one line of a tickets text is, checked on its own as an editor shows it.
 struct TicketLineCheck {
     enum class Verdict { Blank, Ticket, Refused };
@@ -82,9 +98,9 @@ struct TicketLinesTally {
 };
 TicketLinesTally TallyTicketLines(const std::vector<TicketLineCheck>& lines);
 
-// One ticket a line: numbers separated by blanks or commas, the second pool's after "|" or "+";
-// "#" starts a comment. Refuses a line that is no ticket of the game with a CommandError naming
-// the file as `shownName` and the line.
+// One ticket a line: numbers and ranges ("1-6") separated by blanks or commas, the second pool's
+// after "|" or "+"; "#" starts a comment. Refuses a line that is no ticket of the game with a
+// CommandError naming the file as `shownName` and the line.
 TicketSet ParseTickets(std::string_view text, const GameProfile& game,
                        const std::string& shownName);
 TicketSet LoadTickets(const std::string& path, const GameProfile& game);

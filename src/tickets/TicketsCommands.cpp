@@ -341,6 +341,21 @@ std::vector<NamedInput> TicketsInputs(const TicketsOptions& options) {
 
 namespace {
 
+// Whether the draws file paired with the loaded one holds the game's second pool (or its bonus
+// numbers): a pair of another game is not taken, and the file is asked for instead.
+bool PairFits(const GameProfile& game, const std::string& path) {
+    if (path.empty())
+        return false;
+    DrawArchive paired;
+    try {
+        ReadDrawsFile(paired, path);
+    } catch (const CommandError&) {
+        return false;
+    }
+    return game.HasBonus() ? paired.K == game.Bonus && paired.N == game.N
+                           : paired.K == game.K2 && paired.N == game.N2;
+}
+
 // The report's lines for the popularity model chosen, none without one; read before anything
 // long is computed, so that a model that cannot be used stops the command at once.
 std::string PopularitySection(const GameProfile& game, const TicketSet& tickets,
@@ -352,118 +367,124 @@ std::string PopularitySection(const GameProfile& game, const TicketSet& tickets,
     return text;
 }
 
-} // namespace
+// The player's view with the report's lines of the popularity model, where one is applied.
+PlayerView WithPopularity(PlayerView view, const std::string& section) {
+    for (std::string& line : SplitLines(section, LineRule::Memo))
+        if (!line.empty())
+            view.Lines.push_back(std::move(line));
+    return view;
+}
 
-void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& given) {
-    TicketsOptions options = given;
-    const GameProfile game = LoadGame(options);
-    const DrawArchive& archive = state.Archive;
-    if (state.FileLoaded == 0 || archive.DrawCount == 0) {
-        window.ShowMessage(NoDrawsToCheckMessage);
-        return;
-    }
-    // A history of another game is refused before any file is asked for.
-    if (archive.K != game.K || archive.N != game.N)
-        throw CommandError(GameMismatchMessage(archive.K, archive.N, game.K, game.N));
-    // Files not named beforehand are chosen now.
+// The tickets file and the second pool's (or bonus numbers') draws file that the options do not
+// name, the opened history does not hold and the draws file paired with the loaded one does not
+// fit, chosen now; false when a dialog was cancelled.
+bool ChooseCheckFiles(Window& window, const GameProfile& game, const AppState& state,
+                      TicketsOptions& options) {
     if (options.TicketsFile.empty() && !options.TypedTickets) {
         const auto chosen = window.RunOpenDialog(TicketsDialogTitle);
         if (!chosen)
-            return;
+            return false;
         options.TicketsFile = *chosen;
     }
-    if ((game.HasSecond() || game.HasBonus()) && options.SecondDrawsFile.empty()) {
+    if ((game.HasSecond() || game.HasBonus()) && options.SecondDrawsFile.empty() &&
+        !state.History.Second && PairFits(game, options.PairedSecondDrawsFile))
+        options.SecondDrawsFile = options.PairedSecondDrawsFile;
+    if ((game.HasSecond() || game.HasBonus()) && options.SecondDrawsFile.empty() &&
+        !state.History.Second) {
         const auto chosen =
             window.RunOpenDialog(game.HasBonus() ? BonusDrawsDialogTitle : SecondDrawsDialogTitle);
         if (!chosen)
-            return;
+            return false;
         options.SecondDrawsFile = *chosen;
     }
-    RefuseReportOverInputs(TicketsReport, options);
-    const TicketSet tickets = LoadSet(options, game);
-    const std::string popularity = PopularitySection(game, tickets, options);
-    std::unique_ptr<DrawArchive> second;
-    if (game.HasSecond() || game.HasBonus()) {
-        second = std::make_unique<DrawArchive>();
-        ReadDrawsFile(*second, options.SecondDrawsFile);
-    }
-    const TicketsCheck check =
-        CheckTickets(game, tickets, archive, second.get(), options.Seed, options.Progress);
-    const size_t tiers = game.Tiers.size();
-    RecordMoney(state, game, tickets, check, options.Seed);
+    return true;
+}
 
-    std::string report = "Проверка билетов: " + GameLine(game) + "\r\n";
-    report += "Тиражи с " + Dec(archive.Rows[1].DrawNo) + " по " +
-              Dec(archive.Rows[static_cast<size_t>(archive.DrawCount)].DrawNo) + " (" +
-              Dec(archive.DrawCount) + ")";
-    if (second)
-        report += (game.HasBonus() ? ", бонусные числа - из файла " : ", второе поле - из файла ") +
-                  ReportName(options.SecondDrawsFile);
-    report += "\r\n" + TicketsSourceLine(options) + "\r\n" + SetLine(tickets) + "\r\n\r\n";
+// The check's first lines: the game, the draws and where the second field came from
+// (`secondFrom`: "файла koleso.txt", "истории история.tarvelo"), the tickets.
+std::string CheckHeading(const GameProfile& game, const TicketSet& tickets,
+                         const DrawArchive& archive, const TicketsOptions& options,
+                         const std::string& secondFrom) {
+    std::string text = "Проверка билетов: " + GameLine(game) + "\r\n";
+    text += "Тиражи с " + Dec(archive.Rows[1].DrawNo) + " по " +
+            Dec(archive.Rows[static_cast<size_t>(archive.DrawCount)].DrawNo) + " (" +
+            Dec(archive.DrawCount) + ")";
+    if (game.HasSecond() || game.HasBonus())
+        text += (game.HasBonus() ? ", бонусные числа - из " : ", второе поле - из ") + secondFrom;
+    return text + "\r\n" + TicketsSourceLine(options) + "\r\n" + SetLine(tickets) + "\r\n\r\n";
+}
+
+// What each written ticket won and cost, and the whole set's sum.
+std::string CheckWinnings(const GameProfile& game, const TicketSet& tickets,
+                          const TicketsCheck& check) {
+    std::string text;
     for (size_t w = 0; w < tickets.Written.size(); ++w) {
         const WrittenTicket& ticket = tickets.Written[w];
-        report += "Строка " + Dec(ticket.Line) + ": " + TicketText(ticket) + "\r\n  ";
+        text += "Строка " + Dec(ticket.Line) + ": " + TicketText(ticket) + "\r\n  ";
         std::string wins;
-        for (size_t t = 0; t < tiers; ++t)
+        for (size_t t = 0; t < game.Tiers.size(); ++t)
             if (check.Wins[w][t] > 0)
                 wins += (wins.empty() ? "" : ", ") + game.Tiers[t].Caption() + " - " +
                         Dec(check.Wins[w][t]);
-        report += (wins.empty() ? std::string("выигрышей нет") : "выигрыши: " + wins) +
-                  "; выигрыш " + Money(game, check.Won[w]) + ", затраты " +
-                  Money(game, check.Spent[w]) + ", возврат " +
-                  PercentOf(Whole(check.Won[w]), Whole(check.Spent[w])) + "\r\n";
+        text += (wins.empty() ? std::string("выигрышей нет") : "выигрыши: " + wins) + "; выигрыш " +
+                Money(game, check.Won[w]) + ", затраты " + Money(game, check.Spent[w]) +
+                ", возврат " + PercentOf(Whole(check.Won[w]), Whole(check.Spent[w])) + "\r\n";
     }
-    report += "Итого: выигрыш " + Money(game, check.TotalWon) + ", затраты " +
-              Money(game, check.TotalSpent) + ", возврат " +
-              PercentOf(Whole(check.TotalWon), Whole(check.TotalSpent)) + "\r\n\r\n";
-    report += "Что дал бы случай тем же билетам за " + Dec(archive.DrawCount) + " тиражей:\r\n";
-    report += "ожидаемый выигрыш - " + Money(game, check.Expected) + " (возврат " +
-              PercentOf(check.Expected, Whole(check.TotalSpent)) +
-              (HasShared(game)
-                   ? "; для постоянных призов он одинаков для любых билетов той же игры и цены, "
-                     "для делимых - нет: свои ставки, выигравшие вместе, делят приз между собой, "
-                     "а настоящие игроки выбирают числа не наугад);\r\n"
-                   : "; он одинаков для любых билетов той же игры и цены);\r\n");
-    report += "в 95% случайных исходов выигрыш - от " + Money(game, check.BandLow) + " до " +
-              Money(game, check.BandHigh);
-    if (!check.Exact)
-        report += " (ошибка моделирования: нижний конец - от " + Money(game, check.LowRange.first) +
-                  " до " + Money(game, check.LowRange.second) + ", верхний - от " +
-                  Money(game, check.HighRange.first) + " до " +
-                  Money(game, check.HighRange.second) + ")";
-    report += ";\r\nвыиграть случайно не меньше, чем выиграно: " + FormatP(check.P);
-    if (!check.Exact)
-        report += " (стандартная ошибка моделирования " + FormatProbability(check.PError) + ")";
-    report += ".\r\nЗакон выигрыша за один тираж - " + MethodLine(game, check.PerDraw) + "; ";
-    if (check.Exact)
-        report += "полоса и p точные: закон суммы по всем тиражам найден свёрткой закона одного "
-                  "тиража.\r\n";
-    else
-        report += "полоса и p - по " + Dec(check.Histories) +
-                  " смоделированным историям (начальное число " +
-                  Dec(static_cast<std::int64_t>(options.Seed)) + ")" +
-                  (check.PerDraw.Method == OddsMethod::Simulation
-                       ? ""
-                       : ": точная свёртка по тиражам вышла бы за пределы памяти и работы") +
-                  ".\r\n";
-    if (const std::string shared = SharedLine(game); !shared.empty())
-        report += shared + "\r\n";
-    if (const std::string share = ShareLine(game); !share.empty())
-        report += share + "\r\n";
-    if (const std::string unknown = UnknownLine(game); !unknown.empty())
-        report += unknown + "\r\n";
-    if (const std::string multiplier = MultiplierLine(game, &check.PerDraw); !multiplier.empty())
-        report += multiplier + "\r\n";
-    if (const std::string status = game.StatusLine(); !status.empty())
-        report += status + "\r\n";
-    if (check.P <= SignificanceLevel)
-        report += "Вывод: выигрыш больше, чем обычно даёт случай. Это удача прошлых тиражей, а не "
-                  "свойство билетов: на следующие тиражи она не переносится.\r\n";
-    else
-        report += "Вывод: выигрыш в пределах того, что даёт случай.\r\n";
-    report += popularity;
-    WriteReport(window, TicketsReport, report);
+    return text + "Итого: выигрыш " + Money(game, check.TotalWon) + ", затраты " +
+           Money(game, check.TotalSpent) + ", возврат " +
+           PercentOf(Whole(check.TotalWon), Whole(check.TotalSpent)) + "\r\n\r\n";
+}
 
+// What chance gives the same tickets: the expectation, the band, p and how they were found.
+std::string CheckChance(const GameProfile& game, const TicketsCheck& check, std::uint64_t seed) {
+    std::string text = "Что дал бы случай тем же билетам за " + Dec(check.Draws) + " тиражей:\r\n";
+    text += "ожидаемый выигрыш - " + Money(game, check.Expected) + " (возврат " +
+            PercentOf(check.Expected, Whole(check.TotalSpent)) +
+            (HasShared(game)
+                 ? "; для постоянных призов он одинаков для любых билетов той же игры и цены, "
+                   "для делимых - нет: свои ставки, выигравшие вместе, делят приз между собой, "
+                   "а настоящие игроки выбирают числа не наугад);\r\n"
+                 : "; он одинаков для любых билетов той же игры и цены);\r\n");
+    text += "в 95% случайных исходов выигрыш - от " + Money(game, check.BandLow) + " до " +
+            Money(game, check.BandHigh);
+    if (!check.Exact)
+        text += " (ошибка моделирования: нижний конец - от " + Money(game, check.LowRange.first) +
+                " до " + Money(game, check.LowRange.second) + ", верхний - от " +
+                Money(game, check.HighRange.first) + " до " + Money(game, check.HighRange.second) +
+                ")";
+    text += ";\r\nвыиграть случайно не меньше, чем выиграно: " + FormatP(check.P);
+    if (!check.Exact)
+        text += " (стандартная ошибка моделирования " + FormatProbability(check.PError) + ")";
+    text += ".\r\nЗакон выигрыша за один тираж - " + MethodLine(game, check.PerDraw) + "; ";
+    if (check.Exact)
+        return text + "полоса и p точные: закон суммы по всем тиражам найден свёрткой закона "
+                      "одного тиража.\r\n";
+    return text + "полоса и p - по " + Dec(check.Histories) +
+           " смоделированным историям (начальное число " + Dec(static_cast<std::int64_t>(seed)) +
+           ")" +
+           (check.PerDraw.Method == OddsMethod::Simulation
+                ? ""
+                : ": точная свёртка по тиражам вышла бы за пределы памяти и работы") +
+           ".\r\n";
+}
+
+// The profile's caveats that apply, then the verdict.
+std::string CheckNotes(const GameProfile& game, const TicketsCheck& check) {
+    std::string text;
+    for (const std::string& line : {SharedLine(game), ShareLine(game), UnknownLine(game),
+                                    MultiplierLine(game, &check.PerDraw), game.StatusLine()})
+        if (!line.empty())
+            text += line + "\r\n";
+    if (check.P <= SignificanceLevel)
+        return text + "Вывод: выигрыш больше, чем обычно даёт случай. Это удача прошлых тиражей, а "
+                      "не свойство билетов: на следующие тиражи она не переносится.\r\n";
+    return text + "Вывод: выигрыш в пределах того, что даёт случай.\r\n";
+}
+
+// The table: a row per written ticket with its winning bets per tier and its money, then the sums.
+void ShowCheckTable(Window& window, const GameProfile& game, const TicketSet& tickets,
+                    const TicketsCheck& check) {
+    const size_t tiers = game.Tiers.size();
     const int columns = static_cast<int>(tiers) + 3;
     const int rows = static_cast<int>(tickets.Written.size()) + 1;
     window.GridSetRowCount(rows + 1);
@@ -494,6 +515,95 @@ void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& 
         window.GridSetCell(static_cast<int>(t) + 1, rows, Dec(totals[t]));
     window.GridSetCell(columns - 2, rows, FormatMoneyUnits(check.TotalWon));
     window.GridSetCell(columns - 1, rows, FormatMoneyUnits(check.TotalSpent));
+}
+
+// Whether the draws scored on the worker are still the loaded ones.
+bool SameDraws(const DrawArchive& a, const DrawArchive& b) {
+    if (a.K != b.K || a.N != b.N || a.DrawCount != b.DrawCount)
+        return false;
+    for (int r = 1; r <= a.DrawCount; ++r) {
+        const tyr& x = a.Rows[static_cast<size_t>(r)];
+        const tyr& y = b.Rows[static_cast<size_t>(r)];
+        if (x.DrawNo != y.DrawNo ||
+            !std::equal(x.Numbers.begin() + 1, x.Numbers.begin() + 1 + a.K, y.Numbers.begin() + 1))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<TicketsCheckJob> PrepareTicketsCheck(const AppState& state, Window& window,
+                                                   const TicketsOptions& given) {
+    TicketsCheckJob job;
+    job.Options = given;
+    TicketsOptions& options = job.Options;
+    job.Game = LoadGame(options);
+    const DrawArchive& archive = state.Archive;
+    if (state.FileLoaded == 0 || archive.DrawCount == 0) {
+        window.ShowMessage(NoDrawsToCheckMessage);
+        return std::nullopt;
+    }
+    // A history of another game is refused before any file is asked for.
+    if (archive.K != job.Game.K || archive.N != job.Game.N)
+        throw CommandError(GameMismatchMessage(archive.K, archive.N, job.Game.K, job.Game.N));
+    if (!ChooseCheckFiles(window, job.Game, state, options))
+        return std::nullopt;
+    RefuseReportOverInputs(TicketsReport, options);
+    job.Tickets = LoadSet(options, job.Game);
+    // Tickets chosen in the dialog tell only now which pick of a keno game they play.
+    if (job.Game.HasPicks())
+        job.Game = GameForTickets(job.Game, job.Tickets);
+    const GameProfile& game = job.Game;
+    job.Popularity = PopularitySection(game, job.Tickets, options);
+    // A file named for the second field wins over the opened history's own.
+    if ((game.HasSecond() || game.HasBonus()) && !options.SecondDrawsFile.empty()) {
+        auto read = std::make_shared<DrawArchive>();
+        ReadDrawsFile(*read, options.SecondDrawsFile);
+        job.Second = std::move(read);
+        job.SecondFrom = "файла " + ReportName(options.SecondDrawsFile);
+    } else if (game.HasSecond() || game.HasBonus()) {
+        job.Second = state.History.Second;
+        job.SecondFrom = "истории " + ReportName(state.History.Shown);
+    }
+    job.Draws = std::make_shared<const DrawArchive>(archive);
+    return job;
+}
+
+void ComputeTicketsCheckJob(TicketsCheckJob& job,
+                            const std::function<bool(int percent)>& progress) {
+    job.Check = CheckTickets(job.Game, job.Tickets, *job.Draws, job.Second.get(), job.Options.Seed,
+                             progress);
+}
+
+void PresentTicketsCheck(AppState& state, Window& window, const TicketsCheckJob& job) {
+    if (state.FileLoaded != 1 || !SameDraws(state.Archive, *job.Draws))
+        throw CommandError(TicketsCheckDrawsChangedMessage);
+    // The current directory may have changed while the tickets were scored.
+    RefuseReportOverInputs(TicketsReport, job.Options);
+    const TicketsOptions& options = job.Options;
+    const GameProfile& game = job.Game;
+    const TicketSet& tickets = job.Tickets;
+    const DrawArchive& archive = *job.Draws;
+    const TicketsCheck& check = *job.Check;
+    RecordMoney(state, game, tickets, check, options.Seed);
+    WriteReport(window, TicketsReport,
+                CheckHeading(game, tickets, archive, options, job.SecondFrom) +
+                    CheckWinnings(game, tickets, check) + CheckChance(game, check, options.Seed) +
+                    CheckNotes(game, check) + job.Popularity);
+    ShowCheckTable(window, game, tickets, check);
+    if (options.Shown)
+        options.Shown(WithPopularity(
+            PlayerCheckView(game, tickets, check, archive, TicketsSourceLine(options)),
+            job.Popularity));
+}
+
+void CheckTicketsCommand(AppState& state, Window& window, const TicketsOptions& options) {
+    std::optional<TicketsCheckJob> job = PrepareTicketsCheck(state, window, options);
+    if (!job)
+        return;
+    ComputeTicketsCheckJob(*job, options.Progress);
+    PresentTicketsCheck(state, window, *job);
 }
 
 std::optional<TicketsOddsJob> PrepareTicketsOdds(Window& window, const TicketsOptions& given) {
@@ -536,6 +646,9 @@ void PresentTicketsOdds(Window& window, const TicketsOddsJob& job) {
     for (size_t r = 0; r < odds.Table.size(); ++r)
         for (size_t c = 0; c < odds.Table[r].size(); ++c)
             window.GridSetCell(static_cast<int>(c), static_cast<int>(r), odds.Table[r][c]);
+    if (job.Options.Shown)
+        job.Options.Shown(WithPopularity(
+            PlayerOddsView(job.Game, odds, TicketsSourceLine(job.Options)), job.Popularity));
 }
 
 void TicketsOddsCommand(AppState&, Window& window, const TicketsOptions& options) {

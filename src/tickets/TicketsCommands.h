@@ -3,11 +3,13 @@
 #include "textio/TextFile.h"
 #include "tickets/Game.h"
 #include "tickets/Odds.h"
+#include "tickets/PlayerView.h"
 #include "tickets/Tickets.h"
 #include "tickets/TicketsOdds.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +36,12 @@ struct TicketsOptions {
     // What the reports add about where the tickets came from: beside typed tickets, the file
     // they were opened from or saved to; beside a file, what wrote it ("результат колеса").
     std::string TicketsOrigin;
+    // Given the result as a player reads it, once the report is written; empty: it is not made.
+    std::function<void(const PlayerView&)> Shown = {};
+    // The draws file loaded with the draws as their second field (the desktop program's pair of
+    // the loaded file): taken for SecondDrawsFile, when that is empty, if it is the game's second
+    // pool (or its bonus numbers); else the file is asked for as before.
+    std::string PairedSecondDrawsFile = {};
     // The day whose table of a profile of several epochs is taken (yyyy-mm-dd); empty: the newest.
     // Initialised, so that the options written as a list of their fields need not name it.
     std::string ProfileDate = {};
@@ -122,6 +130,29 @@ std::optional<TicketsOddsJob> PrepareTicketsOdds(Window& window, const TicketsOp
 void ComputeTicketsOddsJob(TicketsOddsJob& job, const std::function<bool(int percent)>& progress);
 // The window's thread: writes shansy.txt, fills Memo1 and the table.
 void PresentTicketsOdds(Window& window, const TicketsOddsJob& job);
+
+// "Проверить билеты…" in the same three steps. The job holds its own copy of the draws, so that
+// the window may load another file while the worker scores them; such a change is refused when
+// the check is presented, and nothing is written then.
+struct TicketsCheckJob {
+    TicketsOptions Options; // with the files chosen in dialogs
+    GameProfile Game;
+    TicketSet Tickets;
+    std::string Popularity;
+    std::shared_ptr<const DrawArchive> Draws;
+    std::shared_ptr<const DrawArchive> Second; // null for a game of one field
+    std::string SecondFrom; // "файла second.txt", "истории история.tarvelo"
+    std::optional<TicketsCheck> Check; // once computed
+};
+// The window's thread; nothing when no draws are loaded (the message says so) or a dialog was
+// cancelled.
+std::optional<TicketsCheckJob> PrepareTicketsCheck(const AppState& state, Window& window,
+                                                   const TicketsOptions& options);
+// Any thread; throws CommandError once `progress` returns false.
+void ComputeTicketsCheckJob(TicketsCheckJob& job, const std::function<bool(int percent)>& progress);
+// The window's thread: writes bilety.txt, fills Memo1 and the table, keeps the money for its
+// chart. Throws CommandError (TicketsCheckDrawsChangedMessage) when other draws are loaded now.
+void PresentTicketsCheck(AppState& state, Window& window, const TicketsCheckJob& job);
 
 // The game as the reports name it: "«Гослото», 5 из 36 + 1 из 4, цена ставки 80.00 руб.".
 std::string GameLine(const GameProfile& game);

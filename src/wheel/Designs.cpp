@@ -1,13 +1,20 @@
 #include "wheel/Designs.h"
 
+#include "base/Plural.h"
 #include "wheel/Combinations.h"
+#include "wheel/Random.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <queue>
 #include <set>
+#include <thread>
 #include <tuple>
 
 namespace tarvelo {
@@ -130,22 +137,500 @@ Field MakeField(int p, int n, std::vector<int> low) {
 }
 
 std::optional<Field> FieldOfOrder(int q) {
-    switch (q) {
-    case 2:
-    case 3:
-    case 5:
-    case 7:
-        return MakeField(q, 1, {0});
-    case 4:
-        return MakeField(2, 2, {1, 1}); // x^2 + x + 1
-    case 8:
-        return MakeField(2, 3, {1, 1, 0}); // x^3 + x + 1
-    default:
+    int p = 2;
+    while (p <= q && q % p != 0)
+        ++p;
+    if (q < 2 || p > q)
+        return std::nullopt;
+    int n = 0;
+    for (int rest = q; rest > 1; rest /= p, ++n)
+        if (rest % p != 0)
+            return std::nullopt;
+    if (n == 1)
+        return MakeField(p, 1, {0});
+    // The first polynomial, its low coefficients counted as base-p digits, whose residues have
+    // no divisors of zero: x^2 + x + 1 for 4, x^3 + x + 1 for 8.
+    for (int code = 1; code < q; ++code) {
+        std::vector<int> low(static_cast<size_t>(n));
+        for (int i = 0, rest = code; i < n; ++i, rest /= p)
+            low[static_cast<size_t>(i)] = rest % p;
+        Field field = MakeField(p, n, low);
+        bool integral = true;
+        for (int a = 1; a < q && integral; ++a)
+            for (int b = 1; b < q && integral; ++b)
+                integral = field.Mul(a, b) != 0;
+        if (integral)
+            return field;
+    }
+    return std::nullopt;
+}
+
+// An element whose powers are every nonzero element.
+int PrimitiveElement(const Field& f) {
+    for (int g = 2; g < f.q; ++g) {
+        int order = 1;
+        for (int x = g; x != 1; x = f.Mul(x, g))
+            ++order;
+        if (order == f.q - 1)
+            return g;
+    }
+    return 1; // GF(2)
+}
+
+PointMap MapOf(int size, const auto& image) {
+    PointMap map(static_cast<size_t>(size));
+    for (int x = 0; x < size; ++x)
+        map[static_cast<size_t>(x)] = static_cast<std::uint8_t>(image(x));
+    return map;
+}
+
+// Orbits of the k-sets of positions 0..v-1 under a group given by its generators: each set's
+// orbit, numbered in the order of the orbits' least sets.
+struct Orbits {
+    std::vector<std::uint32_t> of;   // by colex rank
+    std::vector<NumberMask> leading; // the least set of each orbit
+    std::vector<std::uint32_t> size;
+};
+
+NumberMask Image(NumberMask set, const PointMap& map) {
+    NumberMask image = 0;
+    for (; set != 0; set &= set - 1)
+        image |= Bit(map[static_cast<size_t>(std::countr_zero(set))]);
+    return image;
+}
+
+Orbits OrbitsOf(int v, int k, const std::vector<PointMap>& generators) {
+    const ColexRank rank;
+    Orbits orbits;
+    constexpr std::uint32_t none = UINT32_MAX;
+    orbits.of.assign(Binomial(v, k), none);
+    std::vector<NumberMask> queue;
+    std::uint64_t at = 0;
+    for (NumberMask set = FirstCombination(k); set != 0; set = NextCombination(set, v), ++at) {
+        if (orbits.of[at] != none)
+            continue;
+        const auto id = static_cast<std::uint32_t>(orbits.leading.size());
+        orbits.leading.push_back(set);
+        orbits.of[at] = id;
+        queue.assign(1, set);
+        for (size_t next = 0; next < queue.size(); ++next)
+            for (const PointMap& map : generators) {
+                const NumberMask image = Image(queue[next], map);
+                if (std::uint32_t& of = orbits.of[rank(image)]; of == none) {
+                    of = id;
+                    queue.push_back(image);
+                }
+            }
+        orbits.size.push_back(static_cast<std::uint32_t>(queue.size()));
+    }
+    return orbits;
+}
+
+// Exact cover by Knuth's Algorithm X on plain arrays: items to be covered once each, options
+// each covering a few items; the item with the fewest options left is branched on first.
+class ExactCover {
+  public:
+    ExactCover(size_t items, std::vector<std::vector<std::uint32_t>> options)
+        : options_(std::move(options)), of_(items), left_(items, 0), covered_(items, 0),
+          blocked_(options_.size(), 0) {
+        for (size_t o = 0; o < options_.size(); ++o)
+            for (std::uint32_t item : options_[o]) {
+                of_[item].push_back(static_cast<std::uint32_t>(o));
+                ++left_[item];
+            }
+    }
+    // The options chosen, or nothing when there is no cover or `steps` choices did not find one.
+    std::optional<std::vector<std::uint32_t>> Solve(std::uint64_t steps) {
+        steps_ = steps;
+        chosen_.clear();
+        if (Search())
+            return chosen_;
         return std::nullopt;
     }
+
+  private:
+    bool Search() {
+        size_t best = SIZE_MAX;
+        for (size_t i = 0; i < of_.size(); ++i)
+            if (!covered_[i] && (best == SIZE_MAX || left_[i] < left_[best]))
+                best = i;
+        if (best == SIZE_MAX)
+            return true;
+        for (std::uint32_t o : of_[best]) {
+            if (blocked_[o] != 0)
+                continue;
+            if (steps_ == 0)
+                return false;
+            --steps_;
+            std::vector<std::uint32_t> blocked;
+            for (std::uint32_t item : options_[o]) {
+                covered_[item] = 1;
+                for (std::uint32_t other : of_[item])
+                    if (blocked_[other]++ == 0) {
+                        blocked.push_back(other);
+                        for (std::uint32_t i : options_[other])
+                            --left_[i];
+                    }
+            }
+            chosen_.push_back(o);
+            if (Search())
+                return true;
+            chosen_.pop_back();
+            for (std::uint32_t item : options_[o]) {
+                covered_[item] = 0;
+                for (std::uint32_t other : of_[item])
+                    --blocked_[other];
+            }
+            for (std::uint32_t other : blocked)
+                for (std::uint32_t i : options_[other])
+                    ++left_[i];
+        }
+        return false;
+    }
+
+    std::vector<std::vector<std::uint32_t>> options_;
+    std::vector<std::vector<std::uint32_t>> of_;
+    std::vector<size_t> left_;
+    std::vector<char> covered_;
+    std::vector<std::uint32_t> blocked_;
+    std::vector<std::uint32_t> chosen_;
+    std::uint64_t steps_ = 0;
+};
+
+// Columns of small total cost that cover every row: the greedy cover (most new rows per unit of
+// cost), then rounds that take a few random columns out and cover again greedily, kept when no
+// dearer, for about `steps` visits of a column's rows. Empty when some row has no column.
+std::vector<std::uint32_t> SmallestCover(size_t rows,
+                                         const std::vector<std::vector<std::uint32_t>>& rowsOf,
+                                         const std::vector<std::uint32_t>& cost,
+                                         std::uint64_t steps, const std::atomic<bool>* stop) {
+    const auto stopped = [&] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+    std::vector<std::vector<std::uint32_t>> columnsOf(rows);
+    for (size_t c = 0; c < rowsOf.size(); ++c)
+        for (std::uint32_t r : rowsOf[c])
+            columnsOf[r].push_back(static_cast<std::uint32_t>(c));
+    if (std::any_of(columnsOf.begin(), columnsOf.end(), [](const auto& c) { return c.empty(); }))
+        return {};
+    std::vector<std::uint32_t> covered(rows, 0);
+    std::vector<char> in(rowsOf.size(), 0);
+    std::uint64_t visits = 0;
+    const auto add = [&](std::uint32_t c) {
+        for (std::uint32_t r : rowsOf[c])
+            ++covered[r];
+        in[c] = 1;
+        visits += rowsOf[c].size();
+    };
+    const auto remove = [&](std::uint32_t c) {
+        for (std::uint32_t r : rowsOf[c])
+            --covered[r];
+        in[c] = 0;
+        visits += rowsOf[c].size();
+    };
+    const auto gainOf = [&](std::uint32_t c) {
+        visits += rowsOf[c].size();
+        size_t gain = 0;
+        for (std::uint32_t r : rowsOf[c])
+            gain += covered[r] == 0 ? 1 : 0;
+        return static_cast<double>(gain) / cost[c];
+    };
+    // Covers the uncovered rows greedily, lazily: a column's gain only falls as others come in,
+    // so the one on top of the queue whose gain is still up to date is the best. Then takes out
+    // the columns the others make needless, the dearest first.
+    Rng rng(1);
+    // With `noise`, each column's gain counts up to that much more, its own random share: the
+    // rounds after the first thus try other covers than the greedy one.
+    const auto recover = [&](std::vector<std::uint32_t>& chosen, double noise) {
+        const auto key = [&](std::uint32_t c, std::uint64_t tie) {
+            return gainOf(c) * (1 + noise * static_cast<double>(tie >> 11) * 0x1p-53);
+        };
+        std::priority_queue<std::tuple<double, std::uint64_t, std::uint32_t>> queue;
+        for (size_t r = 0; r < rows; ++r)
+            if (covered[r] == 0)
+                for (std::uint32_t c : columnsOf[r])
+                    if (!in[c]) {
+                        in[c] = 2; // queued
+                        const std::uint64_t tie = rng.Next();
+                        queue.emplace(key(c, tie), tie, c);
+                    }
+        while (!queue.empty()) {
+            const auto [was, tie, c] = queue.top();
+            queue.pop();
+            const double gain = key(c, tie);
+            if (gain == 0) {
+                in[c] = 0;
+                continue;
+            }
+            if (!queue.empty() && gain < std::get<0>(queue.top())) {
+                queue.emplace(gain, tie, c);
+                continue;
+            }
+            add(c);
+            chosen.push_back(c);
+        }
+        std::sort(chosen.begin(), chosen.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return std::pair(cost[a], a) > std::pair(cost[b], b);
+        });
+        std::erase_if(chosen, [&](std::uint32_t c) {
+            visits += rowsOf[c].size();
+            const bool needless = std::all_of(rowsOf[c].begin(), rowsOf[c].end(),
+                                              [&](std::uint32_t r) { return covered[r] > 1; });
+            if (needless)
+                remove(c);
+            return needless;
+        });
+    };
+    const auto total = [&](const std::vector<std::uint32_t>& chosen) {
+        std::uint64_t sum = 0;
+        for (std::uint32_t c : chosen)
+            sum += cost[c];
+        return sum;
+    };
+    std::vector<std::uint32_t> best;
+    recover(best, 0);
+    std::uint64_t bestTotal = total(best);
+    // A branch and bound below the greedy cover for half the visits, on the row with the fewest
+    // columns first: it finds the covers of a few large orbits that the greedy one misses.
+    for (auto& columns : columnsOf)
+        std::sort(columns.begin(), columns.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return std::pair(cost[a], a) < std::pair(cost[b], b);
+        });
+    for (std::uint32_t c : best)
+        remove(c);
+    double perRow = 1e300;
+    for (size_t c = 0; c < rowsOf.size(); ++c)
+        if (!rowsOf[c].empty())
+            perRow = std::min(perRow, static_cast<double>(cost[c]) / rowsOf[c].size());
+    std::vector<std::uint32_t> chosen;
+    std::uint64_t sum = 0;
+    size_t left = rows;
+    const auto search = [&](auto&& self) -> void {
+        if (left == 0) {
+            if (sum < bestTotal) {
+                bestTotal = sum;
+                best = chosen;
+            }
+            return;
+        }
+        // No column covers rows cheaper than the cheapest per row.
+        if (static_cast<double>(sum) + static_cast<double>(left) * perRow >=
+            static_cast<double>(bestTotal) - 1e-9)
+            return;
+        size_t row = SIZE_MAX;
+        for (size_t r = 0; r < rows; ++r)
+            if (covered[r] == 0 && (row == SIZE_MAX || columnsOf[r].size() < columnsOf[row].size()))
+                row = r;
+        visits += rows;
+        for (std::uint32_t c : columnsOf[row]) {
+            if (visits >= steps / 2 || sum + cost[c] >= bestTotal || stopped())
+                return;
+            add(c);
+            for (std::uint32_t r : rowsOf[c])
+                left -= covered[r] == 1 ? 1 : 0;
+            chosen.push_back(c);
+            sum += cost[c];
+            self(self);
+            sum -= cost[c];
+            chosen.pop_back();
+            for (std::uint32_t r : rowsOf[c])
+                left += covered[r] == 1 ? 1 : 0;
+            remove(c);
+        }
+    };
+    search(search);
+    for (std::uint32_t c : best)
+        add(c);
+    std::vector<std::uint32_t> current = best;
+    while (visits < steps && current.size() > 1 && !stopped()) {
+        std::vector<std::uint32_t> next = current;
+        const size_t out = 1 + rng.Below(std::max<size_t>(1, next.size() / 4));
+        for (size_t n = 0; n < out; ++n) {
+            const size_t at = rng.Below(next.size());
+            remove(next[at]);
+            next[at] = next.back();
+            next.pop_back();
+        }
+        recover(next, 0.3);
+        if (const std::uint64_t sum = total(next); sum <= total(current)) {
+            current = std::move(next);
+            if (sum < bestTotal) {
+                bestTotal = sum;
+                best = current;
+            }
+        } else {
+            // Back to the current cover.
+            for (std::uint32_t c : next)
+                remove(c);
+            for (std::uint32_t c : current)
+                add(c);
+        }
+    }
+    return best;
 }
 
 } // namespace
+
+std::vector<NumberMask> OrbitSteinerSystem(int v, int k, int t,
+                                           const std::vector<PointMap>& generators,
+                                           std::uint64_t steps) {
+    if (t < 1 || k <= t || v <= k || v > MaxWheelPool || k > MaxTicketNumbers ||
+        Binomial(v, k) > 50'000'000)
+        return {};
+    const Orbits blocks = OrbitsOf(v, k, generators);
+    const Orbits sets = OrbitsOf(v, t, generators);
+    const ColexRank rank;
+    // How many blocks of each orbit hold the least set of each orbit of t-sets; an orbit whose
+    // blocks hold some t-set twice can never be chosen.
+    std::vector<std::vector<std::uint32_t>> holds(blocks.leading.size());
+    std::vector<char> twice(blocks.leading.size(), 0);
+    const NumberMask all = FirstCombination(v);
+    for (size_t i = 0; i < sets.leading.size(); ++i) {
+        const NumberMask set = sets.leading[i];
+        std::map<std::uint32_t, int> count;
+        ForEachSubset(all & ~set, k - t,
+                      [&](NumberMask more) { ++count[blocks.of[rank(set | more)]]; });
+        for (const auto& [orbit, n] : count) {
+            holds[orbit].push_back(static_cast<std::uint32_t>(i));
+            twice[orbit] |= n > 1 ? 1 : 0;
+        }
+    }
+    std::vector<std::vector<std::uint32_t>> options;
+    std::vector<std::uint32_t> column;
+    for (size_t j = 0; j < holds.size(); ++j)
+        if (!twice[j]) {
+            options.push_back(holds[j]);
+            column.push_back(static_cast<std::uint32_t>(j));
+        }
+    ExactCover cover(sets.leading.size(), std::move(options));
+    const std::optional<std::vector<std::uint32_t>> chosen = cover.Solve(steps);
+    if (!chosen)
+        return {};
+    std::vector<char> in(blocks.leading.size(), 0);
+    for (std::uint32_t o : *chosen)
+        in[column[o]] = 1;
+    std::vector<NumberMask> design;
+    std::uint64_t at = 0;
+    for (NumberMask set = FirstCombination(k); set != 0; set = NextCombination(set, v), ++at)
+        if (in[blocks.of[at]])
+            design.push_back(set);
+    return design;
+}
+
+std::vector<NumberMask> OrbitCovering(const CoverProblem& p,
+                                      const std::vector<PointMap>& generators, std::uint64_t steps,
+                                      const std::atomic<bool>* stop) {
+    const int v = p.V, k = p.K;
+    if (p.T < 1 || k < p.T || p.M < p.T || v <= k || v < p.M || v > MaxWheelPool ||
+        k > MaxTicketNumbers || p.M > MaxTicketNumbers || Binomial(v, k) > 4'000'000 ||
+        Binomial(v, p.M) > 4'000'000)
+        return {};
+    const Orbits blocks = OrbitsOf(v, k, generators);
+    const Orbits sets = OrbitsOf(v, p.M, generators);
+    if (stop != nullptr && stop->load(std::memory_order_relaxed))
+        return {};
+    // Each row's columns: the orbits of tickets some ticket of which meets the row's least set
+    // in T numbers, and so meets some set of the row's every image.
+    const CoverProblem reverse{v, p.M, p.T, k};
+    const double work =
+        static_cast<double>(sets.leading.size()) * static_cast<double>(SetsMetByTicket(reverse));
+    if (work > 1e8)
+        return {};
+    const ColexRank rank;
+    const NumberMask all = FirstCombination(v);
+    const size_t columns = blocks.leading.size();
+    std::vector<std::vector<std::uint32_t>> rowsOf(columns);
+    std::vector<std::uint32_t> stamp(columns, UINT32_MAX);
+    for (size_t i = 0; i < sets.leading.size(); ++i)
+        ForEachSetMet(sets.leading[i], all, reverse, [&](NumberMask ticket) {
+            const std::uint32_t column = blocks.of[rank(ticket)];
+            if (stamp[column] != i) {
+                stamp[column] = static_cast<std::uint32_t>(i);
+                rowsOf[column].push_back(static_cast<std::uint32_t>(i));
+            }
+        });
+    const std::vector<std::uint32_t> chosen =
+        SmallestCover(sets.leading.size(), rowsOf, blocks.size, steps, stop);
+    if (chosen.empty())
+        return {};
+    std::vector<char> in(columns, 0);
+    for (std::uint32_t c : chosen)
+        in[c] = 1;
+    std::vector<NumberMask> tickets;
+    std::uint64_t at = 0;
+    for (NumberMask set = FirstCombination(k); set != 0; set = NextCombination(set, v), ++at)
+        if (in[blocks.of[at]])
+            tickets.push_back(set);
+    return tickets;
+}
+
+std::vector<PointMap> ProjectiveLineGroup(int q, LineGroup group, int fixed) {
+    const std::optional<Field> field = FieldOfOrder(q);
+    if (!field || fixed < 0 || q + 1 + fixed > MaxWheelPool)
+        return {};
+    const Field& f = *field;
+    const int infinity = q;
+    const int g = PrimitiveElement(f);
+    int p = 2;
+    while (q % p != 0)
+        ++p;
+    std::vector<int> inverse(static_cast<size_t>(q), 0), negative(static_cast<size_t>(q), 0);
+    for (int a = 0; a < q; ++a)
+        for (int b = 0; b < q; ++b) {
+            if (f.Mul(a, b) == 1)
+                inverse[static_cast<size_t>(a)] = b;
+            if (f.Add(a, b) == 0)
+                negative[static_cast<size_t>(a)] = b;
+        }
+    std::vector<PointMap> maps;
+    // The translations by 1, g, g^2, ...: a basis of the field over its prime field.
+    for (int b = 1, n = 1; n < q; b = f.Mul(b, g), n *= p)
+        maps.push_back(MapOf(q + 1, [&](int x) { return x == infinity ? x : f.Add(x, b); }));
+    // Multiplying by the squares only (the group PSL(2,q) for odd q) or by every element.
+    const int factor = group == LineGroup::Special && q % 2 == 1 ? f.Mul(g, g) : g;
+    maps.push_back(MapOf(q + 1, [&](int x) { return x == infinity ? x : f.Mul(x, factor); }));
+    maps.push_back(MapOf(q + 1, [&](int x) {
+        return x == infinity ? 0
+               : x == 0      ? infinity
+                             : negative[static_cast<size_t>(inverse[static_cast<size_t>(x)])];
+    }));
+    if (group == LineGroup::SemiLinear && p != q)
+        maps.push_back(MapOf(q + 1, [&](int x) {
+            if (x == infinity)
+                return x;
+            int power = 1;
+            for (int i = 0; i < p; ++i)
+                power = f.Mul(power, x);
+            return power;
+        }));
+    for (PointMap& map : maps)
+        for (int x = q + 1; x < q + 1 + fixed; ++x)
+            map.push_back(static_cast<std::uint8_t>(x));
+    return maps;
+}
+
+std::vector<PointMap> AffineGroup(int q, int order, int copies, int fixed) {
+    const std::optional<Field> field = FieldOfOrder(q);
+    const int v = q * copies + fixed;
+    if (!field || copies < 1 || fixed < 0 || v > MaxWheelPool || (q - 1) % order != 0)
+        return {};
+    const Field& f = *field;
+    const int g = PrimitiveElement(f);
+    int factor = 1;
+    for (int i = 0; i < (q - 1) / order; ++i)
+        factor = f.Mul(factor, g);
+    int p = 2;
+    while (q % p != 0)
+        ++p;
+    // The same map on every copy; the fixed points, the last, stay.
+    const auto onCopies = [&](const auto& map) {
+        return MapOf(v, [&](int x) { return x >= q * copies ? x : map(x % q) + q * (x / q); });
+    };
+    std::vector<PointMap> maps;
+    for (int b = 1, n = 1; n < q; b = f.Mul(b, g), n *= p)
+        maps.push_back(onCopies([&](int x) { return f.Add(x, b); }));
+    if (order > 1)
+        maps.push_back(onCopies([&](int x) { return f.Mul(x, factor); }));
+    return maps;
+}
 
 std::vector<NumberMask> GolayOctads() {
     // The cyclic [23,12,7] code of the generator x^11 + x^10 + x^6 + x^5 + x^4 + x^2 + 1: each
@@ -352,6 +837,47 @@ std::vector<NumberMask> DoubledQuadruples(const std::vector<NumberMask>& blocks,
     return Sorted(doubled);
 }
 
+std::vector<NumberMask> SteinerQuadruples(int v) {
+    if (v == 4)
+        return {0xF};
+    if (v < 4 || v > MaxWheelPool || (v % 6 != 2 && v % 6 != 4))
+        return {};
+    // Each a union of orbits of a group found to hold one: PSL(2,q) on the projective line, or
+    // the maps x -> ax + b of GF(q), a of the given order, on one copy of the field and a fixed
+    // point or on two copies.
+    switch (v) {
+    case 10:
+        return DerivedDesign(DerivedDesign(TernaryGolayHexads(), 11), 10);
+    case 22:
+        return DerivedDesign(DerivedDesign(Hexads24(), 23), 22);
+    case 14:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(7, 3, 2, 0));
+    case 26:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(13, 12, 2, 0));
+    case 28:
+        return OrbitSteinerSystem(v, 4, 3, ProjectiveLineGroup(27, LineGroup::Special));
+    case 34:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(17, 16, 2, 0));
+    case 38:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(37, 9, 1, 1));
+    case 46:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(23, 11, 2, 0));
+    case 50:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(49, 3, 1, 1));
+    case 58:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(29, 14, 2, 0));
+    case 62:
+        return OrbitSteinerSystem(v, 4, 3, AffineGroup(61, 15, 1, 1));
+    default:
+        // The rest are twice an admissible order: 8, 16, 20, 32, 40, 44, 52, 56, 64.
+        return DoubledQuadruples(SteinerQuadruples(v / 2), v / 2);
+    }
+}
+
+std::vector<NumberMask> Heptads28() {
+    return OrbitSteinerSystem(28, 7, 5, ProjectiveLineGroup(27, LineGroup::Special));
+}
+
 std::vector<NumberMask> ProjectivePlane(int q) {
     const std::optional<Field> field = FieldOfOrder(q);
     if (!field || q * q + q + 1 > MaxWheelPool)
@@ -402,51 +928,61 @@ std::vector<NumberMask> AffinePlane(int q) {
     return Sorted(lines);
 }
 
+const std::vector<NumberMask>& Design::Blocks() const {
+    std::call_once(built_->once, [&] { built_->blocks = make_(); });
+    return built_->blocks;
+}
+
 const std::vector<Design>& DesignCatalogue() {
+    // Sizes now, blocks when first used: the largest take a tenth of a second to build, and a
+    // wheel uses few designs if any.
     static const std::vector<Design> catalogue = [] {
         std::vector<Design> designs;
-        const auto add = [&](std::string name, int v, int k, int t, std::vector<NumberMask> b) {
-            if (!b.empty() && v <= MaxWheelPool && k <= MaxTicketNumbers)
-                designs.push_back({std::move(name), {v, k, t, t}, std::move(b)});
+        const auto add = [&](std::string name, int v, int k, int t,
+                             std::function<std::vector<NumberMask>()> make) {
+            designs.emplace_back(std::move(name), CoverProblem{v, k, t, t},
+                                 Binomial(v, t) / Binomial(k, t), std::move(make));
         };
-        const std::vector<NumberMask> octads = GolayOctads();
-        add("S(5,8,24) из двоичного кода Голея", 24, 8, 5, octads);
-        const std::vector<NumberMask> s4723 = DerivedDesign(octads, 23);
-        add("S(4,7,23), производной от S(5,8,24)", 23, 7, 4, s4723);
-        const std::vector<NumberMask> s3622 = DerivedDesign(s4723, 22);
-        add("S(3,6,22), производной от S(5,8,24)", 22, 6, 3, s3622);
-        const std::vector<NumberMask> hexads24 = Hexads24();
-        add("S(5,6,24), объединение орбит PSL(2,23)", 24, 6, 5, hexads24);
-        const std::vector<NumberMask> s4523 = DerivedDesign(hexads24, 23);
-        add("S(4,5,23), производной от S(5,6,24)", 23, 5, 4, s4523);
-        const std::vector<NumberMask> s3422 = DerivedDesign(s4523, 22);
-        const std::vector<NumberMask> hexads = TernaryGolayHexads();
-        add("S(5,6,12) из троичного кода Голея", 12, 6, 5, hexads);
-        const std::vector<NumberMask> s4511 = DerivedDesign(hexads, 11);
-        add("S(4,5,11), производной от S(5,6,12)", 11, 5, 4, s4511);
-        const std::vector<NumberMask> s3410 = DerivedDesign(s4511, 10);
-        add("S(3,4,10), производной от S(5,6,12)", 10, 4, 3, s3410);
-        // Quadruple systems by doubling: from the single block on 4 points and from S(3,4,10).
-        add("S(3,4,22), производной от S(5,6,24)", 22, 4, 3, s3422);
-        for (auto [blocks, v] : {std::pair{std::vector<NumberMask>{0xF}, 4}, std::pair{s3410, 10},
-                                 std::pair{s3422, 22}})
-            for (; 2 * v <= MaxWheelPool; v *= 2) {
-                blocks = DoubledQuadruples(blocks, v);
+        // A design derived from the one added `back` designs before, once the catalogue stands.
+        const auto derived = [&](size_t back, int point) {
+            return [at = designs.size() - back, point] {
+                return DerivedDesign(DesignCatalogue()[at].Blocks(), point);
+            };
+        };
+        add("S(5,8,24) из двоичного кода Голея", 24, 8, 5, GolayOctads);
+        add("S(4,7,23), производной от S(5,8,24)", 23, 7, 4, derived(1, 23));
+        add("S(3,6,22), производной от S(5,8,24)", 22, 6, 3, derived(1, 22));
+        add("S(5,6,24), объединение орбит PSL(2,23)", 24, 6, 5, Hexads24);
+        add("S(4,5,23), производной от S(5,6,24)", 23, 5, 4, derived(1, 23));
+        add("S(5,6,12) из троичного кода Голея", 12, 6, 5, TernaryGolayHexads);
+        add("S(4,5,11), производной от S(5,6,12)", 11, 5, 4, derived(1, 11));
+        add("S(3,4,10), производной от S(5,6,12)", 10, 4, 3, derived(1, 10));
+        add("S(3,4,22), производной от S(5,6,24)", 22, 4, 3, derived(4, 22));
+        // Quadruple systems by doubling: from the single block on 4 points, from S(3,4,10) and
+        // from S(3,4,22).
+        for (int v : {4, 10, 22})
+            for (; 2 * v <= MaxWheelPool; v *= 2)
                 add("S(3,4," + std::to_string(2 * v) + "), система четвёрок Штейнера", 2 * v, 4, 3,
-                    blocks);
-            }
+                    [v] { return SteinerQuadruples(2 * v); });
         for (int q : {2, 3, 4, 5, 7})
             add("S(2," + std::to_string(q + 1) + "," + std::to_string(q * q + q + 1) +
                     "), проективной плоскости порядка " + std::to_string(q),
-                q * q + q + 1, q + 1, 2, ProjectivePlane(q));
+                q * q + q + 1, q + 1, 2, [q] { return ProjectivePlane(q); });
         for (int q : {3, 4, 5, 7, 8})
             add("S(2," + std::to_string(q) + "," + std::to_string(q * q) +
                     "), аффинной плоскости порядка " + std::to_string(q),
-                q * q, q, 2, AffinePlane(q));
+                q * q, q, 2, [q] { return AffinePlane(q); });
         for (int v = 7; v <= MaxWheelPool; ++v)
             if (v % 6 == 1 || v % 6 == 3)
                 add("S(2,3," + std::to_string(v) + "), системы троек Штейнера", v, 3, 2,
-                    SteinerTriples(v));
+                    [v] { return SteinerTriples(v); });
+        // The quadruple systems doubling does not reach, and S(5,7,28) with its derived designs.
+        for (int v : {14, 26, 28, 34, 38, 46, 50, 52, 56, 58, 62})
+            add("S(3,4," + std::to_string(v) + "), система четвёрок Штейнера", v, 4, 3,
+                [v] { return SteinerQuadruples(v); });
+        add("S(5,7,28), объединение орбит PSL(2,27)", 28, 7, 5, Heptads28);
+        add("S(4,6,27), производной от S(5,7,28)", 27, 6, 4, derived(1, 27));
+        add("S(3,5,26), производной от S(5,7,28)", 26, 5, 3, derived(1, 26));
         return designs;
     }();
     return catalogue;
@@ -468,7 +1004,8 @@ std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
 // Sizes first (a choice for every sub-problem, kept), tickets only for the choice made.
 class Constructor {
   public:
-    Constructor(int k, int t) : k_(k), t_(t) {}
+    // `groups`: also parts split into groups whose every few make a ticket.
+    Constructor(int k, int t, bool groups) : k_(k), t_(t), groups_(groups) {}
 
     // A covering: every t-set of v numbers inside a ticket of k (k may exceed v).
     struct CoverChoice {
@@ -494,8 +1031,8 @@ class Constructor {
         } else {
             for (const Design& design : DesignCatalogue()) {
                 const CoverProblem& d = design.Params;
-                if (d.V >= v && d.K <= k && d.T >= t && design.Blocks.size() < best.size)
-                    best = {CoverChoice::FromDesign, &design, 0, 0, design.Blocks.size()};
+                if (d.V >= v && d.K <= k && d.T >= t && design.Size < best.size)
+                    best = {CoverChoice::FromDesign, &design, 0, 0, design.Size};
             }
             // Adding a point: the t-sets through it are (t - 1)-sets of the rest with it.
             if (const std::uint64_t size =
@@ -526,8 +1063,8 @@ class Constructor {
 
     // "t if m" on v numbers with tickets of k; m <= t is a covering.
     struct LotteryChoice {
-        enum Kind { None, Cover, Split } kind = None;
-        int v1 = 0, m1 = 0;
+        enum Kind { None, Cover, Split, Groups } kind = None;
+        int v1 = 0, m1 = 0; // for Groups: the groups and how many make a ticket
         std::uint64_t size = Infinite;
     };
     const LotteryChoice& Lottery(int v, int m) {
@@ -548,6 +1085,18 @@ class Constructor {
                     if (size < best.size)
                         best = {LotteryChoice::Split, v1, m1, size};
                 }
+            // Groups of the part, as even as can be, each ticket `together` of them: m numbers
+            // put at least m / groups into each of as many groups as the spread evenest can,
+            // and every choice of groups is a ticket.
+            for (int groups = 2; groups_ && groups <= v; ++groups) {
+                const int together = k_ / ((v + groups - 1) / groups);
+                if (together < 1 || together >= groups)
+                    continue;
+                const int least = together * (m / groups) + std::min(together, m % groups);
+                const std::uint64_t size = Binomial(groups, together);
+                if (least >= t_ && size < best.size)
+                    best = {LotteryChoice::Groups, groups, together, size};
+            }
         }
         return lottery_.emplace(key, best).first->second;
     }
@@ -572,7 +1121,7 @@ class Constructor {
             break;
         case CoverChoice::FromDesign:
             Used(choice.design->Name);
-            for (NumberMask block : choice.design->Blocks) {
+            for (NumberMask block : choice.design->Blocks()) {
                 NumberMask ticket = 0;
                 for (NumberMask rest = block; rest != 0; rest &= rest - 1)
                     if (const int at = std::countr_zero(rest); at < v)
@@ -624,6 +1173,20 @@ class Constructor {
             tickets.insert(tickets.end(), rest.begin(), rest.end());
             return Pruned(std::move(tickets), positions, k_, t_, m);
         }
+        case LotteryChoice::Groups: {
+            const int groups = choice.v1;
+            std::vector<NumberMask> group(static_cast<size_t>(groups), 0);
+            for (int i = 0; i < v; ++i)
+                group[static_cast<size_t>(i % groups)] |= Bit(positions[static_cast<size_t>(i)]);
+            std::vector<NumberMask> tickets;
+            ForEachSubset(FirstCombination(groups), choice.m1, [&](NumberMask chosen) {
+                NumberMask ticket = 0;
+                for (; chosen != 0; chosen &= chosen - 1)
+                    ticket |= group[static_cast<size_t>(std::countr_zero(chosen))];
+                tickets.push_back(ticket);
+            });
+            return tickets;
+        }
         }
         return {};
     }
@@ -636,6 +1199,7 @@ class Constructor {
     }
 
     int k_, t_;
+    bool groups_;
     std::map<std::tuple<int, int, int>, CoverChoice> cover_;
     std::map<std::pair<int, int>, LotteryChoice> lottery_;
     std::vector<std::string> used_;
@@ -643,11 +1207,140 @@ class Constructor {
 
 } // namespace
 
-Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets) {
+namespace {
+
+bool IsPrimePower(int q) {
+    if (q < 2)
+        return false;
+    int p = 2;
+    while (q % p != 0)
+        ++p;
+    while (q % p == 0)
+        q /= p;
+    return q == 1;
+}
+
+// A group of the pool's positions to make wheels of its orbits, with its order and its name in
+// the report's words.
+struct PoolGroup {
+    std::string Name;
+    std::vector<PointMap> Maps;
+    double Order;
+};
+
+std::string FixedPoints(int fixed) {
+    if (fixed == 0)
+        return "";
+    return fixed == 1 ? ", один номер неподвижен"
+                      : ", " + std::to_string(fixed) + " номера неподвижны";
+}
+
+// The groups of v points tried: PSL(2,q) on the projective line, and the maps x -> ax + b of
+// GF(q) on one, two or three copies of the field, with up to three fixed points.
+std::vector<PoolGroup> PoolGroups(int v) {
+    // In the order they are tried while the work lasts, those that won most often on the pools
+    // of 21-30 numbers first: two copies of the field, then one, then three, the larger groups
+    // (fewer and larger orbits, less work) before the smaller; PSL(2,q) last.
+    std::vector<PoolGroup> groups;
+    for (int copies : {2, 1, 3})
+        for (int fixed = 0; fixed <= 3; ++fixed) {
+            if ((v - fixed) % copies != 0)
+                continue;
+            const int q = (v - fixed) / copies;
+            if (!IsPrimePower(q) || q < 5)
+                continue;
+            for (int order = q - 1; order >= 1; --order) {
+                if ((q - 1) % order != 0)
+                    continue;
+                std::string name = order == 1
+                                       ? "сдвигов x + b поля GF(" + std::to_string(q) + ")"
+                                       : "преобразований ax + b поля GF(" + std::to_string(q) +
+                                             "), a порядка " + std::to_string(order);
+                if (copies > 1)
+                    name += ", на " + std::to_string(copies) + " частях пула";
+                groups.push_back({name + FixedPoints(fixed), AffineGroup(q, order, copies, fixed),
+                                  static_cast<double>(q) * order});
+            }
+        }
+    for (int fixed = 0; fixed <= 3; ++fixed) {
+        const int q = v - 1 - fixed;
+        if (IsPrimePower(q) && q > 3) {
+            const double order = static_cast<double>(q) * (q * q - 1) / (q % 2 == 1 ? 2 : 1);
+            groups.push_back({"PSL(2," + std::to_string(q) + ")" + FixedPoints(fixed),
+                              ProjectiveLineGroup(q, LineGroup::Special, fixed), order});
+        }
+    }
+    return groups;
+}
+
+} // namespace
+
+std::uint64_t OrbitWheelWork(const CoverProblem& p, double order) {
+    if (p.V > MaxWheelPool || p.K > MaxTicketNumbers || p.M > MaxTicketNumbers)
+        return UINT64_MAX;
+    // The limits of OrbitCovering: such a group gives nothing and costs nothing.
+    if (Binomial(p.V, p.K) > 4'000'000 || Binomial(p.V, p.M) > 4'000'000)
+        return UINT64_MAX;
+    const double rows = static_cast<double>(Binomial(p.V, p.M)) / order + 1;
+    const double meeting = rows * static_cast<double>(SetsMetByTicket({p.V, p.M, p.T, p.K}));
+    if (meeting > 1e8)
+        return UINT64_MAX;
+    return static_cast<std::uint64_t>(static_cast<double>(Binomial(p.V, p.K)) +
+                                      static_cast<double>(Binomial(p.V, p.M)) + meeting);
+}
+
+Construction ConstructOrbitWheel(const CoverProblem& p, std::uint64_t maxTickets,
+                                 std::uint64_t work, int threads, const std::atomic<bool>* stop) {
     Construction built;
-    if (p.V < 1 || p.K < 1 || p.T < 1 || p.T > p.M || p.M > p.V || p.T > p.K || p.V > MaxWheelPool)
+    if (p.V < 1 || p.V > MaxWheelPool || p.K >= p.V || p.T < 1 || p.T > p.K || p.T > p.M ||
+        p.M > p.V)
         return built;
-    Constructor constructor(p.K, p.T);
+    std::vector<PoolGroup> groups;
+    std::vector<std::uint64_t> costs;
+    for (PoolGroup& group : PoolGroups(p.V)) {
+        const std::uint64_t cost = OrbitWheelWork(p, group.Order);
+        if (group.Maps.empty() || cost > work)
+            continue;
+        work -= cost;
+        groups.push_back(std::move(group));
+        costs.push_back(cost);
+    }
+    std::vector<int> positions(static_cast<size_t>(p.V));
+    for (int i = 0; i < p.V; ++i)
+        positions[static_cast<size_t>(i)] = i;
+    // The groups share out among the threads; each wheel is the same whichever thread makes it,
+    // and the smallest, the first group on a tie, is kept.
+    std::vector<std::vector<NumberMask>> wheels(groups.size());
+    std::atomic<size_t> next{0};
+    const auto cover = [&] {
+        for (size_t g = next++; g < groups.size(); g = next++) {
+            // As many visits to improve the cover as it took to set it up.
+            if (stop != nullptr && stop->load(std::memory_order_relaxed))
+                return;
+            std::vector<NumberMask> tickets = OrbitCovering(p, groups[g].Maps, costs[g], stop);
+            if (!tickets.empty() && tickets.size() <= maxTickets)
+                wheels[g] = Pruned(std::move(tickets), positions, p.K, p.T, p.M);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < std::min<int>(threads, static_cast<int>(groups.size())); ++t)
+        workers.emplace_back(cover);
+    cover();
+    for (std::thread& worker : workers)
+        worker.join();
+    for (size_t g = 0; g < groups.size(); ++g)
+        if (!wheels[g].empty() &&
+            (built.Tickets.empty() || wheels[g].size() < built.Tickets.size()))
+            built = {Sorted(std::move(wheels[g])), "объединение орбит группы " + groups[g].Name};
+    return built;
+}
+
+namespace {
+
+// The smallest wheel the dynamic programme sizes, built; empty above `maxTickets`.
+Construction Combined(const CoverProblem& p, std::uint64_t maxTickets, bool groups) {
+    Construction built;
+    Constructor constructor(p.K, p.T, groups);
     const Constructor::LotteryChoice top = constructor.Lottery(p.V, p.M);
     if (top.size > maxTickets)
         return built;
@@ -664,6 +1357,9 @@ Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets) {
     const Constructor::CoverChoice& cover = constructor.Cover(p.V, p.K, p.T);
     if (top.kind == Constructor::LotteryChoice::Split)
         how = "объединение колёс на частях пула";
+    else if (top.kind == Constructor::LotteryChoice::Groups)
+        how = "разбиение пула на " + CountOf(top.v1, {"группу", "группы", "групп"}) +
+              ", билеты — все сочетания групп по " + std::to_string(top.m1);
     else if (cover.kind == Constructor::CoverChoice::FromDesign)
         how = "из " + cover.design->Name;
     else if (cover.kind == Constructor::CoverChoice::AddPoint)
@@ -672,13 +1368,32 @@ Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets) {
         how = "соединение покрытий частей пула";
     else
         how = "разбиение пула на группы";
-    if (cover.kind != Constructor::CoverChoice::FromDesign && !constructor.used_.empty()) {
+    if (top.kind != Constructor::LotteryChoice::Groups &&
+        cover.kind != Constructor::CoverChoice::FromDesign && !constructor.used_.empty()) {
         how += " (в них ";
         for (size_t i = 0; i < constructor.used_.size(); ++i)
             how += (i > 0 ? ", " : "") + constructor.used_[i];
         how += ")";
     }
     built.Name = how;
+    return built;
+}
+
+} // namespace
+
+Construction ConstructWheel(const CoverProblem& p, std::uint64_t maxTickets) {
+    if (p.V < 1 || p.K < 1 || p.T < 1 || p.T > p.M || p.M > p.V || p.T > p.K || p.V > MaxWheelPool)
+        return {};
+    // The programme sizes its choices before the needless tickets of unions are dropped, so a
+    // choice of groups it thinks smaller can end larger: where it takes one, both are built and
+    // the smaller kept.
+    Construction built = Combined(p, maxTickets, false);
+    if (Constructor(p.K, p.T, true).Lottery(p.V, p.M).size <
+        Constructor(p.K, p.T, false).Lottery(p.V, p.M).size)
+        if (Construction grouped = Combined(p, maxTickets, true);
+            !grouped.Tickets.empty() &&
+            (built.Tickets.empty() || grouped.Tickets.size() < built.Tickets.size()))
+            built = std::move(grouped);
     return built;
 }
 

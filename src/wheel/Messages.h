@@ -73,6 +73,11 @@ inline constexpr const char* WheelNoSecondPoolMessage =
     "В этой игре нет второго поля: --second-pool не нужен.";
 inline constexpr const char* WheelSecondPoolWithoutGameMessage =
     "Второе поле задаётся вместе с профилем игры: укажите --game.";
+// The window's words for the same: it has a field, not an option.
+inline constexpr const char* WheelSecondFieldWithoutGameMessage =
+    "Номера второго поля задаются вместе с игрой: выберите профиль игры.";
+inline constexpr const char* WheelNoSecondFieldMessage =
+    "В этой игре нет второго поля: номера второго поля не нужны.";
 inline constexpr const char* WheelSecondPoolUnreadableMessage =
     "Не удаётся прочитать номера второго поля: ожидаются номера и диапазоны, например «1-5».";
 inline std::string WheelSecondOutsideMessage(int number, int limit) {

@@ -2,58 +2,138 @@
 
 #include "archive/AppState.h"
 #include "archive/ReportFiles.h"
+#include "base/Combinatorics.h"
 #include "base/CommandError.h"
+#include "base/NumberFormat.h"
+#include "base/Plural.h"
 #include "textio/TextFile.h"
 #include "tickets/Messages.h"
 #include "tickets/Tickets.h"
 #include "tickets/TicketsOdds.h"
+#include "wheel/Designs.h"
 #include "wheel/Messages.h"
+#include "wheel/Records.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 namespace tarvelo {
 
-namespace {
-
-std::optional<int> ParseNumber(std::string_view digits) {
-    int value = 0;
-    const auto [at, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || at != digits.data() + digits.size())
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
-
 std::optional<std::vector<int>> ParseNumberList(std::string_view text) {
+    // The tickets' own syntax, so that a pool reads as a ticket line does.
+    const NumberRunsReading reading = ReadNumberRuns(text, 9);
+    if (!reading.Refusal.empty())
+        return std::nullopt;
     std::vector<int> numbers;
-    size_t i = 0;
-    const auto isSeparator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
-    while (i < text.size()) {
-        if (isSeparator(text[i])) {
-            ++i;
-            continue;
-        }
-        size_t end = i;
-        while (end < text.size() && !isSeparator(text[end]))
-            ++end;
-        const std::string_view word = text.substr(i, end - i);
-        i = end;
-        const size_t dash = word.find('-', 1);
-        const std::optional<int> first = ParseNumber(word.substr(0, dash));
-        const std::optional<int> last =
-            dash == std::string_view::npos ? first : ParseNumber(word.substr(dash + 1));
+    for (const NumberRun& run : reading.Runs) {
         // A range wider than any field is a typing error, not a thousand numbers to refuse.
-        if (!first || !last || *last < *first || *last - *first > 1000)
+        if (run.Last - run.First > 1000)
             return std::nullopt;
-        for (int n = *first; n <= *last; ++n)
+        for (int n = run.First; n <= run.Last; ++n)
             numbers.push_back(n);
     }
     return numbers;
+}
+
+TypedWheelPlan PlanTypedWheel(const TypedWheel& typed, const std::optional<GameProfile>& game) {
+    TypedWheelPlan planned;
+    const std::optional<std::vector<int>> pool = ParseNumberList(typed.Pool);
+    if (!pool || pool->empty()) {
+        planned.Refusal = WheelPoolUnreadableMessage;
+        return planned;
+    }
+    const std::optional<std::vector<int>> keys = ParseNumberList(typed.Keys);
+    if (!keys) {
+        planned.Refusal = WheelKeysUnreadableMessage;
+        return planned;
+    }
+    WheelRequest request;
+    request.Pool = *pool;
+    request.Keys = *keys;
+    request.K = typed.K;
+    request.Kind = typed.Full ? WheelKind::Full : WheelKind::Abbreviated;
+    request.T = typed.T;
+    request.M = typed.M;
+    if (game) {
+        if (std::string refusal = FitRequestToGame(request, *game); !refusal.empty()) {
+            planned.Refusal = std::move(refusal);
+            return planned;
+        }
+    } else if (typed.DrawsN > 0) {
+        request.N = typed.DrawsN;
+        request.Drawn = typed.DrawsK;
+    }
+    if (typed.Second.find_first_not_of(" \t,;") != std::string::npos) {
+        if (!game || !game->HasSecond()) {
+            planned.Refusal = game ? WheelNoSecondFieldMessage : WheelSecondFieldWithoutGameMessage;
+            return planned;
+        }
+        const std::optional<std::vector<int>> second = ParseNumberList(typed.Second);
+        if (!second || second->empty()) {
+            planned.Refusal = WheelSecondPoolUnreadableMessage;
+            return planned;
+        }
+        if (std::string refusal = CheckSecondPool(*second, *game); !refusal.empty()) {
+            planned.Refusal = std::move(refusal);
+            return planned;
+        }
+        planned.Second = *second;
+    }
+    PlanOutcome outcome = PlanWheel(request);
+    if (!outcome.Plan) {
+        planned.Refusal = std::move(outcome.Error);
+        return planned;
+    }
+    planned.Plan = std::move(outcome.Plan);
+    return planned;
+}
+
+namespace {
+
+constexpr int MaxConstructedPoolForSize = 40;
+constexpr std::uint64_t MaxConstructedTicketsForSize = 20'000;
+
+} // namespace
+
+std::string WheelSizeLine(const WheelPlan& plan, const std::optional<GameProfile>& game) {
+    const CoverProblem& p = plan.Problem;
+    // Each ticket is as many bets as its numbers make of the game's; its second-pool numbers
+    // are as many as a ticket marks, one combination.
+    const double perTicket =
+        game ? game->Price * static_cast<double>(Binomial(plan.Request.K, game->Pick)) : 0;
+    const auto cost = [&](std::uint64_t tickets) {
+        return CommaFixed(perTicket * static_cast<double>(tickets), 2) + " " + game->Currency;
+    };
+    const auto count = [](std::uint64_t tickets) {
+        return GroupedCountOf(static_cast<std::int64_t>(tickets), TicketsNominative);
+    };
+    if (plan.Request.Kind == WheelKind::Full) {
+        const std::uint64_t tickets = Binomial(p.V, p.K);
+        return "Полное колесо: " + count(tickets) +
+               (game ? " — " + cost(tickets) + " за тираж." : ".");
+    }
+    const std::uint64_t low = WheelLowerBound(p).Value;
+    std::optional<int> known = BestKnownSize(p.V, p.K, p.T, p.M);
+    // Beyond the table a construction still says how many suffice; it is quick for the pools a
+    // player types, but not worth a wait at every keystroke for the widest ones.
+    if (!known && p.V <= MaxConstructedPoolForSize) {
+        const Construction built = ConstructWheel(p, MaxConstructedTicketsForSize);
+        if (!built.Tickets.empty())
+            known = static_cast<int>(built.Tickets.size());
+    }
+    if (known && static_cast<std::uint64_t>(*known) <= low)
+        return "Колесо: " + count(low) + ", меньше не бывает" +
+               (game ? " — " + cost(low) + " за тираж." : ".");
+    if (known)
+        return "Колесо: от " + GroupedInteger(static_cast<std::int64_t>(low)) + " до " +
+               count(static_cast<std::uint64_t>(*known)) + " (меньше " +
+               GroupedInteger(static_cast<std::int64_t>(low)) + " не бывает, известно колесо из " +
+               GroupedInteger(*known) + ")" +
+               (game ? " — до " + cost(static_cast<std::uint64_t>(*known)) + " за тираж." : ".");
+    return "Колесо: не меньше " + count(low) +
+           (game ? " — не меньше " + cost(low) + " за тираж" : std::string()) +
+           "; сколько точно, покажет поиск.";
 }
 
 std::string NumberListText(std::vector<int> numbers) {

@@ -16,8 +16,9 @@ namespace tarvelo {
 
 struct AppState;
 
-// Numbers and ranges ("1-12") separated by blanks or commas; nullopt when the text is not such a
-// list. Repeats are kept, for the plan to refuse by name.
+// Numbers and ranges ("1-12") separated by blanks, commas or semicolons, as a tickets line
+// writes them (ReadNumberRuns); nullopt when the text is not such a list. Repeats are kept, for
+// the plan to refuse by name.
 std::optional<std::vector<int>> ParseNumberList(std::string_view text);
 
 // The numbers as a list to type back: increasing, runs of three or more as ranges ("1-12 15 17").
@@ -26,6 +27,34 @@ std::string NumberListText(std::vector<int> numbers);
 // Fits a request to the game of a profile: its field and draw, and the ticket size when the
 // request has none (K = 0). Returns a refusal in the user's words, empty when the game suits.
 std::string FitRequestToGame(WheelRequest& request, const GameProfile& game);
+
+// A wheel as the desktop window asks for it: what the player typed and chose.
+struct TypedWheel {
+    std::string Pool;   // numbers and ranges
+    std::string Keys;   // numbers on every ticket; blank: none
+    std::string Second; // the game's second-pool numbers to go round the tickets; blank: all
+    int K = 0;
+    int T = 0;
+    int M = 0;
+    bool Full = false;
+    // The loaded draws' K из N, taken when there is no game; 0: none loaded.
+    int DrawsK = 0;
+    int DrawsN = 0;
+};
+struct TypedWheelPlan {
+    std::optional<WheelPlan> Plan;
+    std::vector<int> Second; // the second-pool numbers read; empty: the whole second field
+    std::string Refusal;     // why there is no plan, in the user's words
+};
+// Reads and plans it, fitted to `game` when there is one, as the batch command does.
+TypedWheelPlan PlanTypedWheel(const TypedWheel& typed, const std::optional<GameProfile>& game);
+
+// What the player learns of a planned wheel before it is built: how many tickets it takes as
+// far as is known (a full wheel's exactly, else between the lower bound and the best known size
+// of the record table or, beyond it, of a construction) and, with a game, what they cost a
+// draw: "Полное колесо: 924 билета — 92 400,00 руб. за тираж."; digits grouped and a decimal
+// comma, as the workspace writes.
+std::string WheelSizeLine(const WheelPlan& plan, const std::optional<GameProfile>& game);
 
 // A built wheel with everything its report says.
 struct WheelResult {

@@ -164,11 +164,38 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, TaskContro
                 const bool searchedFromScratch =
                     build.BestKnown && p.V <= 20 && build.ConstructedSize > record;
                 if (!searchedFromScratch) {
-                    start = std::move(built.Tickets);
+                    start = built.Tickets;
                     fromConstruction = true;
                 }
             }
         }
+        // Above the table's pools of 20 numbers, unions of orbits of groups of the pool too:
+        // "4 if 6" on 28 numbers by 5 from orbits of shifts on two copies of GF(13) took 1,079
+        // tickets where 10 s of search ended at 1,199. Such a wheel is the answer unless the
+        // search does better, but the search still starts where it did: from one of 126 tickets
+        // for "3 if 4" on 23 numbers by 5 it ended at 102-105 tickets, from the construction of
+        // 255 at 98-103. Their work, about 50 ns a unit with the set cover's own, is some 15 %
+        // of the time given (of at most 30 s) on every thread the search would use; it is taken
+        // off the search's time, and a cancel stops it.
+        std::uint64_t orbitWork = 0;
+        if (p.V > 20) {
+            const int threads = std::min(8, SearchThreads(p, settings));
+            orbitWork = static_cast<std::uint64_t>((3e6 + std::min(settings.Seconds, 30.0) * 3e6) *
+                                                   threads);
+            const Construction orbits = ConstructOrbitWheel(
+                p, 200'000, orbitWork, threads, control != nullptr ? &control->Cancel : nullptr);
+            if (!orbits.Tickets.empty() &&
+                (!build.Found() || orbits.Tickets.size() < build.Tickets.size())) {
+                WheelBuild constructed = build;
+                if (Accept(constructed, orbits.Tickets, WheelMethod::Constructed)) {
+                    build = std::move(constructed);
+                    build.Construction = orbits.Name;
+                    build.ConstructedSize = orbits.Tickets.size();
+                }
+            }
+        }
+        const double constructing =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         // Where one ticket meets millions of sets ("3 if 5" on 64 numbers by tickets of 20: 1.3
         // million), loading a start, one fresh start and one removal each visit the sets of every
         // ticket, some 20 million visits a second, and none of it looks at the clock: a start of
@@ -181,7 +208,10 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, TaskContro
             fromConstruction = false;
         }
         if ((!build.Found() || build.Tickets.size() > settings.Target) && settings.Seconds > 0) {
-            build.Search = SearchCover(p, settings, control, start);
+            SearchSettings searching = settings;
+            if (orbitWork > 0)
+                searching.Seconds = std::max(settings.Seconds / 2, settings.Seconds - constructing);
+            build.Search = SearchCover(p, searching, control, start);
             build.Cancelled = build.Search.Cancelled;
             // A stopped search still hands back the smallest wheel it held: proven, it is kept.
             if (!build.Search.Tickets.empty() &&
@@ -189,11 +219,9 @@ WheelBuild BuildWheel(const WheelPlan& plan, SearchSettings settings, TaskContro
                 WheelBuild searched = build;
                 if (Accept(searched, build.Search.Tickets, WheelMethod::Search)) {
                     build = std::move(searched);
-                    // A search that never saw the construction owes it nothing.
-                    if (!fromConstruction) {
-                        build.Construction.clear();
-                        build.ConstructedSize = 0;
-                    }
+                    // The search owes only the construction it started from, if any.
+                    build.Construction = fromConstruction ? built.Name : "";
+                    build.ConstructedSize = fromConstruction ? built.Tickets.size() : 0;
                 }
             }
         }

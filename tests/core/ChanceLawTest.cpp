@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -72,6 +73,23 @@ TEST(TotalHitsLawTest, RepeatedSquaringEqualsDrawByDraw) {
     ASSERT_EQ(byDraw.size(), squared.size());
     for (size_t h = 0; h < byDraw.size(); ++h)
         EXPECT_NEAR(byDraw[h], squared[h], 1e-15);
+}
+
+// A long history's law keeps only where its mass is, and every tail a report can print stays the
+// whole law's: 1,000 draws of 6 of 49, convolved draw by draw.
+TEST(TotalHitsLawTest, TrimmedLawKeepsEveryTailOfTheWholeOne) {
+    const std::vector<std::int32_t> sizes(1000, 6);
+    const std::vector<double> whole = TotalHitsLaw(49, 6, sizes);
+    const ShiftedLaw trimmed = TrimmedTotalHitsLaw(49, 6, 6, 1000);
+    EXPECT_LT(trimmed.P.size() * 4, whole.size());
+    for (std::int64_t observed = 0; observed < static_cast<std::int64_t>(whole.size());
+         observed += 7) {
+        SCOPED_TRACE(observed);
+        const double tail = UpperTail(whole, observed);
+        const double kept = UpperTail(trimmed.P, observed - trimmed.Offset);
+        // Small tails to nine digits; near 1, the sum's own rounding.
+        EXPECT_NEAR(kept, tail, tail < 0.5 ? 1e-17 + 1e-9 * tail : 1e-12);
+    }
 }
 
 TEST(EfficiencyBandTest, EdgesAreTheTwoAndAHalfAndNinetySevenAndAHalfPercentPoints) {

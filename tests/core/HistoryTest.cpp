@@ -1,17 +1,33 @@
 #include "history/History.h"
+#include "base/TaskControl.h"
+#include "history/HistoryTickets.h"
+#include "history/Messages.h"
 
+#include "archive/Loader.h"
+#include "base/NumberFormat.h"
+#include "base/PValue.h"
+#include "charts/ChartData.h"
+#include "history/HistoryRandomness.h"
+#include "history/Messages.h"
 #include "support/TestSupport.h"
+#include "tickets/TicketsCommands.h"
 
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
+#include <random>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tarvelo::test {
@@ -295,6 +311,17 @@ TEST_F(HistoryTest, AHistoryOfSeveralGamesAsksWhichAndShowsTheLatestEpoch) {
     EXPECT_EQ(Run("--history-game два h.tarvelo draws").out,
               "Лотерея типа 3 из 6\n1  04 05 06 \n2  01 05 06 \n");
     EXPECT_EQ(Query("h.tarvelo", "SELECT count(*) FROM epochs"), 3);
+    // What the desktop program shows of it: the game open, its latest epoch and what is kept.
+    const HistoryOverview opened = DescribeOpenedHistory("h.tarvelo", "два");
+    EXPECT_EQ(opened.Game, "два");
+    EXPECT_EQ(opened.Epoch.K, 3);
+    EXPECT_EQ(opened.Epoch.N, 6);
+    EXPECT_EQ(opened.Epoch.From, "2024-02-15");
+    EXPECT_EQ(opened.Epoch.Until, "2024-02-22");
+    EXPECT_EQ(opened.EpochDraws, 2);
+    EXPECT_EQ(opened.GameDraws, 4);
+    EXPECT_EQ(opened.Epochs, 2);
+    EXPECT_EQ(opened.Games, 2);
 
     // An import that names no game goes to the one game of its counts (два has an epoch of 2
     // numbers); another lottery is a game of its own, never an epoch of another game.
@@ -358,6 +385,29 @@ TEST_F(HistoryTest, TicketsOverTheWholeHistoryAtThePrizesPaid) {
         "Всего: выиграно 65.00 руб., потрачено 12.00 руб., итог 53.00 руб.\n"
         "Ожидаемый выигрыш тех же билетов за столько тиражей по таблице профиля: 8.71 руб.\n");
 
+    // The editor's tickets, typed, score as the file does.
+    HistoryTicketsRequest typed;
+    typed.History = "h.tarvelo";
+    typed.ProfileFile = "game.toml";
+    typed.TypedTickets = "1 2 3\n2 9 4\n";
+    std::string lines;
+    for (const std::string& line : CheckTicketsOverHistory(typed))
+        lines += line + "\n";
+    EXPECT_EQ(lines, all.out);
+    // Counted as it goes, and stopped between draws when asked.
+    TaskControl control;
+    typed.Control = &control;
+    CheckTicketsOverHistory(typed);
+    EXPECT_EQ(control.Total.load(), 3);
+    EXPECT_EQ(control.Done.load(), 2);
+    control.Cancel = true;
+    try {
+        CheckTicketsOverHistory(typed);
+        ADD_FAILURE() << "a cancelled check ran to its end";
+    } catch (const CommandError& error) {
+        EXPECT_STREQ(error.what(), HistoryTicketsCancelledMessage);
+    }
+
     const CliResult later = Run("history-tickets h.tarvelo --game game.toml --tickets tickets.txt "
                                 "--from 2024-02-08 --until 2024-02-08");
     EXPECT_NE(later.out.find("Тиражей: 1 (с 2024-02-08 по 2024-02-08)"), std::string::npos)
@@ -373,6 +423,269 @@ TEST_F(HistoryTest, TicketsOverTheWholeHistoryAtThePrizesPaid) {
     EXPECT_EQ(other.status, 2);
     EXPECT_EQ(other.err, "В истории \"h.tarvelo\" у игры нет эпохи 3 из 8 (профиля игры). Эпохи "
                          "игры: 3 из 9 (2024-02-01 — 2024-02-15).\n");
+}
+
+// The original tickets check on an opened history takes the second field from it: the same
+// report, byte for byte, as the exported draws file with the second field's file of the same
+// import, but for the line that says where the field came from.
+TEST_F(HistoryTest, TicketsCheckTakesTheSecondFieldFromTheOpenedHistory) {
+    const std::string source = "'" + DataFile("import/04-us-ny-powerball.csv") + "'";
+    const std::string pb = "import " + source +
+                           " --history pb.tarvelo --numbers 2:1-5 "
+                           "--second-numbers 2:6-6";
+    ASSERT_EQ(Run(pb + " --n 59 --second-n 39 --until 10/06/2015").status, 0);
+    ASSERT_EQ(Run(pb).status, 0);
+    std::filesystem::create_directories("f");
+    ASSERT_EQ(Run("import " + source +
+                  " f/draws.txt --numbers 2:1-5 --second-numbers 2:6-6 --second-file f/second.txt")
+                  .status,
+              0);
+    WriteFile("tickets.txt", "1 2 3 4 5 | 6\n8 10 14 45 59 | 5\n");
+    const std::string check = " tickets --game us-powerball --tickets tickets.txt --grid ";
+    const CliResult fromHistory = Run("pb.tarvelo" + check + "hg.tsv");
+    ASSERT_EQ(fromHistory.status, 0) << fromHistory.err;
+    const CliResult fromFiles = Run("f/draws.txt" + check + "fg.tsv --second f/second.txt");
+    ASSERT_EQ(fromFiles.status, 0) << fromFiles.err;
+    const std::regex line("второе поле - из [^\n]*");
+    EXPECT_EQ(std::regex_replace(fromHistory.out, line, "L"),
+              std::regex_replace(fromFiles.out, line, "L"));
+    EXPECT_NE(fromHistory.out.find("(200), второе поле - из истории pb.tarvelo\n"),
+              std::string::npos)
+        << fromHistory.out;
+    EXPECT_EQ(ReadBytes("hg.tsv"), ReadBytes("fg.tsv"));
+    const std::regex reportLine(Cp1251("второе поле - из [^\r]*"));
+    EXPECT_EQ(std::regex_replace(ReadBytes("bilety.txt"), reportLine, "L"),
+              std::regex_replace(ReadBytes("f/bilety.txt"), reportLine, "L"));
+
+    // A file named on the command line is taken before the history's own field.
+    const CliResult named = Run("pb.tarvelo" + check + "ng.tsv --second f/second.txt");
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_NE(named.out.find("второе поле - из файла "), std::string::npos) << named.out;
+    EXPECT_EQ(ReadBytes("ng.tsv"), ReadBytes("fg.tsv"));
+}
+
+// Bonus numbers kept in a history, scored by hand: 2 из 3 with the bonus pay 10, without it 4.
+TEST_F(HistoryTest, TicketsCheckTakesTheBonusNumbersFromTheOpenedHistory) {
+    WriteFile(
+        "bonus.toml",
+        "format = 2\nname = \"3 из 9 с бонусом\"\nprice = 2\nmain = [3, 9]\n"
+        "bonus = 1\n[source]\nstatus = \"approximate\"\nmissing = \"пример\"\n[[tier]]\nmain = "
+        "2\nbonus = 1\nprize = 10\n[[tier]]\n"
+        "main = 2\nprize = 4\n");
+    WriteFile("tickets.txt", "1 2 4\n");
+    // Ticket 1 2 4: two and the bonus 4, then two without the bonus, then one.
+    WriteFile("a.csv", "Дата;Шар 1;Шар 2;Шар 3;Бонус\n01.02.2024;1;2;3;4\n08.02.2024;1;2;9;5\n"
+                       "15.02.2024;4;5;6;1\n");
+    ASSERT_EQ(
+        Run("import a.csv --history h.tarvelo --numbers 2-4 --second-numbers 5-5 --second-n 9")
+            .status,
+        0);
+    const CliResult check = Run("h.tarvelo tickets --game bonus.toml --tickets tickets.txt");
+    ASSERT_EQ(check.status, 0) << check.err;
+    EXPECT_NE(check.out.find("(3), бонусные числа - из истории h.tarvelo\n"), std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("выигрыш 14.00 руб., затраты 6.00 руб."), std::string::npos)
+        << check.out;
+
+    // Over the whole history too, the bonus matched against the bets' main numbers; a history
+    // that kept no bonus numbers is refused rather than scored as if none was ever drawn.
+    const CliResult whole =
+        Run("history-tickets h.tarvelo --game bonus.toml --tickets tickets.txt");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_NE(whole.out.find("  2+1: 1; 2: 1\n  Выиграно 14.00 руб."), std::string::npos)
+        << whole.out;
+    ASSERT_EQ(Run("import a.csv --history plain.tarvelo --numbers 2-4").status, 0);
+    const CliResult plain =
+        Run("history-tickets plain.tarvelo --game bonus.toml --tickets tickets.txt");
+    EXPECT_EQ(plain.status, 2);
+    EXPECT_NE(plain.err.find("нет эпохи 3 из 9 + 1 из 9 (профиля игры)"), std::string::npos)
+        << plain.err;
+
+    // In the window's core: no dialog asks for the bonus numbers while the history is open; a
+    // draws file opened after it has none of them, so the check asks again.
+    OpenHistory(*state, window, "h.tarvelo", {});
+    ASSERT_TRUE(state->History.Open());
+    CheckTicketsCommand(*state, window, {"bonus.toml", "tickets.txt", "", 1, {}, {}, {}, {}});
+    EXPECT_TRUE(window.dialogTitles.empty());
+    ASSERT_EQ(Run("export h.tarvelo draws.txt").status, 0);
+    OpenDrawsFile(*state, window, "draws.txt");
+    EXPECT_FALSE(state->History.Open());
+    CheckTicketsCommand(*state, window, {"bonus.toml", "tickets.txt", "", 1, {}, {}, {}, {}});
+    EXPECT_EQ(window.dialogTitles, std::vector<std::string>{"Тиражи бонусных чисел"});
+}
+
+// A history imported without its second field cannot pair it: the check says so before any
+// report, and takes a file named for it.
+TEST_F(HistoryTest, TicketsCheckOfAHistoryWithoutTheSecondFieldAsksForItsFile) {
+    const std::string source = "'" + DataFile("import/04-us-ny-powerball.csv") + "'";
+    ASSERT_EQ(Run("import " + source + " --history h.tarvelo --numbers 2:1-5").status, 0);
+    ASSERT_EQ(Run("import " + source +
+                  " draws.txt --numbers 2:1-5 --second-numbers 2:6-6 --second-n 26 "
+                  "--second-file second.txt")
+                  .status,
+              0);
+    WriteFile("tickets.txt", "1 2 3 4 5 | 6\n");
+    const std::string check = "h.tarvelo tickets --game us-powerball --tickets tickets.txt";
+    const CliResult without = Run(check);
+    EXPECT_EQ(without.status, 64);
+    EXPECT_NE(without.err.find("В истории h.tarvelo не у всех загруженных тиражей есть второе "
+                               "поле (1 из 26)"),
+              std::string::npos)
+        << without.err;
+    EXPECT_FALSE(std::filesystem::exists("bilety.txt"));
+    const CliResult with = Run(check + " --second second.txt");
+    ASSERT_EQ(with.status, 0) << with.err;
+    EXPECT_NE(with.out.find("второе поле - из файла "), std::string::npos) << with.out;
+}
+
+// A result file of `draws` fair draws of k from n, one a day from `first`, each in drawn order.
+std::string FairResults(int k, int n, int draws, std::chrono::sys_days first, unsigned seed,
+                        std::vector<std::vector<int>>& kept) {
+    std::mt19937 generator(seed);
+    std::string text = "Дата";
+    for (int c = 1; c <= k; ++c)
+        text += ";Шар " + std::to_string(c);
+    text += "\n";
+    for (int d = 0; d < draws; ++d) {
+        std::vector<int> pool(static_cast<size_t>(n));
+        std::iota(pool.begin(), pool.end(), 1);
+        std::shuffle(pool.begin(), pool.end(), generator);
+        pool.resize(static_cast<size_t>(k));
+        kept.push_back(pool);
+        const std::chrono::year_month_day day{first + std::chrono::days(d)};
+        char date[16];
+        std::snprintf(date, sizeof date, "%02u.%02u.%04d", static_cast<unsigned>(day.day()),
+                      static_cast<unsigned>(day.month()), static_cast<int>(day.year()));
+        text += date;
+        for (const int x : pool)
+            text += ";" + std::to_string(x);
+        text += "\n";
+    }
+    return text;
+}
+
+// What the whole-history report must print for one epoch, worked out here from the draws: the
+// corrected chi-squared of the counts and, for the numbers consecutive draws share, the exact
+// two-sided p from the law of their sum, convolved pair by pair.
+std::string EpochFigures(int k, int n, const std::vector<std::vector<int>>& draws) {
+    const double d = static_cast<double>(draws.size());
+    std::vector<double> counts(static_cast<size_t>(n) + 1, 0);
+    long long repeats = 0;
+    for (size_t i = 0; i < draws.size(); ++i)
+        for (const int x : draws[i]) {
+            ++counts[static_cast<size_t>(x)];
+            if (i > 0)
+                repeats += std::count(draws[i - 1].begin(), draws[i - 1].end(), x);
+        }
+    const double expected = d * k / n;
+    double x2 = 0;
+    for (int x = 1; x <= n; ++x)
+        x2 += (counts[static_cast<size_t>(x)] - expected) *
+              (counts[static_cast<size_t>(x)] - expected) / expected;
+    // One pair shares h numbers with C(k, h) C(n - k, k - h) / C(n, k).
+    const auto choose = [](int a, int b) {
+        double c = 1;
+        for (int i = 1; i <= b; ++i)
+            c = c * (a - b + i) / i;
+        return c;
+    };
+    std::vector<double> pair;
+    for (int h = 0; h <= k; ++h)
+        pair.push_back(choose(k, h) * choose(n - k, k - h) / choose(n, k));
+    std::vector<double> law{1.0};
+    for (size_t i = 1; i < draws.size(); ++i) {
+        std::vector<double> next(law.size() + static_cast<size_t>(k), 0.0);
+        for (size_t a = 0; a < law.size(); ++a)
+            for (size_t h = 0; h < pair.size(); ++h)
+                next[a + h] += law[a] * pair[h];
+        law = std::move(next);
+    }
+    double atLeast = 0, atMost = 0;
+    for (size_t t = 0; t < law.size(); ++t) {
+        if (static_cast<long long>(t) >= repeats)
+            atLeast += law[t];
+        if (static_cast<long long>(t) <= repeats)
+            atMost += law[t];
+    }
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "X2 = %.2f, с поправкой на тираж без повторов X2*(N-1)/(N-K) = %.2f при %d "
+                  "степенях свободы",
+                  x2, x2 * (n - 1) / (n - k), n - 1);
+    return std::string(text) + "|Повторы: общих чисел у соседних тиражей - " +
+           std::to_string(repeats) + ", случайно ожидается - " + FormatFixed2((d - 1) * k * k / n) +
+           ", " + FormatP(std::min(1.0, 2 * std::min(atLeast, atMost)));
+}
+
+// Every draw of each epoch, not the newest 200: a rule change (5 из 20, then 5 из 25) makes
+// two checks, never one across it.
+TEST_F(HistoryTest, RandomnessOverEveryDrawOfEachEpoch) {
+    using namespace std::chrono;
+    std::vector<std::vector<int>> older, newer;
+    WriteFile("a.csv", FairResults(5, 20, 300, sys_days{2000y / 1 / 1}, 3, older));
+    WriteFile("b.csv", FairResults(5, 25, 700, sys_days{2001y / 1 / 1}, 4, newer));
+    ASSERT_EQ(Run("import a.csv --history h.tarvelo --game g --n 20").status, 0);
+    ASSERT_EQ(Run("import b.csv --history h.tarvelo --game g --n 25").status, 0);
+
+    const CliResult check = Run("--grid grid.tsv h.tarvelo history-randomness summary");
+    ASSERT_EQ(check.status, 0) << check.err;
+    const std::string report = ReadBytes("sluchai_istorii.txt");
+    EXPECT_EQ(report.substr(0, report.find("\r\n")), Cp1251("Случайность всей истории: история "
+                                                            "h.tarvelo, игра g"));
+    const std::string utf8 = check.out;
+    const size_t second = utf8.find("Эпоха 5 из 25, с 2001-01-01 по 2002-12-01: 700 тиражей\n");
+    ASSERT_NE(second, std::string::npos) << utf8;
+    const size_t first = utf8.find("Эпоха 5 из 20, с 2000-01-01 по 2000-10-26: 300 тиражей\n");
+    ASSERT_LT(first, second) << utf8;
+    for (const auto& [from, draws, n] :
+         {std::tuple{first, &older, 20}, std::tuple{second, &newer, 25}}) {
+        const std::string figures = EpochFigures(5, n, *draws);
+        const std::string frequencies = figures.substr(0, figures.find('|'));
+        const std::string repeats = figures.substr(figures.find('|') + 1);
+        const size_t end = utf8.find("Вывод:", from);
+        EXPECT_NE(utf8.substr(from, end - from).find(frequencies), std::string::npos)
+            << frequencies << "\n"
+            << utf8.substr(from, end - from);
+        EXPECT_NE(utf8.substr(from, end - from).find(repeats + "\n"), std::string::npos)
+            << repeats << "\n"
+            << utf8.substr(from, end - from);
+    }
+    // Beside the p-values, what the check could have seen: for one number of 5 из 20 named in
+    // advance, 2.8006 sqrt(15 / (5 D)): 28 % on these 300 draws, 34 % on a draws file's 200.
+    EXPECT_NE(utf8.find("на 300 тиражах: число, названное заранее, если оно выпадает на 28% "
+                        "чаще, чем у честной лотереи"),
+              std::string::npos);
+    EXPECT_NE(utf8.find(" чаще (на 200 тиражах - 34% и "), std::string::npos);
+    // Each epoch is a check of the summary.
+    EXPECT_NE(utf8.find("Сводка проверок с момента открытия файла: 2\n"), std::string::npos);
+
+    // Its chart: the latest epoch's counts against D K / N +- 2 sigma, offered once it ran.
+    OpenHistory(*state, window, "h.tarvelo", "g");
+    const auto offered = [&] {
+        const std::vector<ChartKind> kinds = AvailableCharts(*state);
+        return std::find(kinds.begin(), kinds.end(), ChartKind::HistoryFrequencies) != kinds.end();
+    };
+    EXPECT_FALSE(offered());
+    RunCheck(PrepareHistoryRandomness, *state, window, {});
+    EXPECT_TRUE(offered());
+    ASSERT_EQ(FittingChart(*state), ChartKind::HistoryFrequencies);
+    const ChartData chart = BuildChart(*state, ChartKind::HistoryFrequencies);
+    ASSERT_EQ(chart.Bars.Items.size(), 25u);
+    std::vector<double> counts(26, 0);
+    for (const std::vector<int>& draw : newer)
+        for (const int x : draw)
+            ++counts[static_cast<size_t>(x)];
+    for (int x = 1; x <= 25; ++x)
+        EXPECT_EQ(chart.Bars.Items[static_cast<size_t>(x - 1)].Y, counts[static_cast<size_t>(x)]);
+    const double mean = 700 * 5 / 25.0, sigma = std::sqrt(700 * 0.2 * 0.8);
+    EXPECT_NEAR(chart.Bands.at(0).Low.at(0), mean - 2 * sigma, 1e-9);
+    EXPECT_NEAR(chart.Bands.at(0).High.at(0), mean + 2 * sigma, 1e-9);
+
+    // A draws file has no history behind it.
+    ASSERT_EQ(Run("export h.tarvelo draws.txt").status, 0);
+    const CliResult file = Run("draws.txt history-randomness");
+    EXPECT_EQ(file.status, 1);
+    EXPECT_EQ(file.err, std::string(NoHistoryOpenMessage) + "\n");
 }
 
 // A profile of two epochs pays each draw by the table of its day: 2 a bet, 3 paying 50 and 2

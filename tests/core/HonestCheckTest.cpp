@@ -492,6 +492,49 @@ TEST(OutsideChanceTest, ExactMeanAndARangeThatHoldsOnFairHistories) {
     }
 }
 
+// The same over a history of any length: the exact mean beyond what a draws file holds, a range
+// that fair histories keep to, and the same range on any number of threads.
+TEST(OutsideChanceTest, OverAnyLengthTheSameMeanAndARangeOnAnyThreads) {
+    struct Case {
+        int k, n, draws;
+    };
+    for (const Case c : {Case{6, 45, 200}, Case{5, 36, 120}, Case{6, 49, 3757}}) {
+        SCOPED_TRACE(c.draws);
+        TaskControl control;
+        const OutsideChance one = OutsideCountChanceOver(c.k, c.n, c.draws, 400, control, 1);
+        TaskControl other;
+        const OutsideChance three = OutsideCountChanceOver(c.k, c.n, c.draws, 400, other, 3);
+        EXPECT_EQ(control.Done.load(), 400);
+        EXPECT_EQ(one.Low, three.Low);
+        EXPECT_EQ(one.High, three.High);
+        const double p = static_cast<double>(c.k) / c.n;
+        const double mean = c.draws * p;
+        const double sigma = std::sqrt(c.draws * p * (1 - p));
+        double tail = 0;
+        for (int x = 0; x <= c.draws; ++x)
+            if (std::abs(x - mean) > 2 * sigma)
+                tail += std::exp(std::lgamma(c.draws + 1.0) - std::lgamma(x + 1.0) -
+                                 std::lgamma(c.draws - x + 1.0) + x * std::log(p) +
+                                 (c.draws - x) * std::log1p(-p));
+        EXPECT_NEAR(one.Expected, c.n * tail, 1e-9);
+        if (c.draws > MaxRows)
+            continue;
+        constexpr int Histories = 400;
+        FairLottery lottery(static_cast<std::uint64_t>(c.n + c.draws + 1));
+        int beyond = 0;
+        for (int h = 0; h < Histories; ++h) {
+            const auto outside = static_cast<std::int32_t>(
+                MeasureRandomness(*lottery.History(c.k, c.n, c.draws)).Outside.size());
+            beyond += outside < one.Low || outside > one.High;
+        }
+        EXPECT_LE(beyond, UpperBoundAtFivePercent(Histories));
+    }
+    // Cancelled, it leaves nothing to present.
+    TaskControl cancelled;
+    cancelled.Cancel = true;
+    EXPECT_EQ(OutsideCountChanceOver(6, 45, 200, 400, cancelled).High, 0);
+}
+
 // ---- the summary of the checks
 
 class SummaryTest : public InTempDir {};

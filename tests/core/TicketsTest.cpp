@@ -619,6 +619,37 @@ TEST(TicketsFilesTest, RefusalsNameTheLineAndTheKey) {
     }
 }
 
+// A range stands for its numbers wherever numbers are typed; a word that is no number and no
+// range says which of the two it missed.
+TEST(TicketsFilesTest, RangesStandForTheirNumbersAndAreRefusedClearly) {
+    const GameProfile game = Game(SmallGame);
+    const TicketSet set = Tickets("1-5 | 1\n1-3,7;9 | 2-3\n", game);
+    ASSERT_EQ(set.Written.size(), 2u);
+    EXPECT_EQ(set.Written[0].Main, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(set.Written[1].Main, (std::vector<int>{1, 2, 3, 7, 9}));
+    EXPECT_EQ(set.Written[1].Second, (std::vector<int>{2, 3}));
+    EXPECT_EQ(set.Bets.size(), 3u);
+
+    const struct {
+        const char* line;
+        const char* reason;
+    } refused[] = {
+        {"1-25 | 1", "диапазон «1-25» выходит за пределы основного поля (от 1 до 20)."},
+        {"1-5 | 0-1", "диапазон «0-1» выходит за пределы второго поля (от 1 до 4)."},
+        {"5-1 | 1", "диапазон «5-1» идёт от большего числа к меньшему: его пишут так: «1-5»."},
+        {"1- 2 3 4 5 | 1", "«1-» - диапазон без одного из концов: его пишут так: «1-6»."},
+        {"1 2 3 4 -5 | 1", "«-5» - диапазон без одного из концов: его пишут так: «1-6»."},
+        {"1-3-5 | 1", "«1-3-5» - не число и не диапазон «1-6»."},
+        {"1-3 3 4 5 | 1", "число 3 повторяется."},
+    };
+    for (const auto& c : refused) {
+        const std::vector<TicketLineCheck> lines = CheckTicketLines(c.line, game);
+        ASSERT_EQ(lines.size(), 1u) << c.line;
+        EXPECT_EQ(lines[0].Kind, TicketLineCheck::Verdict::Refused) << c.line;
+        EXPECT_EQ(lines[0].Reason, c.reason) << c.line;
+    }
+}
+
 // Texts that the TOML parser mishandles, strings that would break or forge a report's line,
 // and amounts past what a sum keeps exact: each refused with its line and key.
 TEST(TicketsFilesTest, HostileProfilesAreRefusedWithTheirLineAndKey) {
@@ -751,12 +782,70 @@ TEST_F(TicketsCheckTest, AHistoryOfAnotherGameIsRefusedBeforeAnyFileIsAskedFor) 
     Load(test::DrawsFile(3, 9, 1, {{1, 2, 3}, {4, 5, 6}}));
     window = RecordingWindow();
     try {
-        CheckTicketsCommand(*state, window, {gameFile, "", "", 1, {}, {}, {}, {}});
+        CheckTicketsCommand(*state, window, {gameFile, "", "", 1, {}, {}, {}, {}, {}, {}});
         ADD_FAILURE() << "a 3 из 9 history was checked with a 5 из 20 game";
     } catch (const CommandError& error) {
         EXPECT_NE(std::string(error.what()).find("3 из 9"), std::string::npos) << error.what();
     }
     EXPECT_TRUE(window.dialogTitles.empty());
+}
+
+// The second field's draws, loaded with the main ones, are taken without a dialog when they are
+// the game's second pool; a pair of another game, or one that is gone, leaves the question.
+TEST_F(TicketsCheckTest, TheSecondFieldLoadedWithTheDrawsIsTakenWhenItIsTheGames) {
+    const std::string gameFile = WriteFile("game.toml", SmallGame);
+    const std::string ticketsFile = WriteFile("tickets.txt", "1 2 3 4 5 | 1\n");
+    Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {10, 11, 12, 13, 14}}));
+    const struct {
+        std::string pair;
+        bool asked;
+    } cases[] = {
+        {WriteFile("draws.2.txt", test::DrawsFile(1, 4, 7, {{2}, {1}, {1}})), false},
+        {WriteFile("other.2.txt", test::DrawsFile(1, 9, 7, {{2}, {1}, {1}})), true},
+        {(dir / "gone.2.txt").string(), true},
+    };
+    for (const auto& c : cases) {
+        window = RecordingWindow();
+        TicketsOptions options;
+        options.GameFile = gameFile;
+        options.TicketsFile = ticketsFile;
+        options.PairedSecondDrawsFile = c.pair;
+        CheckTicketsCommand(*state, window, options);
+        EXPECT_EQ(window.dialogTitles, c.asked ? std::vector<std::string>{SecondDrawsDialogTitle}
+                                               : std::vector<std::string>{})
+            << c.pair;
+        EXPECT_EQ(state->LastCommand.Kind == AnalysisKind::Tickets, !c.asked) << c.pair;
+        state->LastCommand = {};
+    }
+}
+
+// The desktop program scores the tickets away from the window, on a copy of the draws: other
+// draws opened meanwhile are not written over by the old ones' report.
+TEST_F(TicketsCheckTest, ACheckWhoseDrawsWereReplacedMeanwhileWritesNothing) {
+    TicketsOptions options;
+    options.GameFile = WriteFile("game.toml", SmallGame);
+    options.TicketsFile = WriteFile("tickets.txt", "1 2 3 4 5 | 1\n");
+    options.SecondDrawsFile = WriteFile("second.txt", test::DrawsFile(1, 4, 7, {{2}, {1}, {1}}));
+    const std::string draws =
+        test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {10, 11, 12, 13, 14}});
+    Load(draws);
+    std::optional<TicketsCheckJob> job = PrepareTicketsCheck(*state, window, options);
+    ASSERT_TRUE(job);
+    ComputeTicketsCheckJob(*job, {});
+    Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {10, 11, 12, 13, 15}}));
+    try {
+        PresentTicketsCheck(*state, window, *job);
+        ADD_FAILURE() << "the old draws' check was presented";
+    } catch (const CommandError& error) {
+        EXPECT_STREQ(error.what(), TicketsCheckDrawsChangedMessage);
+    }
+    EXPECT_FALSE(std::filesystem::exists("bilety.txt"));
+    // The same draws again: presented as the one-step command writes it.
+    Load(draws);
+    PresentTicketsCheck(*state, window, *job);
+    const std::string presented = ReadBytes("bilety.txt");
+    CheckTicketsCommand(*state, window, options);
+    EXPECT_EQ(ReadBytes("bilety.txt"), presented);
 }
 
 TEST_F(TicketsCheckTest, CountsEveryTierAndWritesTheReportAndTable) {
@@ -769,7 +858,8 @@ TEST_F(TicketsCheckTest, CountsEveryTierAndWritesTheReportAndTable) {
     Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {10, 11, 12, 13, 14}}));
     ASSERT_EQ(state->FileLoaded, 1);
     window = RecordingWindow();
-    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, secondFile, 1, {}, {}, {}, {}});
+    CheckTicketsCommand(*state, window,
+                        {gameFile, ticketsFile, secondFile, 1, {}, {}, {}, {}, {}, {}});
     ASSERT_TRUE(window.messages.empty()) << window.messages[0];
 
     // Line 1: 5 (draw 7), 4+1 (draw 8), 0+1 (draw 9). Line 3, six bets with second 2: draw 7
@@ -1034,7 +1124,7 @@ TEST_F(TicketsCheckTest, MoneyStaysExactUpToTheLargestAmount) {
     const std::string ticketsFile = WriteFile("tickets.txt", lines);
     Load(test::DrawsFile(2, 4, 1, std::vector<std::vector<int>>(10, {1, 2})));
     window = RecordingWindow();
-    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, "", 1, {}, {}, {}, {}});
+    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, "", 1, {}, {}, {}, {}, {}, {}});
     // 20 tickets x 10 draws x 99,999,999,999,999 hundredths.
     EXPECT_EQ(window.Cell(2, 1), "9999999999999.90");
     EXPECT_EQ(window.Cell(2, 21), "199999999999998.00");
@@ -1056,7 +1146,8 @@ TEST_F(TicketsCheckTest, FileNamesCannotForgeALineOfTheReport) {
         WriteFile("второе\nИтого: выигрыш 1000000.txt", test::DrawsFile(1, 4, 7, {{2}, {1}}));
     Load(test::DrawsFile(5, 20, 7, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}}));
     window = RecordingWindow();
-    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, secondFile, 1, {}, {}, {}, {}});
+    CheckTicketsCommand(*state, window,
+                        {gameFile, ticketsFile, secondFile, 1, {}, {}, {}, {}, {}, {}});
     const std::string bytes = ReadBytes("bilety.txt");
     EXPECT_NE(bytes.find(test::Cp1251("второе\\x0AИтого: выигрыш 1000000.txt")), std::string::npos);
     EXPECT_EQ(bytes.find(test::Cp1251("\nИтого: выигрыш 1000000")), std::string::npos);
@@ -1067,6 +1158,8 @@ TEST_F(TicketsCheckTest, TypedTicketsAreTakenWithoutAFileAndRefusedUnderTheirOwn
                            "",
                            WriteFile("second.txt", test::DrawsFile(1, 4, 7, {{2}, {1}, {1}})),
                            1,
+                           {},
+                           {},
                            {},
                            {},
                            {},
@@ -1104,7 +1197,7 @@ TEST_F(TicketsCheckTest, MoneyChartHoldsChancesPointwiseBandOfTheRunningSum) {
                                                    {4, 5}, {1, 3}, {2, 5}, {3, 4}, {4, 5}, {1, 5}};
     Load(test::DrawsFile(2, 5, 40, history));
     window = RecordingWindow();
-    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, "", 1, {}, {}, {}, {}});
+    CheckTicketsCommand(*state, window, {gameFile, ticketsFile, "", 1, {}, {}, {}, {}, {}, {}});
     ASSERT_EQ(FittingChart(*state), ChartKind::TicketsMoney);
     const ChartData chart = BuildChart(*state, ChartKind::TicketsMoney);
     ASSERT_TRUE(chart.Placeholder.empty()) << chart.Placeholder;

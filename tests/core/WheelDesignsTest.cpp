@@ -1,3 +1,4 @@
+#include "textio/TextCodec.h"
 #include "wheel/Designs.h"
 #include "wheel/Records.h"
 #include "wheel/Search.h"
@@ -101,25 +102,40 @@ TEST(WheelDesignTest, SteinerSystemsHoldEveryTSetExactlyOnce) {
         {"AG(2,8)", AffinePlane(8), 64, 8, 2, 72},
         {"AG(2,5)", AffinePlane(5), 25, 5, 2, 30},
     };
+    const std::vector<NumberMask> heptads = Heptads28();
+    const std::vector<NumberMask> s4627 = DerivedDesign(heptads, 27);
+    cases.push_back({"S(5,7,28)", heptads, 28, 7, 5, 4680});
+    cases.push_back({"S(4,6,27)", s4627, 27, 6, 4, 1170});
+    cases.push_back({"S(3,5,26)", DerivedDesign(s4627, 26), 26, 5, 3, 260});
     for (int v = 7; v <= 63; ++v)
         if (v % 6 == 1 || v % 6 == 3)
             cases.push_back(
                 {"STS", SteinerTriples(v), v, 3, 2, static_cast<size_t>(v * (v - 1) / 6)});
+    for (int v = 4; v <= 64; ++v)
+        if (v % 6 == 2 || v % 6 == 4)
+            cases.push_back({"SQS", SteinerQuadruples(v), v, 4, 3,
+                             static_cast<size_t>(v * (v - 1) * (v - 2) / 24)});
     for (const Case& c : cases) {
         EXPECT_EQ(c.blocks.size(), c.count) << c.name << " on " << c.v;
         EXPECT_TRUE(EveryTSetExactlyOnce(c.blocks, c.v, c.k, c.t)) << c.name << " on " << c.v;
     }
     EXPECT_TRUE(SteinerTriples(11).empty());
+    EXPECT_TRUE(SteinerQuadruples(12).empty());
+    // No union of orbits of PSL(2,13) is a quadruple system on 14 points: the exact cover says
+    // so rather than handing back blocks that hold some triple twice.
+    EXPECT_TRUE(OrbitSteinerSystem(14, 4, 3, ProjectiveLineGroup(13, LineGroup::Special)).empty());
     EXPECT_TRUE(ProjectivePlane(6).empty());
 }
 
 TEST(WheelDesignTest, EveryDesignOfTheCatalogueIsACovering) {
     for (const Design& design : DesignCatalogue()) {
         const CoverProblem& d = design.Params;
-        EXPECT_TRUE(ProveCover(d, design.Blocks)) << design.Name;
+        // The size the constructions choose by is the size built.
+        EXPECT_EQ(design.Blocks().size(), design.Size) << design.Name;
+        EXPECT_TRUE(ProveCover(d, design.Blocks())) << design.Name;
         // The large ones are checked set by set in the Steiner test above.
-        if (d.V <= 24 && design.Blocks.size() <= 2000) {
-            EXPECT_TRUE(MasksHold(design.Blocks, d.V, d.T, d.T)) << design.Name;
+        if (d.V <= 24 && design.Blocks().size() <= 2000) {
+            EXPECT_TRUE(MasksHold(design.Blocks(), d.V, d.T, d.T)) << design.Name;
         }
     }
 }
@@ -131,11 +147,25 @@ TEST(WheelDesignTest, ConstructionsHoldTheirGuaranteeAndMeetTheSteinerSizes) {
         bool exact;
     };
     const std::vector<Case> cases = {
-        {{24, 6, 5, 5}, 7084, true}, {{23, 5, 4, 4}, 1771, true},  {{22, 6, 3, 3}, 77, true},
-        {{23, 7, 4, 4}, 253, true},  {{24, 8, 5, 5}, 759, true},   {{21, 5, 2, 2}, 21, true},
-        {{12, 6, 5, 5}, 132, true},  {{12, 6, 2, 3}, 2, true},     {{21, 6, 3, 3}, 77, false},
-        {{30, 6, 3, 3}, 400, false}, {{25, 6, 3, 8}, 40, false},   {{26, 5, 3, 4}, 620, false},
-        {{19, 7, 3, 5}, 30, false},  {{40, 10, 3, 4}, 500, false},
+        {{24, 6, 5, 5}, 7084, true},
+        {{23, 5, 4, 4}, 1771, true},
+        {{22, 6, 3, 3}, 77, true},
+        {{23, 7, 4, 4}, 253, true},
+        {{24, 8, 5, 5}, 759, true},
+        {{21, 5, 2, 2}, 21, true},
+        {{12, 6, 5, 5}, 132, true},
+        {{12, 6, 2, 3}, 2, true},
+        {{21, 6, 3, 3}, 77, false},
+        {{30, 6, 3, 3}, 400, false},
+        {{25, 6, 3, 8}, 40, false},
+        {{26, 5, 3, 4}, 620, false},
+        {{19, 7, 3, 5}, 30, false},
+        {{40, 10, 3, 4}, 500, false},
+        // Groups of the pool, every few of them a ticket: "3 if 8" by 6 on 25 numbers in 11.
+        {{25, 6, 3, 8}, 11, false},
+        {{15, 6, 3, 6}, 4, true},
+        {{10, 6, 3, 3}, 10, true},
+        {{21, 9, 3, 4}, 35, false},
     };
     for (const Case& c : cases) {
         const Construction built = ConstructWheel(c.p);
@@ -143,6 +173,8 @@ TEST(WheelDesignTest, ConstructionsHoldTheirGuaranteeAndMeetTheSteinerSizes) {
                                  std::to_string(c.p.T) + " " + std::to_string(c.p.M);
         ASSERT_FALSE(built.Tickets.empty()) << name;
         EXPECT_FALSE(built.Name.empty()) << name;
+        // The name goes into the report file.
+        EXPECT_NO_THROW(Utf8ToCp1251(built.Name)) << name;
         if (c.exact)
             EXPECT_EQ(built.Tickets.size(), c.most) << name;
         else
@@ -158,6 +190,56 @@ TEST(WheelDesignTest, ConstructionsHoldTheirGuaranteeAndMeetTheSteinerSizes) {
             EXPECT_TRUE(ProveCover(c.p, built.Tickets)) << name;
         }
     }
+}
+
+TEST(WheelDesignTest, UnionsOfOrbitsHoldTheirGuaranteeAndAreClosedUnderTheGroup) {
+    struct Case {
+        CoverProblem p;
+        std::vector<PointMap> group;
+        size_t most;
+    };
+    const std::vector<Case> cases = {
+        // PSL(2,13) on the projective line: its triples fall in two orbits, and orbits of
+        // tickets, 182 in all, meet both.
+        {{14, 5, 3, 3}, ProjectiveLineGroup(13, LineGroup::Special), 182},
+        // Multiplied by -1 and shifted alike on two copies of GF(11).
+        {{22, 5, 3, 3}, AffineGroup(11, 2, 2, 0), 230},
+        // Shifts of GF(13), three numbers fixed; "4 if 6".
+        {{16, 6, 4, 6}, AffineGroup(13, 3, 1, 3), 40},
+        // The condition above the ticket: "3 if 7" by tickets of 5.
+        {{18, 5, 3, 7}, AffineGroup(17, 4, 1, 1), 40},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.p.V) + " " + std::to_string(c.p.K) + " " +
+                                 std::to_string(c.p.T) + " " + std::to_string(c.p.M);
+        const std::vector<NumberMask> wheel = OrbitCovering(c.p, c.group);
+        ASSERT_FALSE(wheel.empty()) << name;
+        EXPECT_LE(wheel.size(), c.most) << name;
+        EXPECT_TRUE(MasksHold(wheel, c.p.V, c.p.T, c.p.M)) << name;
+        const std::set<NumberMask> tickets(wheel.begin(), wheel.end());
+        EXPECT_EQ(tickets.size(), wheel.size()) << name;
+        for (NumberMask ticket : wheel) {
+            EXPECT_EQ(std::popcount(ticket), c.p.K) << name;
+            for (const PointMap& map : c.group) {
+                NumberMask image = 0;
+                for (int x = 0; x < c.p.V; ++x)
+                    if ((ticket >> x) & 1U)
+                        image |= NumberMask{1} << map[static_cast<size_t>(x)];
+                EXPECT_TRUE(tickets.count(image)) << name;
+            }
+        }
+    }
+    // Given the work, the smallest union of orbits the groups of the pool give beats the
+    // designs and unions over parts.
+    const Construction plain = ConstructWheel({22, 5, 3, 3});
+    const Construction built = ConstructOrbitWheel({22, 5, 3, 3}, 200'000, 100'000'000);
+    EXPECT_LT(built.Tickets.size(), plain.Tickets.size());
+    EXPECT_EQ(built.Name.rfind("объединение орбит группы ", 0), 0u) << built.Name;
+    // The name goes into the report file.
+    EXPECT_NO_THROW(Utf8ToCp1251(built.Name)) << built.Name;
+    EXPECT_TRUE(MasksHold(built.Tickets, 22, 3, 3));
+    // Shared among threads, the groups give the same wheel.
+    EXPECT_EQ(ConstructOrbitWheel({22, 5, 3, 3}, 200'000, 100'000'000, 3).Tickets, built.Tickets);
 }
 
 WheelPlan Plan(int v, int k, int t, int m) {
@@ -200,7 +282,16 @@ TEST(WheelDesignTest, ZeroSecondsGiveTheConstructionWithoutSearch) {
     EXPECT_TRUE(HasLine(lines, "Способ: построено, из S(3,6,22), производной от S(5,8,24)."));
     EXPECT_TRUE(HasLine(lines, "Происхождение: построено; равно рекорду таблицы."));
 
-    // Above the record, the report gives by how much: 34 against 10.
+    // Above 20 numbers a union of orbits of a group of the pool is the answer where it is
+    // smaller: 22 numbers by 5, "3 if 3", where S(3,5,26) with points dropped takes 249.
+    SearchSettings two = settings;
+    two.Threads = 2;
+    const WheelBuild orbits = BuildWheel(Plan(22, 5, 3, 3), two);
+    EXPECT_EQ(orbits.Method, WheelMethod::Constructed);
+    EXPECT_LT(orbits.Tickets.size(), ConstructWheel({22, 5, 3, 3}).Tickets.size());
+    EXPECT_TRUE(HasLine(WheelReportLines(orbits), "Способ: построено, объединение орбит группы"));
+
+    // Above the record, the report gives by how much: 11 against 10.
     const WheelBuild above = BuildWheel(Plan(25, 6, 3, 8), settings);
     ASSERT_TRUE(above.Found());
     const double percent = 100.0 * (static_cast<double>(above.Tickets.size()) - 10) / 10;

@@ -1,6 +1,7 @@
 #include "base/Combinatorics.h"
 #include "base/CommandError.h"
 #include "support/TestSupport.h"
+#include "tickets/Game.h"
 #include "tickets/Tickets.h"
 #include "wheel/Messages.h"
 #include "wheel/OrbitCover.h"
@@ -212,6 +213,30 @@ TEST(WheelBoundTest, HandWorkedValues) {
         EXPECT_EQ(bound.Value, c.bound) << c.p.V << " " << c.p.K << " " << c.p.T << " " << c.p.M;
         EXPECT_EQ(bound.Schonheim, c.schonheim);
     }
+}
+
+// Before a wheel is built: a full wheel's count, else what the bound and the record table tell,
+// with the price of the tickets when a game is known (two bets a ticket of 6 in a game of 5).
+TEST(WheelSizeTest, SaysHowManyTicketsAndWhatTheyCostBeforeTheSearch) {
+    const GameProfile game = ParseGameProfile(
+        "price = 100\nmain = [5, 36]\n[[tier]]\nmain = 5\nprize = 1000\n", "игра.toml");
+    WheelPlan full = Plan(Range(1, 9), 6, 3, 3);
+    full.Request.Kind = WheelKind::Full;
+    EXPECT_EQ(WheelSizeLine(full, std::nullopt), "Полное колесо: 84 билета.");
+    // C(9, 6) = 84 tickets of C(6, 5) = 6 bets at 100.
+    EXPECT_EQ(WheelSizeLine(full, game), "Полное колесо: 84 билета — 50 400,00 руб. за тираж.");
+    // S(3,5,17): the record is the bound.
+    EXPECT_EQ(WheelSizeLine(Plan(Range(1, 17), 5, 3, 3), std::nullopt),
+              "Колесо: 68 билетов, меньше не бывает.");
+    EXPECT_EQ(WheelSizeLine(Plan(Range(1, 10), 5, 3, 3), std::nullopt),
+              "Колесо: от 14 до 17 билетов (меньше 14 не бывает, известно колесо из 17).");
+    // Beyond the table, the Fano plane is built: the bound is met.
+    EXPECT_EQ(WheelSizeLine(Plan(Range(1, 7), 3, 2, 2), std::nullopt),
+              "Колесо: 7 билетов, меньше не бывает.");
+    // Beyond what is built at a keystroke: the bound alone.
+    const std::string wide = WheelSizeLine(Plan(Range(1, 45), 6, 3, 3), std::nullopt);
+    EXPECT_EQ(wide.rfind("Колесо: не меньше ", 0), 0u) << wide;
+    EXPECT_TRUE(wide.ends_with("; сколько точно, покажет поиск.")) << wide;
 }
 
 TEST(WheelBoundTest, NeverAboveTheBestKnownSizes) {

@@ -432,7 +432,7 @@ TEST_F(ChartsTest, ARefusedFileEmptiesACheckTableAndShowsThePlaceholder) {
     ASSERT_EQ(form1->GridColCount(), 4);
     ASSERT_NE(form1->Cell(3, 1), "");
 
-    Answer(1); // its last 200 draws are not taken
+    Answer(2); // neither its last 200 draws nor the whole file as a history are taken
     LoadThroughMenu(ReadBytes(DataFile("lotto-6-45-201.txt")));
     EXPECT_EQ(TakeMessages().size(), 1);
     for (int column = 0; column < form1->GridColCount(); ++column)

@@ -9,6 +9,7 @@
 #include "history/History.h"
 #include "import/Import.h"
 #include "textio/TextFile.h"
+#include "tickets/TicketsMoney.h"
 #include "window/Command.h"
 #include "window/RecordingWindow.h"
 
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace tarvelo::test {
 namespace {
@@ -93,6 +95,53 @@ TEST_F(CommandTest, OpenTakesAHistoryByItsContentAndShowsItsLatestDraws) {
     EXPECT_TRUE(fs::exists(dir / "h" / "tyraji.txt"));
 }
 
+// "Проверить билеты…" on an opened history takes the second field from it: the window asks for
+// the tickets alone, and the report says where the field came from.
+TEST_F(CommandTest, TicketsCheckOnAHistoryAsksForNoSecondFieldFile) {
+    Start();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(dir.string()));
+    const fs::path game = dir / "g.toml";
+    {
+        std::ofstream out(game);
+        out << "price = 1\nmain = [2, 4]\nsecond = [1, 3]\n[[tier]]\nmain = 2\nsecond = 1\n"
+               "prize = 5\n";
+    }
+    QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+        .setValue(QStringLiteral("Tickets/Game"), QString::fromStdString(game.string()));
+    ImportSettings settings;
+    settings.Whole = true;
+    settings.Numbers = "2-3";
+    settings.SecondNumbers = "4-4";
+    settings.SecondN = 3;
+    std::string name;
+    ImportIntoHistory(PlanImport("Дата;Шар 1;Шар 2;Доп\n01.02.2024;1;2;3\n08.02.2024;3;4;1\n"
+                                 "15.02.2024;1;2;1\n",
+                                 settings),
+                      "a.csv", (dir / "h.tarvelo").string(), name);
+    AnswerDialog(QString::fromStdString((dir / "h.tarvelo").string()));
+    form1->Menus().N2->trigger();
+    ASSERT_EQ(form1->State().Archive.DrawCount, 3);
+    {
+        std::ofstream out(dir / "t.txt");
+        out << "1 2 | 1\n";
+    }
+    dialogRequests.clear();
+    AnswerDialog(QString::fromStdString((dir / "t.txt").string()));
+    form1->Menus().CheckTickets->trigger();
+    ASSERT_TRUE(WaitForOdds());
+    EXPECT_TRUE(TakeErrors().isEmpty());
+    // One dialog, the tickets'; 1 2 | 1 wins in the third draw alone.
+    ASSERT_EQ(dialogRequests.size(), 1u);
+    const QStringList memo = form1->MemoLines();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Тиражи с 1 по 3 (3), второе поле - из истории ") +
+                              QString::fromStdString((dir / "h.tarvelo").string())))
+        << memo.join('\n').toStdString();
+    const TicketsMoneyRecord* money = LastTicketsMoney(form1->State());
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(money->Won, (std::vector<double>{0, 0, 5}));
+}
+
 TEST_F(CommandTest, GameDialogStartsAmongTheInstalledProfilesThenAtTheGameChosenLast) {
     // Only the build's source tree and these folders hold profiles.
     const TempFolder data;
@@ -158,7 +207,20 @@ TEST_P(WiringTest, ControlRunsItsCommand) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QString::fromStdString(dir.string()));
     SaveCheckSettings({.Runs = 20, .Seed = 3});
-    LoadThroughMenu(SmallDraws());
+    if (command.Name == "history-randomness") {
+        // It reads the history behind the draws: the same draws, kept in one.
+        ImportSettings settings;
+        settings.Whole = true;
+        std::string game;
+        ImportIntoHistory(PlanImport("Дата;Шар 1;Шар 2;Шар 3\n01.02.2024;1;2;3\n08.02.2024;4;5;6\n"
+                                     "15.02.2024;7;8;9\n22.02.2024;1;4;7\n29.02.2024;2;5;8\n",
+                                     settings),
+                          "a.csv", (dir / "h.tarvelo").string(), game);
+        AnswerDialog(QString::fromStdString((dir / "h.tarvelo").string()));
+        form1->Menus().N2->trigger();
+    } else {
+        LoadThroughMenu(SmallDraws());
+    }
     form1->Ui().Edit1->setText("3");
     // The checks want an analysis to test.
     if (command.IsCheck())

@@ -2,10 +2,14 @@
 
 #include "app/ImportForm.h"
 #include "app/MessageBoxes.h"
+#include "app/TicketsEditor.h"
 #include "app/Translations.h"
+#include "app/WheelForm.h"
+#include "app/Workspace.h"
 #include "archive/Messages.h"
 #include "textio/TextFile.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -19,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -178,20 +183,34 @@ TEST_F(WindowPlacementTest, ImportStaysAboveTheMainWindowOverItsMiddle) {
     EXPECT_TRUE(form1->isEnabled());
 }
 
-TEST_F(WindowPlacementTest, WheelStaysAboveTheMainWindowWhichStaysUsable) {
+TEST_F(WindowPlacementTest, TheEditorAndTheWheelAreTabsOfTheWorkspaceBesideTheMainWindow) {
     WaitForFrame(form1);
+    Workspace& desk = windows->Desk;
+    QAction* editor = form1->findChild<QAction*>(QStringLiteral("TicketsEditorAction"));
+    ASSERT_NE(editor, nullptr);
+    editor->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
+    EXPECT_EQ(desk.Tabs->currentWidget(), tickets);
     form1->Menus().Wheel->trigger();
-    QWidget* form = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->objectName() == QStringLiteral("WheelForm"))
-            form = window;
-    ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    ASSERT_NE(form->windowHandle(), nullptr);
-    ExpectTransientChild(form, form1);
+    ASSERT_NE(desk.Wheel(), nullptr);
+    EXPECT_TRUE(desk.Wheel()->isVisible());
+    EXPECT_TRUE(desk.Tabs->currentWidget()->isAncestorOf(desk.Wheel()));
+    // The one window of the player's side, a window of its own beside the main one, which stays
+    // usable and in sight.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            EXPECT_TRUE(window == form1 || window == &desk) << window->objectName().toStdString();
+        }
+    }
     EXPECT_TRUE(form1->isEnabled());
-    QTest::keyClick(form, Qt::Key_Escape);
-    EXPECT_FALSE(form->isVisible());
+    WaitForFrame(&desk);
+    if (OnX11()) {
+        EXPECT_FALSE(desk.frameGeometry().intersects(form1->frameGeometry()));
+    }
+    // Escape in a tab leaves the tab where it is.
+    QTest::keyClick(desk.Wheel(), Qt::Key_Escape);
+    EXPECT_TRUE(desk.Wheel()->isVisible());
+    desk.close();
     EXPECT_TRUE(form1->isEnabled());
 }
 

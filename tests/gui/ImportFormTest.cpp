@@ -1,18 +1,23 @@
 #include "GuiFixture.h"
 
 #include "app/ImportForm.h"
+#include "app/TicketsEditor.h"
 #include "app/Unit1_copy.h"
+#include "app/Workspace.h"
 #include "history/History.h"
 #include "textio/TextFile.h"
+#include "tickets/TicketsCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 
 #include <filesystem>
 #include <utility>
@@ -158,6 +163,28 @@ TEST_F(ImportFormTest, WritesTheSecondPoolBesideTheMainFile) {
     EXPECT_EQ(ReadBytes(dir / "second.txt"), "01 02\r\n0003  02 00\r\n");
     EXPECT_EQ(form1->State().FileLoaded, 1);
     TakeMessages();
+    // Loaded with the draws, named by the summary, and what the tickets check takes.
+    const QString second = QString::fromStdString((dir / "second.txt").string());
+    EXPECT_TRUE(form1->MemoLines().contains(QStringLiteral("Второе поле: second.txt, 1 из 2")))
+        << form1->MemoLines().join(" | ").toStdString();
+    EXPECT_EQ(form1->SecondDrawsFile(), second);
+    EXPECT_EQ(form1->TicketsChoice().PairedSecondDrawsFile, second.toStdString());
+    EXPECT_TRUE(windows->Desk.Draws->text().endsWith(QStringLiteral("второе поле — second.txt")));
+
+    // Opened again later, the draws file brings it with it; another file does not.
+    const std::string other = WriteFile("other.txt", ReadBytes(dir / "two.txt"));
+    AnswerDialog(QString::fromStdString(other));
+    form1->Menus().N2->trigger();
+    EXPECT_TRUE(form1->SecondDrawsFile().isEmpty());
+    AnswerDialog(QString::fromStdString((dir / "two.txt").string()));
+    form1->Menus().N2->trigger();
+    EXPECT_EQ(form1->SecondDrawsFile(), second);
+    // One named as the import names it is found beside the draws file.
+    WriteFile("other.2.txt", ReadBytes(dir / "second.txt"));
+    AnswerDialog(QString::fromStdString(other));
+    form1->Menus().N2->trigger();
+    EXPECT_EQ(form1->SecondDrawsFile(), QString::fromStdString((dir / "other.2.txt").string()));
+    TakeMessages();
 }
 
 TEST_F(ImportFormTest, AddsEveryDrawToAHistoryOnceAndOpensIt) {
@@ -200,6 +227,39 @@ TEST_F(ImportFormTest, AddsEveryDrawToAHistoryOnceAndOpensIt) {
         EXPECT_TRUE(pane.contains("Игра истории: 3 из 9")) << pane.toStdString();
         TakeMessages();
     }
+
+    // The workspace names the history, its game and epoch, shows what it holds, and checks the
+    // editor's tickets over every draw it keeps.
+    Workspace& desk = windows->Desk;
+    EXPECT_EQ(desk.Draws->text(), QStringLiteral("история h.tarvelo — игра «3 из 9», эпоха 3 из 9 "
+                                                 "без дат (4 тиража); открыты последние 4 "
+                                                 "тиража, с №1 по №4"));
+    EXPECT_TRUE(desk.HistoryText->toPlainText().contains(QStringLiteral("Игра 3 из 9:")))
+        << desk.HistoryText->toPlainText().toStdString();
+    ASSERT_TRUE(desk.HistoryTicketsButton->isEnabled());
+    ASSERT_TRUE(form1->ChooseGameFile(QString::fromStdString(
+        WriteFile("game.toml", "name = \"Три из девяти\"\nprice = 10\nmain = [3, 9]\n"
+                               "[[tier]]\nmain = 3\nprize = 100\n"))));
+    tickets->Text->setPlainText(QStringLiteral("1 2 3\n1 5 9"));
+    Click(desk.HistoryTicketsButton);
+    // On a worker, with progress and "Отменить" while it runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.HistoryTicketsButton->isEnabled(); }, 30000));
+    EXPECT_FALSE(desk.HistoryCancelButton->isEnabled());
+    EXPECT_EQ(desk.HistoryProgress->value(), 100);
+    const QString report = desk.HistoryText->toPlainText();
+    EXPECT_TRUE(report.contains(QStringLiteral("Билеты по истории: игра Три из девяти")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Билеты: из редактора билетов.")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Тиражей: 4")));
+
+    // A draws file is no history: nothing to check over.
+    AnswerDialog(
+        QString::fromStdString(WriteFile("plain.txt", ReadBytes(DataFile("lotto-5-36.txt")))));
+    form1->Menus().N2->trigger();
+    TakeMessages();
+    EXPECT_FALSE(desk.HistoryTicketsButton->isEnabled());
+    EXPECT_TRUE(
+        desk.HistoryText->toPlainText().startsWith(QStringLiteral("История тиражей не открыта")));
 }
 
 // A history that holds draw 3 with other numbers refuses the file, and a file that is no history

@@ -153,7 +153,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItems) {
     }
     EXPECT_EQ(shown, QStringList({"Файл: Открыть, Импорт…, Выход", "Инструменты: Опции",
                                   "Проверка: Значимость последнего анализа, Честный прогон "
-                                  "прогнозов, Случайность истории, Сводка проверок, Графики, , "
+                                  "прогнозов, Случайность истории, Случайность всей истории, "
+                                  "Сводка проверок, Графики, , "
                                   "Настройки проверки..., Отменить проверку",
                                   "Билеты: Рабочее место…, Игра…, Редактор билетов…, Проверить "
                                   "билеты…, Шансы билетов…, Колесо…",
@@ -174,7 +175,8 @@ TEST_F(MainWindowTest, MenuItemsKeepTheirNamesAndShortcuts) {
     }
     EXPECT_EQ(shown, QStringList({"N1: N2 Ctrl+O, N9 Ctrl+I, N3 Ctrl+Q", "N7: N8",
                                   "CheckMenu: CheckSignificance, CheckWalkForward, "
-                                  "CheckRandomness, CheckSummary, ChartsAction, , CheckSettings, "
+                                  "CheckRandomness, CheckHistoryRandomness, CheckSummary, "
+                                  "ChartsAction, , CheckSettings, "
                                   "CheckCancel Esc",
                                   "TicketsMenu: WorkspaceAction, TicketsGame, "
                                   "TicketsEditorAction, CheckTickets, TicketsOdds, Wheel",

@@ -5,6 +5,7 @@
 #include "app/TicketsEditor.h"
 #include "app/WheelForm.h"
 #include "app/Workspace.h"
+#include "history/History.h"
 #include "popularity/SavedModel.h"
 #include "tickets/Game.h"
 #include "tickets/TicketsCommands.h"
@@ -21,6 +22,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -83,13 +86,10 @@ TEST_F(PlayerDeskTest, TheWheelsSavedTicketsAreTheOnesTheOddsTakeAndTheReportSay
         return std::optional<QString>(QDir::current().filePath(QStringLiteral("five.txt")));
     };
     Click(tickets->SaveButton);
-    tickets->close();
+    windows->Desk.close();
 
     form1->Menus().Wheel->trigger();
-    WheelForm* wheel = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<WheelForm*>(window))
-            wheel = found;
+    WheelForm* wheel = windows->Desk.Wheel();
     ASSERT_NE(wheel, nullptr);
     wheel->PoolEdit->setText(QStringLiteral("1-7"));
     wheel->KSpin->setValue(3);
@@ -137,7 +137,9 @@ TEST_F(PlayerDeskTest, TheWorkspaceShowsWhatTheCommandsUseAndOffersTheGameOfTheD
     form1->findChild<QAction*>(QStringLiteral("WorkspaceAction"))->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
     EXPECT_TRUE(form1->isEnabled());
-    EXPECT_TRUE(form1->screen()->availableGeometry().contains(desk.frameGeometry()));
+    EXPECT_TRUE(form1->screen()->availableGeometry().contains(desk.frameGeometry()))
+        << desk.frameGeometry().x() << "," << desk.frameGeometry().y() << " "
+        << desk.frameGeometry().width() << "x" << desk.frameGeometry().height();
     EXPECT_TRUE(desk.Draws->text().contains(QStringLiteral("не открыты")));
 
     LoadThroughMenu(Draws536());
@@ -175,9 +177,22 @@ TEST_F(PlayerDeskTest, TheWorkspaceShowsWhatTheCommandsUseAndOffersTheGameOfTheD
     Click(desk.OddsButton);
     ASSERT_TRUE(WaitForOdds());
     EXPECT_TRUE(desk.Result->toPlainText().startsWith(QStringLiteral("Шансы билетов")));
+    // The odds as an aligned table: the chance "1 к …", numbers to the right.
+    ASSERT_GE(desk.ResultTable->rowCount(), 2);
+    EXPECT_EQ(desk.ResultTable->horizontalHeaderItem(1)->text(), QStringLiteral("Шанс"));
+    EXPECT_TRUE(desk.ResultTable->item(0, 1)->text().startsWith(QStringLiteral("1 к ")));
+    EXPECT_TRUE(desk.ResultTable->item(0, 1)->textAlignment() & Qt::AlignRight);
+    EXPECT_TRUE(desk.ResultTable->item(0, 0)->textAlignment() & Qt::AlignLeft);
     Click(desk.CheckButton);
+    ASSERT_TRUE(WaitForOdds());
     EXPECT_TRUE(desk.Result->toPlainText().startsWith(QStringLiteral("Проверка билетов")))
         << desk.Result->toPlainText().toStdString();
+    EXPECT_EQ(desk.ResultTable->rowCount(), 2); // a row per ticket
+    EXPECT_EQ(desk.ResultTable->item(0, 1)->text(), QStringLiteral("01 08 15 22 25"));
+    // The menu's command shows its result here too.
+    form1->Menus().TicketsOdds->trigger();
+    ASSERT_TRUE(WaitForOdds());
+    EXPECT_EQ(desk.ResultTable->horizontalHeaderItem(1)->text(), QStringLiteral("Шанс"));
     EXPECT_TRUE(TakeErrors().isEmpty());
 }
 
@@ -208,13 +223,14 @@ std::string Draws(int count) {
 }
 
 TEST_F(PlayerDeskTest, AFileOfTooManyDrawsOffersItsLast200AfterTheMessage) {
-    Answer(1); // "Не открывать"
+    Answer(2); // "Не открывать"
     LoadThroughMenu(Draws(201));
     ASSERT_EQ(TakeMessages(),
               QStringList{"Слишком много тиражей! Должно быть не более 200-т тиражей в файле!"});
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions[0],
-              QStringLiteral("В файле 201 тираж. Открыть последние 200 из них, с №2 по №201?"));
+    EXPECT_EQ(questions[0], QStringLiteral("В файле 201 тираж. Открыть последние 200 из них, с №2 "
+                                           "по №201, или весь файл как историю тиражей "
+                                           "draws.tarvelo?"));
     EXPECT_EQ(form1->State().FileLoaded, 0);
     EXPECT_FALSE(fs::exists("tyraji.txt"));
 
@@ -235,6 +251,21 @@ TEST_F(PlayerDeskTest, AFileOfTooManyDrawsOffersItsLast200AfterTheMessage) {
     // What the commands see is that file of 200 draws.
     Click(form1->Ui().Button1);
     EXPECT_TRUE(TakeErrors().isEmpty());
+
+    // Kept whole as a history beside the file: all 203 draws there, the latest 200 open.
+    Answer(1);
+    LoadThroughMenu(Draws(203));
+    TakeMessages();
+    ASSERT_TRUE(IsHistoryFile("draws.tarvelo"));
+    EXPECT_EQ(DescribeOpenedHistory("draws.tarvelo", {}).EpochDraws, 203);
+    ASSERT_EQ(state.FileLoaded, 1);
+    EXPECT_EQ(state.Archive.DrawCount, 200);
+    EXPECT_EQ(state.Archive.Rows[1].DrawNo, 4);
+    EXPECT_EQ(form1->HistoryGame(), QStringLiteral("3 из 9"));
+    EXPECT_TRUE(form1->MemoLines().contains(QStringLiteral("История тиражей: draws.tarvelo")))
+        << form1->MemoLines().join(" | ").toStdString();
+    EXPECT_TRUE(form1->MemoLines().contains(
+        QStringLiteral("Тиражей добавлено: 203, уже были в истории: 0, отвергнуто: 0.")));
 }
 
 } // namespace
@@ -255,6 +286,7 @@ TEST_F(PlayerDeskTest, EachKindOfFileStartsWhereTheLastOfItsKindWasChosen) {
     const std::string chosen = WriteFile("mine/t.txt", "1 2 3\r\n");
     AnswerDialog(QString::fromStdString(chosen));
     form1->Menus().CheckTickets->trigger();
+    ASSERT_TRUE(WaitForOdds());
     const QStringList refused = TakeErrors();
     ASSERT_TRUE(refused.isEmpty()) << refused.join(" | ").toStdString();
 
@@ -319,6 +351,12 @@ TEST_F(PlayerDeskTest, TheWorkspacesPopularityModelIsAppliedByTheOdds) {
         << desk.Result->toPlainText().toStdString();
     EXPECT_TRUE(desk.Result->toPlainText().contains(
         QStringLiteral("«2»: выигрыш не делится, популярность на него не влияет.")));
+    // Its own tab says what the model makes of the tickets in use.
+    Click(desk.RateButton);
+    EXPECT_EQ(desk.Tabs->currentWidget(), desk.PopularityPage);
+    EXPECT_TRUE(desk.PopularityText->toPlainText().startsWith(
+        QStringLiteral("Билеты: из редактора билетов.\n") + section))
+        << desk.PopularityText->toPlainText().toStdString();
 
     AnswerDialog(QString::fromStdString(WriteFile("other.toml", "name = 1\n")));
     Click(desk.PopularityButton);
@@ -327,6 +365,8 @@ TEST_F(PlayerDeskTest, TheWorkspacesPopularityModelIsAppliedByTheOdds) {
 
     Click(desk.NoPopularityButton);
     EXPECT_TRUE(desk.Popularity->text().startsWith(QStringLiteral("без модели")));
+    Click(desk.RateButton);
+    EXPECT_TRUE(desk.PopularityText->toPlainText().startsWith(QStringLiteral("Модель не выбрана")));
     Click(desk.OddsButton);
     ASSERT_TRUE(WaitForOdds());
     EXPECT_FALSE(desk.Result->toPlainText().contains(section));

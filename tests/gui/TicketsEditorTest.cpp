@@ -1,7 +1,9 @@
 #include "GuiFixture.h"
 
 #include "app/ChartsWindow.h"
+#include "app/OddsRunner.h"
 #include "app/TicketsEditor.h"
+#include "app/Workspace.h"
 
 #include <QAction>
 #include <QDir>
@@ -50,7 +52,9 @@ class TicketsEditorTest : public GuiTest {
 
 TEST_F(TicketsEditorTest, ABadLineIsMarkedAsItIsTypedAndSaysWhyUnderTheCursor) {
     OpenEditor();
-    EXPECT_EQ(tickets->windowHandle()->transientParent(), form1->windowHandle());
+    // A tab of the workspace, which stays with the main window.
+    EXPECT_EQ(tickets->window(), &windows->Desk);
+    EXPECT_EQ(windows->Desk.windowHandle()->transientParent(), form1->windowHandle());
     EXPECT_TRUE(tickets->Game->text().contains(QStringLiteral("«Три из девяти», 3 из 9")));
 
     QTest::keyClicks(tickets->Text, "1 2 3");
@@ -104,6 +108,10 @@ TEST_F(TicketsEditorTest, CheckOfTheTypedTicketsAsksForNoFileAndBringsUpTheMoney
     QTest::keyClicks(tickets->Text, "2 4 6 8");
     const size_t asked = dialogRequests.size();
     Trigger("CheckTickets");
+    // On the worker, as the odds: the window stays usable meanwhile.
+    EXPECT_TRUE(form1->Odds().Running());
+    EXPECT_TRUE(form1->isEnabled());
+    ASSERT_TRUE(WaitForOdds());
     EXPECT_EQ(dialogRequests.size(), asked);
     EXPECT_TRUE(TakeErrors().isEmpty());
     // Two written tickets and the total; the system bet is line 2.
@@ -226,9 +234,10 @@ TEST_F(TicketsDocumentTest, SaveAsAsksBeforeReplacingAFileAndCtrlSSavesInPlace) 
 TEST_F(TicketsDocumentTest, ChangedTicketsAreAskedAboutBeforeClosingAndQuitting) {
     OpenEditor();
     QTest::keyClicks(tickets->Text, "1 2 3");
-    // "Отмена": the window stays, and so does the program.
+    // "Отмена": the workspace that holds the editor stays, and so does the program.
     Answer(2);
-    tickets->close();
+    windows->Desk.close();
+    EXPECT_TRUE(windows->Desk.isVisible());
     EXPECT_TRUE(tickets->isVisible());
     Answer(2);
     form1->close();
@@ -239,8 +248,8 @@ TEST_F(TicketsDocumentTest, ChangedTicketsAreAskedAboutBeforeClosingAndQuitting)
     // "Сохранить" saves through the dialog, then the window closes.
     AnswerSave(QString::fromStdString((std::filesystem::current_path() / "kept.txt").string()));
     Answer(0);
-    tickets->close();
-    EXPECT_FALSE(tickets->isVisible());
+    windows->Desk.close();
+    EXPECT_FALSE(windows->Desk.isVisible());
     EXPECT_EQ(ReadBytes("kept.txt"), "1 2 3\r\n");
     // Saved, nothing is asked any more.
     form1->close();

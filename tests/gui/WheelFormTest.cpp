@@ -6,6 +6,7 @@
 #include "wheel/Messages.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -42,12 +43,9 @@ class WheelFormTest : public GuiTest {
 
     WheelForm* Open() {
         form1->Menus().Wheel->trigger();
-        WheelForm* form = nullptr;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<WheelForm*>(window); found && found->isVisible())
-                form = found;
-        if (!form)
-            ADD_FAILURE() << "no wheel window";
+        WheelForm* form = windows->Desk.Wheel();
+        if (!form || !form->isVisible())
+            ADD_FAILURE() << "no wheel in the workspace";
         // The main window stays usable: a forecast can be made while this one is up.
         EXPECT_TRUE(form1->isEnabled());
         return form;
@@ -202,6 +200,46 @@ TEST_F(WheelFormTest, RefusalsGoToTheErrorBoxAndNothingStarts) {
     form->KeysEdit->clear();
     Click(form->BuildButton);
     EXPECT_EQ(TakeErrors(), QStringList{"Номер 10 вне поля 1..9."});
+}
+
+// Before the search the window says what the wheel takes and costs; in a game of two fields
+// the second-field numbers typed go round the tickets, and a number outside the field is refused.
+TEST_F(WheelFormTest, SaysTheSizeAndPriceBeforeTheSearchAndSpreadsTheSecondFieldTyped) {
+    ChooseGame("name = \"Два поля\"\nprice = 10\nmain = [3, 9]\nsecond = [1, 4]\n"
+               "[[tier]]\nmain = 3\nsecond = 1\nprize = 500\n[[tier]]\nmain = 3\nprize = 50\n");
+    WheelForm* form = Open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->SizeLabel->text().startsWith(QStringLiteral("Наберите пул")));
+    // Said once typing pauses.
+    const auto says = [form](const QString& text) {
+        static_cast<void>(QTest::qWaitFor([&] { return form->SizeLabel->text() == text; }, 3000));
+        return form->SizeLabel->text().toStdString();
+    };
+    Ask(form, QStringLiteral("1-7"), 3, 2, 2, 20);
+    // The Fano plane: the bound is met.
+    const QString fano =
+        QStringLiteral("Колесо: 7 билетов, меньше не бывает — 70,00 руб. за тираж.");
+    EXPECT_EQ(says(fano), fano.toStdString());
+    form->FullBox->setChecked(true);
+    const QString full = QStringLiteral("Полное колесо: 35 билетов — 350,00 руб. за тираж.");
+    EXPECT_EQ(says(full), full.toStdString());
+    form->FullBox->setChecked(false);
+
+    form->SecondEdit->setText(QStringLiteral("5"));
+    const QString outside = QStringLiteral("Номер 5 вне второго поля 1..4.");
+    EXPECT_EQ(says(outside), outside.toStdString());
+    Click(form->BuildButton);
+    EXPECT_FALSE(form->Running());
+    EXPECT_EQ(TakeErrors(), QStringList{"Номер 5 вне второго поля 1..4."});
+
+    form->SecondEdit->setText(QStringLiteral("2-3"));
+    ASSERT_TRUE(BuildToEnd(form));
+    form->FileEdit->setText(QString::fromStdString((dir / "two.txt").string()));
+    Click(form->SaveButton);
+    const TicketSet tickets = LoadTickets("two.txt", LoadGameProfile("game.toml"));
+    ASSERT_EQ(tickets.Written.size(), 7u);
+    for (size_t t = 0; t < tickets.Written.size(); ++t)
+        EXPECT_EQ(tickets.Written[t].Second, std::vector<int>{t % 2 == 0 ? 2 : 3}) << t;
 }
 
 TEST_F(WheelFormTest, TakesThePoolFromTheLastCombinationAndBacktestForecasts) {
