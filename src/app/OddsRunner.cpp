@@ -2,6 +2,7 @@
 
 #include "app/Unit1_copy.h"
 #include "archive/AppState.h"
+#include "commands/PopularitySource.h"
 #include "tickets/Messages.h"
 
 #include <QProgressDialog>
@@ -41,7 +42,12 @@ bool OddsRunner::Start(const TicketsOptions& options) {
         return false;
     }
     std::optional<TicketsOddsJob> prepared;
-    const bool read = form_.Guarded([&] { prepared = PrepareTicketsOdds(form_, options); });
+    const bool read = form_.Guarded([&] {
+        // A history's model is fitted here, before the work goes to the worker.
+        TicketsOptions resolved = options;
+        ResolvePopularity(resolved);
+        prepared = PrepareTicketsOdds(form_, resolved);
+    });
     if (!prepared) {
         NotStarted(read, options);
         return false;
@@ -63,8 +69,11 @@ bool OddsRunner::StartCheck(const TicketsOptions& options) {
         return false;
     }
     std::optional<TicketsCheckJob> prepared;
-    const bool read =
-        form_.Guarded([&] { prepared = PrepareTicketsCheck(form_.State(), form_, options); });
+    const bool read = form_.Guarded([&] {
+        TicketsOptions resolved = options;
+        ResolvePopularity(resolved);
+        prepared = PrepareTicketsCheck(form_.State(), form_, resolved);
+    });
     if (!prepared) {
         NotStarted(read, options);
         return false;

@@ -637,6 +637,8 @@ TicketsOptions TForm1::TicketsChoice() const {
     // Chosen in the workspace; the reports say when one is applied.
     options.PopularityModel =
         store.value(QStringLiteral("Tickets/Popularity")).toString().toStdString();
+    options.PopularityGame =
+        store.value(QStringLiteral("Tickets/PopularityGame")).toString().toStdString();
     if (!ticketsFile_.isEmpty()) {
         options.TicketsFile = ticketsFile_.toStdString();
         options.TicketsOrigin = ticketsOrigin_.toStdString();

@@ -6,7 +6,9 @@
 #include "app/Unit1_copy.h"
 #include "app/WheelForm.h"
 #include "archive/AppState.h"
+#include "base/CommandError.h"
 #include "base/Plural.h"
+#include "commands/PopularitySource.h"
 #include "history/History.h"
 #include "history/HistoryTickets.h"
 #include "history/Messages.h"
@@ -17,7 +19,6 @@
 #include "tickets/Messages.h"
 #include "tickets/PlayerView.h"
 #include "tickets/TicketsCommands.h"
-#include "tickets/TicketsPopularity.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -114,6 +115,10 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     PopularityButton->setToolTip(
         QStringLiteral("Модель, сохранённая tarvelo-cli popularity --save: шансы и проверка "
                        "добавят выигрыш ставок в делимых разрядах с ней"));
+    HistoryPopularityButton = button("HistoryPopularityButton", QStringLiteral("Из истории"));
+    HistoryPopularityButton->setToolTip(
+        QStringLiteral("Модель, подогнанная по числу победителей в открытой истории тиражей, "
+                       "для выбранной игры"));
     NoPopularityButton = button("NoPopularityButton", QStringLiteral("Без модели"));
     Result = new QPlainTextEdit(this);
     Result->setObjectName(QStringLiteral("Result"));
@@ -217,6 +222,7 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     popularityButtons->addWidget(PopularityButton, 0, 0);
     popularityButtons->addWidget(NoPopularityButton, 0, 1);
     popularityButtons->addWidget(RateButton, 1, 0);
+    popularityButtons->addWidget(HistoryPopularityButton, 1, 1);
     popularityButtons->setColumnStretch(2, 1);
     popularityLayout->addLayout(popularityButtons);
     popularityLayout->addWidget(PopularityText, 1);
@@ -267,9 +273,14 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     connect(&historyRunner_, &TaskRunner::Progress, HistoryProgress, &QProgressBar::setValue);
     connect(&historyRunner_, &TaskRunner::Finished, this, &Workspace::HistoryTicketsFinished);
     connect(PopularityButton, &QPushButton::clicked, this, &Workspace::ChoosePopularity);
+    connect(HistoryPopularityButton, &QPushButton::clicked, this, [this] {
+        UsePopularity(form1_.LoadedFile().toStdString(), form1_.HistoryGame().toStdString());
+    });
     connect(NoPopularityButton, &QPushButton::clicked, this, [this] {
         QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
             .remove(QStringLiteral("Tickets/Popularity"));
+        QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
+            .remove(QStringLiteral("Tickets/PopularityGame"));
         Refresh();
     });
     connect(GameBox, &QComboBox::activated, this, &Workspace::GameActivated);
@@ -421,22 +432,56 @@ void Workspace::Refresh() {
                                         "иначе команды спросят файл"));
     else
         Tickets->setText(Q(TicketsSourceLine(options)).mid(QStringLiteral("Билеты: ").size()));
+    const bool fromHistory = IsHistoryFile(options.PopularityModel);
     Popularity->setText(
         options.PopularityModel.empty()
             ? QStringLiteral("без модели: другие игроки считаются выбирающими числа наугад")
-            : QStringLiteral("модель %1: шансы и проверка добавят множитель других "
+            : QStringLiteral("модель %1%2: шансы и проверка добавят множитель других "
                              "победителей каждой ставки в делимых разрядах")
-                  .arg(QFileInfo(Q(options.PopularityModel)).fileName()));
+                  .arg(QFileInfo(Q(options.PopularityModel)).fileName(),
+                       fromHistory ? QStringLiteral(" (из истории, подгоняется к каждому расчёту)")
+                                   : QString()));
     NoPopularityButton->setEnabled(!options.PopularityModel.empty());
+    // A store without winner counts gets no model, so none is offered.
+    bool offered = false;
+    if (!form1_.HistoryGame().isEmpty())
+        try {
+            offered = HistoryHasWinners(form1_.LoadedFile().toStdString(),
+                                        form1_.HistoryGame().toStdString());
+        } catch (const CommandError&) {
+        }
+    HistoryPopularityButton->setEnabled(offered);
 }
 
 void Workspace::ChoosePopularity() {
     const auto chosen = form1_.RunOpenDialog(popularity_messages::PopularityDialogTitle);
-    // A file that is no model is refused now, not at the next odds.
-    if (!chosen || !form1_.Guarded([&] { LoadPopularityModel(*chosen); }))
+    if (!chosen)
         return;
-    QSettings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"))
-        .setValue(QStringLiteral("Tickets/Popularity"), Q(*chosen));
+    // The opened history is named by its game; another store by its only one.
+    const bool opened = QFileInfo(Q(*chosen)) == QFileInfo(form1_.LoadedFile());
+    UsePopularity(*chosen, opened ? form1_.HistoryGame().toStdString() : std::string());
+}
+
+void Workspace::UsePopularity(const std::string& file, const std::string& game) {
+    // A file that is no model, or a store that gives none for the game, is refused now, not at
+    // the next odds.
+    if (!form1_.Guarded([&] {
+            if (!IsHistoryFile(file)) {
+                LoadPopularityModel(file);
+                return;
+            }
+            TicketsOptions options = form1_.TicketsChoice();
+            if (options.GameFile.empty())
+                throw CommandError(NoGameMessage);
+            options.PopularityModel = file;
+            options.PopularityGame = game;
+            options.FittedPopularity = nullptr;
+            ResolvePopularity(options);
+        }))
+        return;
+    QSettings store(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
+    store.setValue(QStringLiteral("Tickets/Popularity"), Q(file));
+    store.setValue(QStringLiteral("Tickets/PopularityGame"), Q(game));
     Refresh();
 }
 
@@ -573,6 +618,7 @@ void Workspace::HistoryTicketsClick() {
     request.TypedTickets = options.TypedTickets;
     request.TypedTicketsName = options.TypedTicketsName;
     request.PopularityModel = options.PopularityModel;
+    request.PopularityGame = options.PopularityGame;
     request.From = FromEdit->text().trimmed().toStdString();
     request.Until = UntilEdit->text().trimmed().toStdString();
     if (request.ProfileFile.empty()) {
@@ -648,7 +694,8 @@ void Workspace::RateClick() {
                 options.TypedTickets
                     ? ParseTickets(*options.TypedTickets, game, options.TypedTicketsName)
                     : LoadTickets(options.TicketsFile, game);
-            lines = PopularityLines(game, tickets, options.PopularityModel);
+            ResolvePopularity(options);
+            lines = PopularityLinesOf(game, tickets, options);
         })) {
         if (options.TypedTickets && form1_.TicketsRefused)
             form1_.TicketsRefused();

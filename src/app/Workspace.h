@@ -58,6 +58,8 @@ class Workspace : public QWidget {
     QPushButton* OddsButton;
     QPushButton* PopularityButton;   // choose a saved popularity model
     QPushButton* NoPopularityButton; // none: the other players taken to pick at random
+    // The model of the opened history, fitted from its winner counts; offered where it has them.
+    QPushButton* HistoryPopularityButton;
     QTabWidget* Tabs;
     QWidget* ResultPage;
     QPlainTextEdit* Result;      // what the result says, above its table
@@ -96,6 +98,8 @@ class Workspace : public QWidget {
     void ShowView(const PlayerView& view);
     void ClearResult();
     void ChoosePopularity();
+    // Applies `file`, a saved model or a history (of `game`), once it proves usable.
+    void UsePopularity(const std::string& file, const std::string& game);
     void Place();
     void SaveGeometry() const;
     void ShowEditorTitle();

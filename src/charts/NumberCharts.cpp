@@ -40,6 +40,22 @@ std::int32_t OutsideCount(const ChartData& chart) {
                                                    [](const ChartBar& b) { return b.Marked; }));
 }
 
+// Each number's count of `draws` draws of K of N against the fair D·K/N ± 2σ; a count is never
+// negative, so a band reaching below 0 is cut there.
+ChartData CountBars(const std::vector<double>& counts, double draws, int k, int n) {
+    const double p = static_cast<double>(k) / n;
+    const double mean = draws * p;
+    const double sigma = std::sqrt(draws * p * (1 - p));
+    ChartData chart;
+    chart.Bars.Legend = "Выпадений номера";
+    chart.Bars.MarkedLegend = "Вне полосы";
+    NumberBars(chart, counts, std::max(0.0, mean - 2 * sigma), mean + 2 * sigma, mean);
+    chart.YAxis.Title = "Выпадений";
+    chart.Bands.back().Legend = "Случай: D·K/N ± 2σ";
+    chart.Lines.back().Legend = "Ожидаемое D·K/N = " + FormatFixed2(mean);
+    return chart;
+}
+
 } // namespace
 
 ChartData FrequencyChart(const AppState& state, const ChartProgress&) {
@@ -51,20 +67,10 @@ ChartData FrequencyChart(const AppState& state, const ChartProgress&) {
         counts[static_cast<size_t>(ranking.Numbers[static_cast<size_t>(i)] - 1)] =
             ranking.Keys[static_cast<size_t>(i)];
 
-    const double p = static_cast<double>(a.K) / a.N;
-    const double mean = a.DrawCount * p;
-    const double sigma = std::sqrt(a.DrawCount * p * (1 - p));
-    ChartData chart;
+    ChartData chart = CountBars(counts, a.DrawCount, a.K, a.N);
     chart.Kind = ChartKind::Frequencies;
     chart.Title = "Частоты номеров за " + CountOf(a.DrawCount, DrawsNominative) + " (" + Dec(a.K) +
                   " из " + Dec(a.N) + ")";
-    chart.Bars.Legend = "Выпадений номера";
-    chart.Bars.MarkedLegend = "Вне полосы";
-    // A count is never negative: a band reaching below 0 is cut there.
-    NumberBars(chart, counts, std::max(0.0, mean - 2 * sigma), mean + 2 * sigma, mean);
-    chart.YAxis.Title = "Выпадений";
-    chart.Bands.back().Legend = "Случай: D·K/N ± 2σ";
-    chart.Lines.back().Legend = "Ожидаемое D·K/N = " + FormatFixed2(mean);
     const std::int32_t outside = OutsideCount(chart);
     chart.Note = "Вне полосы " + Dec(outside) + " из " + CountOf(a.N, NumbersGenitive) +
                  ". У честной лотереи случайно выходит за полосу около 5 % номеров "
@@ -77,20 +83,10 @@ ChartData FrequencyChart(const AppState& state, const ChartProgress&) {
 ChartData HistoryFrequencyChart(const AppState& state, const ChartProgress&) {
     const HistoryCountsRecord& h = state.LastHistoryCounts;
     const std::vector<double> counts(h.Counts.begin(), h.Counts.end());
-    const double p = static_cast<double>(h.K) / h.N;
-    const double draws = static_cast<double>(h.Draws);
-    const double mean = draws * p;
-    const double sigma = std::sqrt(draws * p * (1 - p));
-    ChartData chart;
+    ChartData chart = CountBars(counts, static_cast<double>(h.Draws), h.K, h.N);
     chart.Kind = ChartKind::HistoryFrequencies;
     chart.Title =
         "Частоты номеров всей истории: " + CountOf(h.Draws, DrawsNominative) + ", эпоха " + h.Epoch;
-    chart.Bars.Legend = "Выпадений номера";
-    chart.Bars.MarkedLegend = "Вне полосы";
-    NumberBars(chart, counts, std::max(0.0, mean - 2 * sigma), mean + 2 * sigma, mean);
-    chart.YAxis.Title = "Выпадений";
-    chart.Bands.back().Legend = "Случай: D·K/N ± 2σ";
-    chart.Lines.back().Legend = "Ожидаемое D·K/N = " + FormatFixed2(mean);
     chart.Note = "Вне полосы " + Dec(OutsideCount(chart)) + " из " + CountOf(h.N, NumbersGenitive) +
                  ". Сколько их бывает у честной лотереи, говорит отчёт проверки "
                  "(sluchai_istorii.txt).";

@@ -5,6 +5,7 @@
 #include "base/CommandError.h"
 #include "cli/CliWindow.h"
 #include "cli/UsageError.h"
+#include "commands/PopularitySource.h"
 #include "textio/TextFile.h"
 #include "tickets/Game.h"
 #include "tickets/GameFolders.h"
@@ -58,6 +59,9 @@ const char* const OddsHelp =
     "  --seed ЧИСЛО          начальное число моделирования, когда точный расчёт слишком долог (1)\n"
     "  --popularity МОДЕЛЬ   модель популярности (tarvelo-cli popularity --save): множитель\n"
     "                        других победителей каждой ставки и её выигрыш в делимых разрядах\n"
+    "                        (или история тиражей с числом победителей: модель подгоняется по\n"
+    "                        ней, как tarvelo-cli popularity ИСТОРИЯ --game ИГРА)\n"
+    "  --history-game ИГРА   игра истории --popularity (нужна, если в истории их несколько)\n"
     "  -q, --quiet           не печатать текст отчёта\n"
     "  -h, --help            показать эту справку\n"
     "\n"
@@ -232,6 +236,7 @@ int RunOddsCommand(int argc, char** argv) {
     app.add_option("--jackpot", options.Jackpot);
     app.add_option("--seed", options.Seed)->check(SeedNumber());
     app.add_option("--popularity", options.PopularityModel);
+    app.add_option("--history-game", options.PopularityGame);
     app.add_flag("-q,--quiet", quiet);
     if (const auto status = ParseOrUsage(app, argc, argv, "tarvelo-cli odds"))
         return *status;
@@ -266,8 +271,12 @@ int RunOddsCommand(int argc, char** argv) {
 
     auto state = std::make_unique<AppState>();
     StderrMessageWindow window;
-    const bool done = RunCommand([&] { TicketsOddsCommand(*state, window, options); },
-                                 [](const std::string& text) { std::cerr << text << '\n'; });
+    const bool done = RunCommand(
+        [&] {
+            ResolvePopularity(options);
+            TicketsOddsCommand(*state, window, options);
+        },
+        [](const std::string& text) { std::cerr << text << '\n'; });
     if (!done)
         return ExitError;
     if (!quiet)

@@ -173,6 +173,8 @@ std::string HelpText() {
         {"", "номерами тиражей)"},
         {"--popularity МОДЕЛЬ", "модель популярности для команды tickets (tarvelo-cli"},
         {"", "popularity --save): выигрыш ставок в делимых разрядах с ней"},
+        {"", "(или история тиражей с числом победителей: модель подгоняется"},
+        {"", "по ней; её игра — --history-game)"},
         {"--history-game ИГРА", "игра истории, если ФАЙЛ_ТИРАЖЕЙ — история с несколькими"},
         {"", "играми"},
         {"--version", "показать версию программы"},
@@ -326,6 +328,8 @@ std::optional<int> CheckCommands(MainLine& line) {
     tickets.TicketsFile = AbsolutePath(tickets.TicketsFile);
     tickets.SecondDrawsFile = AbsolutePath(tickets.SecondDrawsFile);
     tickets.PopularityModel = AbsolutePath(tickets.PopularityModel);
+    // The game of a history named by --popularity: the draws history's, or its own.
+    tickets.PopularityGame = line.HistoryGame;
     tickets.Seed = line.Options.Checks.Seed;
     // A history may hold the second field itself: that is known once it is open.
     if (line.ReadsTickets && !CheckTicketsFiles(tickets, "tickets", !IsHistoryFile(line.DrawsFile)))
@@ -400,7 +404,8 @@ int RunCommands(const MainLine& line, Outputs& outputs) {
     // A history is known by its content, whatever its name.
     const std::string& drawsFile = line.DrawsFile;
     const bool history = IsHistoryFile(drawsFile);
-    if (!history && !line.HistoryGame.empty()) {
+    if (!history && !line.HistoryGame.empty() &&
+        !IsHistoryFile(line.Options.Tickets.PopularityModel)) {
         std::cerr << "Параметр --history-game задаётся для истории, а "
                   << QuoteForMessage(drawsFile) << " — не история.\nСправка: tarvelo-cli --help\n";
         return ExitUsage;

@@ -5,6 +5,7 @@
 #include "archive/ReportFiles.h"
 #include "backtest/BacktestCommands.h"
 #include "backtest/GlobalCommands.h"
+#include "commands/PopularitySource.h"
 #include "forecast/Combination.h"
 #include "history/HistoryRandomness.h"
 #include "significance/Summary.h"
@@ -24,11 +25,15 @@ void Plain(AppState& state, Window& window, const CommandOptions&) {
 }
 
 void CheckTickets(AppState& state, Window& window, const CommandOptions& options) {
-    CheckTicketsCommand(state, window, options.Tickets);
+    TicketsOptions tickets = options.Tickets;
+    ResolvePopularity(tickets);
+    CheckTicketsCommand(state, window, tickets);
 }
 
 void TicketsOdds(AppState& state, Window& window, const CommandOptions& options) {
-    TicketsOddsCommand(state, window, options.Tickets);
+    TicketsOptions tickets = options.Tickets;
+    ResolvePopularity(tickets);
+    TicketsOddsCommand(state, window, tickets);
 }
 
 template <CheckPreparer Prepare>

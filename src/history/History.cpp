@@ -743,6 +743,14 @@ std::vector<std::string> HistoryGames(const std::string& history) {
     return GameNames(*store);
 }
 
+bool HistoryHasWinners(const std::string& history, const std::string& game) {
+    auto store = OpenExisting(history, Store::Read);
+    Statement any(*store, "SELECT 1 FROM results JOIN draws ON draws.id = results.draw WHERE "
+                          "draws.game = ?1 AND results.winners IS NOT NULL LIMIT 1");
+    any.Bind(1, GameId(*store, game));
+    return any.Step();
+}
+
 namespace {
 
 // The latest draws of a game's latest epoch, oldest first, as the original commands see them.

@@ -61,6 +61,10 @@ std::string DefaultHistoryGame(const ImportPlan& plan);
 // The games of a history, in the order they were first imported.
 std::vector<std::string> HistoryGames(const std::string& history);
 
+// Whether any draw of `game` (empty: the only one) keeps its winners of a tier: the popularity
+// model's data.
+bool HistoryHasWinners(const std::string& history, const std::string& game);
+
 // The draws file (as the loader reads it) of the latest `last` (at most 200) draws of `game`'s
 // latest epoch; an empty `game` picks the history's only game. The draws keep the source's
 // numbers where these run on by one within four digits, else they are numbered from 1.

@@ -5,6 +5,7 @@
 #include "base/Plural.h"
 #include "base/TaskControl.h"
 #include "history/History.h"
+#include "history/HistoryWinners.h"
 #include "history/Messages.h"
 #include "tickets/Game.h"
 #include "tickets/Odds.h"
@@ -111,7 +112,8 @@ struct HistoryTally {
     long long Draws = 0;
     long long PaidDraws = 0;
     std::string First, Last;
-    std::string PopularityModel; // a saved model whose lines end the report; empty: none
+    std::string PopularityModel; // a saved model or a history whose lines end the report
+    std::string PopularityGame;  // a history's game, as the tickets are checked over
 };
 
 // "с 2017-10-28 по 2025-04-07": the dates of one epoch of the profile.
@@ -193,8 +195,14 @@ std::vector<std::string> Report(const HistoryTally& all) {
                  Money(expected, game)));
     if (!all.PopularityModel.empty()) {
         // The popularity of the tickets' numbers, under the table of the newest epoch played.
+        const GameProfile& newest = played.back()->Played;
         const std::vector<std::string> popularity =
-            PopularityLines(played.back()->Played, played.back()->Tickets, all.PopularityModel);
+            IsHistoryFile(all.PopularityModel)
+                ? PopularityLines(
+                      newest, played.back()->Tickets,
+                      FitHistoryPopularity(all.PopularityModel, all.PopularityGame, newest),
+                      all.PopularityModel, true)
+                : PopularityLines(newest, played.back()->Tickets, all.PopularityModel);
         lines.insert(lines.end(), popularity.begin(), popularity.end());
     }
     return lines;
@@ -292,7 +300,8 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
     if (drawCount == 0)
         throw CommandError(NoDrawsInRangeMessage);
     return Report({newest, tallies, epochs, won, byDate, drawCount, paidDraws, first, lastDraw,
-                   request.PopularityModel});
+                   request.PopularityModel,
+                   request.PopularityGame.empty() ? request.Game : request.PopularityGame});
 }
 
 } // namespace tarvelo

@@ -19,7 +19,8 @@ struct HistoryTicketsRequest {
     std::string TicketsFile;
     std::string From; // yyyy-mm-dd; empty: from the first draw
     std::string Until;
-    std::string PopularityModel = {}; // a saved popularity model; empty: none
+    std::string PopularityModel = {}; // a saved popularity model or a history; empty: none
+    std::string PopularityGame = {};  // that history's game; empty: Game
     // Tickets typed in the desktop program's editor, taken instead of the file when set and
     // named TypedTicketsName in a refusal.
     std::optional<std::string> TypedTickets = {};

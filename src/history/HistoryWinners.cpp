@@ -3,6 +3,7 @@
 #include "base/CommandError.h"
 #include "history/History.h"
 #include "history/Messages.h"
+#include "popularity/Popularity.h"
 #include "tickets/Game.h"
 #include "tickets/TicketsPopularity.h"
 
@@ -68,6 +69,12 @@ WinnerHistory ReadHistoryWinners(const std::string& history, const std::string& 
         throw CommandError(NoWinnersInHistoryMessage(history));
     ClassifyTiers(winners);
     return winners;
+}
+
+SavedPopularity FitHistoryPopularity(const std::string& history, const std::string& game,
+                                     const GameProfile& profile, double holdout) {
+    return SavePopularity(FitPopularity(ReadHistoryWinners(history, game, profile), holdout),
+                          profile.Name);
 }
 
 } // namespace tarvelo

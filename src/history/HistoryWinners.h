@@ -3,6 +3,7 @@
 // The winners per tier that a history keeps, as the popularity model reads them: the same
 // WinnerHistory a result file with winner columns gives, so that both give one model.
 
+#include "popularity/SavedModel.h"
 #include "popularity/WinnerHistory.h"
 
 #include <string>
@@ -19,5 +20,10 @@ struct GameProfile;
 // history without winners per tier.
 WinnerHistory ReadHistoryWinners(const std::string& history, const std::string& game,
                                  const GameProfile& profile);
+
+// The model `tarvelo-cli popularity HISTORY --game PROFILE` fits and saves, fitted from the same
+// draws with the same held-out share, for the tickets reports to apply without a file.
+SavedPopularity FitHistoryPopularity(const std::string& history, const std::string& game,
+                                     const GameProfile& profile, double holdout = 0.3);
 
 } // namespace tarvelo

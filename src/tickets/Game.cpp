@@ -653,6 +653,25 @@ void ReadSales(const ProfileReader& reader, const ProfileKeys& root, GameProfile
     }
 }
 
+// A multiplier's list of values or weights, `section` + `key`: numbers above zero, at least one.
+std::vector<double> PositiveNumbers(const ProfileReader& reader, const toml::table& section,
+                                    const toml::node& node, const std::string& prefix,
+                                    const char* key) {
+    const toml::node* list = section.get(key);
+    const toml::array* array = list ? list->as_array() : nullptr;
+    const std::string name = prefix + key;
+    if (!array || array->empty())
+        reader.Fail(list ? list : &node, name, "нужен список чисел, например [2, 3, 4].");
+    std::vector<double> values;
+    for (const toml::node& item : *array) {
+        const double value = reader.Count(item, name);
+        if (!(value > 0))
+            reader.Fail(&item, name, "числа должны быть больше нуля.");
+        values.push_back(value);
+    }
+    return values;
+}
+
 // A multiplier drawn for every play: its values and their chances.
 void ReadMultiplier(const ProfileReader& reader, const ProfileKeys& root, GameProfile& game) {
     const bool format2 = game.Format == 2;
@@ -663,19 +682,7 @@ void ReadMultiplier(const ProfileReader& reader, const ProfileKeys& root, GamePr
                         "множитель задаётся разделом [multiplier] с ключами values и weights.");
         reader.OnlyKeys(*multiplier, {"values", "weights"}, "multiplier.");
         const auto numbers = [&](const char* key) {
-            const toml::node* list = multiplier->get(key);
-            const toml::array* array = list ? list->as_array() : nullptr;
-            const std::string name = std::string("multiplier.") + key;
-            if (!array || array->empty())
-                reader.Fail(list ? list : node, name, "нужен список чисел, например [2, 3, 4].");
-            std::vector<double> values;
-            for (const toml::node& item : *array) {
-                const double value = reader.Count(item, name);
-                if (!(value > 0))
-                    reader.Fail(&item, name, "числа должны быть больше нуля.");
-                values.push_back(value);
-            }
-            return values;
+            return PositiveNumbers(reader, *multiplier, *node, "multiplier.", key);
         };
         game.MultiplierValues = numbers("values");
         const std::vector<double> weights = numbers("weights");
@@ -771,19 +778,7 @@ void ReadPaidMultiplier(const ProfileReader& reader, const ProfileKeys& root, Ga
     if (paid.PriceUnits <= 0)
         reader.Fail(price, "paid_multiplier.price", "цена множителя должна быть больше нуля.");
     const auto numbers = [&](const char* key) {
-        const toml::node* list = table->get(key);
-        const toml::array* array = list ? list->as_array() : nullptr;
-        const std::string name = std::string("paid_multiplier.") + key;
-        if (!array || array->empty())
-            reader.Fail(list ? list : node, name, "нужен список чисел, например [2, 3, 4].");
-        std::vector<double> values;
-        for (const toml::node& item : *array) {
-            const double value = reader.Count(item, name);
-            if (!(value > 0))
-                reader.Fail(&item, name, "числа должны быть больше нуля.");
-            values.push_back(value);
-        }
-        return values;
+        return PositiveNumbers(reader, *table, *node, "paid_multiplier.", key);
     };
     paid.Values = numbers("values");
     paid.Weights = numbers("weights");

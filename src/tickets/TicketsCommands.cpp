@@ -332,6 +332,16 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
     return check;
 }
 
+std::vector<std::string> PopularityLinesOf(const GameProfile& game, const TicketSet& tickets,
+                                           const TicketsOptions& options) {
+    if (options.FittedPopularity)
+        return PopularityLines(game, tickets, *options.FittedPopularity, options.PopularityModel,
+                               true);
+    if (options.PopularityModel.empty())
+        return {};
+    return PopularityLines(game, tickets, options.PopularityModel);
+}
+
 std::vector<NamedInput> TicketsInputs(const TicketsOptions& options) {
     return {{options.GameFile, GameFileRole},
             {options.TypedTickets ? std::string() : options.TicketsFile, TicketsFileRole},
@@ -361,9 +371,8 @@ bool PairFits(const GameProfile& game, const std::string& path) {
 std::string PopularitySection(const GameProfile& game, const TicketSet& tickets,
                               const TicketsOptions& options) {
     std::string text;
-    if (!options.PopularityModel.empty())
-        for (const std::string& line : PopularityLines(game, tickets, options.PopularityModel))
-            text += line + "\r\n";
+    for (const std::string& line : PopularityLinesOf(game, tickets, options))
+        text += line + "\r\n";
     return text;
 }
 

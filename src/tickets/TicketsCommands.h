@@ -18,6 +18,7 @@ namespace tarvelo {
 
 struct AppState;
 struct DrawArchive;
+struct SavedPopularity;
 class Window;
 
 // What the tickets commands work on: files chosen in a menu or named on a command line.
@@ -51,7 +52,22 @@ struct TicketsOptions {
     // A saved popularity model (tarvelo-cli popularity --save) whose factors the reports add for
     // the shared tiers; empty: none. Its "= {}" keeps brace lists of the fields before it whole.
     std::string PopularityModel = {};
+    // Where PopularityModel names a history store instead: the store's game (empty: its only
+    // one), and the model fitted from it above this layer, which reads no store. Applied in place
+    // of a saved file once set.
+    std::string PopularityGame = {};
+    std::shared_ptr<const SavedPopularity> FittedPopularity = {};
 };
+
+// The popularity section the options ask for: of the model fitted from a history, of the saved
+// model file, or none.
+std::vector<std::string> PopularityLinesOf(const GameProfile& game, const TicketSet& tickets,
+                                           const TicketsOptions& options);
+
+// The popularity section the options ask for: of the model fitted from a history, of the saved
+// model file, or none.
+std::vector<std::string> PopularityLinesOf(const GameProfile& game, const TicketSet& tickets,
+                                           const TicketsOptions& options);
 
 // "Билеты: файл koleso.txt (результат колеса)." or "Билеты: из редактора билетов.": the line of
 // the tickets commands' reports that says which tickets they took.

@@ -32,6 +32,10 @@ std::string Interval(double value, double low, double high, int decimals) {
     return Fixed(value, decimals) + " (" + Fixed(low, decimals) + "…" + Fixed(high, decimals) + ")";
 }
 
+std::string Percent(const HeldOutScore& score) {
+    return Interval(100 * score.Value, 100 * score.Low, 100 * score.High, 0) + " %";
+}
+
 // Where a shared tier's money comes from, and how many others win it on average.
 struct SharedMoney {
     int ModelTier = -1; // the model's tier that is this one; -1: not modelled
@@ -80,7 +84,12 @@ WinnerTier PopularityTierOf(const GameProfile& profile, int index) {
 
 std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSet& tickets,
                                          const std::string& modelFile) {
-    const SavedPopularity model = LoadPopularityModel(modelFile);
+    return PopularityLines(game, tickets, LoadPopularityModel(modelFile), modelFile, false);
+}
+
+std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSet& tickets,
+                                         const SavedPopularity& model, const std::string& modelFile,
+                                         bool fromHistory) {
     const int secondN = game.K2 == 1 ? game.N2 : 0;
     if (game.HasBonus() || game.K2 > 1 || game.Pick != game.K || model.K != game.K ||
         model.N != game.N || model.SecondN != secondN)
@@ -91,7 +100,11 @@ std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSe
 
     std::vector<std::string> lines;
     lines.emplace_back();
-    lines.push_back("Популярность ставок у других игроков: модель " + modelFile + ".");
+    lines.push_back(fromHistory
+                        ? "Популярность ставок у других игроков: модель подогнана "
+                          "сейчас по истории тиражей " +
+                              modelFile + " (в файл не сохранена)."
+                        : "Популярность ставок у других игроков: модель " + modelFile + ".");
     lines.push_back("Построена по " + model.Source +
                     (model.Game.empty() ? std::string() : " для игры «" + model.Game + "»") +
                     ": подгонка по " + std::to_string(model.FitDraws) + " тиражам (" +
@@ -100,6 +113,16 @@ std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSe
                     model.TestUntil + ").");
     if (!model.SalesTier.empty())
         lines.push_back("Продажи в её данных оценены по разряду «" + model.SalesTier + "».");
+    if (fromHistory) {
+        // Fitted unseen: the scores the popularity report would have shown come with it.
+        std::string scores;
+        for (const SavedTier& tier : model.Tiers)
+            scores += std::string(scores.empty() ? "" : "; ") + "«" + tier.Prize.Name + "» " +
+                      Percent(tier.NbVsNull) + " против популярности 1, " +
+                      Percent(tier.BirthdayVsNull) + " у модели одних «дней рождения»";
+        lines.push_back("Доля девиации, объяснённая на проверочных тиражах (95 % интервал): " +
+                        (scores.empty() ? std::string("разрядов в модели нет") : scores) + ".");
+    }
     if (model.Game != game.Name)
         lines.push_back(
             model.Game.empty()

@@ -12,6 +12,7 @@
 namespace tarvelo {
 
 struct GameProfile;
+struct SavedPopularity;
 struct TicketSet;
 
 // A profile's tier as the popularity model names it: the matches that win it (the first tier a
@@ -25,5 +26,11 @@ WinnerTier PopularityTierOf(const GameProfile& profile, int index);
 // without it. Refuses a model whose features do not describe the profile's tickets.
 std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSet& tickets,
                                          const std::string& modelFile);
+// The same for a model in hand: `fromHistory`, fitted just now from the history store
+// `shownName`, which the lines say with the held-out scores of its tiers; else read from the
+// saved file `shownName`.
+std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSet& tickets,
+                                         const SavedPopularity& model, const std::string& shownName,
+                                         bool fromHistory);
 
 } // namespace tarvelo

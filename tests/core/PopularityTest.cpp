@@ -12,6 +12,7 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <sstream>
 #include <string>
 
 namespace tarvelo {
@@ -525,6 +526,110 @@ TEST_F(PopularityCliTest, ASavedModelIsAppliedWhereTheGameHasItsFeatures) {
                      dir / "stderr");
     ASSERT_EQ(history.status, 0) << history.err;
     EXPECT_NE(history.out.find(section), std::string::npos) << history.out;
+}
+
+// A history store named by --popularity is fitted as `popularity --save` fits it, and the odds,
+// the check against a draws file and the tickets over the history apply it as the saved model:
+// the same section but for the lines that say where it came from. A store without winner counts
+// gets no model.
+TEST_F(PopularityCliTest, AHistoryStoreIsAppliedAsTheModelSavedFromIt) {
+    std::filesystem::create_directory("data");
+    const std::string results = FrenchResults(60, 2000);
+    WriteFile("data/fr.csv", results);
+    const std::string fr = std::string(TARVELO_SOURCE_DIR) + "/examples/games/fr-loto.toml";
+    ASSERT_EQ(test::RunCli("import data/fr.csv --history data/h.tarvelo --second-numbers "
+                           "numero_chance",
+                           dir / "stderr")
+                  .status,
+              0);
+    ASSERT_EQ(test::RunCli("import data/fr.csv data/draws.txt --second-numbers numero_chance "
+                           "--second-file data/second.txt",
+                           dir / "stderr")
+                  .status,
+              0);
+    // Saved from the store by the name the commands below give it, which its source names.
+    const std::string h = (dir / "data/h.tarvelo").string();
+    const std::string m = (dir / "model.toml").string();
+    ASSERT_EQ(test::RunCli("popularity " + h + " --game " + fr + " --save model.toml --random 5",
+                           dir / "stderr")
+                  .status,
+              0);
+    WriteFile("tickets.txt", "32 38 41 45 49 | 7\n1 2 3 4 5 6 | 3\n");
+
+    // The section from its first line, without the lines naming the model's origin.
+    const auto section = [](const std::string& out, std::string* origin) {
+        const size_t start = out.find("Популярность ставок у других игроков: модель ");
+        if (start == std::string::npos)
+            return std::string();
+        std::string kept, line;
+        std::istringstream lines(out.substr(start));
+        for (bool first = true; std::getline(lines, line); first = false)
+            if (first || line.starts_with("Доля девиации, объяснённая на проверочных"))
+                *origin += line + "\n";
+            else
+                kept += line + "\n";
+        return kept;
+    };
+    const struct {
+        const char* what;
+        std::string line; // MODEL stands for the model or the store
+    } runs[] = {
+        {"odds", "odds --game " + fr + " --tickets tickets.txt --popularity MODEL"},
+        {"tickets", "--game " + fr +
+                        " --tickets tickets.txt --second data/second.txt --popularity MODEL "
+                        "data/draws.txt tickets"},
+        {"history-tickets", "history-tickets data/h.tarvelo --game " + fr +
+                                " --tickets tickets.txt --popularity MODEL"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        std::string command = run.line;
+        const size_t at = command.find("MODEL");
+        const test::CliResult saved =
+            test::RunCli(std::string(command).replace(at, 5, m), dir / "stderr");
+        const test::CliResult fitted = test::RunCli(command.replace(at, 5, h), dir / "stderr");
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        ASSERT_EQ(fitted.status, 0) << fitted.err;
+        std::string savedOrigin, fittedOrigin;
+        const std::string expected = section(saved.out, &savedOrigin);
+        ASSERT_NE(expected.find(" — ранг "), std::string::npos) << saved.out;
+        EXPECT_EQ(section(fitted.out, &fittedOrigin), expected);
+        EXPECT_NE(fittedOrigin.find("модель подогнана сейчас по истории тиражей " + h),
+                  std::string::npos)
+            << fittedOrigin;
+        // Its held-out scores, as the saved model keeps them.
+        const SavedPopularity model = LoadPopularityModel(m);
+        const HeldOutScore& score = model.Tiers.front().NbVsNull;
+        char figure[64];
+        std::snprintf(figure, sizeof figure, "«%s» %.0f (%.0f…%.0f) %% против популярности 1",
+                      model.Tiers.front().Prize.Name.c_str(), 100 * score.Value, 100 * score.Low,
+                      100 * score.High);
+        EXPECT_NE(fittedOrigin.find(figure), std::string::npos) << fittedOrigin;
+    }
+
+    // The same draws without their winners: no model, and no report replaced.
+    std::string bare;
+    std::istringstream lines(results);
+    for (std::string line; std::getline(lines, line);) {
+        size_t cut = 0;
+        for (int field = 0; field < 8 && cut != std::string::npos; ++field)
+            cut = line.find(';', cut + (field > 0));
+        bare += line.substr(0, cut) + "\n";
+    }
+    WriteFile("data/bare.csv", bare);
+    ASSERT_EQ(test::RunCli("import data/bare.csv --history data/bare.tarvelo --second-numbers "
+                           "numero_chance",
+                           dir / "stderr")
+                  .status,
+              0);
+    const std::string before = ReadBytes("shansy.txt");
+    const test::CliResult refused =
+        test::RunCli("odds --game " + fr + " --tickets tickets.txt --popularity data/bare.tarvelo",
+                     dir / "stderr");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("у этой игры нет числа победителей по разрядам"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(ReadBytes("shansy.txt"), before);
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace tarvelo::test {
 namespace {
@@ -371,6 +372,52 @@ TEST_F(PlayerDeskTest, TheWorkspacesPopularityModelIsAppliedByTheOdds) {
     ASSERT_TRUE(WaitForOdds());
     EXPECT_FALSE(desk.Result->toPlainText().contains(section));
     EXPECT_TRUE(TakeErrors().isEmpty());
+}
+
+// An opened history with winner counts offers its own model, fitted for the chosen game; the
+// odds then apply it and say it was fitted from the history. A draws file offers none.
+TEST_F(PlayerDeskTest, AnOpenedHistoryWithWinnersOffersItsModel) {
+    // The newest 60 draws of the French results: enough for the fit, quick to fit.
+    std::istringstream whole(ReadBytes(DataFile("import/03-fr-fdj-loto.csv")));
+    std::string results, line;
+    for (int kept = 0; kept <= 60 && std::getline(whole, line); ++kept)
+        results += line + "\n";
+    WriteFile("fr.csv", results);
+    const std::string history = (dir / "fr.tarvelo").string();
+    ASSERT_EQ(RunCli("import fr.csv --history " + history + " --second-numbers numero_chance",
+                     dir / "stderr")
+                  .status,
+              0);
+    const std::string fr = std::string(TARVELO_SOURCE_DIR) + "/examples/games/fr-loto.toml";
+    AnswerDialog(QString::fromStdString(fr));
+    form1->Menus().TicketsGame->trigger();
+    LoadThroughMenu(SmallDraws(), "draws");
+
+    Workspace& desk = windows->Desk;
+    form1->findChild<QAction*>(QStringLiteral("WorkspaceAction"))->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
+    EXPECT_FALSE(desk.HistoryPopularityButton->isEnabled());
+
+    AnswerDialog(QString::fromStdString(history));
+    form1->Menus().N2->trigger();
+    TakeMessages();
+    ASSERT_EQ(form1->HistoryGame(), QStringLiteral("5 из 49 + 1 из 10"));
+    desk.Refresh();
+    ASSERT_TRUE(desk.HistoryPopularityButton->isEnabled());
+    Click(desk.HistoryPopularityButton);
+    ASSERT_TRUE(TakeErrors().isEmpty());
+    EXPECT_TRUE(desk.Popularity->text().startsWith(QStringLiteral("модель fr.tarvelo (из истории")))
+        << desk.Popularity->text().toStdString();
+    tickets->Text->setPlainText(QStringLiteral("32 38 41 45 49 | 7"));
+    Click(desk.OddsButton);
+    ASSERT_TRUE(WaitForOdds());
+    const QStringList errors = TakeErrors();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+    EXPECT_TRUE(desk.Result->toPlainText().contains(
+        QStringLiteral("модель подогнана сейчас по истории тиражей ") +
+        QString::fromStdString(history)))
+        << desk.Result->toPlainText().toStdString();
+    EXPECT_TRUE(desk.Result->toPlainText().contains(QStringLiteral("32 38 41 45 49 | 7 — ранг ")));
 }
 
 } // namespace
