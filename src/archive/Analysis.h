@@ -70,6 +70,9 @@ struct SearchChanceRecord {
 struct CheckOutcome {
     std::string Name; // what was checked, in the summary's words
     double P = 1;     // the p-value its verdict rests on
+    // The smallest effect it detects with 80 % power on its draws, in its own units; empty
+    // where it has no such figure.
+    std::string Detectable = {};
 };
 
 // One scored draw of the honest replay: the combination forecast built from the draws before it.

@@ -13,9 +13,6 @@
 #include "stats/Report.h"
 #include "window/Window.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,46 +30,8 @@ std::string EpochName(const StoredEpoch& epoch) {
     return text;
 }
 
-// A share as a percentage to two significant digits: "53%", "2.4%", "0.46%".
-std::string PercentTwoDigits(double share) {
-    const double percent = 100 * share;
-    if (!std::isfinite(percent) || percent <= 0)
-        return "-";
-    const int decimals = std::max(0, 1 - static_cast<int>(std::floor(std::log10(percent))));
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f%%", decimals, percent);
-    return text;
-}
-
 // The draws of a draws file, to which the whole history's figures are compared.
 constexpr std::int64_t FileDraws = MaxAcceptedDraws;
-
-// What the frequency check could have seen on these draws, and on a draws file's.
-std::string FrequencyPowerLine(const StoredEpoch& rules, std::int64_t draws) {
-    std::string text = "Заметно с вероятностью 80% при уровне 0.05 на " +
-                       CountOf(draws, DrawsPrepositional) +
-                       ": число, названное заранее, если оно выпадает на " +
-                       PercentTwoDigits(DetectableNumberBias(rules.K, rules.N, draws)) +
-                       " чаще, чем у честной лотереи; этой проверкой всех чисел сразу - одно "
-                       "такое число на " +
-                       PercentTwoDigits(DetectableFrequencyBias(rules.K, rules.N, draws)) + " чаще";
-    if (draws != FileDraws)
-        text += " (на " + CountOf(FileDraws, DrawsPrepositional) + " - " +
-                PercentTwoDigits(DetectableNumberBias(rules.K, rules.N, FileDraws)) + " и " +
-                PercentTwoDigits(DetectableFrequencyBias(rules.K, rules.N, FileDraws)) + ")";
-    return text + "\r\n";
-}
-
-// The same for the repeats check.
-std::string RepeatsPowerLine(const StoredEpoch& rules, std::int64_t draws) {
-    std::string text = "Заметно так же: общих чисел у соседних тиражей в среднем на " +
-                       PercentTwoDigits(DetectableRepeatsChange(rules.K, rules.N, draws)) +
-                       " больше или меньше";
-    if (draws != FileDraws)
-        text += " (на " + CountOf(FileDraws, DrawsPrepositional) + " - на " +
-                PercentTwoDigits(DetectableRepeatsChange(rules.K, rules.N, FileDraws)) + ")";
-    return text + "\r\n";
-}
 
 struct EpochCheck {
     HistoryEpoch Epoch;
@@ -138,7 +97,8 @@ class HistoryRandomnessJob : public CheckJob {
                                PercentTwoDigits(DetectableNumberBias(
                                    e.Epoch.Rules.K, e.Epoch.Rules.N, e.Tally.Draws())));
             state.ChecksRun.push_back(
-                {"Случайность всей истории, " + EpochName(e.Epoch.Rules), e.Result.OverallP});
+                {"Случайность всей истории, " + EpochName(e.Epoch.Rules), e.Result.OverallP,
+                 RandomnessDetectable(e.Epoch.Rules.K, e.Epoch.Rules.N, e.Tally.Draws())});
         }
         if (!epochs_.empty()) {
             // The chart shows the latest epoch, the one the original commands see.
@@ -165,7 +125,7 @@ class HistoryRandomnessJob : public CheckJob {
             "Частоты: X2 = " + FormatFixed2(r.PearsonX2) +
             ", с поправкой на тираж без повторов X2*(N-1)/(N-K) = " + FormatFixed2(r.CorrectedX2) +
             " при " + Dec(rules.N - 1) + " степенях свободы, " + FormatP(r.FrequencyP) + "\r\n";
-        text += FrequencyPowerLine(rules, e.Tally.Draws());
+        text += FrequencyPowerLine(rules.K, rules.N, e.Tally.Draws(), FileDraws);
         text += "Каждое число ожидается " + FormatFixed2(r.Expected) + " раз, 2 сигмы - от " +
                 FormatFixed2(r.Expected - 2 * r.Sigma) + " до " +
                 FormatFixed2(r.Expected + 2 * r.Sigma) + "\r\n";
@@ -185,7 +145,7 @@ class HistoryRandomnessJob : public CheckJob {
         text += "Повторы: общих чисел у соседних тиражей - " + Dec(r.Repeats) +
                 ", случайно ожидается - " + FormatFixed2(r.ExpectedRepeats) + ", " +
                 FormatP(r.RepeatsP) + "\r\n";
-        text += RepeatsPowerLine(rules, e.Tally.Draws());
+        text += RepeatsPowerLine(rules.K, rules.N, e.Tally.Draws(), FileDraws);
         text +=
             "Меньший из двух p-уровней с поправкой на их число: " + FormatP(r.OverallP) + "\r\n";
         return text + VerdictLine(r.OverallP) + "\r\n";

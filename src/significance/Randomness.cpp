@@ -8,6 +8,7 @@
 #include "significance/ChanceLaw.h"
 #include "significance/Check.h"
 #include "significance/FairDraws.h"
+#include "significance/Power.h"
 #include "stats/Report.h"
 #include "window/Window.h"
 
@@ -62,6 +63,7 @@ class RandomnessJob : public CheckJob {
             "Частоты: X2 = " + FormatFixed2(r.PearsonX2) +
             ", с поправкой на тираж без повторов X2*(N-1)/(N-K) = " + FormatFixed2(r.CorrectedX2) +
             " при " + Dec(archive.N - 1) + " степенях свободы, " + FormatP(r.FrequencyP) + "\r\n";
+        report += FrequencyPowerLine(archive.K, archive.N, archive.DrawCount);
         report += "Каждое число ожидается " + FormatFixed2(r.Expected) + " раз, 2 сигмы - от " +
                   FormatFixed2(r.Expected - 2 * r.Sigma) + " до " +
                   FormatFixed2(r.Expected + 2 * r.Sigma) + "\r\n";
@@ -78,6 +80,7 @@ class RandomnessJob : public CheckJob {
         report += "Повторы: общих чисел у соседних тиражей - " + Dec(r.Repeats) +
                   ", случайно ожидается - " + FormatFixed2(r.ExpectedRepeats) + ", " +
                   FormatP(r.RepeatsP) + "\r\n";
+        report += RepeatsPowerLine(archive.K, archive.N, archive.DrawCount);
         report +=
             "Меньший из двух p-уровней с поправкой на их число: " + FormatP(r.OverallP) + "\r\n";
         report += HistoryVerdict(r.OverallP) + "\r\n";
@@ -92,7 +95,8 @@ class RandomnessJob : public CheckJob {
                 2, x, r.Sigma > 0 ? FormatFixed2((count - r.Expected) / r.Sigma) : FormatFixed2(0));
         }
         state.LastCommand = {AnalysisKind::Randomness};
-        state.ChecksRun.push_back({"Случайность истории", r.OverallP});
+        state.ChecksRun.push_back({"Случайность истории", r.OverallP,
+                                   RandomnessDetectable(archive.K, archive.N, archive.DrawCount)});
     }
 
   private:

@@ -10,6 +10,7 @@
 #include "base/Random.h"
 #include "significance/ChanceLaw.h"
 #include "significance/FairDraws.h"
+#include "significance/Power.h"
 #include "stats/Report.h"
 #include "window/Window.h"
 
@@ -80,6 +81,16 @@ class SignificanceJob : public CheckJob {
         report += "Историй с эффективностью не ниже найденной - " + Dec(atLeast) + " из " +
                   Dec(r.Runs) + "\r\n";
         report += "С учётом поиска: " + FormatP(r.AdjustedP) + "\r\n";
+        // The search's own 95 % point is the share the real history must pass, so an edge is
+        // measured against it and not against chance alone.
+        const double edge =
+            DetectableForecastEdge(archive.K, archive.N, r.ObservedSize, nominal.Draws,
+                                   SortedQuantile(sorted, 0.95) / 100);
+        const std::string detectable = "числа прогноза на " + PercentTwoDigits(edge) + " чаще";
+        report += "Заметно с вероятностью 80% при уровне 0.05 с учётом поиска: прогноз из " +
+                  CountOf(r.ObservedSize, NumbersGenitive) + " на " +
+                  CountOf(nominal.Draws, DrawsPrepositional) + ", если его числа выпадают на " +
+                  PercentTwoDigits(edge) + " чаще, чем у честной лотереи\r\n";
         if (of_.Kind == AnalysisKind::GlobalBacktest && !r.Shuffled) {
             const SearchFloor floor = GlobalSearchFloor(archive.K, archive.N);
             report += "Нижний предел p глобального анализа при " + Dec(archive.K) + " из " +
@@ -110,7 +121,7 @@ class SignificanceJob : public CheckJob {
         state.ChecksRun.push_back(
             {"Значимость: " + AnalysisName(archive, of_) +
                  (r.Shuffled ? " (против тех же тиражей в случайном порядке)" : ""),
-             r.AdjustedP});
+             r.AdjustedP, detectable});
     }
 
   private:

@@ -49,7 +49,11 @@ void ShowCheckSummary(AppState& state, Window& window) {
     for (size_t i = 0; i < checks.size(); ++i) {
         const std::string number = Dec(static_cast<std::int64_t>(i + 1));
         report += number + ". " + checks[i].Name + ": " + FormatP(p[i]) + ", с поправкой " +
-                  FormatP(adjusted[i]) + "\r\n";
+                  FormatP(adjusted[i]) +
+                  (checks[i].Detectable.empty()
+                       ? ""
+                       : "; заметно с вероятностью 80%: " + checks[i].Detectable) +
+                  "\r\n";
         if (adjusted[i] <= SignificanceLevel)
             rare += (rare.empty() ? "" : ", ") + number;
     }
@@ -63,13 +67,18 @@ void ShowCheckSummary(AppState& state, Window& window) {
     WriteReport(window, SummaryReport, report);
 
     StartTable(window, static_cast<int>(count),
-               {{"№", 24}, {"Проверка", 100}, {"p", 46}, {"С поправкой", 50}});
+               {{"№", 24},
+                {"Проверка", 100},
+                {"p", 46},
+                {"С поправкой", 50},
+                {"Заметно с вероятностью 80%", 150}});
     for (size_t i = 0; i < checks.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
         window.GridSetCell(0, row, Dec(row));
         window.GridSetCell(1, row, checks[i].Name);
         window.GridSetCell(2, row, FormatProbability(p[i]));
         window.GridSetCell(3, row, FormatProbability(adjusted[i]));
+        window.GridSetCell(4, row, checks[i].Detectable);
     }
 }
 

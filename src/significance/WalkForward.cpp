@@ -4,10 +4,12 @@
 #include "backtest/Selection.h"
 #include "base/Integer.h"
 #include "base/NumberFormat.h"
+#include "base/Plural.h"
 #include "base/Random.h"
 #include "forecast/Combination.h"
 #include "significance/ChanceLaw.h"
 #include "significance/FairDraws.h"
+#include "significance/Power.h"
 #include "stats/Ranking.h"
 #include "stats/Report.h"
 #include "window/Window.h"
@@ -53,6 +55,15 @@ std::int32_t HitsIn(const std::vector<std::int32_t>& forecast, const tyr& draw, 
         drawn.Add(draw.Numbers[static_cast<size_t>(c)]);
     return static_cast<std::int32_t>(std::count_if(
         forecast.begin(), forecast.end(), [&](std::int32_t x) { return drawn.Contains(x); }));
+}
+
+// The forecast sizes of series `series` (0 the combination, then the rules), one per row.
+std::vector<std::int32_t> SizesOf(const std::vector<ReplayScoreRow>& rows, size_t series) {
+    std::vector<std::int32_t> sizes;
+    sizes.reserve(rows.size());
+    for (const ReplayScoreRow& row : rows)
+        sizes.push_back(series == 0 ? row.Size : row.RuleSizes[series - 1]);
+    return sizes;
 }
 
 std::int32_t ScoredRows(const DrawArchive& archive) {
@@ -142,6 +153,18 @@ class WalkForwardJob : public CheckJob {
                   Dec(chance_.AtLeastAsFar) + " из " + Dec(chance_.Runs) + "\r\n";
         const double overall = chance_.P;
         report += "С учётом подбора размеров и числа прогнозов: " + FormatP(overall) + "\r\n";
+        // The verdict looks at the farthest of the four series, so each is held to a quarter's
+        // level, as Sidak's correction puts it.
+        std::array<double, 4> edges{};
+        for (size_t i = 0; i < 4; ++i)
+            edges[i] = DetectableSeriesEdge(archive.K, archive.N, SizesOf(rows_, i), 4);
+        report += "Заметно с вероятностью 80% при уровне 0.05 с учётом четырёх прогнозов на " +
+                  CountOf(static_cast<std::int64_t>(rows_.size()), DrawsPrepositional) +
+                  ": прогноз, числа которого выпадают чаще или реже, чем у честной лотереи, на ";
+        for (size_t i = 0; i < 4; ++i)
+            report +=
+                (i == 0 ? "" : ", ") + PercentTwoDigits(edges[i]) + " (" + SeriesNames[i] + ")";
+        report += "\r\n";
         // The verdict can speak of either direction, as the ranking above does.
         const bool worse =
             overall <= SignificanceLevel && totals[extreme].Lower < totals[extreme].P;
@@ -174,7 +197,7 @@ class WalkForwardJob : public CheckJob {
         state.LastCommand = {AnalysisKind::WalkForward};
         state.ChecksRun.push_back(CheckOutcome{
             worse ? "Честный прогон прогнозов (меньше ожидаемого)" : "Честный прогон прогнозов",
-            overall});
+            overall, "комбинация на " + PercentTwoDigits(edges[0]) + " чаще или реже"});
     }
 
   private:

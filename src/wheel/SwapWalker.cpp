@@ -109,13 +109,15 @@ class Walker final : public Searcher {
         Add(best);
     }
 
-    // Takes away the ticket (the orbit) that alone meets the fewest sets.
-    void RemoveOne() {
+    // Takes away the ticket (the orbit) that alone meets the fewest sets. False when it took
+    // none: past the deadline the wheel is left as it is, and a caller removing tickets until
+    // it is small enough must stop there.
+    bool RemoveOne() {
         size_t chosen = 0;
         std::uint64_t fewest = UINT64_MAX;
         for (size_t j = 0; j < tickets_.size(); ++j) {
             if (Overtime())
-                return;
+                return false;
             std::uint64_t alone = 0;
             ForCovered(tickets_[j], [&](std::uint32_t set) { alone += count_[set] == 1 ? 1 : 0; });
             alone *= static_cast<std::uint64_t>(periods_[j]);
@@ -131,6 +133,7 @@ class Walker final : public Searcher {
         periods_[chosen] = periods_.back();
         periods_.pop_back();
         tabu_.assign(tickets_.size() * static_cast<size_t>(p_.V), 0);
+        return true;
     }
 
     // Random tickets, at most `count` of them: a fresh start below the smallest wheel so far. A
@@ -235,7 +238,8 @@ class Walker final : public Searcher {
             best_ = best;
         if (SearchesOrbits()) {
             while (members_ >= best.size() && !tickets_.empty())
-                RemoveOne();
+                if (!RemoveOne())
+                    break;
             Stalled(true);
             return;
         }

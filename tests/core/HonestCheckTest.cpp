@@ -558,15 +558,22 @@ TEST_F(SummaryTest, ListsTheChecksSinceTheFileWasOpenedWithHolmsCorrection) {
     const std::vector<double> holm = HolmAdjusted(p);
     EXPECT_TRUE(report.starts_with("Сводка проверок с момента открытия файла: 3\r\n")) << report;
     EXPECT_NE(report.find("1. Значимость: анализ по максимуму от тиража №150: " + FormatP(p[0]) +
-                          ", с поправкой " + FormatP(holm[0]) + "\r\n"),
+                          ", с поправкой " + FormatP(holm[0]) +
+                          "; заметно с вероятностью 80%: числа прогноза на "),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find("2. Случайность истории: "), std::string::npos);
+    EXPECT_NE(report.find("2. Случайность истории: " + FormatP(p[1]) + ", с поправкой " +
+                          FormatP(holm[1]) + "; заметно с вероятностью 80%: одно число на "),
+              std::string::npos)
+        << report;
     EXPECT_NE(report.find("3. Третья: p = 0.010, с поправкой " + FormatP(holm[2]) + "\r\n"),
               std::string::npos);
     EXPECT_EQ(window.rowCount, 4);
     EXPECT_EQ(window.Cell(1, 3), "Третья");
     EXPECT_EQ(window.Cell(3, 3), FormatProbability(holm[2]));
+    EXPECT_EQ(window.Cell(4, 0), "Заметно с вероятностью 80%");
+    EXPECT_EQ(window.Cell(4, 2), state->ChecksRun[1].Detectable);
+    EXPECT_EQ(window.Cell(4, 3), "");
 
     // A new file starts a new family of checks.
     Load(ReadBytes(DataFile("lotto-5-36.txt")));

@@ -119,5 +119,105 @@ TEST(PowerTest, RepeatsChangeFollowsTheSharedCountOfEveryPairOfDraws) {
     EXPECT_TRUE(std::isinf(DetectableRepeatsChange(3, 9, 1)));
 }
 
+// The law of the hits of a forecast of m numbers in one draw of k of n, tilted by t per hit
+// (a drum that favours the forecast's numbers): P(h) is the hypergeometric term times t^h.
+std::vector<double> TiltedHits(int k, int n, int m, double t) {
+    std::vector<double> law(static_cast<size_t>(std::min(k, m)) + 1, 0.0);
+    double total = 0;
+    for (int h = std::max(0, k - (n - m)); h <= std::min(k, m); ++h) {
+        const double ways = std::lgamma(m + 1.0) - std::lgamma(h + 1.0) - std::lgamma(m - h + 1.0) +
+                            std::lgamma(n - m + 1.0) - std::lgamma(k - h + 1.0) -
+                            std::lgamma(n - m - k + h + 1.0);
+        law[static_cast<size_t>(h)] = std::exp(ways + h * std::log(t));
+        total += law[static_cast<size_t>(h)];
+    }
+    for (double& p : law)
+        p /= total;
+    return law;
+}
+
+// The tilt whose mean share of hits is the chance k/n times (1 + edge), by bisection.
+std::vector<double> LawWithEdge(int k, int n, int m, double edge) {
+    const double target = m * double(k) / n * (1 + edge);
+    double low = -10, high = 10;
+    for (int step = 0; step < 100; ++step) {
+        const double mid = (low + high) / 2;
+        const std::vector<double> law = TiltedHits(k, n, m, std::exp(mid));
+        double mean = 0;
+        for (size_t h = 0; h < law.size(); ++h)
+            mean += double(h) * law[h];
+        (mean < target ? low : high) = mid;
+    }
+    return TiltedHits(k, n, m, std::exp(low));
+}
+
+std::discrete_distribution<int> Hits(const std::vector<double>& law) {
+    return std::discrete_distribution<int>(law.begin(), law.end());
+}
+
+// The searched forecast's edge: on a drum tilted to give the forecast's numbers that edge, the
+// share of hits passes the critical share (chance plus a few of its standard errors, as a
+// search's 95 % point does) in about 80 % of the histories.
+TEST(PowerTest, ForecastEdgePassesTheCriticalShareFourTimesInFive) {
+    struct Case {
+        int size, draws;
+        double sigmas; // the critical share above chance, in standard errors at chance
+    };
+    const int k = 6, n = 49, histories = 4000;
+    const double chance = double(k) / n;
+    std::mt19937_64 generator(33);
+    for (const Case c : {Case{10, 200, 1.645}, Case{5, 60, 2.5}, Case{20, 1000, 3.0}}) {
+        SCOPED_TRACE(c.size);
+        const double sigma =
+            std::sqrt(chance * (1 - chance) * (n - c.size) / ((n - 1.0) * c.size * c.draws));
+        const double critical = chance + c.sigmas * sigma;
+        const double edge = DetectableForecastEdge(k, n, c.size, c.draws, critical);
+        std::discrete_distribution<int> law = Hits(LawWithEdge(k, n, c.size, edge));
+        int passed = 0;
+        for (int h = 0; h < histories; ++h) {
+            long hits = 0;
+            for (int d = 0; d < c.draws; ++d)
+                hits += law(generator);
+            passed += double(hits) / (double(c.size) * c.draws) >= critical;
+        }
+        // 4,000 histories: a standard error of 0.006; the share's law is discrete and skewed.
+        EXPECT_NEAR(passed / double(histories), 0.8, 0.04);
+    }
+}
+
+// A series of forecasts of changing sizes, one of four looked at together: the two-sided test of
+// its total at Sidak's level 1 - 0.95^(1/4) = 0.01274 (z = 2.492, from the table) rejects about
+// 80 % of the histories whose numbers come out the edge more often, or less.
+TEST(PowerTest, SeriesEdgeIsSeenEitherWayAtTheLevelOfFourSeries) {
+    const int k = 6, n = 45, histories = 3000;
+    const double chance = double(k) / n;
+    std::vector<std::int32_t> sizes;
+    for (int d = 0; d < 197; ++d)
+        sizes.push_back(d % 3 == 0 ? 4 : 11);
+    double mean = 0, variance = 0;
+    for (const int m : sizes) {
+        mean += m * chance;
+        variance += m * chance * (1 - chance) * (n - m) / (n - 1.0);
+    }
+    const double edge = DetectableSeriesEdge(k, n, sizes, 4);
+    std::mt19937_64 generator(4);
+    for (const double sign : {1.0, -1.0}) {
+        SCOPED_TRACE(sign);
+        std::discrete_distribution<int> four = Hits(LawWithEdge(k, n, 4, sign * edge));
+        std::discrete_distribution<int> eleven = Hits(LawWithEdge(k, n, 11, sign * edge));
+        int rejected = 0;
+        for (int h = 0; h < histories; ++h) {
+            long total = 0;
+            for (const int m : sizes)
+                total += m == 4 ? four(generator) : eleven(generator);
+            rejected += std::abs(double(total) - mean) > 2.492 * std::sqrt(variance);
+        }
+        EXPECT_NEAR(rejected / double(histories), 0.8, 0.04);
+    }
+    // Forecasts of one number each, one series: the number named in advance.
+    const std::vector<std::int32_t> ones(3757, 1);
+    EXPECT_NEAR(DetectableSeriesEdge(6, 49, ones, 1), Spread * std::sqrt(43 / (6.0 * 3757)), 1e-5);
+}
+
 } // namespace
 } // namespace tarvelo

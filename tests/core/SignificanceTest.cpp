@@ -20,6 +20,8 @@
 #include "window/Command.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -506,6 +508,30 @@ TEST_F(CheckCommandTest, SignificanceReportsTableAndRecord) {
     EXPECT_EQ(window.Cell(0, 0), "Прогон");
     EXPECT_EQ(window.Cell(1, 30), FormatFixed2(record.Simulated[29]));
 
+    // The edge it could have seen: the forecast's share must pass the searched histories' 95 %
+    // point (nearest rank) by z(0.8) of its own spread, on the 51 draws from №150.
+    std::vector<double> sorted = record.Simulated;
+    std::sort(sorted.begin(), sorted.end());
+    const double critical = sorted[static_cast<size_t>(std::ceil(0.95 * 30)) - 1] / 100;
+    const int size = record.ObservedSize, draws = 51;
+    double share = critical;
+    for (int step = 0; step < 50; ++step)
+        share = critical +
+                0.841621 * std::sqrt(share * (1 - share) * (36.0 - size) / (35.0 * size * draws));
+    const double percent = 100 * (share / (5.0 / 36) - 1);
+    ASSERT_GE(percent, 10);
+    char figure[16];
+    std::snprintf(figure, sizeof figure, "%.0f%%", percent);
+    EXPECT_NE(report.find(Cp1251("\r\nЗаметно с вероятностью 80% при уровне 0.05 с учётом поиска: "
+                                 "прогноз из " +
+                                 std::to_string(size) + " номер")),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(Cp1251(" на 51 тираже, если его числа выпадают на " +
+                                 std::string(figure) + " чаще, чем у честной лотереи\r\n")),
+              std::string::npos)
+        << figure;
+
     // The same file, R and seed: the same bytes, on any number of threads.
     RunCheck(PrepareSignificance, *state, window, {.Runs = 30, .Seed = 7, .Threads = 1});
     EXPECT_EQ(ReadBytes("znachim.txt"), report);
@@ -564,10 +590,36 @@ TEST_F(CheckCommandTest, WalkForwardAndRandomnessReportsAndTables) {
     for (const ReplayScoreRow& row : state->LastReplay)
         hits += row.Hits;
     EXPECT_EQ(window.Cell(2, 198), std::to_string(hits));
+    // The combination's edge by the normal law of its total, at the level of the farthest of four
+    // series (1 - 0.95^(1/4): z = 2.4918) with 80 % power (z = 0.8416).
+    double numbers = 0, variance = 0;
+    for (const ReplayScoreRow& row : state->LastReplay) {
+        numbers += row.Size;
+        variance += row.Size * (6.0 / 45) * (39.0 / 45) * (45.0 - row.Size) / 44;
+    }
+    const double edge = 100 * (2.4918 + 0.8416) * std::sqrt(variance) / (numbers * 6 / 45);
+    ASSERT_GE(edge, 10);
+    char figure[16];
+    std::snprintf(figure, sizeof figure, "%.0f%%", edge);
+    EXPECT_NE(replay.find(Cp1251("\r\nЗаметно с вероятностью 80% при уровне 0.05 с учётом четырёх "
+                                 "прогнозов на 197 тиражах: прогноз, числа которого выпадают чаще "
+                                 "или реже, чем у честной лотереи, на " +
+                                 std::string(figure) + " (комбинация), ")),
+              std::string::npos)
+        << replay;
     RunCheck(PrepareRandomness, *state, window, {});
     const std::string randomness = ReadBytes("sluchai.txt");
     EXPECT_TRUE(randomness.starts_with(Cp1251("Случайность истории: 200 тиражей, 6 из 45\r\n")));
     EXPECT_TRUE(randomness.find(Cp1251("\r\nВывод: ")) != std::string::npos);
+    // One number named in advance on 200 draws of 6 of 45: 2.8016 sqrt(39 / 1200) = 51 %.
+    EXPECT_NE(randomness.find(Cp1251("\r\nЗаметно с вероятностью 80% при уровне 0.05 на 200 "
+                                     "тиражах: число, названное заранее, если оно выпадает на 51% "
+                                     "чаще, чем у честной лотереи; ")),
+              std::string::npos)
+        << randomness;
+    EXPECT_NE(randomness.find(Cp1251("\r\nЗаметно так же: общих чисел у соседних тиражей в "
+                                     "среднем на ")),
+              std::string::npos);
     EXPECT_EQ(window.rowCount, 46);
     EXPECT_EQ(window.Cell(0, 0), "Число");
     EXPECT_EQ(state->LastCommand.Kind, AnalysisKind::Randomness);
