@@ -96,21 +96,4 @@ struct HistoryCountsRecord {
     std::vector<std::int32_t> Counts; // number x in slot x - 1
 };
 
-// The last check of tickets against the history, as the chart of its money draws it: one entry
-// per draw checked, oldest first.
-struct TicketsMoneyRecord {
-    std::vector<std::int32_t> DrawNo;
-    std::vector<double> Won; // the set's winnings in the draw, shared prizes at expected share
-    double SpentPerDraw = 0;
-    double ExpectedPerDraw = 0; // chance's mean winnings in one draw, exact
-    // The set's law of winnings in one draw, (amount, probability), and the seeded histories
-    // drawn from it that gave the check's band: the chart's band comes from the same ones.
-    std::vector<std::pair<double, double>> Law;
-    std::int32_t Histories = 0;
-    std::uint64_t Seed = 0;
-    bool LawSimulated = false; // the law itself estimated from simulated draws
-    std::string GameName;
-    std::string Currency;
-};
-
 } // namespace tarvelo

@@ -3,6 +3,7 @@
 #include "archive/Analysis.h"
 
 #include <algorithm>
+#include <any>
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -106,8 +107,11 @@ struct AppState {
     std::vector<ReplayScoreRow> LastReplay;    // empty until an honest replay has ended
     std::vector<CheckOutcome> ChecksRun;       // every check that ended since the file was opened
     std::vector<std::int32_t> LastCombination; // the numbers of the last combination forecast
-    TicketsMoneyRecord LastTickets;            // DrawNo empty until a check of tickets has ended
     HistoryCountsRecord LastHistoryCounts;     // Draws 0 until a whole history's check has ended
+    // The money of the last check of tickets, empty until one has ended. Its record is a type of
+    // src/tickets, which this layer cannot name: it is read and written only through
+    // tickets/TicketsMoney.h.
+    std::any LastTickets;
 
     // Counts the changes: a view of the state that saw this revision is up to date. Bumped only
     // through NoteStateChange.
@@ -129,7 +133,7 @@ inline void ForgetAnalyses(AppState& state) {
     state.LastReplay.clear();
     state.ChecksRun.clear();
     state.LastCombination.clear();
-    state.LastTickets = {};
+    state.LastTickets.reset();
     state.LastHistoryCounts = {};
 }
 

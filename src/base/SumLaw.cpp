@@ -43,10 +43,10 @@ double LawAtLeast(const Law& law, std::int64_t amount) {
     return std::min(tail, 1.0);
 }
 
-std::optional<ConvolvedSums> ConvolveSums(const std::vector<std::pair<double, double>>& law,
-                                          int draws, bool pointwise) {
-    if (law.empty() || draws <= 0)
-        return std::nullopt;
+namespace {
+
+// The law of one draw in hundredths, each amount once, in increasing order.
+Law OneDrawLaw(const std::vector<std::pair<double, double>>& law) {
     Law step;
     for (const auto& [value, p] : law)
         if (p > 0)
@@ -59,6 +59,67 @@ std::optional<ConvolvedSums> ConvolveSums(const std::vector<std::pair<double, do
         else
             one.push_back(entry);
     }
+    return one;
+}
+
+// `next` becomes the sums of `current` and `one`, each sum's probability added up value by
+// value in increasing order of the value, unsorted; false when they are more than
+// MaxConvolvedSums. `slots` and `used` are the table's memory, kept between draws.
+bool AddOneDraw(const Law& current, const Law& one, Law& next, std::vector<std::uint32_t>& slots,
+                std::vector<std::uint32_t>& used) {
+    // Half full at most: grown, and the sums found so far placed again, as they come.
+    const std::size_t least = std::bit_ceil(2 * (current.size() + one.size()));
+    if (slots.size() < least)
+        slots.assign(least, 0);
+    int bits = std::countr_zero(slots.size());
+    const auto home = [&bits](std::int64_t sum) {
+        return static_cast<std::size_t>(static_cast<std::uint64_t>(sum) * 0x9E3779B97F4A7C15ull >>
+                                        (64 - bits));
+    };
+    next.clear();
+    used.clear();
+    for (const auto& [value, q] : one)
+        for (const auto& [amount, p] : current) {
+            const std::int64_t sum = amount + value;
+            std::size_t slot = home(sum);
+            while (slots[slot] != 0 && next[slots[slot] - 1].first != sum)
+                slot = (slot + 1) & (slots.size() - 1);
+            if (slots[slot] != 0) {
+                next[slots[slot] - 1].second += p * q;
+                continue;
+            }
+            if (next.size() == MaxConvolvedSums)
+                return false;
+            next.emplace_back(sum, p * q);
+            slots[slot] = static_cast<std::uint32_t>(next.size());
+            used.push_back(static_cast<std::uint32_t>(slot));
+            if (2 * next.size() > slots.size()) {
+                for (const std::uint32_t taken : used)
+                    slots[taken] = 0;
+                slots.resize(2 * slots.size());
+                ++bits;
+                used.clear();
+                for (std::size_t k = 0; k < next.size(); ++k) {
+                    std::size_t at = home(next[k].first);
+                    while (slots[at] != 0)
+                        at = (at + 1) & (slots.size() - 1);
+                    slots[at] = static_cast<std::uint32_t>(k + 1);
+                    used.push_back(static_cast<std::uint32_t>(at));
+                }
+            }
+        }
+    for (const std::uint32_t slot : used)
+        slots[slot] = 0;
+    return true;
+}
+
+} // namespace
+
+std::optional<ConvolvedSums> ConvolveSums(const std::vector<std::pair<double, double>>& law,
+                                          int draws, bool pointwise) {
+    if (law.empty() || draws <= 0)
+        return std::nullopt;
+    const Law one = OneDrawLaw(law);
     if (one.empty())
         return std::nullopt;
 
@@ -77,49 +138,8 @@ std::optional<ConvolvedSums> ConvolveSums(const std::vector<std::pair<double, do
         work += pairs;
         if (work > MaxConvolutionWork)
             return std::nullopt;
-        // Half full at most: grown, and the sums found so far placed again, as they come.
-        const std::size_t least = std::bit_ceil(2 * (current.size() + one.size()));
-        if (slots.size() < least)
-            slots.assign(least, 0);
-        int bits = std::countr_zero(slots.size());
-        const auto home = [&bits](std::int64_t sum) {
-            return static_cast<std::size_t>(
-                static_cast<std::uint64_t>(sum) * 0x9E3779B97F4A7C15ull >> (64 - bits));
-        };
-        next.clear();
-        used.clear();
-        for (const auto& [value, q] : one)
-            for (const auto& [amount, p] : current) {
-                const std::int64_t sum = amount + value;
-                std::size_t slot = home(sum);
-                while (slots[slot] != 0 && next[slots[slot] - 1].first != sum)
-                    slot = (slot + 1) & (slots.size() - 1);
-                if (slots[slot] != 0) {
-                    next[slots[slot] - 1].second += p * q;
-                    continue;
-                }
-                if (next.size() == MaxConvolvedSums)
-                    return std::nullopt;
-                next.emplace_back(sum, p * q);
-                slots[slot] = static_cast<std::uint32_t>(next.size());
-                used.push_back(static_cast<std::uint32_t>(slot));
-                if (2 * next.size() > slots.size()) {
-                    for (const std::uint32_t taken : used)
-                        slots[taken] = 0;
-                    slots.resize(2 * slots.size());
-                    ++bits;
-                    used.clear();
-                    for (std::size_t k = 0; k < next.size(); ++k) {
-                        std::size_t at = home(next[k].first);
-                        while (slots[at] != 0)
-                            at = (at + 1) & (slots.size() - 1);
-                        slots[at] = static_cast<std::uint32_t>(k + 1);
-                        used.push_back(static_cast<std::uint32_t>(at));
-                    }
-                }
-            }
-        for (const std::uint32_t slot : used)
-            slots[slot] = 0;
+        if (!AddOneDraw(current, one, next, slots, used))
+            return std::nullopt;
         std::sort(next.begin(), next.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         current.clear();

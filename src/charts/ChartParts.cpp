@@ -1,5 +1,7 @@
 #include "charts/ChartParts.h"
 
+#include "tickets/TicketsMoney.h"
+
 #include <algorithm>
 
 namespace tarvelo::chart_parts {
@@ -31,10 +33,12 @@ bool HasReplay(const AppState& state) {
 }
 
 bool HasTickets(const AppState& state) {
-    const TicketsMoneyRecord& money = state.LastTickets;
-    const size_t draws = money.DrawNo.size();
-    return HasDraws(state) && draws > 0 && money.Won.size() == draws && !money.Law.empty() &&
-           money.Histories >= 40;
+    const TicketsMoneyRecord* money = LastTicketsMoney(state);
+    if (!money)
+        return false;
+    const size_t draws = money->DrawNo.size();
+    return HasDraws(state) && draws > 0 && money->Won.size() == draws && !money->Law.empty() &&
+           money->Histories >= 40;
 }
 
 bool HasHistoryCounts(const AppState& state) {

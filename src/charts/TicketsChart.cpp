@@ -4,6 +4,7 @@
 #include "base/Plural.h"
 #include "base/Random.h"
 #include "base/SumLaw.h"
+#include "tickets/TicketsMoney.h"
 
 #include <algorithm>
 #include <optional>
@@ -21,7 +22,7 @@ constexpr NounForms HistoriesGenitive{"смоделированной истор
 // the replay, the totals are not taken relative to chance's mean: the steady fall of the mean is
 // what the player pays for the game, and the chart is there to show it.
 ChartData TicketsChart(const AppState& state, const ChartProgress&) {
-    const TicketsMoneyRecord& money = state.LastTickets;
+    const TicketsMoneyRecord& money = *LastTicketsMoney(state);
     const std::string currency = money.Currency.empty() ? std::string() : " " + money.Currency;
     ChartData chart;
     chart.Kind = ChartKind::TicketsMoney;

@@ -173,25 +173,25 @@ template <typename T> std::vector<std::string> Keys(std::span<const ImportChoice
     return keys;
 }
 
-} // namespace
+// The choices as typed, turned into the settings once the line is parsed.
+struct TypedChoices {
+    std::string Order = "auto";
+    std::string DateOrder = "auto";
+    std::string Encoding;
+    std::string Delimiter;
+    std::string Header;
+};
 
-int RunImportCommand(int argc, char** argv) {
-    CLI::App app{"", "tarvelo-cli import"};
-    // The help is written out whole: Russian, in the user's words.
-    app.formatter_fn(
-        [](const CLI::App*, const std::string&, CLI::AppFormatMode) { return ImportHelp(); });
-    app.set_help_flag("-h,--help");
-    ImportJob job;
-    std::string order = "auto";
-    std::string dateOrder = "auto";
-    std::string encoding;
-    std::string delimiter;
-    std::string header;
-    // With a history the draws file of today is not written, and not asked for.
+// With a history the draws file of today is not written, and not asked for.
+bool WantsHistory(int argc, char** argv) {
     bool toHistory = false;
     for (int i = 1; i < argc; ++i)
         toHistory = toHistory || std::string_view(argv[i]) == "--history" ||
                     std::string_view(argv[i]).starts_with("--history=");
+    return toHistory;
+}
+
+void AddImportOptions(CLI::App& app, ImportJob& job, TypedChoices& keys, bool toHistory) {
     app.add_option("SOURCE", job.Source)->required();
     CLI::Option* target = app.add_option("DRAWS_FILE", job.Target);
     if (!toHistory)
@@ -205,61 +205,87 @@ int RunImportCommand(int argc, char** argv) {
     app.add_option("--second-numbers", job.Settings.SecondNumbers);
     app.add_option("--second-file", job.SecondTarget);
     app.add_option("--second-n", job.Settings.SecondN)->check(CLI::Range(1, MaxN));
-    app.add_option("--order", order)->check(CLI::IsMember(Keys<DrawOrder>(OrderChoices)));
-    app.add_option("--date-format", dateOrder)
+    app.add_option("--order", keys.Order)->check(CLI::IsMember(Keys<DrawOrder>(OrderChoices)));
+    app.add_option("--date-format", keys.DateOrder)
         ->check(CLI::IsMember(Keys<DateOrder>(DateOrderChoices)));
-    app.add_option("--encoding", encoding)
+    app.add_option("--encoding", keys.Encoding)
         ->check(CLI::IsMember(Keys<SourceEncoding>(EncodingChoices)));
-    app.add_option("--delimiter", delimiter)->check(CLI::IsMember(Keys<char>(DelimiterChoices)));
-    app.add_option("--header", header)->check(CLI::IsMember(Keys<bool>(HeaderChoices)));
-    if (const auto status = ParseOrUsage(app, argc, argv, "tarvelo-cli import", ImportArguments))
-        return *status;
+    app.add_option("--delimiter", keys.Delimiter)
+        ->check(CLI::IsMember(Keys<char>(DelimiterChoices)));
+    app.add_option("--header", keys.Header)->check(CLI::IsMember(Keys<bool>(HeaderChoices)));
+}
 
+// The options that only go together, or only apart; true when the line is refused.
+bool RefuseMixedOptions(const ImportJob& job, bool toHistory) {
     if (!toHistory && job.Settings.SecondNumbers.empty() != job.SecondTarget.empty()) {
         std::cerr << "Параметры --second-numbers и --second-file задаются вместе.\n"
                      "Справка: tarvelo-cli import --help\n";
-        return ExitUsage;
+        return true;
     }
-    job.Settings.Order = *ChoiceByKey<DrawOrder>(OrderChoices, order);
-    job.Settings.Dates = *ChoiceByKey<DateOrder>(DateOrderChoices, dateOrder);
-    if (!encoding.empty())
-        job.Settings.Read.Encoding = ChoiceByKey<SourceEncoding>(EncodingChoices, encoding);
-    if (!delimiter.empty())
-        job.Settings.Read.Delimiter = ChoiceByKey<char>(DelimiterChoices, delimiter);
-    if (!header.empty())
-        job.Settings.Read.Header = ChoiceByKey<bool>(HeaderChoices, header);
-
     if (toHistory && (!job.Target.empty() || !job.SecondTarget.empty())) {
         std::cerr << "С параметром --history файлы тиражей не пишутся: второе поле и все тиражи "
                      "записываются в историю.\n"
                      "Справка: tarvelo-cli import --help\n";
-        return ExitUsage;
+        return true;
     }
     if (!toHistory && !job.Game.empty()) {
         std::cerr << "Параметр --game задаётся вместе с --history.\n"
                      "Справка: tarvelo-cli import --help\n";
-        return ExitUsage;
+        return true;
     }
+    return false;
+}
+
+void ApplyChoices(const TypedChoices& keys, ImportSettings& settings) {
+    settings.Order = *ChoiceByKey<DrawOrder>(OrderChoices, keys.Order);
+    settings.Dates = *ChoiceByKey<DateOrder>(DateOrderChoices, keys.DateOrder);
+    if (!keys.Encoding.empty())
+        settings.Read.Encoding = ChoiceByKey<SourceEncoding>(EncodingChoices, keys.Encoding);
+    if (!keys.Delimiter.empty())
+        settings.Read.Delimiter = ChoiceByKey<char>(DelimiterChoices, keys.Delimiter);
+    if (!keys.Header.empty())
+        settings.Read.Header = ChoiceByKey<bool>(HeaderChoices, keys.Header);
+}
+
+// What was found so far helps to choose the hints.
+void ShowImportError(const ImportJob& job, const std::string& text) {
+    if (job.Planned && !job.Plan.Ok())
+        for (const std::string& line : ImportSummary(job.Plan))
+            if (line != job.Plan.Error)
+                std::cerr << line << '\n';
+    std::cerr << text << '\n';
+    if (job.Planned && job.Plan.Hint == ImportHint::Numbers)
+        std::cerr << "Основные числа задаются параметром --numbers.\n";
+    if (job.Planned && job.Plan.Hint == ImportHint::DateFormat)
+        std::cerr << "Порядок дат задаётся параметром "
+                     "--date-format: "
+                  << ChoiceKeys<DateOrder>(DateOrderChoices) << ".\n";
+}
+
+} // namespace
+
+int RunImportCommand(int argc, char** argv) {
+    CLI::App app{"", "tarvelo-cli import"};
+    // The help is written out whole: Russian, in the user's words.
+    app.formatter_fn(
+        [](const CLI::App*, const std::string&, CLI::AppFormatMode) { return ImportHelp(); });
+    app.set_help_flag("-h,--help");
+    ImportJob job;
+    TypedChoices keys;
+    const bool toHistory = WantsHistory(argc, argv);
+    AddImportOptions(app, job, keys, toHistory);
+    if (const auto status = ParseOrUsage(app, argc, argv, "tarvelo-cli import", ImportArguments))
+        return *status;
+    if (RefuseMixedOptions(job, toHistory))
+        return ExitUsage;
+    ApplyChoices(keys, job.Settings);
     job.Settings.Whole = toHistory;
 
     auto state = std::make_unique<AppState>();
     CliImportWindow window;
     const bool done =
         RunCommand([&] { toHistory ? RunHistoryImport(job) : RunImport(job, *state, window); },
-                   [&](const std::string& text) {
-                       // What was found so far helps to choose the hints.
-                       if (job.Planned && !job.Plan.Ok())
-                           for (const std::string& line : ImportSummary(job.Plan))
-                               if (line != job.Plan.Error)
-                                   std::cerr << line << '\n';
-                       std::cerr << text << '\n';
-                       if (job.Planned && job.Plan.Hint == ImportHint::Numbers)
-                           std::cerr << "Основные числа задаются параметром --numbers.\n";
-                       if (job.Planned && job.Plan.Hint == ImportHint::DateFormat)
-                           std::cerr << "Порядок дат задаётся параметром "
-                                        "--date-format: "
-                                     << ChoiceKeys<DateOrder>(DateOrderChoices) << ".\n";
-                   });
+                   [&](const std::string& text) { ShowImportError(job, text); });
     if (!done)
         return ExitError;
     for (const std::string& message : window.messages)

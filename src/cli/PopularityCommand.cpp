@@ -69,6 +69,83 @@ void AddLines(TextFileWriter& out, const std::string& text) {
     }
 }
 
+// The command line as given.
+struct PopularityLine {
+    std::string Source, Grid, TicketsFile, GameFile, HistoryGame, SaveFile;
+    double Holdout = 0.3, Price = 0;
+    int Random = 1000;
+};
+
+void AddPopularityOptions(CLI::App& app, PopularityLine& line) {
+    app.add_option("RESULTS", line.Source)->required();
+    app.add_option("--game", line.GameFile);
+    app.add_option("--history-game", line.HistoryGame);
+    app.add_option("--holdout", line.Holdout);
+    app.add_option("--grid", line.Grid);
+    app.add_option("--save", line.SaveFile);
+    app.add_option("--tickets", line.TicketsFile);
+    app.add_option("--random", line.Random)->check(CLI::Range(1, 100000));
+    app.add_option("--price", line.Price)->check(CLI::NonNegativeNumber);
+}
+
+// The winners of the results file or of the history; a profile must be the data's game, as it
+// names the game the model is saved for.
+WinnerHistory ReadWinners(const PopularityLine& line, bool fromHistory,
+                          const std::optional<GameProfile>& profile) {
+    WinnerHistory history =
+        fromHistory ? ReadHistoryWinners(line.Source, line.HistoryGame, *profile)
+                    : ReadWinnerHistory(ReadFileBytes(line.Source, MaxSourceBytes), line.Source);
+    if (profile && (profile->K != history.K || profile->N != history.N ||
+                    (profile->HasSecond() ? profile->N2 : 0) != history.SecondN))
+        throw CommandError(popularity_messages::OtherGame(
+            line.GameFile, popularity_messages::MatrixText(history.K, history.N, history.SecondN)));
+    return history;
+}
+
+void RunPopularity(const PopularityLine& line, bool fromHistory) {
+    const std::vector<NamedInput> inputs = {
+        {line.Source, popularity_messages::ResultsFileRole},
+        {line.TicketsFile, popularity_messages::CandidatesFileRole},
+        {line.GameFile, popularity_messages::ProfileFileRole}};
+    TextFileWriter report(
+        (std::filesystem::path(line.Source).parent_path() / PopularityReportName).string());
+    std::unique_ptr<TextFileWriter> table;
+    if (!line.Grid.empty())
+        table = std::make_unique<TextFileWriter>(line.Grid);
+    std::unique_ptr<FileReplacement> saved;
+    if (!line.SaveFile.empty())
+        saved = std::make_unique<FileReplacement>(line.SaveFile);
+    // Refused before the fit: nothing is written over an input, and no fit is wasted.
+    for (FileReplacement* out : {&report.File(), table ? &table->File() : nullptr, saved.get()})
+        if (out) {
+            RefuseOutputOverInputs(*out, inputs);
+            out->Check();
+        }
+    std::optional<GameProfile> profile;
+    if (!line.GameFile.empty())
+        profile = LoadGameProfile(line.GameFile);
+    const PopularityModel model =
+        FitPopularity(ReadWinners(line, fromHistory, profile), line.Holdout);
+    const auto candidates = line.TicketsFile.empty()
+                                ? RandomCandidates(model.History, line.Random, 1)
+                                : ParseCandidates(model.History, ReadFileBytes(line.TicketsFile));
+    const std::string text = PopularityReport(model, RateTickets(model, candidates), line.Price);
+    AddLines(report, text);
+    report.Stage();
+    if (table) {
+        AddLines(*table, PopularityGrid(model));
+        table->Stage();
+        table->Commit();
+    }
+    if (saved) {
+        saved->Stage(PopularityModelText(SavePopularity(model, profile ? profile->Name : "")));
+        saved->Commit();
+    }
+    report.Commit();
+    std::cout << text;
+    std::cout.flush();
+}
+
 } // namespace
 
 int RunPopularityCommand(int argc, char** argv) {
@@ -76,84 +153,21 @@ int RunPopularityCommand(int argc, char** argv) {
     app.formatter_fn(
         [](const CLI::App*, const std::string&, CLI::AppFormatMode) { return PopularityHelp(); });
     app.set_help_flag("-h,--help");
-    std::string source, grid, ticketsFile, gameFile, historyGame, saveFile;
-    double holdout = 0.3, price = 0;
-    int random = 1000;
-    app.add_option("RESULTS", source)->required();
-    app.add_option("--game", gameFile);
-    app.add_option("--history-game", historyGame);
-    app.add_option("--holdout", holdout);
-    app.add_option("--grid", grid);
-    app.add_option("--save", saveFile);
-    app.add_option("--tickets", ticketsFile);
-    app.add_option("--random", random)->check(CLI::Range(1, 100000));
-    app.add_option("--price", price)->check(CLI::NonNegativeNumber);
+    PopularityLine line;
+    AddPopularityOptions(app, line);
     if (const auto status =
             ParseOrUsage(app, argc, argv, "tarvelo-cli popularity", PopularityArguments))
         return *status;
-    if (!gameFile.empty() && !ResolveGameArgument(gameFile))
+    if (!line.GameFile.empty() && !ResolveGameArgument(line.GameFile))
         return ExitUsage;
-    const bool fromHistory = IsHistoryFile(source);
-    if (fromHistory && gameFile.empty()) {
+    const bool fromHistory = IsHistoryFile(line.Source);
+    if (fromHistory && line.GameFile.empty()) {
         std::cerr << "Для истории тиражей нужен профиль игры (--game): по нему разряды "
                      "источника становятся категориями призов.\n";
         return ExitUsage;
     }
-    const bool done = RunCommand(
-        [&] {
-            const std::vector<NamedInput> inputs = {
-                {source, popularity_messages::ResultsFileRole},
-                {ticketsFile, popularity_messages::CandidatesFileRole},
-                {gameFile, popularity_messages::ProfileFileRole}};
-            TextFileWriter report(
-                (std::filesystem::path(source).parent_path() / PopularityReportName).string());
-            std::unique_ptr<TextFileWriter> table;
-            if (!grid.empty())
-                table = std::make_unique<TextFileWriter>(grid);
-            std::unique_ptr<FileReplacement> saved;
-            if (!saveFile.empty())
-                saved = std::make_unique<FileReplacement>(saveFile);
-            // Refused before the fit: nothing is written over an input, and no fit is wasted.
-            for (FileReplacement* out :
-                 {&report.File(), table ? &table->File() : nullptr, saved.get()})
-                if (out) {
-                    RefuseOutputOverInputs(*out, inputs);
-                    out->Check();
-                }
-            std::optional<GameProfile> profile;
-            if (!gameFile.empty())
-                profile = LoadGameProfile(gameFile);
-            WinnerHistory history =
-                fromHistory ? ReadHistoryWinners(source, historyGame, *profile)
-                            : ReadWinnerHistory(ReadFileBytes(source, MaxSourceBytes), source);
-            // The profile names the game the model is saved for: it must be the data's.
-            if (profile && (profile->K != history.K || profile->N != history.N ||
-                            (profile->HasSecond() ? profile->N2 : 0) != history.SecondN))
-                throw CommandError(popularity_messages::OtherGame(
-                    gameFile,
-                    popularity_messages::MatrixText(history.K, history.N, history.SecondN)));
-            const PopularityModel model = FitPopularity(std::move(history), holdout);
-            const auto candidates =
-                ticketsFile.empty() ? RandomCandidates(model.History, random, 1)
-                                    : ParseCandidates(model.History, ReadFileBytes(ticketsFile));
-            const std::string text = PopularityReport(model, RateTickets(model, candidates), price);
-            AddLines(report, text);
-            report.Stage();
-            if (table) {
-                AddLines(*table, PopularityGrid(model));
-                table->Stage();
-                table->Commit();
-            }
-            if (saved) {
-                saved->Stage(
-                    PopularityModelText(SavePopularity(model, profile ? profile->Name : "")));
-                saved->Commit();
-            }
-            report.Commit();
-            std::cout << text;
-            std::cout.flush();
-        },
-        [](const std::string& text) { std::cerr << text << '\n'; });
+    const bool done = RunCommand([&] { RunPopularity(line, fromHistory); },
+                                 [](const std::string& text) { std::cerr << text << '\n'; });
     return done ? ExitOk : ExitError;
 }
 

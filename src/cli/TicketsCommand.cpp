@@ -218,6 +218,44 @@ int ListShippedGames() {
     return status;
 }
 
+namespace {
+
+// A report or grid that would replace an input, or a grid that cannot be written at all: the
+// exit status it ends the command with, said on stderr.
+std::optional<int> RefuseOddsOutputs(const TicketsOptions& options,
+                                     std::optional<FileReplacement>& grid) {
+    try {
+        RefuseOutputOverInputs(std::string(OddsReport), TicketsInputs(options));
+        if (grid)
+            RefuseOutputOverInputs(*grid, TicketsInputs(options));
+    } catch (const CommandError& error) {
+        std::cerr << error.what() << '\n';
+        return ExitUsage;
+    }
+    if (grid) {
+        try {
+            grid->Check();
+        } catch (const CommandError& error) {
+            std::cerr << error.what() << '\n';
+            return ExitError;
+        }
+    }
+    return std::nullopt;
+}
+
+// The table as the grid file holds it: columns by tabs.
+std::string GridText(const StderrMessageWindow& window) {
+    std::string text;
+    for (int row = 0; row < window.rowCount; ++row) {
+        for (int column = 0; column < window.colCount; ++column)
+            text += (column > 0 ? "\t" : "") + window.Cell(column, row);
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace
+
 int RunOddsCommand(int argc, char** argv) {
     CLI::App app{"", "tarvelo-cli odds"};
     app.formatter_fn([](const CLI::App*, const std::string&, CLI::AppFormatMode) {
@@ -246,27 +284,12 @@ int RunOddsCommand(int argc, char** argv) {
         return ExitUsage;
     if (!CheckTicketsFiles(options, "odds", false))
         return ExitUsage;
-    // Refused before the report is written: a report or grid that would replace an input, or a
-    // grid that cannot be written at all.
+    // Refused before the report is written.
     std::optional<FileReplacement> grid;
     if (!gridFile.empty())
         grid.emplace(gridFile);
-    try {
-        RefuseOutputOverInputs(std::string(OddsReport), TicketsInputs(options));
-        if (grid)
-            RefuseOutputOverInputs(*grid, TicketsInputs(options));
-    } catch (const CommandError& error) {
-        std::cerr << error.what() << '\n';
-        return ExitUsage;
-    }
-    if (grid) {
-        try {
-            grid->Check();
-        } catch (const CommandError& error) {
-            std::cerr << error.what() << '\n';
-            return ExitError;
-        }
-    }
+    if (const std::optional<int> status = RefuseOddsOutputs(options, grid))
+        return *status;
     options.Progress = StderrProgress("Расчёт шансов", quiet);
 
     auto state = std::make_unique<AppState>();
@@ -283,12 +306,7 @@ int RunOddsCommand(int argc, char** argv) {
         for (const std::string& line : window.memo)
             std::cout << line << '\n';
     if (grid) {
-        std::string text;
-        for (int row = 0; row < window.rowCount; ++row) {
-            for (int column = 0; column < window.colCount; ++column)
-                text += (column > 0 ? "\t" : "") + window.Cell(column, row);
-            text += '\n';
-        }
+        const std::string text = GridText(window);
         const bool written = RunCommand(
             [&] {
                 grid->Stage(text);

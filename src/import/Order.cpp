@@ -30,44 +30,73 @@ std::optional<DrawOrder> ParseDrawOrder(std::string_view text) {
 
 namespace importing {
 
+namespace {
+
+// The date (and time) of every draw row as one key; an undated row is among the oldest
+// (ReadDateColumn allows no other).
+std::vector<std::int64_t> DateKeys(const ImportPlan& plan, const std::vector<int>& drawRows) {
+    std::vector<std::int64_t> keys;
+    for (const int r : drawRows) {
+        const std::string_view date = CellOf(plan.Table, r, plan.DateColumn);
+        std::int64_t key = BlankCell(date) ? 0 : *ParseDate(date, *plan.Dates);
+        if (plan.TimeColumn >= 0)
+            key += *ParseTime(CellOf(plan.Table, r, plan.TimeColumn));
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+void SortByDate(std::vector<size_t>& chronological, const std::vector<std::int64_t>& keys) {
+    // Draws of one day without a time keep the file's own direction.
+    size_t up = 0, down = 0;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        up += keys[i] > keys[i - 1];
+        down += keys[i] < keys[i - 1];
+    }
+    const bool forward = up >= down;
+    // The index breaks ties, so a plain sort keeps the order stable.
+    std::sort(chronological.begin(), chronological.end(), [&](size_t a, size_t b) {
+        if (keys[a] != keys[b])
+            return keys[a] < keys[b];
+        return forward ? a < b : a > b;
+    });
+}
+
+// The direction the dates show, found without being asked for.
+void OrderByDates(ImportPlan& plan, const std::vector<std::int64_t>& keys,
+                  const std::string& dateName, std::vector<size_t>& chronological) {
+    if (std::adjacent_find(keys.begin(), keys.end(), std::not_equal_to<>()) == keys.end()) {
+        // One date on every row: nothing in the data tells which way the file runs.
+        plan.Order = DrawOrder::OldestFirst;
+        plan.OrderGuessed = true;
+        plan.OrderText = "как в файле, от старых к новым — догадка: у всех строк одна дата (" +
+                         dateName + "); если направление важно, задайте порядок";
+    } else if (std::is_sorted(keys.begin(), keys.end())) {
+        plan.Order = DrawOrder::OldestFirst;
+        plan.OrderText = "от старых к новым по дате (" + dateName + ")";
+    } else if (std::is_sorted(keys.rbegin(), keys.rend())) {
+        plan.Order = DrawOrder::NewestFirst;
+        plan.OrderText = "от новых к старым по дате (" + dateName + ")";
+        std::reverse(chronological.begin(), chronological.end());
+    } else {
+        plan.Order = DrawOrder::ByDate;
+        plan.OrderText = "строки идут не по порядку: упорядочены по дате (" + dateName + ")";
+        SortByDate(chronological, keys);
+    }
+}
+
+} // namespace
+
 std::vector<size_t> ResolveOrder(ImportPlan& plan, const ImportSettings& settings,
                                  const std::vector<int>& drawRows) {
     const SourceTable& table = plan.Table;
-    std::vector<size_t> chronological;
-    std::vector<std::int64_t> keys;
-    const auto dateKeys = [&]() {
-        keys.clear();
-        for (const int r : drawRows) {
-            // An undated row is among the oldest (ReadDateColumn allows no other).
-            const std::string_view date = CellOf(table, r, plan.DateColumn);
-            std::int64_t key = BlankCell(date) ? 0 : *ParseDate(date, *plan.Dates);
-            if (plan.TimeColumn >= 0)
-                key += *ParseTime(CellOf(table, r, plan.TimeColumn));
-            keys.push_back(key);
-        }
-    };
-    if (plan.DateColumn >= 0)
-        dateKeys();
-    const auto byDate = [&]() {
-        // Draws of one day without a time keep the file's own direction.
-        size_t up = 0, down = 0;
-        for (size_t i = 1; i < keys.size(); ++i) {
-            up += keys[i] > keys[i - 1];
-            down += keys[i] < keys[i - 1];
-        }
-        const bool forward = up >= down;
-        // The index breaks ties, so a plain sort keeps the order stable.
-        std::sort(chronological.begin(), chronological.end(), [&](size_t a, size_t b) {
-            if (keys[a] != keys[b])
-                return keys[a] < keys[b];
-            return forward ? a < b : a > b;
-        });
-    };
+    const std::vector<std::int64_t> keys =
+        plan.DateColumn >= 0 ? DateKeys(plan, drawRows) : std::vector<std::int64_t>{};
     const std::string dateName = plan.DateColumn >= 0 ? ColumnName(table, plan.DateColumn) + ", " +
                                                             DateFormatName(*plan.Dates)
                                                       : "";
 
-    chronological.resize(drawRows.size());
+    std::vector<size_t> chronological(drawRows.size());
     std::iota(chronological.begin(), chronological.end(), size_t{0});
     switch (settings.Order) {
     case DrawOrder::OldestFirst:
@@ -84,7 +113,7 @@ std::vector<size_t> ResolveOrder(ImportPlan& plan, const ImportSettings& setting
             throw ImportRefusal(NoDateForOrderMessage);
         plan.Order = DrawOrder::ByDate;
         plan.OrderText = "по дате (" + dateName + "), как задано";
-        byDate();
+        SortByDate(chronological, keys);
         return chronological;
     case DrawOrder::Auto:
         break;
@@ -104,24 +133,7 @@ std::vector<size_t> ResolveOrder(ImportPlan& plan, const ImportSettings& setting
         return chronological;
     }
     if (plan.DateColumn >= 0) {
-        if (std::adjacent_find(keys.begin(), keys.end(), std::not_equal_to<>()) == keys.end()) {
-            // One date on every row: nothing in the data tells which way the file runs.
-            plan.Order = DrawOrder::OldestFirst;
-            plan.OrderGuessed = true;
-            plan.OrderText = "как в файле, от старых к новым — догадка: у всех строк одна дата (" +
-                             dateName + "); если направление важно, задайте порядок";
-        } else if (std::is_sorted(keys.begin(), keys.end())) {
-            plan.Order = DrawOrder::OldestFirst;
-            plan.OrderText = "от старых к новым по дате (" + dateName + ")";
-        } else if (std::is_sorted(keys.rbegin(), keys.rend())) {
-            plan.Order = DrawOrder::NewestFirst;
-            plan.OrderText = "от новых к старым по дате (" + dateName + ")";
-            std::reverse(chronological.begin(), chronological.end());
-        } else {
-            plan.Order = DrawOrder::ByDate;
-            plan.OrderText = "строки идут не по порядку: упорядочены по дате (" + dateName + ")";
-            byDate();
-        }
+        OrderByDates(plan, keys, dateName, chronological);
         return chronological;
     }
     throw ImportRefusal(NoOrderMessage);

@@ -188,16 +188,13 @@ Eigen::VectorXd CombinationFeatures(const WinnerHistory& history,
     return x;
 }
 
-PopularityModel FitPopularity(WinnerHistory history, double holdout) {
-    if (!(holdout > 0 && holdout < 1))
-        throw CommandError(popularity_messages::BadHoldout());
-    PopularityModel model;
-    model.History = std::move(history);
+namespace {
+
+// Each draw's sales, given or estimated from the tier that tells them, and the epoch of its
+// prize table: a new epoch wherever that tier's prize changes.
+void EstimateSales(PopularityModel& model) {
     const WinnerHistory& h = model.History;
     const int draws = int(h.Draws.size());
-    if (h.SalesTier < 0 && std::all_of(h.Draws.begin(), h.Draws.end(),
-                                       [](const WinnerDraw& d) { return std::isnan(d.Sales); }))
-        throw CommandError(popularity_messages::NoSalesTier());
     model.Sales.assign(size_t(draws), NotGiven);
     model.Epoch.assign(size_t(draws), 0);
     for (int d = 0; d < draws; ++d) {
@@ -213,74 +210,107 @@ PopularityModel FitPopularity(WinnerHistory history, double holdout) {
             model.Epoch[d] = model.Epoch[d - 1] + (!std::isnan(a) && !std::isnan(b) && a != b);
         }
     }
-    model.FirstTest = int(std::floor(draws * (1 - holdout)));
+}
 
+// The draws of tier t known well enough to fit on, split at the model's first test draw; false
+// when there are too few of them.
+bool SplitDraws(const PopularityModel& model, int t, TierModel& tier) {
+    const WinnerHistory& h = model.History;
+    double expected = 0;
+    int known = 0;
+    for (int d = 0; d < int(h.Draws.size()); ++d) {
+        if (std::isnan(model.Sales[d]) || std::isnan(h.Draws[d].Winners[t]))
+            continue;
+        expected += Expected(model, t, d), ++known;
+        (d < model.FirstTest ? tier.Train : tier.Test).push_back(d);
+    }
+    // A tier won by less than one ticket a draw holds too little to fit 60 weights on.
+    return !(known == 0 || expected / known < 1 || tier.Train.size() < 40 || tier.Test.size() < 10);
+}
+
+// The ridge weight: fitted on the first three quarters of the fit's draws, judged on the last
+// quarter, at the dispersion of a first NB fit.
+double ChooseLambda(const PopularityModel& model, int t, const TierModel& tier) {
+    const size_t inner = tier.Train.size() * 3 / 4;
+    const std::vector<int> first(tier.Train.begin(), tier.Train.begin() + long(inner));
+    const std::vector<int> rest(tier.Train.begin() + long(inner), tier.Train.end());
+    const Design a = Build(model, t, first), b = Build(model, t, rest);
+    const double alpha = FitNegativeBinomial(a.X, a.Y, a.Offset, Penalty(model.History, 10)).Alpha;
+    double bestDeviance = std::numeric_limits<double>::infinity();
+    double best = 0;
+    for (double lambda : Lambdas) {
+        const GlmFit fit = FitCountGlm(a.X, a.Y, a.Offset, Penalty(model.History, lambda), alpha);
+        const double deviance = Deviance(b, fit, b.X.cols());
+        if (deviance < bestDeviance)
+            bestDeviance = deviance, best = lambda;
+    }
+    return best;
+}
+
+// The second number alone: where the sales come from a tier that needs it, this is what a
+// correction of the estimated sales explains, before any taste of the players.
+void FitSecondOnly(const WinnerHistory& h, const Design& train, const Design& test,
+                   const std::vector<double>& null, const std::vector<double>& nb,
+                   std::uint64_t seed, TierModel& tier) {
+    std::vector<Eigen::Index> columns = {0};
+    for (Eigen::Index j = train.X.cols() - h.SecondN; j < train.X.cols(); ++j)
+        columns.push_back(j);
+    Eigen::VectorXd ridge = Eigen::VectorXd::Constant(Eigen::Index(columns.size()), tier.Lambda);
+    ridge[0] = 0;
+    const Eigen::MatrixXd x = train.X(Eigen::all, columns);
+    tier.SecondOnly = FitNegativeBinomial(x, train.Y, train.Offset, ridge);
+    Design sub{test.X(Eigen::all, columns), test.Y, test.Offset};
+    const std::vector<double> second = DevianceTerms(sub, &tier.SecondOnly.Beta, sub.X.cols());
+    tier.SecondVsNull = Explained(second, null, seed);
+    tier.NbVsSecond = Explained(nb, second, seed);
+}
+
+// The three fits of tier t on its training draws and their scores on the held-out ones.
+void FitTier(const PopularityModel& model, int t, TierModel& tier) {
+    const WinnerHistory& h = model.History;
+    const Design train = Build(model, t, tier.Train), test = Build(model, t, tier.Test);
+    const Eigen::VectorXd penalty = Penalty(h, tier.Lambda);
+    tier.Poisson = FitCountGlm(train.X, train.Y, train.Offset, penalty, 0);
+    tier.Nb = FitNegativeBinomial(train.X, train.Y, train.Offset, penalty);
+    tier.Birthday =
+        FitNegativeBinomial(train.X.leftCols(2), train.Y, train.Offset, Eigen::VectorXd::Zero(2));
+
+    const std::vector<double> null = DevianceTerms(test, nullptr, 0);
+    const std::vector<double> poisson = DevianceTerms(test, &tier.Poisson.Beta, test.X.cols());
+    const std::vector<double> nb = DevianceTerms(test, &tier.Nb.Beta, test.X.cols());
+    const std::vector<double> birthday = DevianceTerms(test, &tier.Birthday.Beta, 2);
+    tier.TestDevianceNull = std::accumulate(null.begin(), null.end(), 0.0);
+    const std::uint64_t seed = 1000 + std::uint64_t(t);
+    tier.PoissonVsNull = Explained(poisson, null, seed);
+    tier.NbVsNull = Explained(nb, null, seed);
+    tier.BirthdayVsNull = Explained(birthday, null, seed);
+    tier.NbVsBirthday = Explained(nb, birthday, seed);
+    if (h.SecondN > 0)
+        FitSecondOnly(h, train, test, null, nb, seed, tier);
+}
+
+} // namespace
+
+PopularityModel FitPopularity(WinnerHistory history, double holdout) {
+    if (!(holdout > 0 && holdout < 1))
+        throw CommandError(popularity_messages::BadHoldout());
+    PopularityModel model;
+    model.History = std::move(history);
+    const WinnerHistory& h = model.History;
+    if (h.SalesTier < 0 && std::all_of(h.Draws.begin(), h.Draws.end(),
+                                       [](const WinnerDraw& d) { return std::isnan(d.Sales); }))
+        throw CommandError(popularity_messages::NoSalesTier());
+    EstimateSales(model);
+    model.FirstTest = int(std::floor(int(h.Draws.size()) * (1 - holdout)));
     for (int t = 0; t < int(h.Tiers.size()); ++t) {
         if (!h.Tiers[t].Shared || t == h.SalesTier)
             continue;
         TierModel tier;
         tier.Tier = t;
-        double expected = 0;
-        int known = 0;
-        for (int d = 0; d < draws; ++d) {
-            if (std::isnan(model.Sales[d]) || std::isnan(h.Draws[d].Winners[t]))
-                continue;
-            expected += Expected(model, t, d), ++known;
-            (d < model.FirstTest ? tier.Train : tier.Test).push_back(d);
-        }
-        // A tier won by less than one ticket a draw holds too little to fit 60 weights on.
-        if (known == 0 || expected / known < 1 || tier.Train.size() < 40 || tier.Test.size() < 10)
+        if (!SplitDraws(model, t, tier))
             continue;
-
-        // The ridge weight: fitted on the first three quarters of the fit's draws, judged on the
-        // last quarter, at the dispersion of a first NB fit.
-        const size_t inner = tier.Train.size() * 3 / 4;
-        const std::vector<int> first(tier.Train.begin(), tier.Train.begin() + long(inner));
-        const std::vector<int> rest(tier.Train.begin() + long(inner), tier.Train.end());
-        const Design a = Build(model, t, first), b = Build(model, t, rest);
-        const double alpha = FitNegativeBinomial(a.X, a.Y, a.Offset, Penalty(h, 10)).Alpha;
-        double bestDeviance = std::numeric_limits<double>::infinity();
-        for (double lambda : Lambdas) {
-            const GlmFit fit = FitCountGlm(a.X, a.Y, a.Offset, Penalty(h, lambda), alpha);
-            const double deviance = Deviance(b, fit, b.X.cols());
-            if (deviance < bestDeviance)
-                bestDeviance = deviance, tier.Lambda = lambda;
-        }
-
-        const Design train = Build(model, t, tier.Train), test = Build(model, t, tier.Test);
-        const Eigen::VectorXd penalty = Penalty(h, tier.Lambda);
-        tier.Poisson = FitCountGlm(train.X, train.Y, train.Offset, penalty, 0);
-        tier.Nb = FitNegativeBinomial(train.X, train.Y, train.Offset, penalty);
-        tier.Birthday = FitNegativeBinomial(train.X.leftCols(2), train.Y, train.Offset,
-                                            Eigen::VectorXd::Zero(2));
-
-        const std::vector<double> null = DevianceTerms(test, nullptr, 0);
-        const std::vector<double> poisson = DevianceTerms(test, &tier.Poisson.Beta, test.X.cols());
-        const std::vector<double> nb = DevianceTerms(test, &tier.Nb.Beta, test.X.cols());
-        const std::vector<double> birthday = DevianceTerms(test, &tier.Birthday.Beta, 2);
-        tier.TestDevianceNull = std::accumulate(null.begin(), null.end(), 0.0);
-        const std::uint64_t seed = 1000 + std::uint64_t(t);
-        tier.PoissonVsNull = Explained(poisson, null, seed);
-        tier.NbVsNull = Explained(nb, null, seed);
-        tier.BirthdayVsNull = Explained(birthday, null, seed);
-        tier.NbVsBirthday = Explained(nb, birthday, seed);
-        if (h.SecondN > 0) {
-            // The second number alone: where the sales come from a tier that needs it, this is
-            // what a correction of the estimated sales explains, before any taste of the players.
-            std::vector<Eigen::Index> columns = {0};
-            for (Eigen::Index j = train.X.cols() - h.SecondN; j < train.X.cols(); ++j)
-                columns.push_back(j);
-            Eigen::VectorXd ridge =
-                Eigen::VectorXd::Constant(Eigen::Index(columns.size()), tier.Lambda);
-            ridge[0] = 0;
-            const Eigen::MatrixXd x = train.X(Eigen::all, columns);
-            tier.SecondOnly = FitNegativeBinomial(x, train.Y, train.Offset, ridge);
-            Design sub{test.X(Eigen::all, columns), test.Y, test.Offset};
-            const std::vector<double> second =
-                DevianceTerms(sub, &tier.SecondOnly.Beta, sub.X.cols());
-            tier.SecondVsNull = Explained(second, null, seed);
-            tier.NbVsSecond = Explained(nb, second, seed);
-        }
+        tier.Lambda = ChooseLambda(model, t, tier);
+        FitTier(model, t, tier);
         model.Tiers.push_back(std::move(tier));
     }
     return model;
@@ -409,11 +439,17 @@ RateTickets(const PopularityModel& model,
     return rated;
 }
 
-std::string PopularityReport(const PopularityModel& model,
-                             const std::vector<TicketPopularity>& tickets, double price) {
+namespace {
+
+// The report's text, a line at a time.
+struct ReportLines {
+    std::string Text;
+    void operator()(const std::string& s = {}) { Text += s + "\n"; }
+};
+
+// The file, the game, the sales and the method: what every report opens with.
+void HeaderLines(const PopularityModel& model, int epochs, ReportLines& line) {
     const WinnerHistory& h = model.History;
-    std::string text;
-    auto line = [&](const std::string& s = {}) { text += s + "\n"; };
     line("Популярность билетов по числу победителей");
     line("Файл: " + h.Source);
     std::string game = std::to_string(h.K) + " из " + std::to_string(h.N);
@@ -439,7 +475,6 @@ std::string PopularityReport(const PopularityModel& model,
                  "веса второго числа в разрядах без него поправляют эту оценку (доля объяснённого\n"
                  "там отчасти от неё) и в множитель билета не входят.");
     }
-    const int epochs = model.Epoch.empty() ? 1 : model.Epoch.back() + 1;
     if (epochs == 1 && h.SalesTier >= 0)
         line("Фиксированный выигрыш не менялся: одна эпоха.");
     if (epochs > 1)
@@ -458,102 +493,112 @@ std::string PopularityReport(const PopularityModel& model,
     line("(бутстреп по тиражам): против нуля (популярность 1), модели «только числа 1–31» и,");
     line("в игре со вторым числом, модели «только второе число».");
     line();
-    if (model.Tiers.empty())
-        line("Ни один разряд с общим фондом не выигрывают в среднем хотя бы раз за тираж: "
-             "модели нет.");
-    for (const TierModel& tier : model.Tiers) {
-        const WinnerTier& prize = h.Tiers[tier.Tier];
-        line("Разряд «" + prize.Name + "» (вероятность 1/" + Fixed(1 / prize.Probability, 1) +
-             "), тиражей: подгонка " + std::to_string(tier.Train.size()) + ", проверка " +
-             std::to_string(tier.Test.size()));
-        line("  NB2: alpha = " + Fixed(tier.Nb.Alpha, 3) + ", гребень = " + Fixed(tier.Lambda, 0));
-        auto score = [&](const char* name, const HeldOutScore& s) {
-            line("  " + Pad(name, 38) + WithInterval(s.Value, s.Low, s.High, 100, " %"));
-        };
-        score("пуассоновская против нуля:", tier.PoissonVsNull);
-        score("NB2 против нуля:", tier.NbVsNull);
-        score("«только числа 1–31» против нуля:", tier.BirthdayVsNull);
-        score("NB2 против «только числа 1–31»:", tier.NbVsBirthday);
-        if (h.SecondN > 0) {
-            score("«только второе число» против нуля:", tier.SecondVsNull);
-            score("NB2 против «только второе число»:", tier.NbVsSecond);
-        }
-        line("  Множитель числа победителей на единицу признака (NB2, 95 % интервал):");
-        const std::vector<std::string> names = FeatureNames(h, prize);
-        for (int j = 1; j < SharedFeatures; ++j) {
-            const double b = tier.Nb.Beta[j], se = std::sqrt(tier.Nb.Covariance(j, j));
-            line("    " + Pad(names[size_t(j)], 22) +
-                 WithInterval(std::exp(b), std::exp(b - 1.96 * se), std::exp(b + 1.96 * se)));
-        }
-        // The numbers' own weights, beyond what the features above say of them.
-        std::vector<std::pair<double, int>> weights;
-        for (int n = 1; n <= h.N; ++n)
-            weights.emplace_back(tier.Nb.Beta[SharedFeatures + n - 1], n);
-        std::sort(weights.begin(), weights.end());
-        auto listed = [&](bool popular) {
-            std::string numbers;
-            for (size_t i = 0; i < 5 && i < weights.size(); ++i) {
-                const auto& [w, n] = popular ? weights[weights.size() - 1 - i] : weights[i];
-                const double se =
-                    std::sqrt(tier.Nb.Covariance(SharedFeatures + n - 1, SharedFeatures + n - 1));
-                numbers +=
-                    (i > 0 ? "; " : " ") + std::to_string(n) + ": " +
-                    WithInterval(std::exp(w), std::exp(w - 1.96 * se), std::exp(w + 1.96 * se));
-            }
-            return numbers;
-        };
-        line("  Свой вес числа (сверх признаков), больше всех:" + listed(true));
-        line("  меньше всех:" + listed(false));
-        // Calibration: the held-out draws by decile of the predicted popularity.
-        std::vector<std::pair<double, int>> order;
-        for (size_t i = 0; i < tier.Test.size(); ++i) {
-            const int d = tier.Test[i];
-            order.emplace_back(PredictedWinners(model, int(&tier - &model.Tiers[0]), d) /
-                                   Expected(model, tier.Tier, d),
-                               d);
-        }
-        std::sort(order.begin(), order.end());
-        line("  Калибровка на проверке (популярность = победители / ожидаемые при случайном "
-             "выборе):");
-        line("    дециль  тиражей  предсказано  наблюдалось");
-        for (int g = 0; g < 10; ++g) {
-            const size_t from = order.size() * size_t(g) / 10,
-                         to = order.size() * size_t(g + 1) / 10;
-            double predicted = 0, observed = 0, expected = 0;
-            for (size_t i = from; i < to; ++i) {
-                const double e = Expected(model, tier.Tier, order[i].second);
-                predicted += order[i].first * e;
-                observed += h.Draws[size_t(order[i].second)].Winners[tier.Tier];
-                expected += e;
-            }
-            if (to > from)
-                line("    " + Pad(std::to_string(g + 1), 8) + Pad(std::to_string(to - from), 9) +
-                     Pad(Fixed(predicted / expected, 2), 13) + Fixed(observed / expected, 2));
-        }
-        if (epochs > 1) {
-            line("  По эпохам (NB2 против нуля, все тиражи эпохи; подгонка/проверка):");
-            for (int e = 0; e < epochs; ++e) {
-                double devModel = 0, devNull = 0;
-                int inTrain = 0, inTest = 0;
-                for (const std::vector<int>* part : {&tier.Train, &tier.Test})
-                    for (int d : *part) {
-                        if (model.Epoch[size_t(d)] != e)
-                            continue;
-                        const double y = h.Draws[size_t(d)].Winners[tier.Tier];
-                        devModel += PoissonDevianceTerm(
-                            y, PredictedWinners(model, int(&tier - &model.Tiers[0]), d));
-                        devNull += PoissonDevianceTerm(y, Expected(model, tier.Tier, d));
-                        (part == &tier.Train ? inTrain : inTest)++;
-                    }
-                if (inTrain + inTest == 0)
-                    continue;
-                line("    эпоха " + std::to_string(e + 1) + ": " + std::to_string(inTrain) + "/" +
-                     std::to_string(inTest) + " тиражей, " +
-                     Fixed(100 * (1 - devModel / devNull), 0) + " %");
-            }
-        }
-        line();
+}
+
+// A modelled tier's fits: their scores on the held-out draws, the features' factors and the
+// numbers' own weights.
+void TierFitLines(const PopularityModel& model, const TierModel& tier, ReportLines& line) {
+    const WinnerHistory& h = model.History;
+    const WinnerTier& prize = h.Tiers[tier.Tier];
+    line("Разряд «" + prize.Name + "» (вероятность 1/" + Fixed(1 / prize.Probability, 1) +
+         "), тиражей: подгонка " + std::to_string(tier.Train.size()) + ", проверка " +
+         std::to_string(tier.Test.size()));
+    line("  NB2: alpha = " + Fixed(tier.Nb.Alpha, 3) + ", гребень = " + Fixed(tier.Lambda, 0));
+    auto score = [&](const char* name, const HeldOutScore& s) {
+        line("  " + Pad(name, 38) + WithInterval(s.Value, s.Low, s.High, 100, " %"));
+    };
+    score("пуассоновская против нуля:", tier.PoissonVsNull);
+    score("NB2 против нуля:", tier.NbVsNull);
+    score("«только числа 1–31» против нуля:", tier.BirthdayVsNull);
+    score("NB2 против «только числа 1–31»:", tier.NbVsBirthday);
+    if (h.SecondN > 0) {
+        score("«только второе число» против нуля:", tier.SecondVsNull);
+        score("NB2 против «только второе число»:", tier.NbVsSecond);
     }
+    line("  Множитель числа победителей на единицу признака (NB2, 95 % интервал):");
+    const std::vector<std::string> names = FeatureNames(h, prize);
+    for (int j = 1; j < SharedFeatures; ++j) {
+        const double b = tier.Nb.Beta[j], se = std::sqrt(tier.Nb.Covariance(j, j));
+        line("    " + Pad(names[size_t(j)], 22) +
+             WithInterval(std::exp(b), std::exp(b - 1.96 * se), std::exp(b + 1.96 * se)));
+    }
+    // The numbers' own weights, beyond what the features above say of them.
+    std::vector<std::pair<double, int>> weights;
+    for (int n = 1; n <= h.N; ++n)
+        weights.emplace_back(tier.Nb.Beta[SharedFeatures + n - 1], n);
+    std::sort(weights.begin(), weights.end());
+    auto listed = [&](bool popular) {
+        std::string numbers;
+        for (size_t i = 0; i < 5 && i < weights.size(); ++i) {
+            const auto& [w, n] = popular ? weights[weights.size() - 1 - i] : weights[i];
+            const double se =
+                std::sqrt(tier.Nb.Covariance(SharedFeatures + n - 1, SharedFeatures + n - 1));
+            numbers += (i > 0 ? "; " : " ") + std::to_string(n) + ": " +
+                       WithInterval(std::exp(w), std::exp(w - 1.96 * se), std::exp(w + 1.96 * se));
+        }
+        return numbers;
+    };
+    line("  Свой вес числа (сверх признаков), больше всех:" + listed(true));
+    line("  меньше всех:" + listed(false));
+}
+
+void CalibrationLines(const PopularityModel& model, const TierModel& tier, ReportLines& line) {
+    const WinnerHistory& h = model.History;
+    // Calibration: the held-out draws by decile of the predicted popularity.
+    std::vector<std::pair<double, int>> order;
+    for (size_t i = 0; i < tier.Test.size(); ++i) {
+        const int d = tier.Test[i];
+        order.emplace_back(PredictedWinners(model, int(&tier - &model.Tiers[0]), d) /
+                               Expected(model, tier.Tier, d),
+                           d);
+    }
+    std::sort(order.begin(), order.end());
+    line("  Калибровка на проверке (популярность = победители / ожидаемые при случайном "
+         "выборе):");
+    line("    дециль  тиражей  предсказано  наблюдалось");
+    for (int g = 0; g < 10; ++g) {
+        const size_t from = order.size() * size_t(g) / 10, to = order.size() * size_t(g + 1) / 10;
+        double predicted = 0, observed = 0, expected = 0;
+        for (size_t i = from; i < to; ++i) {
+            const double e = Expected(model, tier.Tier, order[i].second);
+            predicted += order[i].first * e;
+            observed += h.Draws[size_t(order[i].second)].Winners[tier.Tier];
+            expected += e;
+        }
+        if (to > from)
+            line("    " + Pad(std::to_string(g + 1), 8) + Pad(std::to_string(to - from), 9) +
+                 Pad(Fixed(predicted / expected, 2), 13) + Fixed(observed / expected, 2));
+    }
+}
+
+void EpochLines(const PopularityModel& model, const TierModel& tier, int epochs,
+                ReportLines& line) {
+    const WinnerHistory& h = model.History;
+    line("  По эпохам (NB2 против нуля, все тиражи эпохи; подгонка/проверка):");
+    for (int e = 0; e < epochs; ++e) {
+        double devModel = 0, devNull = 0;
+        int inTrain = 0, inTest = 0;
+        for (const std::vector<int>* part : {&tier.Train, &tier.Test})
+            for (int d : *part) {
+                if (model.Epoch[size_t(d)] != e)
+                    continue;
+                const double y = h.Draws[size_t(d)].Winners[tier.Tier];
+                devModel += PoissonDevianceTerm(
+                    y, PredictedWinners(model, int(&tier - &model.Tiers[0]), d));
+                devNull += PoissonDevianceTerm(y, Expected(model, tier.Tier, d));
+                (part == &tier.Train ? inTrain : inTest)++;
+            }
+        if (inTrain + inTest == 0)
+            continue;
+        line("    эпоха " + std::to_string(e + 1) + ": " + std::to_string(inTrain) + "/" +
+             std::to_string(inTest) + " тиражей, " + Fixed(100 * (1 - devModel / devNull), 0) +
+             " %");
+    }
+}
+
+// Why each tier without a model has none.
+void UnmodelledLines(const PopularityModel& model, ReportLines& line) {
+    const WinnerHistory& h = model.History;
     for (size_t t = 0; t < h.Tiers.size(); ++t) {
         const bool modelled = std::any_of(model.Tiers.begin(), model.Tiers.end(),
                                           [&](const TierModel& m) { return m.Tier == int(t); });
@@ -572,9 +617,12 @@ std::string PopularityReport(const PopularityModel& model,
                                    : std::string("мало тиражей")) +
              ".");
     }
-    if (tickets.empty() || model.Tiers.empty())
-        return text;
+}
 
+// The least and the most popular of the tickets rated, and whether the best beats the house.
+void TicketsLines(const PopularityModel& model, const std::vector<TicketPopularity>& tickets,
+                  double price, ReportLines& line) {
+    const WinnerHistory& h = model.History;
     line();
     line("Билеты: множитель числа других победителей в каждом моделируемом разряде против");
     line("среднего случайного билета (95 % интервал по погрешности коэффициентов), и ожидаемый");
@@ -626,7 +674,30 @@ std::string PopularityReport(const PopularityModel& model,
     } else {
         line("Цена билета не задана (--price): долю организатора не с чем сравнить.");
     }
-    return text;
+}
+
+} // namespace
+
+std::string PopularityReport(const PopularityModel& model,
+                             const std::vector<TicketPopularity>& tickets, double price) {
+    ReportLines line;
+    const int epochs = model.Epoch.empty() ? 1 : model.Epoch.back() + 1;
+    HeaderLines(model, epochs, line);
+    if (model.Tiers.empty())
+        line("Ни один разряд с общим фондом не выигрывают в среднем хотя бы раз за тираж: "
+             "модели нет.");
+    for (const TierModel& tier : model.Tiers) {
+        TierFitLines(model, tier, line);
+        CalibrationLines(model, tier, line);
+        if (epochs > 1)
+            EpochLines(model, tier, epochs, line);
+        line();
+    }
+    UnmodelledLines(model, line);
+    if (tickets.empty() || model.Tiers.empty())
+        return line.Text;
+    TicketsLines(model, tickets, price, line);
+    return line.Text;
 }
 
 std::string PopularityGrid(const PopularityModel& model) {

@@ -230,6 +230,58 @@ std::string PopularityModelText(const SavedPopularity& model) {
     return out.str();
 }
 
+namespace {
+
+// The draw the factors are rated after, sorted.
+void ReadLastDraw(const Reader& read, const toml::table& root, SavedPopularity& model) {
+    const toml::array* last = read.Need(root, "last_draw").as_array();
+    if (!last || (!last->empty() && int(last->size()) != model.K))
+        read.Fail("«last_draw» — не " + std::to_string(model.K) + " чисел");
+    for (const toml::node& node : *last) {
+        const long long n = node.value<long long>().value_or(0);
+        if (n < 1 || n > model.N)
+            read.Fail("в «last_draw» число вне 1.." + std::to_string(model.N));
+        model.LastDraw.push_back(int(n));
+    }
+    std::sort(model.LastDraw.begin(), model.LastDraw.end());
+}
+
+SavedTier ReadSavedTier(const Reader& read, const toml::table& t, const SavedPopularity& model) {
+    const size_t p = model.Features.size();
+    SavedTier tier;
+    tier.Prize.Name = read.String(t, "name");
+    tier.Prize.MainMin = int(read.Integer(t, "main_min", 0, model.K));
+    tier.Prize.MainMax = int(read.Integer(t, "main_max", tier.Prize.MainMin, model.K));
+    tier.Prize.Second = int(read.Integer(t, "second", -1, 1));
+    tier.Prize.Probability = read.Number(t, "probability");
+    if (!(tier.Prize.Probability > 0 && tier.Prize.Probability <= 1))
+        read.Fail("«probability» разряда " + tier.Prize.Name + " — не вероятность");
+    tier.Alpha = read.Number(t, "alpha");
+    tier.Lambda = read.Number(t, "ridge");
+    tier.FitDraws = int(read.Integer(t, "fit_draws", 0, 1'000'000'000));
+    tier.TestDraws = int(read.Integer(t, "test_draws", 0, 1'000'000'000));
+    tier.NbVsNull = read.Score(t, "nb_vs_null");
+    tier.BirthdayVsNull = read.Score(t, "birthday_vs_null");
+    tier.NbVsBirthday = read.Score(t, "nb_vs_birthday");
+    if (t.get("pool")) {
+        tier.Pool = read.Number(t, "pool");
+        tier.Winners = read.Number(t, "winners");
+        if (!(tier.Pool >= 0 && tier.Winners >= 0))
+            read.Fail("«pool» или «winners» разряда " + tier.Prize.Name + " меньше нуля");
+    }
+    const std::vector<double> beta = read.Numbers(t, "beta", p);
+    tier.Beta = Eigen::Map<const Eigen::VectorXd>(beta.data(), Eigen::Index(p));
+    const std::vector<double> upper = read.Numbers(t, "covariance", p * (p + 1) / 2);
+    tier.Covariance.resize(Eigen::Index(p), Eigen::Index(p));
+    size_t at = 0;
+    for (Eigen::Index i = 0; i < Eigen::Index(p); ++i)
+        for (Eigen::Index j = i; j < Eigen::Index(p); ++j)
+            tier.Covariance(i, j) = tier.Covariance(j, i) = upper[at++];
+    return tier;
+}
+
+} // namespace
+
 SavedPopularity ParsePopularityModel(std::string_view text, const std::string& shownName) {
     CheckModelLines(text, shownName);
     toml::table root;
@@ -266,54 +318,13 @@ SavedPopularity ParsePopularityModel(std::string_view text, const std::string& s
     model.FitDraws = int(read.Integer(root, "fit_draws", 0, 1'000'000'000));
     model.TestDraws = int(read.Integer(root, "test_draws", 0, 1'000'000'000));
     model.SalesTier = read.String(root, "sales_tier");
-    const toml::array* last = read.Need(root, "last_draw").as_array();
-    if (!last || (!last->empty() && int(last->size()) != model.K))
-        read.Fail("«last_draw» — не " + std::to_string(model.K) + " чисел");
-    for (const toml::node& node : *last) {
-        const long long n = node.value<long long>().value_or(0);
-        if (n < 1 || n > model.N)
-            read.Fail("в «last_draw» число вне 1.." + std::to_string(model.N));
-        model.LastDraw.push_back(int(n));
-    }
-    std::sort(model.LastDraw.begin(), model.LastDraw.end());
+    ReadLastDraw(read, root, model);
 
     const toml::node* tiers = root.get("tier");
     if (!tiers || !tiers->is_array_of_tables())
         read.Fail("нет разрядов [[tier]]");
-    const size_t p = model.Features.size();
-    for (const toml::node& node : *tiers->as_array()) {
-        const toml::table& t = *node.as_table();
-        SavedTier tier;
-        tier.Prize.Name = read.String(t, "name");
-        tier.Prize.MainMin = int(read.Integer(t, "main_min", 0, model.K));
-        tier.Prize.MainMax = int(read.Integer(t, "main_max", tier.Prize.MainMin, model.K));
-        tier.Prize.Second = int(read.Integer(t, "second", -1, 1));
-        tier.Prize.Probability = read.Number(t, "probability");
-        if (!(tier.Prize.Probability > 0 && tier.Prize.Probability <= 1))
-            read.Fail("«probability» разряда " + tier.Prize.Name + " — не вероятность");
-        tier.Alpha = read.Number(t, "alpha");
-        tier.Lambda = read.Number(t, "ridge");
-        tier.FitDraws = int(read.Integer(t, "fit_draws", 0, 1'000'000'000));
-        tier.TestDraws = int(read.Integer(t, "test_draws", 0, 1'000'000'000));
-        tier.NbVsNull = read.Score(t, "nb_vs_null");
-        tier.BirthdayVsNull = read.Score(t, "birthday_vs_null");
-        tier.NbVsBirthday = read.Score(t, "nb_vs_birthday");
-        if (t.get("pool")) {
-            tier.Pool = read.Number(t, "pool");
-            tier.Winners = read.Number(t, "winners");
-            if (!(tier.Pool >= 0 && tier.Winners >= 0))
-                read.Fail("«pool» или «winners» разряда " + tier.Prize.Name + " меньше нуля");
-        }
-        const std::vector<double> beta = read.Numbers(t, "beta", p);
-        tier.Beta = Eigen::Map<const Eigen::VectorXd>(beta.data(), Eigen::Index(p));
-        const std::vector<double> upper = read.Numbers(t, "covariance", p * (p + 1) / 2);
-        tier.Covariance.resize(Eigen::Index(p), Eigen::Index(p));
-        size_t at = 0;
-        for (Eigen::Index i = 0; i < Eigen::Index(p); ++i)
-            for (Eigen::Index j = i; j < Eigen::Index(p); ++j)
-                tier.Covariance(i, j) = tier.Covariance(j, i) = upper[at++];
-        model.Tiers.push_back(std::move(tier));
-    }
+    for (const toml::node& node : *tiers->as_array())
+        model.Tiers.push_back(ReadSavedTier(read, *node.as_table(), model));
     return model;
 }
 

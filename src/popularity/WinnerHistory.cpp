@@ -66,6 +66,125 @@ WinnerTier FrenchRank(int rank) {
     return tier;
 }
 
+// Where a result file keeps what a history of winners needs; -1 where it has no such column.
+struct WinnerColumns {
+    std::map<int, int> Balls; // position -> column
+    int Second = -1, Date = -1, Id = -1, Sales = -1;
+    std::vector<TierColumns> Tiers;
+    bool French = false;
+};
+
+// Winner columns are known by their names only, so the first line is always the header; a
+// short file may leave the delimiter to doubt, and the one that shows winner columns wins.
+// The table comes with its names trimmed and in lower case.
+SourceTable ReadWinnerTable(std::string_view bytes, std::vector<std::string>& names) {
+    SourceTable table;
+    for (const std::optional<char> delimiter :
+         {std::optional<char>{}, std::optional<char>(';'), std::optional<char>('\t'),
+          std::optional<char>(',')}) {
+        ReadSettings settings;
+        settings.Header = true;
+        settings.Delimiter = delimiter;
+        table = ReadSourceTable(bytes, settings);
+        names.clear();
+        for (const std::string& name : table.Names)
+            names.push_back(LowerCase(Trim(name)));
+        if (names.size() >= 3 &&
+            std::any_of(names.begin(), names.end(), [](const std::string& name) {
+                return name.find("gagnant") != std::string::npos ||
+                       name.find("угадал") != std::string::npos;
+            }))
+            break;
+    }
+    return table;
+}
+
+WinnerColumns FindWinnerColumns(const std::vector<std::string>& names) {
+    WinnerColumns columns;
+    for (int c = 0; c < int(names.size()); ++c) {
+        const std::string& name = names[c];
+        int at;
+        if ((at = Suffix(name, "boule_")) > 0 || (at = Suffix(name, "шар ")) > 0)
+            columns.Balls[at] = c;
+        else if (name == "numero_chance")
+            columns.Second = c;
+        else if (name == "date_de_tirage" || name == "дата")
+            columns.Date = c;
+        else if (name == "annee_numero_de_tirage" || name == "тираж")
+            columns.Id = c;
+        else if (name == "продано билетов" || name == "tickets_sold")
+            columns.Sales = c;
+        else if ((at = Suffix(name, "nombre_de_gagnant_au_rang")) >= 1 && at <= 9) {
+            TierColumns tier{FrenchRank(at), c, -1};
+            for (int p = 0; p < int(names.size()); ++p)
+                if (Suffix(names[p], "rapport_du_rang") == at)
+                    tier.Prize = p;
+            columns.Tiers.push_back(tier);
+            columns.French = true;
+        } else if (name.find("угадал") != std::string::npos && !name.empty() && name[0] >= '1' &&
+                   name[0] <= '9') {
+            TierColumns tier;
+            const int m = name[0] - '0';
+            tier.Tier.Name = std::to_string(m) + " угадано";
+            tier.Tier.MainMin = tier.Tier.MainMax = m;
+            tier.Winners = c;
+            if (c + 1 < int(names.size()) && names[c + 1].find("выигрыш") != std::string::npos)
+                tier.Prize = c + 1;
+            columns.Tiers.push_back(tier);
+        }
+    }
+    return columns;
+}
+
+// Row r as a draw; false when its numbers or its date cannot be read, and the row is skipped.
+bool ReadWinnerDraw(const SourceTable& table, size_t r, const WinnerColumns& columns,
+                    const std::optional<DateFormat>& dates, WinnerDraw& draw) {
+    bool ok = true;
+    for (const auto& [position, column] : columns.Balls) {
+        const std::optional<int> number = ReadCount(table.Cell(r, column));
+        ok = ok && number && *number >= 1 && *number <= 99;
+        if (number)
+            draw.Main.push_back(*number);
+    }
+    std::sort(draw.Main.begin(), draw.Main.end());
+    ok = ok && std::adjacent_find(draw.Main.begin(), draw.Main.end()) == draw.Main.end();
+    if (columns.Second >= 0) {
+        const std::optional<int> chance = ReadCount(table.Cell(r, columns.Second));
+        ok = ok && chance && *chance >= 1 && *chance <= 99;
+        draw.Second = chance.value_or(0);
+    }
+    for (const TierColumns& tier : columns.Tiers) {
+        const std::optional<int> winners = ReadCount(table.Cell(r, tier.Winners));
+        draw.Winners.push_back(winners ? double(*winners) : NotGiven);
+        const std::optional<double> prize =
+            tier.Prize >= 0 ? ReadAmount(table.Cell(r, tier.Prize)) : std::nullopt;
+        draw.Prizes.push_back(prize.value_or(NotGiven));
+    }
+    if (columns.Sales >= 0)
+        draw.Sales = ReadAmount(table.Cell(r, columns.Sales)).value_or(NotGiven);
+    if (dates) {
+        const std::optional<std::int64_t> key = ParseDate(table.Cell(r, columns.Date), *dates);
+        ok = ok && key;
+        if (key) {
+            draw.DateKey = *key;
+            draw.Date = DayText(*key);
+        }
+    }
+    draw.Id =
+        columns.Id >= 0 ? std::string(Trim(table.Cell(r, columns.Id))) : std::to_string(r + 1);
+    return ok;
+}
+
+// Newest-first files are common; the key keeps draws of one day in the file's direction.
+void OrderByDate(std::vector<WinnerDraw>& draws) {
+    const bool newestFirst = draws.size() > 1 && draws.front().DateKey > draws.back().DateKey;
+    if (newestFirst)
+        std::reverse(draws.begin(), draws.end());
+    std::stable_sort(draws.begin(), draws.end(), [](const WinnerDraw& a, const WinnerDraw& b) {
+        return a.DateKey < b.DateKey;
+    });
+}
+
 } // namespace
 
 double TierProbability(const WinnerTier& tier, int k, int n, int secondN) {
@@ -100,111 +219,24 @@ void ClassifyTiers(WinnerHistory& history) {
 }
 
 WinnerHistory ReadWinnerHistory(std::string_view bytes, std::string source) {
-    // Winner columns are known by their names only, so the first line is always the header; a
-    // short file may leave the delimiter to doubt, and the one that shows winner columns wins.
-    SourceTable table;
     std::vector<std::string> names;
-    for (const std::optional<char> delimiter :
-         {std::optional<char>{}, std::optional<char>(';'), std::optional<char>('\t'),
-          std::optional<char>(',')}) {
-        ReadSettings settings;
-        settings.Header = true;
-        settings.Delimiter = delimiter;
-        table = ReadSourceTable(bytes, settings);
-        names.clear();
-        for (const std::string& name : table.Names)
-            names.push_back(LowerCase(Trim(name)));
-        if (names.size() >= 3 &&
-            std::any_of(names.begin(), names.end(), [](const std::string& name) {
-                return name.find("gagnant") != std::string::npos ||
-                       name.find("угадал") != std::string::npos;
-            }))
-            break;
-    }
-    std::map<int, int> balls; // position -> column
-    int second = -1, date = -1, id = -1, sales = -1;
-    std::vector<TierColumns> tiers;
-    bool french = false;
-    for (int c = 0; c < int(names.size()); ++c) {
-        const std::string& name = names[c];
-        int at;
-        if ((at = Suffix(name, "boule_")) > 0 || (at = Suffix(name, "шар ")) > 0)
-            balls[at] = c;
-        else if (name == "numero_chance")
-            second = c;
-        else if (name == "date_de_tirage" || name == "дата")
-            date = c;
-        else if (name == "annee_numero_de_tirage" || name == "тираж")
-            id = c;
-        else if (name == "продано билетов" || name == "tickets_sold")
-            sales = c;
-        else if ((at = Suffix(name, "nombre_de_gagnant_au_rang")) >= 1 && at <= 9) {
-            TierColumns tier{FrenchRank(at), c, -1};
-            for (int p = 0; p < int(names.size()); ++p)
-                if (Suffix(names[p], "rapport_du_rang") == at)
-                    tier.Prize = p;
-            tiers.push_back(tier);
-            french = true;
-        } else if (name.find("угадал") != std::string::npos && !name.empty() && name[0] >= '1' &&
-                   name[0] <= '9') {
-            TierColumns tier;
-            const int m = name[0] - '0';
-            tier.Tier.Name = std::to_string(m) + " угадано";
-            tier.Tier.MainMin = tier.Tier.MainMax = m;
-            tier.Winners = c;
-            if (c + 1 < int(names.size()) && names[c + 1].find("выигрыш") != std::string::npos)
-                tier.Prize = c + 1;
-            tiers.push_back(tier);
-        }
-    }
-    if (tiers.empty())
+    const SourceTable table = ReadWinnerTable(bytes, names);
+    const WinnerColumns columns = FindWinnerColumns(names);
+    if (columns.Tiers.empty())
         throw CommandError(popularity_messages::NoWinnerCounts(source));
-    if (balls.empty() || (french && balls.size() != 5))
+    if (columns.Balls.empty() || (columns.French && columns.Balls.size() != 5))
         throw CommandError(popularity_messages::NoBalls(source));
     WinnerHistory history;
     history.Source = std::move(source);
-    history.K = int(balls.size());
+    history.K = int(columns.Balls.size());
     std::vector<int> rows(table.RowCount());
     for (size_t r = 0; r < rows.size(); ++r)
         rows[r] = int(r);
     const std::optional<DateFormat> dates =
-        date >= 0 ? ColumnDateFormat(table, rows, date) : std::nullopt;
-
+        columns.Date >= 0 ? ColumnDateFormat(table, rows, columns.Date) : std::nullopt;
     for (size_t r = 0; r < table.RowCount(); ++r) {
         WinnerDraw draw;
-        bool ok = true;
-        for (const auto& [position, column] : balls) {
-            const std::optional<int> number = ReadCount(table.Cell(r, column));
-            ok = ok && number && *number >= 1 && *number <= 99;
-            if (number)
-                draw.Main.push_back(*number);
-        }
-        std::sort(draw.Main.begin(), draw.Main.end());
-        ok = ok && std::adjacent_find(draw.Main.begin(), draw.Main.end()) == draw.Main.end();
-        if (second >= 0) {
-            const std::optional<int> chance = ReadCount(table.Cell(r, second));
-            ok = ok && chance && *chance >= 1 && *chance <= 99;
-            draw.Second = chance.value_or(0);
-        }
-        for (const TierColumns& tier : tiers) {
-            const std::optional<int> winners = ReadCount(table.Cell(r, tier.Winners));
-            draw.Winners.push_back(winners ? double(*winners) : NotGiven);
-            const std::optional<double> prize =
-                tier.Prize >= 0 ? ReadAmount(table.Cell(r, tier.Prize)) : std::nullopt;
-            draw.Prizes.push_back(prize.value_or(NotGiven));
-        }
-        if (sales >= 0)
-            draw.Sales = ReadAmount(table.Cell(r, sales)).value_or(NotGiven);
-        if (dates) {
-            const std::optional<std::int64_t> key = ParseDate(table.Cell(r, date), *dates);
-            ok = ok && key;
-            if (key) {
-                draw.DateKey = *key;
-                draw.Date = DayText(*key);
-            }
-        }
-        draw.Id = id >= 0 ? std::string(Trim(table.Cell(r, id))) : std::to_string(r + 1);
-        if (!ok) {
+        if (!ReadWinnerDraw(table, r, columns, dates, draw)) {
             ++history.Skipped;
             continue;
         }
@@ -212,20 +244,12 @@ WinnerHistory ReadWinnerHistory(std::string_view bytes, std::string source) {
         history.SecondN = std::max(history.SecondN, draw.Second);
         history.Draws.push_back(std::move(draw));
     }
-    // Newest-first files are common; the key keeps draws of one day in the file's direction.
-    if (dates) {
-        const bool newestFirst = history.Draws.size() > 1 &&
-                                 history.Draws.front().DateKey > history.Draws.back().DateKey;
-        if (newestFirst)
-            std::reverse(history.Draws.begin(), history.Draws.end());
-        std::stable_sort(
-            history.Draws.begin(), history.Draws.end(),
-            [](const WinnerDraw& a, const WinnerDraw& b) { return a.DateKey < b.DateKey; });
-    }
-    if (french)
+    if (dates)
+        OrderByDate(history.Draws);
+    if (columns.French)
         history.N = std::max(history.N, 49), history.SecondN = std::max(history.SecondN, 10);
 
-    for (const TierColumns& tier : tiers) {
+    for (const TierColumns& tier : columns.Tiers) {
         history.Tiers.push_back(tier.Tier);
         history.Tiers.back().Probability =
             TierProbability(tier.Tier, history.K, history.N, history.SecondN);

@@ -44,188 +44,252 @@ constexpr bool IsBareKeyCharacter(char c) {
 // are checked first: valid UTF-8; outside strings and comments ASCII alone; every "]" and "}"
 // closing the bracket opened last; a table header starting with a key. Strings and comments
 // are skipped as TOML reads them, so nothing written in quotes or after "#" is refused here.
-void CheckProfileBytes(std::string_view text, const std::string& shownName) {
+void CheckProfileCharacters(std::string_view text, const std::string& shownName) {
     int line = 1;
-    const auto fail = [&](const std::string& what) {
-        throw CommandError(ProfileErrorMessage(shownName, line, "", what));
-    };
     for (size_t i = 0; i < text.size();) {
         const size_t length = DecodeUtf8(text, i).Length;
         if (length == 0)
-            fail("текст не в кодировке UTF-8.");
+            throw CommandError(
+                ProfileErrorMessage(shownName, line, "", "текст не в кодировке UTF-8."));
         // The parser asserts on some control characters outside strings, and a profile has no
         // use for them inside one: a line ends with LF or CR LF, and a tab is a blank.
         const auto byte = static_cast<unsigned char>(text[i]);
         if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F)
-            fail("в тексте управляющий знак (код " + std::to_string(byte) +
-                 "): профиль - обычный текст.");
+            throw CommandError(ProfileErrorMessage(shownName, line, "",
+                                                   "в тексте управляющий знак (код " +
+                                                       std::to_string(byte) +
+                                                       "): профиль - обычный текст."));
         line += text[i] == '\n' ? 1 : 0;
         i += length;
     }
-    line = 1;
-    std::string open; // the brackets not yet closed, the last one opened last
-    bool lineStart = true;
-    // The last character read that is no blank, '\n' at a line's start: a quote opens a string
-    // only where a key or a value may start. Elsewhere the parser reads it as part of a bare
-    // value, and what follows would not be skipped here as it is there.
-    char previous = '\n';
-    bool valueSide = false; // an "=" was read on this line: a "." is a number's, not a key's
-    // Inside a value that is no string, number or date alike: the parser reads on to a blank,
-    // ",", "]", "}" or "#" before it judges the value, quotes and brackets included.
-    bool bareValue = false;
-    size_t i = 0;
-    size_t valueStart = 0;
-    bool afterValue = false; // a bare value ended on this line: only "#", ",", "]", "}" may follow
+}
+
+// The brackets, quotes and bare values of a text already known to be UTF-8 without control
+// characters, read one character at a time as the parser will read them.
+class ProfileSyntaxCheck {
+  public:
+    ProfileSyntaxCheck(std::string_view text, const std::string& shownName)
+        : text_(text), shownName_(shownName) {}
+
+    void Run() {
+        while (i_ < text_.size()) {
+            const char c = text_[i_];
+            if (c == '\n') {
+                NewLine();
+                continue;
+            }
+            if (c == ' ' || c == '\t' || c == '\r') {
+                EndBareValue();
+                ++i_;
+                continue;
+            }
+            if (InBareValue(c)) {
+                ++i_;
+                previous_ = c;
+                continue;
+            }
+            const bool header = lineStart_ && c == '[';
+            lineStart_ = false;
+            Token(c, header);
+            previous_ = c;
+        }
+        EndBareValue();
+    }
+
+  private:
+    static constexpr const char* OutsideAsciiText =
+        "вне кавычек и комментариев пишутся только латинские буквы, цифры и знаки: "
+        "ключи - латиницей (например price), текст - в кавычках.";
+
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw CommandError(ProfileErrorMessage(shownName_, line_, "", what));
+    }
+
+    void NewLine() {
+        EndBareValue();
+        ++line_;
+        ++i_;
+        lineStart_ = open_.empty();
+        previous_ = '\n';
+        valueSide_ = valueSide_ && !open_.empty(); // an array goes on over lines
+        afterValue_ = false;
+    }
+
+    // Whether c is part of a bare value, which it may start where a value may start.
+    bool InBareValue(char c) {
+        if (std::string_view(",]}#").find(c) != std::string_view::npos) {
+            EndBareValue();
+            afterValue_ = false;
+        } else if (afterValue_) {
+            Fail("после значения на той же строке может стоять только комментарий («#»).");
+        } else if (!bareValue_ && c != '"' && c != '\'' && c != '[' && c != '{' &&
+                   (previous_ == '=' ||
+                    (valueSide_ && (previous_ == '[' || previous_ == ',' || previous_ == '\n')))) {
+            bareValue_ = true;
+            valueStart_ = i_;
+        }
+        if (!bareValue_)
+            return false;
+        if (static_cast<unsigned char>(c) >= 0x80)
+            Fail(OutsideAsciiText);
+        return true;
+    }
+
     // The packaged parser asserts on some malformed numbers and dates, where a release build
     // would assume it cannot happen, so a bare value must have one of the shapes a value has.
-    const auto endBareValue = [&] {
-        if (!bareValue)
+    void EndBareValue() {
+        if (!bareValue_)
             return;
-        bareValue = false;
-        afterValue = true;
+        bareValue_ = false;
+        afterValue_ = true;
         static const std::regex shapes(
             "[+-]?(inf|nan)|true|false|0x[0-9A-Fa-f_]+|0o[0-7_]+|0b[01_]+"
             "|[+-]?[0-9_]+(\\.[0-9_]+)?([eE][+-]?[0-9_]+)?"
             "|[0-9]{4}-[0-9]{2}-[0-9]{2}([Tt][0-9]{2}:[0-9]{2}(:[0-9]{2}(\\.[0-9]+)?)?"
             "([Zz]|[+-][0-9]{2}:[0-9]{2})?)?"
             "|[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?");
-        const std::string value(text.substr(valueStart, i - valueStart));
+        const std::string value(text_.substr(valueStart_, i_ - valueStart_));
         if (!std::regex_match(value, shapes))
-            fail("значение «" + value.substr(0, 20) + (value.size() > 20 ? "…" : "") +
+            Fail("значение «" + value.substr(0, 20) + (value.size() > 20 ? "…" : "") +
                  "» - не число, не дата и не true или false; текст пишется в кавычках.");
-    };
-    const auto skipTo = [&](std::string_view end, bool escapes, bool oneLine) {
-        while (i < text.size()) {
-            if (text[i] == '\n') {
+    }
+
+    void Token(char c, bool header) {
+        if (c == '#') {
+            while (i_ < text_.size() && text_[i_] != '\n')
+                ++i_;
+        } else if (c == '"' || c == '\'') {
+            Quote(c);
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            Fail(OutsideAsciiText);
+        } else if (c == '[' || c == '{') {
+            Open(c, header);
+        } else if (c == ']' || c == '}') {
+            Close(c);
+        } else {
+            valueSide_ = valueSide_ || c == '=';
+            ++i_;
+        }
+    }
+
+    void Quote(char c) {
+        if (std::string_view("\n=[{,").find(previous_) == std::string_view::npos &&
+            (previous_ != '.' || valueSide_))
+            Fail(std::string("кавычка «") + c +
+                 "» не на месте: текст в кавычках стоит после «=» или начинает ключ.");
+        const bool multiLine = text_.substr(i_, 3) == std::string(3, c);
+        // A key is never a multi-line string: the parser reads """ there as an empty key and a
+        // quote.
+        if (multiLine &&
+            (!valueSide_ || std::string_view("=[,").find(previous_) == std::string_view::npos))
+            Fail("текст в тройных кавычках может быть только значением, после «=».");
+        i_ += multiLine ? 3 : 1;
+        SkipString(multiLine ? std::string_view(text_.data() + i_ - 3, 3)
+                             : std::string_view(text_.data() + i_ - 1, 1),
+                   c == '"', !multiLine);
+    }
+
+    void SkipString(std::string_view end, bool escapes, bool oneLine) {
+        while (i_ < text_.size()) {
+            if (text_[i_] == '\n') {
                 if (oneLine)
                     return; // unterminated: the parser says so
-                ++line;
+                ++line_;
             }
-            if (escapes && text[i] == '\\') {
-                // In a multi-line string the parser asks whether the character after a
-                // backslash, and the first one after a backslash that ends a line, is a blank,
-                // and the packaged parser cannot answer that for every letter outside ASCII.
-                if (!oneLine) {
-                    size_t next = i + 1;
-                    while (next < text.size() &&
-                           std::string_view(" \t\r\n").find(text[next]) != std::string_view::npos)
-                        ++next;
-                    if ((i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80) ||
-                        (next > i + 1 && next < text.size() &&
-                         static_cast<unsigned char>(text[next]) >= 0x80))
-                        fail("в тексте в тройных кавычках после «\\» (и после переноса за ним) "
-                             "должен стоять знак латиницы.");
-                }
-                const bool lineEnd = i + 1 < text.size() && text[i + 1] == '\n';
-                if (lineEnd && oneLine) {
-                    ++i;
+            if (escapes && text_[i_] == '\\') {
+                if (SkipEscape(oneLine))
                     return;
-                }
-                line += lineEnd ? 1 : 0;
-                i += 2;
                 continue;
             }
-            if (text.substr(i, end.size()) == end) {
-                i += end.size();
+            if (text_.substr(i_, end.size()) == end) {
+                i_ += end.size();
                 // A closing delimiter may follow up to two quotes of the string's own.
                 for (int extra = 0;
-                     extra < 2 && end.size() == 3 && i < text.size() && text[i] == end[0]; ++extra)
-                    ++i;
+                     extra < 2 && end.size() == 3 && i_ < text_.size() && text_[i_] == end[0];
+                     ++extra)
+                    ++i_;
                 return;
             }
-            ++i;
+            ++i_;
         }
-    };
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\n') {
-            endBareValue();
-            ++line;
-            ++i;
-            lineStart = open.empty();
-            previous = '\n';
-            valueSide = valueSide && !open.empty(); // an array goes on over lines
-            afterValue = false;
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\r') {
-            endBareValue();
-            ++i;
-            continue;
-        }
-        if (std::string_view(",]}#").find(c) != std::string_view::npos) {
-            endBareValue();
-            afterValue = false;
-        } else if (afterValue) {
-            fail("после значения на той же строке может стоять только комментарий («#»).");
-        } else if (!bareValue && c != '"' && c != '\'' && c != '[' && c != '{' &&
-                   (previous == '=' ||
-                    (valueSide && (previous == '[' || previous == ',' || previous == '\n')))) {
-            bareValue = true;
-            valueStart = i;
-        }
-        if (bareValue) {
-            if (static_cast<unsigned char>(c) >= 0x80)
-                fail("вне кавычек и комментариев пишутся только латинские буквы, цифры и знаки: "
-                     "ключи - латиницей (например price), текст - в кавычках.");
-            ++i;
-            previous = c;
-            continue;
-        }
-        const bool header = lineStart && c == '[';
-        lineStart = false;
-        if (c == '#') {
-            while (i < text.size() && text[i] != '\n')
-                ++i;
-        } else if (c == '"' || c == '\'') {
-            if (std::string_view("\n=[{,").find(previous) == std::string_view::npos &&
-                (previous != '.' || valueSide))
-                fail(std::string("кавычка «") + c +
-                     "» не на месте: текст в кавычках стоит после «=» или начинает ключ.");
-            const bool multiLine = text.substr(i, 3) == std::string(3, c);
-            // A key is never a multi-line string: the parser reads """ there as an empty key
-            // and a quote.
-            if (multiLine &&
-                (!valueSide || std::string_view("=[,").find(previous) == std::string_view::npos))
-                fail("текст в тройных кавычках может быть только значением, после «=».");
-            i += multiLine ? 3 : 1;
-            skipTo(multiLine ? std::string_view(text.data() + i - 3, 3)
-                             : std::string_view(text.data() + i - 1, 1),
-                   c == '"', !multiLine);
-        } else if (static_cast<unsigned char>(c) >= 0x80) {
-            fail("вне кавычек и комментариев пишутся только латинские буквы, цифры и знаки: "
-                 "ключи - латиницей (например price), текст - в кавычках.");
-        } else if (c == '[' || c == '{') {
-            if (open.size() >= MaxNesting)
-                fail("слишком глубоко вложенные скобки.");
-            open += c;
-            ++i;
-            if (header) {
-                if (i < text.size() && text[i] == '[') {
-                    open += '[';
-                    ++i;
-                }
-                while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-                    ++i;
-                if (i == text.size() ||
-                    !(IsBareKeyCharacter(text[i]) || text[i] == '"' || text[i] == '\''))
-                    fail("после «[» нужно имя раздела, например [[tier]].");
-            }
-        } else if (c == ']' || c == '}') {
-            const char opener = c == ']' ? '[' : '{';
-            if (open.empty() || open.back() != opener)
-                fail(open.empty()
-                         ? std::string("скобка «") + c + "» ничего не закрывает."
-                         : std::string("скобка «") + c + "» не закрывает «" + open.back() + "».");
-            open.pop_back();
-            ++i;
-        } else {
-            valueSide = valueSide || c == '=';
-            ++i;
-        }
-        previous = c;
     }
-    endBareValue();
+
+    // Steps over a backslash and the character it escapes; true when that ends a one-line
+    // string, which the parser then calls unterminated.
+    bool SkipEscape(bool oneLine) {
+        // In a multi-line string the parser asks whether the character after a backslash, and
+        // the first one after a backslash that ends a line, is a blank, and the packaged parser
+        // cannot answer that for every letter outside ASCII.
+        if (!oneLine) {
+            size_t next = i_ + 1;
+            while (next < text_.size() &&
+                   std::string_view(" \t\r\n").find(text_[next]) != std::string_view::npos)
+                ++next;
+            if ((i_ + 1 < text_.size() && static_cast<unsigned char>(text_[i_ + 1]) >= 0x80) ||
+                (next > i_ + 1 && next < text_.size() &&
+                 static_cast<unsigned char>(text_[next]) >= 0x80))
+                Fail("в тексте в тройных кавычках после «\\» (и после переноса за ним) "
+                     "должен стоять знак латиницы.");
+        }
+        const bool lineEnd = i_ + 1 < text_.size() && text_[i_ + 1] == '\n';
+        if (lineEnd && oneLine) {
+            ++i_;
+            return true;
+        }
+        line_ += lineEnd ? 1 : 0;
+        i_ += 2;
+        return false;
+    }
+
+    void Open(char c, bool header) {
+        if (open_.size() >= MaxNesting)
+            Fail("слишком глубоко вложенные скобки.");
+        open_ += c;
+        ++i_;
+        if (!header)
+            return;
+        if (i_ < text_.size() && text_[i_] == '[') {
+            open_ += '[';
+            ++i_;
+        }
+        while (i_ < text_.size() && (text_[i_] == ' ' || text_[i_] == '\t'))
+            ++i_;
+        if (i_ == text_.size() ||
+            !(IsBareKeyCharacter(text_[i_]) || text_[i_] == '"' || text_[i_] == '\''))
+            Fail("после «[» нужно имя раздела, например [[tier]].");
+    }
+
+    void Close(char c) {
+        const char opener = c == ']' ? '[' : '{';
+        if (open_.empty() || open_.back() != opener)
+            Fail(open_.empty()
+                     ? std::string("скобка «") + c + "» ничего не закрывает."
+                     : std::string("скобка «") + c + "» не закрывает «" + open_.back() + "».");
+        open_.pop_back();
+        ++i_;
+    }
+
+    std::string_view text_;
+    const std::string& shownName_;
+    size_t i_ = 0;
+    int line_ = 1;
+    std::string open_; // the brackets not yet closed, the last one opened last
+    bool lineStart_ = true;
+    // The last character read that is no blank, '\n' at a line's start: a quote opens a string
+    // only where a key or a value may start. Elsewhere the parser reads it as part of a bare
+    // value, and what follows would not be skipped here as it is there.
+    char previous_ = '\n';
+    bool valueSide_ = false; // an "=" was read on this line: a "." is a number's, not a key's
+    // Inside a value that is no string, number or date alike: the parser reads on to a blank,
+    // ",", "]", "}" or "#" before it judges the value, quotes and brackets included.
+    bool bareValue_ = false;
+    size_t valueStart_ = 0;
+    bool afterValue_ = false; // a bare value ended on this line: only "#", ",", "]", "}" may follow
+};
+
+void CheckProfileBytes(std::string_view text, const std::string& shownName) {
+    CheckProfileCharacters(text, shownName);
+    ProfileSyntaxCheck(text, shownName).Run();
 }
 
 class ProfileReader {

@@ -672,6 +672,67 @@ void SetReturnLaw(SetOdds& odds, const Scorer& scorer, Count total) {
                                     static_cast<double>(Ratio(weight, total)));
 }
 
+// Every draw of main and bonus numbers, one by one.
+void ScoreEveryBonusDraw(const GameProfile& game, std::span<const Bet> bets,
+                         const OddsSettings& settings, std::uint64_t cases, Scorer& scorer) {
+    const double betCount = static_cast<double>(bets.size());
+    std::vector<std::uint8_t> matches(bets.size());
+    std::vector<std::uint8_t> bonusMatches(bets.size());
+    ProgressCounter progress(settings, cases, betCount);
+    auto visit = [&](const NumberBits& main, const NumberBits& bonus) {
+        CountMatches(main, bets.data(), bets.size(), false, matches.data());
+        CountMatches(bonus, bets.data(), bets.size(), false, bonusMatches.data());
+        scorer.Score(matches.data(), 1, scorer.Best.data(), bonusMatches.data());
+        progress.Step();
+    };
+    EveryBonusDraw(game, visit);
+    progress.Finish();
+}
+
+// The bets' groups, split between the main and the bonus numbers.
+void ScoreBonusSplits(const GameProfile& game, std::span<const Bet> bets,
+                      const std::vector<Group>& groups, const OddsSettings& settings,
+                      std::uint64_t cases, Scorer& scorer) {
+    const double betCount = static_cast<double>(bets.size());
+    ProgressCounter progress(settings, cases, betCount);
+    auto visit = [&](const std::uint8_t* m, const std::uint8_t* j, std::uint64_t weight) {
+        scorer.Score(m, weight, scorer.Best.data(), j);
+        progress.Step();
+    };
+    BonusSplitWalker walker(groups, game.K, game.Bonus, bets.size(), visit);
+    walker.Run();
+    progress.Finish();
+}
+
+// `count` seeded draws of main and bonus numbers.
+void ScoreSimulatedBonusDraws(const GameProfile& game, std::span<const Bet> bets,
+                              const OddsSettings& settings, std::uint64_t count, Scorer& scorer) {
+    const double betCount = static_cast<double>(bets.size());
+    std::vector<std::uint8_t> matches(bets.size());
+    std::vector<std::uint8_t> bonusMatches(bets.size());
+    std::mt19937_64 generator = RunGenerator(settings.Seed, 0);
+    std::vector<int> field(static_cast<size_t>(game.N));
+    std::iota(field.begin(), field.end(), 1);
+    ProgressCounter progress(settings, count, betCount);
+    for (std::uint64_t s = 0; s < count; ++s) {
+        // The first K of a partial shuffle are the main numbers, the next ones the bonus.
+        NumberBits main;
+        NumberBits bonus;
+        const int n = game.N;
+        for (int i = 0; i < game.K + game.Bonus; ++i) {
+            const size_t pick =
+                static_cast<size_t>(i) + UniformBelow(generator, static_cast<std::uint64_t>(n - i));
+            std::swap(field[static_cast<size_t>(i)], field[pick]);
+            (i < game.K ? main : bonus).Add(field[static_cast<size_t>(i)]);
+        }
+        CountMatches(main, bets.data(), bets.size(), false, matches.data());
+        CountMatches(bonus, bets.data(), bets.size(), false, bonusMatches.data());
+        scorer.Score(matches.data(), 1, scorer.Best.data(), bonusMatches.data());
+        progress.Step();
+    }
+    progress.Finish();
+}
+
 // ComputeOdds for a game whose bonus numbers come from the main pool: a draw is K main numbers
 // and then `Bonus` more of the rest, and a bet's tier depends on its matches of each.
 SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
@@ -698,35 +759,18 @@ SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
     none.Weight.push_back(1);
     Scorer scorer(game, bets, none, single, values, settings.WithReturnLaw,
                   settings.MaxMixturePairs);
-    std::vector<std::uint8_t> matches(bets.size());
-    std::vector<std::uint8_t> bonusMatches(bets.size());
     Count total = 0;
     if (exact) {
         total = drawCount;
         if (byDraws) {
             odds.Method = OddsMethod::AllDraws;
             odds.Cases = static_cast<std::uint64_t>(drawCount);
-            ProgressCounter progress(settings, odds.Cases, betCount);
-            auto visit = [&](const NumberBits& main, const NumberBits& bonus) {
-                CountMatches(main, bets.data(), bets.size(), false, matches.data());
-                CountMatches(bonus, bets.data(), bets.size(), false, bonusMatches.data());
-                scorer.Score(matches.data(), 1, scorer.Best.data(), bonusMatches.data());
-                progress.Step();
-            };
-            EveryBonusDraw(game, visit);
-            progress.Finish();
+            ScoreEveryBonusDraw(game, bets, settings, odds.Cases, scorer);
         } else {
             odds.Method = OddsMethod::Groups;
             odds.Cases = static_cast<std::uint64_t>(splits);
             odds.Groups = static_cast<int>(groups.size());
-            ProgressCounter progress(settings, odds.Cases, betCount);
-            auto visit = [&](const std::uint8_t* m, const std::uint8_t* j, std::uint64_t weight) {
-                scorer.Score(m, weight, scorer.Best.data(), j);
-                progress.Step();
-            };
-            BonusSplitWalker walker(groups, game.K, game.Bonus, bets.size(), visit);
-            walker.Run();
-            progress.Finish();
+            ScoreBonusSplits(game, bets, groups, settings, odds.Cases, scorer);
         }
         SetExactBest(odds, scorer.Best, scorer.Winners, bets.size(), total);
     } else {
@@ -734,27 +778,7 @@ SetOdds ComputeBonusOdds(const GameProfile& game, std::span<const Bet> bets,
         odds.ExactWork = work;
         const std::uint64_t count = SimulatedDrawCount(settings, bets.size(), work);
         odds.Cases = count;
-        std::mt19937_64 generator = RunGenerator(settings.Seed, 0);
-        std::vector<int> field(static_cast<size_t>(game.N));
-        std::iota(field.begin(), field.end(), 1);
-        ProgressCounter progress(settings, count, betCount);
-        for (std::uint64_t s = 0; s < count; ++s) {
-            // The first K of a partial shuffle are the main numbers, the next ones the bonus.
-            NumberBits main;
-            NumberBits bonus;
-            const int n = game.N;
-            for (int i = 0; i < game.K + game.Bonus; ++i) {
-                const size_t pick = static_cast<size_t>(i) +
-                                    UniformBelow(generator, static_cast<std::uint64_t>(n - i));
-                std::swap(field[static_cast<size_t>(i)], field[pick]);
-                (i < game.K ? main : bonus).Add(field[static_cast<size_t>(i)]);
-            }
-            CountMatches(main, bets.data(), bets.size(), false, matches.data());
-            CountMatches(bonus, bets.data(), bets.size(), false, bonusMatches.data());
-            scorer.Score(matches.data(), 1, scorer.Best.data(), bonusMatches.data());
-            progress.Step();
-        }
-        progress.Finish();
+        ScoreSimulatedBonusDraws(game, bets, settings, count, scorer);
         SetSimulatedBest(odds, scorer.Best, single, betCount, count);
         total = Count{count};
     }

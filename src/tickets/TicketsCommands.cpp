@@ -17,6 +17,7 @@
 #include "textio/TextFile.h"
 #include "tickets/Messages.h"
 #include "tickets/ReportLines.h"
+#include "tickets/TicketsMoney.h"
 #include "tickets/TicketsOdds.h"
 #include "tickets/TicketsPopularity.h"
 #include "window/Window.h"
@@ -119,8 +120,7 @@ TicketSet LoadSet(const TicketsOptions& options, const GameProfile& game) {
 
 void RecordMoney(AppState& state, const GameProfile& game, const TicketSet& tickets,
                  const TicketsCheck& check, std::uint64_t seed) {
-    TicketsMoneyRecord& money = state.LastTickets;
-    money = {};
+    TicketsMoneyRecord& money = FreshTicketsMoney(state);
     const DrawArchive& archive = state.Archive;
     for (int r = 1; r <= archive.DrawCount; ++r)
         money.DrawNo.push_back(archive.Rows[static_cast<size_t>(r)].DrawNo);

@@ -96,6 +96,96 @@ std::string FormatDecimal(double p, int digits) {
     return text;
 }
 
+namespace {
+
+// The chance that the set's best prize is tier t (t == tiers: any prize), with its standard
+// error when simulated.
+std::string BestChance(const SetOdds& odds, size_t tiers, size_t t) {
+    const double p = t < tiers ? odds.Best[t] : odds.Any;
+    if (odds.Method != OddsMethod::Simulation)
+        return FormatDecimal(p);
+    // The count of simulated draws behind a figure: the tier's own, or those with any prize.
+    const auto count = t < tiers ? odds.BestCount[t] : odds.Cases - odds.BestCount[tiers];
+    return FormatEstimate(p, odds.BestError[t], count, odds.Cases);
+}
+
+// "1 in" of the same chance.
+std::string OneIn(const SetOdds& odds, size_t tiers, size_t t) {
+    const double p = t < tiers ? odds.Best[t] : odds.Any;
+    if (!(p > 0))
+        return std::string("-");
+    if (odds.Method != OddsMethod::Simulation)
+        return FormatFixed2(1 / p);
+    // 1 / p strays by about error / p^2; shown to two digits of that, at most to hundredths.
+    const double error = odds.BestError[t] / (p * p);
+    const int decimals =
+        error > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 2) : 2;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, 1 / p);
+    return std::string(text);
+}
+
+// The expectation when the paid multiplier is bought.
+void AddPaidMultiplier(const GameProfile& game, size_t bets, TicketsOdds& result) {
+    const SetOdds& odds = result.Odds;
+    const size_t tiers = game.Tiers.size();
+    // The chances stay; only the fixed prizes it touches change, so the expectation is exact.
+    for (size_t t = 0; t < tiers; ++t) {
+        const PrizeTier& tier = game.Tiers[t];
+        result.PaidPerDraw += tier.PaidPrizeUnits > 0
+                                  ? odds.Winners[t] * static_cast<double>(tier.PaidPrizeUnits) / 100
+                              : tier.PaidMultiplied
+                                  ? odds.Winners[t] * tier.Amount * PaidMultiplierMean(game)
+                                  : odds.Paid[t];
+    }
+    result.PaidSpent = static_cast<double>(game.PriceUnits + game.Paid.PriceUnits) / 100 *
+                       static_cast<double>(bets);
+}
+
+// What the game's rules add: shared prizes, shares, the jackpot, unknown amounts, multipliers.
+void RuleLines(const GameProfile& game, std::vector<std::string>& lines) {
+    if (const std::string shared = SharedLine(game); !shared.empty())
+        lines.push_back(shared);
+    if (const std::string share = ShareLine(game); !share.empty())
+        lines.push_back(share);
+    if (const std::string jackpot = JackpotLine(game); !jackpot.empty())
+        lines.push_back(jackpot);
+    if (const std::string unknown = UnknownLine(game); !unknown.empty())
+        lines.push_back(unknown);
+    if (const std::string multiplier = MultiplierLine(game, nullptr); !multiplier.empty())
+        lines.push_back(multiplier);
+    if (const std::string status = game.StatusLine(); !status.empty())
+        lines.push_back(status);
+}
+
+// The same number of random bets, and what placing the numbers changes.
+void RandomLines(const GameProfile& game, const RandomOdds& random, size_t bets,
+                 std::vector<std::string>& lines) {
+    const size_t tiers = game.Tiers.size();
+    lines.push_back("");
+    lines.push_back("Столько же случайных ставок (" + Dec(static_cast<std::int64_t>(bets)) +
+                    ", каждая выбрана наугад из всех возможных, независимо от других, повторы "
+                    "возможны; точно):");
+    for (size_t t = 0; t < tiers; ++t)
+        lines.push_back(game.Tiers[t].Caption() + "; " + FormatDecimal(random.Best[t]));
+    lines.push_back("Любой выигрыш; " + FormatDecimal(random.Any));
+    if (!HasShared(game))
+        lines.push_back("Ожидаемое число выигрышных ставок каждой категории и ожидаемый выигрыш у "
+                        "них те же: никакая расстановка чисел их не меняет. Расстановка меняет "
+                        "только то, как выигрыши ложатся по тиражам: билеты с общими числами "
+                        "выигрывают реже, но чаще несколько сразу.");
+    else
+        lines.push_back("Ожидаемое число выигрышных ставок каждой категории то же: никакая "
+                        "расстановка чисел его не меняет, как и ожидаемый выигрыш постоянных "
+                        "призов. Делимый приз - другое дело: свои одинаковые или пересекающиеся "
+                        "ставки, выиграв его в одном тираже, делят его и между собой, а настоящие "
+                        "игроки выбирают числа не наугад, так что доля зависит от выбранных чисел. "
+                        "Расстановка меняет и то, как выигрыши ложатся по тиражам: билеты с "
+                        "общими числами выигрывают реже, но чаще несколько сразу.");
+}
+
+} // namespace
+
 TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets,
                                std::uint64_t seed,
                                const std::function<bool(int percent)>& progress) {
@@ -111,15 +201,8 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
         RandomBetsOdds(single, tickets.Bets.size(), TiersBestFirst(game, values));
     const size_t tiers = game.Tiers.size();
     const bool simulated = odds.Method == OddsMethod::Simulation;
-    // The count of simulated draws behind a figure: the tier's own, or those with any prize.
-    const auto countOf = [&](size_t t) {
-        return t < tiers ? odds.BestCount[t] : odds.Cases - odds.BestCount[tiers];
-    };
-    const auto withError = [&](size_t t) {
-        const double p = t < tiers ? odds.Best[t] : odds.Any;
-        return simulated ? FormatEstimate(p, odds.BestError[t], countOf(t), odds.Cases)
-                         : FormatDecimal(p);
-    };
+    const auto withError = [&](size_t t) { return BestChance(odds, tiers, t); };
+    const auto chance = [&](size_t t) { return OneIn(odds, tiers, t); };
 
     double perDraw = 0;
     double perBet = 0;
@@ -143,20 +226,6 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
     lines.push_back("");
     lines.push_back("Категория; вероятность, что лучший выигрыш набора - эта категория; шанс 1 к; "
                     "выигрышных ставок в среднем; выигрыш в среднем");
-    const auto chance = [&](size_t t) {
-        const double p = t < tiers ? odds.Best[t] : odds.Any;
-        if (!(p > 0))
-            return std::string("-");
-        if (!simulated)
-            return FormatFixed2(1 / p);
-        // 1 / p strays by about error / p^2; shown to two digits of that, at most to hundredths.
-        const double error = odds.BestError[t] / (p * p);
-        const int decimals =
-            error > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 2) : 2;
-        char text[64];
-        std::snprintf(text, sizeof text, "%.*f", decimals, 1 / p);
-        return std::string(text);
-    };
     double winners = 0;
     for (size_t t = 0; t < tiers; ++t) {
         lines.push_back(game.Tiers[t].Caption() + TierNote(game.Tiers[t]) + "; " + withError(t) +
@@ -173,53 +242,12 @@ TicketsOdds ComputeTicketsOdds(const GameProfile& game, const TicketSet& tickets
         ": " + FormatDecimal(spent > 0 ? perDraw / spent : 0, 4) + " на единицу затрат (возврат " +
         PercentOf(perDraw, spent) + ").");
     if (game.HasPaidMultiplier()) {
-        // The chances stay; only the fixed prizes it touches change, so the expectation is exact.
-        for (size_t t = 0; t < tiers; ++t) {
-            const PrizeTier& tier = game.Tiers[t];
-            result.PaidPerDraw +=
-                tier.PaidPrizeUnits > 0
-                    ? odds.Winners[t] * static_cast<double>(tier.PaidPrizeUnits) / 100
-                : tier.PaidMultiplied ? odds.Winners[t] * tier.Amount * PaidMultiplierMean(game)
-                                      : odds.Paid[t];
-        }
-        result.PaidSpent = static_cast<double>(game.PriceUnits + game.Paid.PriceUnits) / 100 *
-                           static_cast<double>(tickets.Bets.size());
+        AddPaidMultiplier(game, tickets.Bets.size(), result);
         for (std::string& line : PaidMultiplierLines(game, result))
             lines.push_back(std::move(line));
     }
-    if (const std::string shared = SharedLine(game); !shared.empty())
-        lines.push_back(shared);
-    if (const std::string share = ShareLine(game); !share.empty())
-        lines.push_back(share);
-    if (const std::string jackpot = JackpotLine(game); !jackpot.empty())
-        lines.push_back(jackpot);
-    if (const std::string unknown = UnknownLine(game); !unknown.empty())
-        lines.push_back(unknown);
-    if (const std::string multiplier = MultiplierLine(game, nullptr); !multiplier.empty())
-        lines.push_back(multiplier);
-    if (const std::string status = game.StatusLine(); !status.empty())
-        lines.push_back(status);
-    lines.push_back("");
-    lines.push_back("Столько же случайных ставок (" +
-                    Dec(static_cast<std::int64_t>(tickets.Bets.size())) +
-                    ", каждая выбрана наугад из всех возможных, независимо от других, повторы "
-                    "возможны; точно):");
-    for (size_t t = 0; t < tiers; ++t)
-        lines.push_back(game.Tiers[t].Caption() + "; " + FormatDecimal(random.Best[t]));
-    lines.push_back("Любой выигрыш; " + FormatDecimal(random.Any));
-    if (!HasShared(game))
-        lines.push_back("Ожидаемое число выигрышных ставок каждой категории и ожидаемый выигрыш у "
-                        "них те же: никакая расстановка чисел их не меняет. Расстановка меняет "
-                        "только то, как выигрыши ложатся по тиражам: билеты с общими числами "
-                        "выигрывают реже, но чаще несколько сразу.");
-    else
-        lines.push_back("Ожидаемое число выигрышных ставок каждой категории то же: никакая "
-                        "расстановка чисел его не меняет, как и ожидаемый выигрыш постоянных "
-                        "призов. Делимый приз - другое дело: свои одинаковые или пересекающиеся "
-                        "ставки, выиграв его в одном тираже, делят его и между собой, а настоящие "
-                        "игроки выбирают числа не наугад, так что доля зависит от выбранных чисел. "
-                        "Расстановка меняет и то, как выигрыши ложатся по тиражам: билеты с "
-                        "общими числами выигрывают реже, но чаще несколько сразу.");
+    RuleLines(game, lines);
+    RandomLines(game, random, tickets.Bets.size(), lines);
 
     result.Table.push_back(
         {"Категория", "Вероятность", "Шанс 1 к", "Билетов в среднем", "Выигрыш в среднем"});

@@ -21,6 +21,16 @@ OrbitCover::OrbitCover(const CoverProblem& p, const Symmetry& symmetry, std::uin
     if (p.M > MaxTicketNumbers || p.K > MaxTicketNumbers || p.V > MaxWheelPool ||
         Estimate(p, symmetry.Order()) > maxEntries)
         return;
+    const std::vector<std::uint32_t> rowOf = MakeRows(p);
+    const auto rows = static_cast<std::uint32_t>(rowSets_.size());
+    MakeColumns(p, rowOf, rows);
+    IndexRows(rows);
+    ResetSearch(rows);
+    GreedyStart();
+    Record();
+}
+
+std::vector<std::uint32_t> OrbitCover::MakeRows(const CoverProblem& p) {
     const ColexRank rank;
     // Every M-set's row. An orbit's least set comes first in colex order, so the sets after it
     // find its row already made.
@@ -38,6 +48,12 @@ OrbitCover::OrbitCover(const CoverProblem& p, const Symmetry& symmetry, std::uin
         }
     }
     uncoveredSets_ = sets;
+    return rowOf;
+}
+
+void OrbitCover::MakeColumns(const CoverProblem& p, const std::vector<std::uint32_t>& rowOf,
+                             std::uint32_t rows) {
+    const ColexRank rank;
     // The columns and the rows each covers: seen from one ticket of the orbit, since an image of
     // the ticket meets an image of the set just as well.
     const NumberMask all = FirstCombination(p.V);
@@ -59,6 +75,9 @@ OrbitCover::OrbitCover(const CoverProblem& p, const Symmetry& symmetry, std::uin
         });
     }
     rowStart_.push_back(static_cast<std::uint32_t>(rowsOf_.size()));
+}
+
+void OrbitCover::IndexRows(std::uint32_t rows) {
     columnStart_.assign(rows + 1, 0);
     for (std::uint32_t row : rowsOf_)
         ++columnStart_[row + 1];
@@ -69,7 +88,9 @@ OrbitCover::OrbitCover(const CoverProblem& p, const Symmetry& symmetry, std::uin
     for (std::uint32_t c = 0; c < columns_.size(); ++c)
         for (std::uint32_t i = rowStart_[c]; i < rowStart_[c + 1]; ++i)
             columnsOf_[fill[rowsOf_[i]]++] = c;
+}
 
+void OrbitCover::ResetSearch(std::uint32_t rows) {
     const size_t columnCount = columns_.size();
     weight_.assign(rows, 1);
     cover_.assign(rows, 0);
@@ -85,8 +106,10 @@ OrbitCover::OrbitCover(const CoverProblem& p, const Symmetry& symmetry, std::uin
         uncoveredAt_[r] = r;
         uncovered_.push_back(r);
     }
-    // Greedy start: for a random uncovered row, the column covering most uncovered rows per
-    // ticket.
+}
+
+void OrbitCover::GreedyStart() {
+    // For a random uncovered row, the column covering most uncovered rows per ticket.
     while (!uncovered_.empty()) {
         const std::uint32_t row = uncovered_[rng_.Below(uncovered_.size())];
         std::uint32_t chosen = UINT32_MAX;
@@ -97,7 +120,6 @@ OrbitCover::OrbitCover(const CoverProblem& p, const Symmetry& symmetry, std::uin
         }
         Add(chosen);
     }
-    Record();
 }
 
 void OrbitCover::Add(std::uint32_t column) {

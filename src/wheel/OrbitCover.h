@@ -50,6 +50,14 @@ class OrbitCover {
     std::uint64_t Steps() const { return steps_; }
 
   private:
+    // The steps of the constructor: each M-set's row (returned, by the set's colex rank), the
+    // columns with the rows they cover, the rows' columns, the search's state, the greedy start.
+    std::vector<std::uint32_t> MakeRows(const CoverProblem& p);
+    void MakeColumns(const CoverProblem& p, const std::vector<std::uint32_t>& rowOf,
+                     std::uint32_t rows);
+    void IndexRows(std::uint32_t rows);
+    void ResetSearch(std::uint32_t rows);
+    void GreedyStart();
     void Add(std::uint32_t column);
     void Remove(std::uint32_t column);
     // True when column c scores more per ticket than `chosen` (or none), ties going to the

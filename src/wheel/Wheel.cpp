@@ -36,6 +36,57 @@ UInt128 Gcd(UInt128 a, UInt128 b) {
     return a;
 }
 
+// What is wrong with the pool and the keys, or nothing; `seen` gets every number of both.
+std::string NumbersError(const WheelRequest& request, std::set<int>& seen) {
+    const int limit = request.N > 0 ? request.N : MaxGameNumber;
+    for (const std::vector<int>* list : {&request.Pool, &request.Keys}) {
+        std::set<int> inList;
+        for (int number : *list) {
+            if (number < 1 || number > limit)
+                return WheelNumberOutsideMessage(number, limit);
+            if (!inList.insert(number).second)
+                return WheelNumberRepeatedMessage(number);
+            seen.insert(number);
+        }
+    }
+    const int k = request.K;
+    const int keyCount = static_cast<int>(request.Keys.size());
+    if (keyCount > k)
+        return WheelKeysAboveTicketMessage(keyCount, k);
+    if (static_cast<int>(seen.size()) < k)
+        return WheelPoolSmallMessage(static_cast<int>(seen.size()), k);
+    return {};
+}
+
+// What is wrong with "t if m" on v wheeled numbers and tickets of wheeledK of them, or nothing.
+std::string ConditionError(const WheelPlan& plan, int t, int m, int v, int wheeledK) {
+    if (t < 1)
+        return WheelGuaranteeZeroMessage;
+    if (t > m)
+        return WheelGuaranteeAboveConditionMessage(t, m);
+    if (t > wheeledK)
+        return WheelGuaranteeAboveTicketMessage(t, wheeledK);
+    // "t if m" with m above the ticket is a wheel like any other; a condition that no draw meets
+    // is not. Without a game the draw is at most the pool.
+    const WheelRequest& request = plan.Request;
+    const int drawn = request.Drawn > 0 || request.N > 0 ? plan.DrawnCount() : v;
+    if (m > drawn)
+        return WheelConditionAboveDrawMessage(m, drawn);
+    if (m > v)
+        return WheelConditionAbovePoolMessage(m, v);
+    return {};
+}
+
+// A problem too large to search or, for a full wheel, to write; or nothing.
+std::string SizeError(const WheelRequest& request, int v, int wheeledK, int m) {
+    if (v > MaxWheelPool || Binomial(v, m) > MaxConditionSets)
+        return WheelPoolTooLargeMessage(m, v, WideText(WideBinomial(v, m)));
+    if (request.Kind == WheelKind::Full && Binomial(v, wheeledK) > MaxFullTickets)
+        return WheelFullTooLargeMessage(WideText(WideBinomial(v, wheeledK)),
+                                        static_cast<int>(MaxFullTickets));
+    return {};
+}
+
 } // namespace
 
 PlanOutcome PlanWheel(const WheelRequest& request) {
@@ -45,31 +96,10 @@ PlanOutcome PlanWheel(const WheelRequest& request) {
         outcome.Error = WheelTicketSizeMessage(k);
         return outcome;
     }
-    const int limit = request.N > 0 ? request.N : MaxGameNumber;
     std::set<int> seen;
-    for (const std::vector<int>* list : {&request.Pool, &request.Keys}) {
-        std::set<int> inList;
-        for (int number : *list) {
-            if (number < 1 || number > limit) {
-                outcome.Error = WheelNumberOutsideMessage(number, limit);
-                return outcome;
-            }
-            if (!inList.insert(number).second) {
-                outcome.Error = WheelNumberRepeatedMessage(number);
-                return outcome;
-            }
-            seen.insert(number);
-        }
-    }
-    const int keyCount = static_cast<int>(request.Keys.size());
-    if (keyCount > k) {
-        outcome.Error = WheelKeysAboveTicketMessage(keyCount, k);
+    outcome.Error = NumbersError(request, seen);
+    if (!outcome.Error.empty())
         return outcome;
-    }
-    if (static_cast<int>(seen.size()) < k) {
-        outcome.Error = WheelPoolSmallMessage(static_cast<int>(seen.size()), k);
-        return outcome;
-    }
     WheelPlan plan;
     plan.Request = request;
     plan.Keys = request.Keys;
@@ -78,45 +108,17 @@ PlanOutcome PlanWheel(const WheelRequest& request) {
         if (!std::binary_search(plan.Keys.begin(), plan.Keys.end(), number))
             plan.Wheeled.push_back(number);
     const int v = static_cast<int>(plan.Wheeled.size());
-    const int wheeledK = k - keyCount;
+    const int wheeledK = k - static_cast<int>(request.Keys.size());
     int t = request.T;
     int m = request.M;
-    if (request.Kind == WheelKind::Full) {
+    if (request.Kind == WheelKind::Full)
         t = m = wheeledK;
-    } else {
-        if (t < 1) {
-            outcome.Error = WheelGuaranteeZeroMessage;
-            return outcome;
-        }
-        if (t > m) {
-            outcome.Error = WheelGuaranteeAboveConditionMessage(t, m);
-            return outcome;
-        }
-        if (t > wheeledK) {
-            outcome.Error = WheelGuaranteeAboveTicketMessage(t, wheeledK);
-            return outcome;
-        }
-        // "t if m" with m above the ticket is a wheel like any other; a condition that no draw
-        // meets is not. Without a game the draw is at most the pool.
-        const int drawn = request.Drawn > 0 || request.N > 0 ? plan.DrawnCount() : v;
-        if (m > drawn) {
-            outcome.Error = WheelConditionAboveDrawMessage(m, drawn);
-            return outcome;
-        }
-        if (m > v) {
-            outcome.Error = WheelConditionAbovePoolMessage(m, v);
-            return outcome;
-        }
-    }
-    if (v > MaxWheelPool || Binomial(v, m) > MaxConditionSets) {
-        outcome.Error = WheelPoolTooLargeMessage(m, v, WideText(WideBinomial(v, m)));
+    else
+        outcome.Error = ConditionError(plan, t, m, v, wheeledK);
+    if (outcome.Error.empty())
+        outcome.Error = SizeError(request, v, wheeledK, m);
+    if (!outcome.Error.empty())
         return outcome;
-    }
-    if (request.Kind == WheelKind::Full && Binomial(v, wheeledK) > MaxFullTickets) {
-        outcome.Error = WheelFullTooLargeMessage(WideText(WideBinomial(v, wheeledK)),
-                                                 static_cast<int>(MaxFullTickets));
-        return outcome;
-    }
     plan.Problem = {v, wheeledK, t, m};
     outcome.Plan = std::move(plan);
     return outcome;
@@ -168,6 +170,68 @@ bool ProveByMarking(const CoverProblem& p, const std::vector<NumberMask>& ticket
 
 } // namespace
 
+namespace {
+
+// The first set in colex order whose highest number is `top` that no ticket meets, or 0.
+NumberMask FirstUncoveredUnder(const CoverProblem& p, const std::vector<NumberMask>& tickets,
+                               int top) {
+    const NumberMask high = NumberMask{1} << top;
+    size_t last = 0; // the ticket that met the previous set: neighbouring sets share it often
+    for (NumberMask low = FirstCombination(p.M - 1);;) {
+        const NumberMask set = low | high;
+        bool met = std::popcount(set & tickets[last]) >= p.T;
+        for (size_t i = 0; !met && i < tickets.size(); ++i)
+            if (std::popcount(set & tickets[i]) >= p.T) {
+                last = i;
+                met = true;
+            }
+        if (!met)
+            return set;
+        if (p.M == 1 || top == p.M - 1)
+            return 0;
+        low = NextCombination(low, top);
+        if (low == 0)
+            return 0;
+    }
+}
+
+// Colex order visits the sets by their highest number: those of each highest number are the
+// (M-1)-sets below it with it, and go to the threads in turn. The first uncovered set in colex
+// order is the first one of the lowest highest number that has one: that number is returned
+// (V when every set is met) and its set is in firstUncovered, indexed from M - 1.
+int LowestUncoveredTop(const CoverProblem& p, const std::vector<NumberMask>& tickets, double sets,
+                       std::vector<NumberMask>& firstUncovered) {
+    const int lowest = p.M - 1;
+    firstUncovered.assign(static_cast<size_t>(p.V - lowest), 0);
+    // Threads only where the proof is long: a few million sets or more.
+    const int threads =
+        sets * static_cast<double>(tickets.size()) < 5e7
+            ? 1
+            : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    std::atomic<int> next{lowest};
+    std::atomic<int> failedAt{p.V};
+    const auto work = [&] {
+        for (int top = next++; top < p.V && top < failedAt.load(); top = next++) {
+            NumberMask& first = firstUncovered[static_cast<size_t>(top - lowest)];
+            first = FirstUncoveredUnder(p, tickets, top);
+            if (first != 0) {
+                int seen = failedAt.load();
+                while (top < seen && !failedAt.compare_exchange_weak(seen, top)) {
+                }
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 1; i < threads; ++i)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    return failedAt.load();
+}
+
+} // namespace
+
 bool ProveCover(const CoverProblem& p, const std::vector<NumberMask>& tickets,
                 std::vector<int>* uncovered) {
     if (p.M == 0)
@@ -187,63 +251,13 @@ bool ProveCover(const CoverProblem& p, const std::vector<NumberMask>& tickets,
         }
         return p.M > p.V;
     }
-    // Colex order visits the sets by their highest number: those of each highest number are the
-    // (M-1)-sets below it with it, and go to the threads in turn. The first uncovered set in
-    // colex order is the first one of the lowest highest number that has one.
-    const int lowest = p.M - 1;
-    const int spans = p.V - lowest;
-    std::vector<NumberMask> firstUncovered(static_cast<size_t>(spans), 0);
-    const auto checkSpan = [&](int top) {
-        const NumberMask high = NumberMask{1} << top;
-        size_t last = 0; // the ticket that met the previous set: neighbouring sets share it often
-        for (NumberMask low = FirstCombination(p.M - 1);;) {
-            const NumberMask set = low | high;
-            bool met = std::popcount(set & tickets[last]) >= p.T;
-            for (size_t i = 0; !met && i < count; ++i)
-                if (std::popcount(set & tickets[i]) >= p.T) {
-                    last = i;
-                    met = true;
-                }
-            if (!met) {
-                firstUncovered[static_cast<size_t>(top - lowest)] = set;
-                return;
-            }
-            if (p.M == 1 || top == p.M - 1)
-                return;
-            low = NextCombination(low, top);
-            if (low == 0)
-                return;
-        }
-    };
-    // Threads only where the proof is long: a few million sets or more.
-    const int threads =
-        sets * static_cast<double>(count) < 5e7
-            ? 1
-            : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
-    std::atomic<int> next{lowest};
-    std::atomic<int> failedAt{p.V};
-    const auto work = [&] {
-        for (int top = next++; top < p.V && top < failedAt.load(); top = next++) {
-            checkSpan(top);
-            if (firstUncovered[static_cast<size_t>(top - lowest)] != 0) {
-                int seen = failedAt.load();
-                while (top < seen && !failedAt.compare_exchange_weak(seen, top)) {
-                }
-            }
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int i = 1; i < threads; ++i)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
-    const int failed = failedAt.load();
+    std::vector<NumberMask> firstUncovered;
+    const int failed = LowestUncoveredTop(p, tickets, sets, firstUncovered);
     if (failed >= p.V)
         return true;
     if (uncovered != nullptr) {
         uncovered->clear();
-        for (NumberMask rest = firstUncovered[static_cast<size_t>(failed - lowest)]; rest != 0;
+        for (NumberMask rest = firstUncovered[static_cast<size_t>(failed - (p.M - 1))]; rest != 0;
              rest &= rest - 1)
             uncovered->push_back(std::countr_zero(rest));
     }

@@ -9,6 +9,7 @@
 #include "history/History.h"
 #include "import/Import.h"
 #include "textio/TextFile.h"
+#include "tickets/TicketsMoney.h"
 #include "window/Command.h"
 #include "window/RecordingWindow.h"
 
@@ -136,7 +137,9 @@ TEST_F(CommandTest, TicketsCheckOnAHistoryAsksForNoSecondFieldFile) {
     EXPECT_TRUE(memo.contains(QStringLiteral("Тиражи с 1 по 3 (3), второе поле - из истории ") +
                               QString::fromStdString((dir / "h.tarvelo").string())))
         << memo.join('\n').toStdString();
-    EXPECT_EQ(form1->State().LastTickets.Won, (std::vector<double>{0, 0, 5}));
+    const TicketsMoneyRecord* money = LastTicketsMoney(form1->State());
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(money->Won, (std::vector<double>{0, 0, 5}));
 }
 
 TEST_F(CommandTest, GameDialogStartsAmongTheInstalledProfilesThenAtTheGameChosenLast) {
