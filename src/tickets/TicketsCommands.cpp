@@ -164,15 +164,12 @@ std::string FormatMoneyUnits(MoneyUnits units) {
     return (negative ? "-" : "") + digits;
 }
 
-TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
-                          const DrawArchive& main, const DrawArchive* second, std::uint64_t seed,
-                          const std::function<bool(int percent)>& progress) {
-    if (main.K != game.K || main.N != game.N)
-        throw CommandError(GameMismatchMessage(main.K, main.N, game.K, game.N));
+namespace {
+
+// Each second draws file's row by its draw number, for pairing with the main draws.
+std::map<std::int32_t, int> SecondRowsOf(const GameProfile& game, const DrawArchive* second) {
     std::map<std::int32_t, int> secondRow;
-    // A bonus game's bonus numbers come as a draws file of their own, as a second pool's do.
-    const bool paired = game.HasSecond() || game.HasBonus();
-    if (paired) {
+    if (game.HasSecond() || game.HasBonus()) {
         const bool bonus = game.HasBonus();
         if (!second)
             throw CommandError(bonus ? std::string(BonusHistoryMessage)
@@ -186,8 +183,16 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
             secondRow[second->Rows[static_cast<size_t>(r)].DrawNo] = r;
     }
 
-    const std::vector<double> single = SingleBetLaw(game);
-    const std::vector<double> values = TierValues(game, single);
+    return secondRow;
+}
+
+// Plays the set over every draw, filling what it won and spent.
+void PlayDraws(TicketsCheck& check, const GameProfile& game, const TicketSet& tickets,
+               const DrawArchive& main, const DrawArchive* second,
+               const std::map<std::int32_t, int>& secondRow, const std::vector<double>& single,
+               const std::vector<double>& values) {
+    // A bonus game's bonus numbers come as a draws file of their own, as a second pool's do.
+    const bool paired = game.HasSecond() || game.HasBonus();
     const size_t tiers = game.Tiers.size();
     // A prize won is paid in hundredths: a shared one at its expected share, rounded.
     std::vector<MoneyUnits> units;
@@ -195,7 +200,6 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
         units.push_back(game.Tiers[t].Shared || game.Tiers[t].Multiplied
                             ? std::llround(values[t] * 100)
                             : game.Tiers[t].AmountUnits);
-    TicketsCheck check;
     check.Draws = main.DrawCount;
     check.Wins.assign(tickets.Written.size(), std::vector<int>(tiers, 0));
     check.Won.assign(tickets.Written.size(), 0);
@@ -272,7 +276,13 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
         check.TotalWon += check.Won[w];
         check.TotalSpent += check.Spent[w];
     }
+}
 
+void AddChance(TicketsCheck& check, const GameProfile& game, const TicketSet& tickets,
+               const DrawArchive& main, std::uint64_t seed,
+               const std::function<bool(int percent)>& progress, const std::vector<double>& single,
+               const std::vector<double>& values) {
+    const size_t tiers = game.Tiers.size();
     // Chance: the exact mean; the band and the p-value from histories of one-draw winnings
     // drawn from the set's one-draw law.
     double perBet = 0;
@@ -304,7 +314,7 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
             check.Exact = true;
             std::tie(check.BandLow, check.BandHigh) = LawCentralPoints(exact->Total);
             check.P = LawAtLeast(exact->Total, check.TotalWon);
-            return check;
+            return;
         }
         SimulatedSums sums =
             SimulateSums(check.PerDraw.ReturnLaw, main.DrawCount, ChanceHistories, seed, false);
@@ -329,6 +339,21 @@ TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
         check.LowRange = range(0.025);
         check.HighRange = range(0.975);
     }
+}
+
+} // namespace
+
+TicketsCheck CheckTickets(const GameProfile& game, const TicketSet& tickets,
+                          const DrawArchive& main, const DrawArchive* second, std::uint64_t seed,
+                          const std::function<bool(int percent)>& progress) {
+    if (main.K != game.K || main.N != game.N)
+        throw CommandError(GameMismatchMessage(main.K, main.N, game.K, game.N));
+    const std::map<std::int32_t, int> secondRow = SecondRowsOf(game, second);
+    const std::vector<double> single = SingleBetLaw(game);
+    const std::vector<double> values = TierValues(game, single);
+    TicketsCheck check;
+    PlayDraws(check, game, tickets, main, second, secondRow, single, values);
+    AddChance(check, game, tickets, main, seed, progress, single, values);
     return check;
 }
 

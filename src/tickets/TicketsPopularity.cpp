@@ -82,23 +82,11 @@ WinnerTier PopularityTierOf(const GameProfile& profile, int index) {
     return tier;
 }
 
-std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSet& tickets,
-                                         const std::string& modelFile) {
-    return PopularityLines(game, tickets, LoadPopularityModel(modelFile), modelFile, false);
-}
+namespace {
 
-std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSet& tickets,
-                                         const SavedPopularity& model, const std::string& modelFile,
-                                         bool fromHistory) {
-    const int secondN = game.K2 == 1 ? game.N2 : 0;
-    if (game.HasBonus() || game.K2 > 1 || game.Pick != game.K || model.K != game.K ||
-        model.N != game.N || model.SecondN != secondN)
-        throw CommandError(popularity_messages::ModelOfOtherMatrix(
-            modelFile, popularity_messages::MatrixText(model.K, model.N, model.SecondN),
-            game.Name));
-    const std::vector<double> single = SingleBetLaw(game);
-
-    std::vector<std::string> lines;
+// Where the model came from and what it assumes, before any money is counted.
+void AddModelLines(std::vector<std::string>& lines, const GameProfile& game,
+                   const SavedPopularity& model, const std::string& modelFile, bool fromHistory) {
     lines.emplace_back();
     lines.push_back(fromHistory
                         ? "Популярность ставок у других игроков: модель подогнана "
@@ -141,7 +129,12 @@ std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSe
                     "модели; 95 % интервал — по погрешности коэффициентов, без погрешности "
                     "продаж; каждая ставка считается сама по себе, без дележа с другими ставками "
                     "набора.");
+}
 
+// One line per prize tier; each tier's pool and others' winners, which the bets then share.
+std::vector<SharedMoney> AddTierLines(std::vector<std::string>& lines, const GameProfile& game,
+                                      const SavedPopularity& model,
+                                      const std::vector<double>& single) {
     std::vector<SharedMoney> money(game.Tiers.size());
     for (size_t t = 0; t < game.Tiers.size(); ++t) {
         const PrizeTier& prize = game.Tiers[t];
@@ -190,6 +183,13 @@ std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSe
         lines.push_back(said);
     }
 
+    return money;
+}
+
+void AddBetLines(std::vector<std::string>& lines, const GameProfile& game, const TicketSet& tickets,
+                 const SavedPopularity& model, const std::vector<SharedMoney>& money,
+                 const std::vector<double>& single) {
+    const int secondN = game.K2 == 1 ? game.N2 : 0;
     const PopularityRater rater(model);
     // A bet's expected winnings in the shared tiers at the factors given per tier of the model.
     const auto shared = [&](const std::vector<double>& factor) {
@@ -253,6 +253,30 @@ std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSe
                     Interval(totalWith, totalLow, totalHigh, 2) + " " + game.Currency +
                     ", без неё " + FormatFixed2(without * double(tickets.Bets.size())) + " " +
                     game.Currency + ".");
+}
+
+} // namespace
+
+std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSet& tickets,
+                                         const std::string& modelFile) {
+    return PopularityLines(game, tickets, LoadPopularityModel(modelFile), modelFile, false);
+}
+
+std::vector<std::string> PopularityLines(const GameProfile& game, const TicketSet& tickets,
+                                         const SavedPopularity& model, const std::string& modelFile,
+                                         bool fromHistory) {
+    const int secondN = game.K2 == 1 ? game.N2 : 0;
+    if (game.HasBonus() || game.K2 > 1 || game.Pick != game.K || model.K != game.K ||
+        model.N != game.N || model.SecondN != secondN)
+        throw CommandError(popularity_messages::ModelOfOtherMatrix(
+            modelFile, popularity_messages::MatrixText(model.K, model.N, model.SecondN),
+            game.Name));
+    const std::vector<double> single = SingleBetLaw(game);
+
+    std::vector<std::string> lines;
+    AddModelLines(lines, game, model, modelFile, fromHistory);
+    const std::vector<SharedMoney> money = AddTierLines(lines, game, model, single);
+    AddBetLines(lines, game, tickets, model, money, single);
     return lines;
 }
 
