@@ -445,75 +445,68 @@ std::int64_t EpochOf(Store& store, std::int64_t gameId, const EpochShape& shape)
 }
 
 // The import itself, inside the caller's transaction.
-HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::string& source,
-                             const std::string& game) {
-    const std::int64_t gameId = FindOrAdd(store, "SELECT id FROM games WHERE name = ?1",
-                                          "INSERT INTO games(name) VALUES(?1)", {}, &game);
-    const std::string sourceName = std::filesystem::path(source).filename().string();
+// A draw of the file with its identity and numbers as the store writes them; made twice (to
+// find, then to add) rather than kept for every row of a large file.
+struct DrawRow {
+    std::optional<std::string> Id, Date, Second;
+    std::string Key, Main;
+};
 
-    // First every draw is found or not: a conflict anywhere writes nothing, and the epoch of
-    // the new draws is known only from them (the rows already stored may be of older rules).
-    // A draw of the file with its identity and numbers as the store writes them; made twice (to
-    // find, then to add) rather than kept for every row of a large file.
-    struct Row {
-        std::optional<std::string> Id, Date, Second;
-        std::string Key, Main;
-    };
-    const auto rowOf = [&plan](const ImportedDraw& draw) {
-        Row row{DrawIdCell(plan, draw.Row),
-                DrawDate(plan, draw.Row),
-                {},
-                {},
-                NumbersText(draw.Numbers)};
-        if (!row.Date && !row.Id)
-            throw CommandError(NoDrawKeyMessage);
-        row.Key = row.Date ? *row.Date : "№" + *row.Id;
-        if (!draw.Second.empty())
-            row.Second = NumbersText(draw.Second);
-        return row;
-    };
-    struct NewDraw {
-        const ImportedDraw* Draw;
-        int Extra;
-    };
+DrawRow RowOf(const ImportPlan& plan, const ImportedDraw& draw) {
+    DrawRow row{
+        DrawIdCell(plan, draw.Row), DrawDate(plan, draw.Row), {}, {}, NumbersText(draw.Numbers)};
+    if (!row.Date && !row.Id)
+        throw CommandError(NoDrawKeyMessage);
+    row.Key = row.Date ? *row.Date : "№" + *row.Id;
+    if (!draw.Second.empty())
+        row.Second = NumbersText(draw.Second);
+    return row;
+}
+
+struct NewDraw {
+    const ImportedDraw* Draw;
+    int Extra;
+};
+
+// Every draw of the file is found or not: a conflict anywhere writes nothing, and the epoch of
+// the new draws is known only from them (the rows already stored may be of older rules).
+std::vector<NewDraw> FindNewDraws(Store& store, const ImportPlan& plan, std::int64_t gameId,
+                                  const std::string& sourceName, HistoryImportCounts& counts) {
     std::vector<NewDraw> fresh;
-    HistoryImportCounts counts;
-    {
-        Statement find(store,
-                       "SELECT d.main, d.second, s.file, d.line FROM draws d JOIN sources s ON "
-                       "s.id = d.source WHERE d.game = ?1 AND d.key = ?2 AND d.extra = ?3");
-        std::map<std::string, int> extras;
-        std::vector<std::string> conflict; // the first: key, stored, from, new, from
-        for (const ImportedDraw& draw : plan.Draws) {
-            const Row row = rowOf(draw);
-            const int extra = extras[row.Key]++;
-            find.Reset();
-            find.Bind(1, gameId).Bind(2, row.Key).Bind(3, extra);
-            if (!find.Step()) {
-                fresh.push_back({&draw, extra});
-                continue;
-            }
-            if (find.Text(0) == row.Main &&
-                (find.Null(1) || !row.Second || find.Text(1) == *row.Second)) {
-                ++counts.Present;
-                continue;
-            }
-            if (++counts.Refused == 1)
-                conflict = {row.Key + (extra > 0 ? " (доп. " + std::to_string(extra) + ")" : ""),
-                            find.Text(0) + (find.Null(1) ? "" : " + " + find.Text(1)),
-                            DrawFromText(find.Text(2), find.Int(3)),
-                            row.Main + (row.Second ? " + " + *row.Second : ""),
-                            DrawFromText(sourceName, draw.Line)};
+    Statement find(store, "SELECT d.main, d.second, s.file, d.line FROM draws d JOIN sources s ON "
+                          "s.id = d.source WHERE d.game = ?1 AND d.key = ?2 AND d.extra = ?3");
+    std::map<std::string, int> extras;
+    std::vector<std::string> conflict; // the first: key, stored, from, new, from
+    for (const ImportedDraw& draw : plan.Draws) {
+        const DrawRow row = RowOf(plan, draw);
+        const int extra = extras[row.Key]++;
+        find.Reset();
+        find.Bind(1, gameId).Bind(2, row.Key).Bind(3, extra);
+        if (!find.Step()) {
+            fresh.push_back({&draw, extra});
+            continue;
         }
-        if (counts.Refused > 0)
-            throw HistoryConflict(ConflictMessage(conflict[0], conflict[1], conflict[2],
-                                                  conflict[3], conflict[4], counts.Refused),
-                                  {0, counts.Present, counts.Refused});
+        if (find.Text(0) == row.Main &&
+            (find.Null(1) || !row.Second || find.Text(1) == *row.Second)) {
+            ++counts.Present;
+            continue;
+        }
+        if (++counts.Refused == 1)
+            conflict = {row.Key + (extra > 0 ? " (доп. " + std::to_string(extra) + ")" : ""),
+                        find.Text(0) + (find.Null(1) ? "" : " + " + find.Text(1)),
+                        DrawFromText(find.Text(2), find.Int(3)),
+                        row.Main + (row.Second ? " + " + *row.Second : ""),
+                        DrawFromText(sourceName, draw.Line)};
     }
+    if (counts.Refused > 0)
+        throw HistoryConflict(ConflictMessage(conflict[0], conflict[1], conflict[2], conflict[3],
+                                              conflict[4], counts.Refused),
+                              {0, counts.Present, counts.Refused});
+    return fresh;
+}
 
-    // A file with nothing new leaves the store as it was, without even a note of it.
-    if (fresh.empty())
-        return counts;
+std::int64_t AddSource(Store& store, const ImportPlan& plan, const std::string& source,
+                       const std::string& sourceName) {
     bool drawnOrder = false;
     for (const ImportedDraw& draw : plan.Draws)
         drawnOrder = drawnOrder || !std::is_sorted(draw.Numbers.begin(), draw.Numbers.end());
@@ -525,8 +518,12 @@ HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::st
     if (drawnOrder)
         addSource.Bind(4, std::int64_t{1});
     addSource.Step();
-    const std::int64_t sourceId = sqlite3_last_insert_rowid(store.Db());
+    return sqlite3_last_insert_rowid(store.Db());
+}
 
+// The shape of the new draws' rules: a size the file does not give is the largest number drawn.
+std::int64_t EpochOfNewDraws(Store& store, const ImportPlan& plan, std::int64_t gameId,
+                             const std::vector<NewDraw>& fresh) {
     EpochShape shape{plan.K,
                      plan.NGiven ? plan.N : 0,
                      plan.NGiven,
@@ -539,8 +536,12 @@ HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::st
         for (const int value : row.Draw->Second)
             shape.SecondN = plan.SecondNGiven ? shape.SecondN : std::max(shape.SecondN, value);
     }
-    const std::int64_t epochId = EpochOf(store, gameId, shape);
+    return EpochOf(store, gameId, shape);
+}
 
+void WriteNewDraws(Store& store, const ImportPlan& plan, std::int64_t gameId, std::int64_t epochId,
+                   std::int64_t sourceId, const std::vector<NewDraw>& fresh,
+                   HistoryImportCounts& counts) {
     Statement add(store, "INSERT INTO draws(game, epoch, key, extra, draw_id, date, main, second, "
                          "source, line) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
     Statement addResult(store,
@@ -552,7 +553,7 @@ HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::st
     for (const auto& [tier, column] : tiers.Prize)
         tierColumns.emplace(tier, column);
     for (const NewDraw& draw : fresh) {
-        const Row row = rowOf(*draw.Draw);
+        const DrawRow row = RowOf(plan, *draw.Draw);
         add.Reset();
         add.Bind(1, gameId)
             .Bind(2, epochId)
@@ -586,6 +587,21 @@ HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::st
             addResult.Step();
         }
     }
+}
+
+HistoryImportCounts AddDraws(Store& store, const ImportPlan& plan, const std::string& source,
+                             const std::string& game) {
+    const std::int64_t gameId = FindOrAdd(store, "SELECT id FROM games WHERE name = ?1",
+                                          "INSERT INTO games(name) VALUES(?1)", {}, &game);
+    const std::string sourceName = std::filesystem::path(source).filename().string();
+    HistoryImportCounts counts;
+    const std::vector<NewDraw> fresh = FindNewDraws(store, plan, gameId, sourceName, counts);
+    // A file with nothing new leaves the store as it was, without even a note of it.
+    if (fresh.empty())
+        return counts;
+    const std::int64_t sourceId = AddSource(store, plan, source, sourceName);
+    const std::int64_t epochId = EpochOfNewDraws(store, plan, gameId, fresh);
+    WriteNewDraws(store, plan, gameId, epochId, sourceId, fresh, counts);
     Statement validity(store, "UPDATE epochs SET valid_from = (SELECT MIN(date) FROM draws WHERE "
                               "epoch = ?1), valid_until = (SELECT MAX(date) FROM draws WHERE "
                               "epoch = ?1) WHERE id = ?1");
