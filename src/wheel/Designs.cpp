@@ -300,48 +300,49 @@ class ExactCover {
 // Columns of small total cost that cover every row: the greedy cover (most new rows per unit of
 // cost), then rounds that take a few random columns out and cover again greedily, kept when no
 // dearer, for about `steps` visits of a column's rows. Empty when some row has no column.
-std::vector<std::uint32_t> SmallestCover(size_t rows,
-                                         const std::vector<std::vector<std::uint32_t>>& rowsOf,
-                                         const std::vector<std::uint32_t>& cost,
-                                         std::uint64_t steps, const std::atomic<bool>* stop) {
-    const auto stopped = [&] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
-    std::vector<std::vector<std::uint32_t>> columnsOf(rows);
-    for (size_t c = 0; c < rowsOf.size(); ++c)
-        for (std::uint32_t r : rowsOf[c])
-            columnsOf[r].push_back(static_cast<std::uint32_t>(c));
-    if (std::any_of(columnsOf.begin(), columnsOf.end(), [](const auto& c) { return c.empty(); }))
-        return {};
-    std::vector<std::uint32_t> covered(rows, 0);
-    std::vector<char> in(rowsOf.size(), 0);
-    std::uint64_t visits = 0;
-    const auto add = [&](std::uint32_t c) {
+// The columns in a cover, the times each row is covered and the visits of a column's rows spent,
+// shared by the greedy cover, the branch and bound and the random rounds.
+struct CoverState {
+    CoverState(size_t rows, const std::vector<std::vector<std::uint32_t>>& rowsOf,
+               std::vector<std::vector<std::uint32_t>> columnsOf,
+               const std::vector<std::uint32_t>& cost)
+        : rows(rows), rowsOf(rowsOf), columnsOf(std::move(columnsOf)), cost(cost), covered(rows, 0),
+          in(rowsOf.size(), 0) {}
+
+    void Add(std::uint32_t c) {
         for (std::uint32_t r : rowsOf[c])
             ++covered[r];
         in[c] = 1;
         visits += rowsOf[c].size();
-    };
-    const auto remove = [&](std::uint32_t c) {
+    }
+    void Remove(std::uint32_t c) {
         for (std::uint32_t r : rowsOf[c])
             --covered[r];
         in[c] = 0;
         visits += rowsOf[c].size();
-    };
-    const auto gainOf = [&](std::uint32_t c) {
+    }
+    double GainOf(std::uint32_t c) {
         visits += rowsOf[c].size();
         size_t gain = 0;
         for (std::uint32_t r : rowsOf[c])
             gain += covered[r] == 0 ? 1 : 0;
         return static_cast<double>(gain) / cost[c];
-    };
+    }
+    std::uint64_t Total(const std::vector<std::uint32_t>& chosen) const {
+        std::uint64_t sum = 0;
+        for (std::uint32_t c : chosen)
+            sum += cost[c];
+        return sum;
+    }
+
     // Covers the uncovered rows greedily, lazily: a column's gain only falls as others come in,
     // so the one on top of the queue whose gain is still up to date is the best. Then takes out
     // the columns the others make needless, the dearest first.
-    Rng rng(1);
     // With `noise`, each column's gain counts up to that much more, its own random share: the
     // rounds after the first thus try other covers than the greedy one.
-    const auto recover = [&](std::vector<std::uint32_t>& chosen, double noise) {
+    void Recover(std::vector<std::uint32_t>& chosen, double noise) {
         const auto key = [&](std::uint32_t c, std::uint64_t tie) {
-            return gainOf(c) * (1 + noise * static_cast<double>(tie >> 11) * 0x1p-53);
+            return GainOf(c) * (1 + noise * static_cast<double>(tie >> 11) * 0x1p-53);
         };
         std::priority_queue<std::tuple<double, std::uint64_t, std::uint32_t>> queue;
         for (size_t r = 0; r < rows; ++r)
@@ -364,7 +365,7 @@ std::vector<std::uint32_t> SmallestCover(size_t rows,
                 queue.emplace(gain, tie, c);
                 continue;
             }
-            add(c);
+            Add(c);
             chosen.push_back(c);
         }
         std::sort(chosen.begin(), chosen.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -375,34 +376,38 @@ std::vector<std::uint32_t> SmallestCover(size_t rows,
             const bool needless = std::all_of(rowsOf[c].begin(), rowsOf[c].end(),
                                               [&](std::uint32_t r) { return covered[r] > 1; });
             if (needless)
-                remove(c);
+                Remove(c);
             return needless;
         });
-    };
-    const auto total = [&](const std::vector<std::uint32_t>& chosen) {
-        std::uint64_t sum = 0;
-        for (std::uint32_t c : chosen)
-            sum += cost[c];
-        return sum;
-    };
-    std::vector<std::uint32_t> best;
-    recover(best, 0);
-    std::uint64_t bestTotal = total(best);
-    // A branch and bound below the greedy cover for half the visits, on the row with the fewest
-    // columns first: it finds the covers of a few large orbits that the greedy one misses.
-    for (auto& columns : columnsOf)
+    }
+
+    size_t rows;
+    const std::vector<std::vector<std::uint32_t>>& rowsOf;
+    std::vector<std::vector<std::uint32_t>> columnsOf;
+    const std::vector<std::uint32_t>& cost;
+    std::vector<std::uint32_t> covered;
+    std::vector<char> in;
+    std::uint64_t visits = 0;
+    Rng rng{1};
+};
+
+// A branch and bound below the greedy cover for half the visits, on the row with the fewest
+// columns first: it finds the covers of a few large orbits that the greedy one misses. Starts
+// and ends with nothing covered.
+template <class Stopped>
+void BranchAndBound(CoverState& s, std::vector<std::uint32_t>& best, std::uint64_t& bestTotal,
+                    std::uint64_t steps, const Stopped& stopped) {
+    for (auto& columns : s.columnsOf)
         std::sort(columns.begin(), columns.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return std::pair(cost[a], a) < std::pair(cost[b], b);
+            return std::pair(s.cost[a], a) < std::pair(s.cost[b], b);
         });
-    for (std::uint32_t c : best)
-        remove(c);
     double perRow = 1e300;
-    for (size_t c = 0; c < rowsOf.size(); ++c)
-        if (!rowsOf[c].empty())
-            perRow = std::min(perRow, static_cast<double>(cost[c]) / rowsOf[c].size());
+    for (size_t c = 0; c < s.rowsOf.size(); ++c)
+        if (!s.rowsOf[c].empty())
+            perRow = std::min(perRow, static_cast<double>(s.cost[c]) / s.rowsOf[c].size());
     std::vector<std::uint32_t> chosen;
     std::uint64_t sum = 0;
-    size_t left = rows;
+    size_t left = s.rows;
     const auto search = [&](auto&& self) -> void {
         if (left == 0) {
             if (sum < bestTotal) {
@@ -416,41 +421,63 @@ std::vector<std::uint32_t> SmallestCover(size_t rows,
             static_cast<double>(bestTotal) - 1e-9)
             return;
         size_t row = SIZE_MAX;
-        for (size_t r = 0; r < rows; ++r)
-            if (covered[r] == 0 && (row == SIZE_MAX || columnsOf[r].size() < columnsOf[row].size()))
+        for (size_t r = 0; r < s.rows; ++r)
+            if (s.covered[r] == 0 &&
+                (row == SIZE_MAX || s.columnsOf[r].size() < s.columnsOf[row].size()))
                 row = r;
-        visits += rows;
-        for (std::uint32_t c : columnsOf[row]) {
-            if (visits >= steps / 2 || sum + cost[c] >= bestTotal || stopped())
+        s.visits += s.rows;
+        for (std::uint32_t c : s.columnsOf[row]) {
+            if (s.visits >= steps / 2 || sum + s.cost[c] >= bestTotal || stopped())
                 return;
-            add(c);
-            for (std::uint32_t r : rowsOf[c])
-                left -= covered[r] == 1 ? 1 : 0;
+            s.Add(c);
+            for (std::uint32_t r : s.rowsOf[c])
+                left -= s.covered[r] == 1 ? 1 : 0;
             chosen.push_back(c);
-            sum += cost[c];
+            sum += s.cost[c];
             self(self);
-            sum -= cost[c];
+            sum -= s.cost[c];
             chosen.pop_back();
-            for (std::uint32_t r : rowsOf[c])
-                left += covered[r] == 1 ? 1 : 0;
-            remove(c);
+            for (std::uint32_t r : s.rowsOf[c])
+                left += s.covered[r] == 1 ? 1 : 0;
+            s.Remove(c);
         }
     };
     search(search);
+}
+
+std::vector<std::uint32_t> SmallestCover(size_t rows,
+                                         const std::vector<std::vector<std::uint32_t>>& rowsOf,
+                                         const std::vector<std::uint32_t>& cost,
+                                         std::uint64_t steps, const std::atomic<bool>* stop) {
+    const auto stopped = [&] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+    std::vector<std::vector<std::uint32_t>> columnsOf(rows);
+    for (size_t c = 0; c < rowsOf.size(); ++c)
+        for (std::uint32_t r : rowsOf[c])
+            columnsOf[r].push_back(static_cast<std::uint32_t>(c));
+    if (std::any_of(columnsOf.begin(), columnsOf.end(), [](const auto& c) { return c.empty(); }))
+        return {};
+    CoverState s(rows, rowsOf, std::move(columnsOf), cost);
+    std::vector<std::uint32_t> best;
+    s.Recover(best, 0);
+    std::uint64_t bestTotal = s.Total(best);
     for (std::uint32_t c : best)
-        add(c);
+        s.Remove(c);
+    BranchAndBound(s, best, bestTotal, steps, stopped);
+    for (std::uint32_t c : best)
+        s.Add(c);
+    // Rounds that take a few random columns out and cover again, kept when no dearer.
     std::vector<std::uint32_t> current = best;
-    while (visits < steps && current.size() > 1 && !stopped()) {
+    while (s.visits < steps && current.size() > 1 && !stopped()) {
         std::vector<std::uint32_t> next = current;
-        const size_t out = 1 + rng.Below(std::max<size_t>(1, next.size() / 4));
+        const size_t out = 1 + s.rng.Below(std::max<size_t>(1, next.size() / 4));
         for (size_t n = 0; n < out; ++n) {
-            const size_t at = rng.Below(next.size());
-            remove(next[at]);
+            const size_t at = s.rng.Below(next.size());
+            s.Remove(next[at]);
             next[at] = next.back();
             next.pop_back();
         }
-        recover(next, 0.3);
-        if (const std::uint64_t sum = total(next); sum <= total(current)) {
+        s.Recover(next, 0.3);
+        if (const std::uint64_t sum = s.Total(next); sum <= s.Total(current)) {
             current = std::move(next);
             if (sum < bestTotal) {
                 bestTotal = sum;
@@ -459,9 +486,9 @@ std::vector<std::uint32_t> SmallestCover(size_t rows,
         } else {
             // Back to the current cover.
             for (std::uint32_t c : next)
-                remove(c);
+                s.Remove(c);
             for (std::uint32_t c : current)
-                add(c);
+                s.Add(c);
         }
     }
     return best;
