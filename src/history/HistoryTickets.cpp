@@ -208,6 +208,43 @@ std::vector<std::string> Report(const HistoryTally& all) {
     return lines;
 }
 
+// The days an epoch's draws are asked for: those of the request, within the epoch's own when
+// the profile has several.
+std::pair<std::string, std::string> DaysOfEpoch(const HistoryTicketsRequest& request,
+                                                const GameProfile& game, bool byDate) {
+    const ProfileProvenance& valid = game.Provenance;
+    std::string from = byDate && valid.ValidFrom > request.From ? valid.ValidFrom : request.From;
+    std::string until = byDate && !valid.ValidUntil.empty() &&
+                                (request.Until.empty() || valid.ValidUntil < request.Until)
+                            ? valid.ValidUntil
+                            : request.Until;
+    return {from, until};
+}
+
+// The tickets as this epoch's game reads them, with what a bet of it wins.
+void LoadEpochTickets(EpochTally& tally, const HistoryTicketsRequest& request) {
+    const GameProfile& game = *tally.Game;
+    tally.Tickets = request.TypedTickets
+                        ? ParseTickets(*request.TypedTickets, game, request.TypedTicketsName)
+                        : LoadTickets(request.TicketsFile, game);
+    tally.Played = GameForTickets(game, tally.Tickets);
+    tally.Single = SingleBetLaw(tally.Played);
+    tally.Values = TierValues(tally.Played, tally.Single);
+    tally.Wins.assign(tally.Tickets.Written.size(),
+                      std::vector<long long>(tally.Played.Tiers.size(), 0));
+}
+
+// Several epochs of the profile may read the same stored epoch: the report names it once.
+void AddUnseenEpochs(std::vector<StoredEpoch>& epochs, const std::vector<StoredEpoch>& stored) {
+    for (const StoredEpoch& epoch : stored)
+        if (std::none_of(epochs.begin(), epochs.end(), [&](const StoredEpoch& known) {
+                return known.From == epoch.From && known.Until == epoch.Until &&
+                       known.K == epoch.K && known.N == epoch.N && known.SecondK == epoch.SecondK &&
+                       known.SecondN == epoch.SecondN;
+            }))
+            epochs.push_back(epoch);
+}
+
 } // namespace
 
 std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& request) {
@@ -234,14 +271,7 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
         request.Control ? DescribeOpenedHistory(request.History, request.Game).GameDraws : 0;
     for (EpochTally& tally : tallies) {
         const GameProfile& game = *tally.Game;
-        const ProfileProvenance& valid = game.Provenance;
-        const std::string from =
-            byDate && valid.ValidFrom > request.From ? valid.ValidFrom : request.From;
-        const std::string until =
-            byDate && !valid.ValidUntil.empty() &&
-                    (request.Until.empty() || valid.ValidUntil < request.Until)
-                ? valid.ValidUntil
-                : request.Until;
+        const auto [from, until] = DaysOfEpoch(request, game, byDate);
         if (!from.empty() && !until.empty() && from > until)
             continue;
         std::vector<std::uint8_t> mainMatches, secondMatches;
@@ -252,14 +282,8 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
                 request.Control->SetProgress(drawCount, std::max(gameDraws, drawCount + 1));
             }
             if (tally.Tickets.Bets.empty()) {
-                tally.Tickets = request.TypedTickets ? ParseTickets(*request.TypedTickets, game,
-                                                                    request.TypedTicketsName)
-                                                     : LoadTickets(request.TicketsFile, game);
-                tally.Played = GameForTickets(game, tally.Tickets);
-                tally.Single = SingleBetLaw(tally.Played);
-                tally.Values = TierValues(tally.Played, tally.Single);
+                LoadEpochTickets(tally, request);
                 written = tally.Tickets.Written.size();
-                tally.Wins.assign(written, std::vector<long long>(tally.Played.Tiers.size(), 0));
                 mainMatches.resize(tally.Tickets.Bets.size());
                 secondMatches.resize(tally.Tickets.Bets.size());
             }
@@ -287,13 +311,7 @@ std::vector<std::string> CheckTicketsOverHistory(const HistoryTicketsRequest& re
             refused = refused ? refused : error;
             continue;
         }
-        for (const StoredEpoch& epoch : stored)
-            if (std::none_of(epochs.begin(), epochs.end(), [&](const StoredEpoch& known) {
-                    return known.From == epoch.From && known.Until == epoch.Until &&
-                           known.K == epoch.K && known.N == epoch.N &&
-                           known.SecondK == epoch.SecondK && known.SecondN == epoch.SecondN;
-                }))
-                epochs.push_back(epoch);
+        AddUnseenEpochs(epochs, stored);
     }
     if (!found && refused)
         throw *refused;
