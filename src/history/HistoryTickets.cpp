@@ -122,14 +122,11 @@ std::string EpochDates(const GameProfile& game) {
     return "с " + valid.ValidFrom + (valid.ValidUntil.empty() ? "" : " по " + valid.ValidUntil);
 }
 
-std::vector<std::string> Report(const HistoryTally& all) {
+// Which draws were played and how their winnings are known.
+void AddHeaderLines(std::vector<std::string>& lines, const HistoryTally& all,
+                    const std::vector<const EpochTally*>& played) {
     const GameProfile& game = all.Newest;
-    std::vector<const EpochTally*> played;
-    for (const EpochTally& tally : all.Epochs)
-        if (tally.Draws > 0)
-            played.push_back(&tally);
     const TicketSet& tickets = played.front()->Tickets;
-    std::vector<std::string> lines;
     std::string epochText;
     for (const StoredEpoch& epoch : all.Stored)
         epochText += (epochText.empty() ? "" : ", ") + epoch.From + " — " + epoch.Until;
@@ -153,6 +150,13 @@ std::vector<std::string> Report(const HistoryTally& all) {
                         CountOf(all.PaidDraws, DrawsPrepositional) + "), в остальных " +
                         CountOf(all.Draws - all.PaidDraws, DrawsPrepositional) +
                         " — по таблице профиля.");
+}
+
+// Each ticket's wins by tier in every epoch, what it won and cost, then the totals.
+void AddTicketLines(std::vector<std::string>& lines, const HistoryTally& all,
+                    const std::vector<const EpochTally*>& played) {
+    const GameProfile& game = all.Newest;
+    const TicketSet& tickets = played.front()->Tickets;
     lines.emplace_back();
     double totalWon = 0, totalSpent = 0;
     for (size_t t = 0; t < tickets.Written.size(); ++t) {
@@ -181,6 +185,17 @@ std::vector<std::string> Report(const HistoryTally& all) {
     lines.push_back(Sentence("Всего: выиграно " + Money(totalWon, game) + ", потрачено " +
                              Money(totalSpent, game) + ", итог " +
                              Money(totalWon - totalSpent, game)));
+}
+
+std::vector<std::string> Report(const HistoryTally& all) {
+    const GameProfile& game = all.Newest;
+    std::vector<const EpochTally*> played;
+    for (const EpochTally& tally : all.Epochs)
+        if (tally.Draws > 0)
+            played.push_back(&tally);
+    std::vector<std::string> lines;
+    AddHeaderLines(lines, all, played);
+    AddTicketLines(lines, all, played);
     // By linearity every bet expects the single bet's law, however the bets overlap.
     double expected = 0;
     for (const EpochTally* tally : played) {
