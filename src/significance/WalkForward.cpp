@@ -120,9 +120,6 @@ class WalkForwardJob : public CheckJob {
 
     void Present(AppState& state, Window& window) const override {
         const DrawArchive& archive = *archive_;
-        std::int64_t totalSize = 0;
-        for (const ReplayScoreRow& row : rows_)
-            totalSize += row.Size;
         const std::array<SeriesTotal, 4> totals = SeriesTotals(archive.N, archive.K, rows_);
         const SeriesTotal& combination = totals[0];
         std::string report = "Честный прогон прогнозов: тиражи №" + Dec(rows_.front().DrawNo) +
@@ -177,8 +174,23 @@ class WalkForwardJob : public CheckJob {
             report += VerdictLine(overall) + "\r\n";
         WriteReport(window, WalkForwardReport, report);
 
+        ShowTable(window, combination);
+
+        state.LastReplay = rows_;
+        state.LastCommand = {AnalysisKind::WalkForward};
+        state.ChecksRun.push_back(CheckOutcome{
+            worse ? "Честный прогон прогнозов (меньше ожидаемого)" : "Честный прогон прогнозов",
+            overall, "комбинация на " + PercentTwoDigits(edges[0]) + " чаще или реже"});
+    }
+
+  private:
+    // One row per scored draw and the totals.
+    void ShowTable(Window& window, const SeriesTotal& combination) const {
+        std::int64_t totalSize = 0;
+        for (const ReplayScoreRow& row : rows_)
+            totalSize += row.Size;
         const auto count = static_cast<int>(rows_.size());
-        // One row per scored draw and the totals; four columns within the table's width.
+        // Four columns within the table's width.
         StartTable(window, count + 1,
                    {{"Тираж", 36}, {"Кол. номеров", 70}, {"Попадания", 58}, {"Ожидание", 52}});
         for (int i = 1; i <= count; ++i) {
@@ -192,15 +204,8 @@ class WalkForwardJob : public CheckJob {
         window.GridSetCell(1, count + 1, Dec(totalSize));
         window.GridSetCell(2, count + 1, Dec(combination.Hits));
         window.GridSetCell(3, count + 1, FormatFixed2(combination.Expected));
-
-        state.LastReplay = rows_;
-        state.LastCommand = {AnalysisKind::WalkForward};
-        state.ChecksRun.push_back(CheckOutcome{
-            worse ? "Честный прогон прогнозов (меньше ожидаемого)" : "Честный прогон прогнозов",
-            overall, "комбинация на " + PercentTwoDigits(edges[0]) + " чаще или реже"});
     }
 
-  private:
     std::unique_ptr<DrawArchive> archive_;
     CheckSettings settings_;
     std::vector<ReplayScoreRow> rows_;
