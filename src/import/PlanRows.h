@@ -2,6 +2,7 @@
 
 // What the stages of an import plan share: the numbers of one row and the rows that hold a draw.
 
+#include "base/IndexIterator.h"
 #include "import/Import.h"
 
 #include <cstddef>
@@ -26,32 +27,7 @@ RowNumbers NumbersOf(const SourceTable& table, int row, const std::vector<Number
 // The numbers of one draw where DrawRows keeps them, one byte or four each.
 class DrawNumbers {
   public:
-    class Iterator {
-      public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = int;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = int;
-
-        Iterator() = default;
-        Iterator(const DrawNumbers* numbers, size_t at) : numbers_(numbers), at_(at) {}
-        int operator*() const { return (*numbers_)[at_]; }
-        Iterator& operator++() {
-            ++at_;
-            return *this;
-        }
-        Iterator operator++(int) {
-            Iterator was = *this;
-            ++at_;
-            return was;
-        }
-        bool operator==(const Iterator& other) const { return at_ == other.at_; }
-
-      private:
-        const DrawNumbers* numbers_ = nullptr;
-        size_t at_ = 0;
-    };
+    using Iterator = IndexIterator<DrawNumbers>;
 
     DrawNumbers(const std::uint8_t* small, const int* wide, size_t size)
         : small_(small), wide_(wide), size_(size) {}
