@@ -85,6 +85,15 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     BecomeResizableDialog();
     resize(900, 640);
 
+    // The steps keep the order the widgets are made in: it is the order of the focus chain.
+    MakeControls();
+    MakeHistoryControls();
+    LayOut();
+    Connect();
+    LoadSource(source);
+}
+
+void ImportForm::MakeControls() {
     SourceEdit = new QLineEdit(this);
     SourceEdit->setObjectName(QStringLiteral("SourceEdit"));
     SourceEdit->setReadOnly(true);
@@ -140,7 +149,9 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     OkButton->setObjectName(QStringLiteral("OkButton"));
     CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
+}
 
+void ImportForm::MakeHistoryControls() {
     // Made after the buttons, so that the draws file's tab order is as it was.
     HistoryCheck = new QCheckBox(QStringLiteral("в историю тиражей:"), this);
     HistoryCheck->setObjectName(QStringLiteral("HistoryCheck"));
@@ -168,7 +179,9 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
         QStringLiteral("Игра истории. Пусто — игра истории с тем же числом номеров в тираже, а "
                        "если её нет — новая игра, названная по её виду: «6 из 49»."));
     HistoryGameEdit->setEnabled(false);
+}
 
+void ImportForm::LayOut() {
     auto* sourceRow = new QHBoxLayout;
     sourceRow->addWidget(SourceEdit, 1);
     sourceRow->addWidget(BrowseButton);
@@ -210,7 +223,9 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     layout->addLayout(targetRow);
     layout->addLayout(historyRow);
     layout->addLayout(buttons);
+}
 
+void ImportForm::Connect() {
     for (QComboBox* box : {EncodingBox, DelimiterBox, HeaderBox, OrderBox, DatesBox})
         connect(box, &QComboBox::currentIndexChanged, this, &ImportForm::Replan);
     for (QSpinBox* spin : {NSpin, LastSpin})
@@ -223,8 +238,6 @@ ImportForm::ImportForm(TForm1& form1, const std::string& source) : SecondaryForm
     connect(HistoryBrowseButton, &QPushButton::clicked, this, &ImportForm::HistoryBrowseClick);
     // A history takes every draw, so the plan is made again.
     connect(HistoryCheck, &QCheckBox::toggled, this, &ImportForm::Replan);
-
-    LoadSource(source);
 }
 
 void ImportForm::LoadSource(const std::string& source) {

@@ -82,6 +82,11 @@ class ImportForm : public SecondaryForm {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The constructor's steps.
+    void MakeControls(); // the source, its settings, the preview and the buttons
+    void MakeHistoryControls();
+    void LayOut();
+    void Connect();
     void LoadSource(const std::string& source);
     ImportSettings Settings() const;
     void ShowPlan();

@@ -83,6 +83,12 @@ QLabel* Line(QWidget* parent, const char* name) {
     return label;
 }
 
+QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
 } // namespace
 
 Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), editor_(editor) {
@@ -94,6 +100,26 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     setMinimumSize(MinimumWidth, MinimumHeight);
     resize(520, 700);
 
+    // The steps keep the order the widgets are made in: it is the order of the focus chain.
+    MakeControls();
+    MakeResultPage();
+    // The wheel is made when its tab is first opened: it reads the chosen game, whose refusal
+    // would otherwise come up before the main window.
+    wheelPage_ = new QScrollArea(this);
+    wheelPage_->setObjectName(QStringLiteral("WheelPage"));
+    wheelPage_->setWidgetResizable(true);
+    wheelPage_->setFrameShape(QFrame::NoFrame);
+    MakeHistoryPage();
+    MakePopularityPage();
+    MakeTabs();
+    LayOut();
+    Connect();
+    AddMenuAction();
+    ShowEditorTitle();
+    Refresh();
+}
+
+void Workspace::MakeControls() {
     Draws = Line(this, "Draws");
     Game = Line(this, "Game");
     Tickets = Line(this, "Tickets");
@@ -102,24 +128,22 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     GameBox->setObjectName(QStringLiteral("GameBox"));
     GameBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     GameBox->setMinimumContentsLength(12);
-    const auto button = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    CheckButton = button("CheckButton", QStringLiteral("Проверить"));
+    CheckButton = Button(this, "CheckButton", QStringLiteral("Проверить"));
     CheckButton->setToolTip(QStringLiteral("Проверить билеты по истории открытых тиражей"));
-    OddsButton = button("OddsButton", QStringLiteral("Шансы"));
+    OddsButton = Button(this, "OddsButton", QStringLiteral("Шансы"));
     OddsButton->setToolTip(QStringLiteral("Шансы билетов в одном тираже"));
-    PopularityButton = button("PopularityButton", QStringLiteral("Модель популярности…"));
+    PopularityButton = Button(this, "PopularityButton", QStringLiteral("Модель популярности…"));
     PopularityButton->setToolTip(
         QStringLiteral("Модель, сохранённая tarvelo-cli popularity --save: шансы и проверка "
                        "добавят выигрыш ставок в делимых разрядах с ней"));
-    HistoryPopularityButton = button("HistoryPopularityButton", QStringLiteral("Из истории"));
+    HistoryPopularityButton = Button(this, "HistoryPopularityButton", QStringLiteral("Из истории"));
     HistoryPopularityButton->setToolTip(
         QStringLiteral("Модель, подогнанная по числу победителей в открытой истории тиражей, "
                        "для выбранной игры"));
-    NoPopularityButton = button("NoPopularityButton", QStringLiteral("Без модели"));
+    NoPopularityButton = Button(this, "NoPopularityButton", QStringLiteral("Без модели"));
+}
+
+void Workspace::MakeResultPage() {
     Result = new QPlainTextEdit(this);
     Result->setObjectName(QStringLiteral("Result"));
     Result->setReadOnly(true);
@@ -158,14 +182,9 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     resultSplitter->setStretchFactor(1, 3);
     resultSplitter->setStretchFactor(2, 1);
     resultLayout->addWidget(resultSplitter, 1);
+}
 
-    // The wheel is made when its tab is first opened: it reads the chosen game, whose refusal
-    // would otherwise come up before the main window.
-    wheelPage_ = new QScrollArea(this);
-    wheelPage_->setObjectName(QStringLiteral("WheelPage"));
-    wheelPage_->setWidgetResizable(true);
-    wheelPage_->setFrameShape(QFrame::NoFrame);
-
+void Workspace::MakeHistoryPage() {
     HistoryPage = new QWidget(this);
     HistoryPage->setObjectName(QStringLiteral("HistoryPage"));
     HistoryText = new QPlainTextEdit(this);
@@ -178,10 +197,11 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     UntilEdit = new QLineEdit(this);
     UntilEdit->setObjectName(QStringLiteral("UntilEdit"));
     UntilEdit->setPlaceholderText(QStringLiteral("гггг-мм-дд"));
-    HistoryTicketsButton = button("HistoryTicketsButton", QStringLiteral("Билеты по истории"));
+    HistoryTicketsButton =
+        Button(this, "HistoryTicketsButton", QStringLiteral("Билеты по истории"));
     HistoryTicketsButton->setToolTip(
         QStringLiteral("Как сыграли бы билеты во всех тиражах истории, а не в 200 открытых"));
-    HistoryCancelButton = button("HistoryCancelButton", QStringLiteral("Отменить"));
+    HistoryCancelButton = Button(this, "HistoryCancelButton", QStringLiteral("Отменить"));
     HistoryCancelButton->setEnabled(false);
     HistoryProgress = new QProgressBar(this);
     HistoryProgress->setObjectName(QStringLiteral("HistoryProgress"));
@@ -201,7 +221,9 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     historyRun->addWidget(HistoryProgress, 1);
     historyLayout->addLayout(historyRun);
     historyLayout->addWidget(HistoryText, 1);
+}
 
+void Workspace::MakePopularityPage() {
     PopularityPage = new QWidget(this);
     PopularityPage->setObjectName(QStringLiteral("PopularityPage"));
     PopularityText = new QPlainTextEdit(this);
@@ -212,7 +234,7 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
         "Модель популярности говорит, со сколькими другими игроками билет делил бы делимый "
         "приз. Выберите модель («Модель популярности…») и оцените билеты; шансы и проверка "
         "билетов применяют её, пока не нажата «Без модели»."));
-    RateButton = button("RateButton", QStringLiteral("Оценить билеты"));
+    RateButton = Button(this, "RateButton", QStringLiteral("Оценить билеты"));
     RateButton->setToolTip(
         QStringLiteral("Множитель других победителей каждой ставки по выбранной модели"));
     auto* popularityLayout = new QVBoxLayout(PopularityPage);
@@ -226,7 +248,9 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     popularityButtons->setColumnStretch(2, 1);
     popularityLayout->addLayout(popularityButtons);
     popularityLayout->addWidget(PopularityText, 1);
+}
 
+void Workspace::MakeTabs() {
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("Tabs"));
     Tabs->setDocumentMode(true);
@@ -237,7 +261,9 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     Tabs->insertTab(PopularityTab, PopularityPage, QStringLiteral("Популярность"));
     editor_.installEventFilter(this);
     editor_.Reveal = [this] { ShowEditor(); };
+}
 
+void Workspace::LayOut() {
     auto* facts = new QGridLayout;
     facts->addWidget(new QLabel(QStringLiteral("Тиражи:"), this), 0, 0, Qt::AlignTop);
     facts->addWidget(Draws, 0, 1);
@@ -252,7 +278,9 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(facts);
     layout->addWidget(Tabs, 1);
+}
 
+void Workspace::Connect() {
     connect(CheckButton, &QPushButton::clicked, this, [this] {
         ClearResult();
         form1_.CheckTicketsClick();
@@ -287,15 +315,15 @@ Workspace::Workspace(TForm1& form1, TicketsEditor& editor) : form1_(form1), edit
     connect(&form1_, &TForm1::StateChanged, this, &Workspace::Refresh);
     connect(&form1_, &TForm1::TicketsGameChosen, this, &Workspace::Refresh);
     connect(editor_.Text, &QPlainTextEdit::textChanged, this, &Workspace::Refresh);
+}
 
+void Workspace::AddMenuAction() {
     // First in the menu: the place where the rest of it comes together.
     QMenu* menu = form1_.Menus().Tickets;
     auto* open = new QAction(QStringLiteral("Рабочее место…"), menu);
     open->setObjectName(QStringLiteral("WorkspaceAction"));
     connect(open, &QAction::triggered, this, &Workspace::ShowWindow);
     menu->insertAction(form1_.Menus().TicketsGame, open);
-    ShowEditorTitle();
-    Refresh();
 }
 
 Workspace::~Workspace() {
@@ -371,6 +399,16 @@ bool Workspace::event(QEvent* event) {
 }
 
 void Workspace::Refresh() {
+    ShowDraws();
+    ShowHistory();
+    FillGames();
+    const TicketsOptions options = form1_.TicketsChoice();
+    ShowGame(options);
+    ShowTickets(options);
+    ShowPopularity(options);
+}
+
+void Workspace::ShowDraws() {
     const AppState& state = form1_.State();
     const DrawArchive& a = state.Archive;
     const QString history = HistoryLine();
@@ -396,10 +434,11 @@ void Workspace::Refresh() {
     if (!form1_.SecondDrawsFile().isEmpty())
         Draws->setText(Draws->text() + QStringLiteral("; второе поле — ") +
                        QFileInfo(form1_.SecondDrawsFile()).fileName());
-    ShowHistory();
-    FillGames();
+}
 
-    const TicketsOptions options = form1_.TicketsChoice();
+void Workspace::ShowGame(const TicketsOptions& options) {
+    const AppState& state = form1_.State();
+    const DrawArchive& a = state.Archive;
     const QString gameFile = Q(options.GameFile);
     if (gameFile.isEmpty()) {
         Game->setText(QStringLiteral("не выбрана: выберите профиль игры в списке"));
@@ -427,11 +466,17 @@ void Workspace::Refresh() {
         Game->setText(QStringLiteral("профиль %1 не читается: выберите другой")
                           .arg(QFileInfo(gameFile).fileName()));
     }
+}
+
+void Workspace::ShowTickets(const TicketsOptions& options) {
     if (!options.TypedTickets && options.TicketsFile.empty())
         Tickets->setText(QStringLiteral("не заданы: введите их в «Билеты…» или сохраните колесо; "
                                         "иначе команды спросят файл"));
     else
         Tickets->setText(Q(TicketsSourceLine(options)).mid(QStringLiteral("Билеты: ").size()));
+}
+
+void Workspace::ShowPopularity(const TicketsOptions& options) {
     const bool fromHistory = IsHistoryFile(options.PopularityModel);
     Popularity->setText(
         options.PopularityModel.empty()

@@ -34,6 +34,7 @@ class TForm1;
 class TicketsEditor;
 class WheelForm;
 struct PlayerView;
+struct TicketsOptions;
 
 class Workspace : public QWidget {
     Q_OBJECT
@@ -92,6 +93,20 @@ class Workspace : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The constructor's steps.
+    void MakeControls(); // the lines above the tabs and the buttons
+    void MakeResultPage();
+    void MakeHistoryPage();
+    void MakePopularityPage();
+    void MakeTabs();
+    void LayOut();
+    void Connect();
+    void AddMenuAction();
+    // Refresh's lines, each read afresh.
+    void ShowDraws();
+    void ShowGame(const TicketsOptions& options);
+    void ShowTickets(const TicketsOptions& options);
+    void ShowPopularity(const TicketsOptions& options);
     void FillGames();
     void GameActivated(int index);
     // Shows a tickets command's result, as a player reads it, on the first tab.

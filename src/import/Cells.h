@@ -3,6 +3,7 @@
 // The cells of a source as import reads them: the numbers written in one cell, integers, and a
 // cell quoted in a message. Shared by the stages of an import.
 
+#include "base/IndexIterator.h"
 #include "import/SourceTable.h"
 
 #include <cstddef>
@@ -27,32 +28,7 @@ std::string_view CellOf(const SourceTable& table, int row, int column);
 // needs no list of its own (a file of short lines has millions).
 class TableRows {
   public:
-    class Iterator {
-      public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = int;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = int;
-
-        Iterator() = default;
-        Iterator(const TableRows* rows, size_t at) : rows_(rows), at_(at) {}
-        int operator*() const { return (*rows_)[at_]; }
-        Iterator& operator++() {
-            ++at_;
-            return *this;
-        }
-        Iterator operator++(int) {
-            Iterator was = *this;
-            ++at_;
-            return was;
-        }
-        bool operator==(const Iterator& other) const { return at_ == other.at_; }
-
-      private:
-        const TableRows* rows_ = nullptr;
-        size_t at_ = 0;
-    };
+    using Iterator = IndexIterator<TableRows>;
 
     // Implicit: a list of rows is read as it is.
     TableRows(const std::vector<int>& rows) : list_(rows.data()), size_(rows.size()) {}

@@ -309,7 +309,7 @@ void FindIdAndDates(ImportPlan& plan, const ImportSettings& settings, DrawRows& 
 
 // The draws up to --until, oldest first; marks those after it.
 void ApplyUntil(const ImportPlan& plan, const ImportSettings& settings, const DrawRows& draws,
-                std::vector<size_t>& chronological, std::vector<bool>& afterUntil) {
+                std::vector<std::uint32_t>& chronological, std::vector<bool>& afterUntil) {
     if (Trim(settings.Until).empty())
         return;
     const SourceTable& table = plan.Table;
@@ -366,7 +366,7 @@ Chronology Chronologically(ImportPlan& plan, const ImportSettings& settings,
     Chronology out;
     out.AfterUntil.assign(draws.Count(), false);
     try {
-        std::vector<size_t> chronological = ResolveOrder(plan, settings, draws.Row);
+        std::vector<std::uint32_t> chronological = ResolveOrder(plan, settings, draws.Row);
         ApplyUntil(plan, settings, draws, chronological, out.AfterUntil);
         const size_t taken =
             settings.Whole

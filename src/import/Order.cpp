@@ -46,7 +46,7 @@ std::vector<std::int64_t> DateKeys(const ImportPlan& plan, const std::vector<int
     return keys;
 }
 
-void SortByDate(std::vector<size_t>& chronological, const std::vector<std::int64_t>& keys) {
+void SortByDate(std::vector<std::uint32_t>& chronological, const std::vector<std::int64_t>& keys) {
     // Draws of one day without a time keep the file's own direction.
     size_t up = 0, down = 0;
     for (size_t i = 1; i < keys.size(); ++i) {
@@ -55,7 +55,7 @@ void SortByDate(std::vector<size_t>& chronological, const std::vector<std::int64
     }
     const bool forward = up >= down;
     // The index breaks ties, so a plain sort keeps the order stable.
-    std::sort(chronological.begin(), chronological.end(), [&](size_t a, size_t b) {
+    std::sort(chronological.begin(), chronological.end(), [&](std::uint32_t a, std::uint32_t b) {
         if (keys[a] != keys[b])
             return keys[a] < keys[b];
         return forward ? a < b : a > b;
@@ -64,7 +64,7 @@ void SortByDate(std::vector<size_t>& chronological, const std::vector<std::int64
 
 // The direction the dates show, found without being asked for.
 void OrderByDates(ImportPlan& plan, const std::vector<std::int64_t>& keys,
-                  const std::string& dateName, std::vector<size_t>& chronological) {
+                  const std::string& dateName, std::vector<std::uint32_t>& chronological) {
     if (std::adjacent_find(keys.begin(), keys.end(), std::not_equal_to<>()) == keys.end()) {
         // One date on every row: nothing in the data tells which way the file runs.
         plan.Order = DrawOrder::OldestFirst;
@@ -87,8 +87,8 @@ void OrderByDates(ImportPlan& plan, const std::vector<std::int64_t>& keys,
 
 } // namespace
 
-std::vector<size_t> ResolveOrder(ImportPlan& plan, const ImportSettings& settings,
-                                 const std::vector<int>& drawRows) {
+std::vector<std::uint32_t> ResolveOrder(ImportPlan& plan, const ImportSettings& settings,
+                                        const std::vector<int>& drawRows) {
     const SourceTable& table = plan.Table;
     const std::vector<std::int64_t> keys =
         plan.DateColumn >= 0 ? DateKeys(plan, drawRows) : std::vector<std::int64_t>{};
@@ -96,8 +96,8 @@ std::vector<size_t> ResolveOrder(ImportPlan& plan, const ImportSettings& setting
                                                             DateFormatName(*plan.Dates)
                                                       : "";
 
-    std::vector<size_t> chronological(drawRows.size());
-    std::iota(chronological.begin(), chronological.end(), size_t{0});
+    std::vector<std::uint32_t> chronological(drawRows.size());
+    std::iota(chronological.begin(), chronological.end(), std::uint32_t{0});
     switch (settings.Order) {
     case DrawOrder::OldestFirst:
         plan.Order = DrawOrder::OldestFirst;

@@ -2,6 +2,7 @@
 
 // What the stages of an import plan share: the numbers of one row and the rows that hold a draw.
 
+#include "base/IndexIterator.h"
 #include "import/Import.h"
 
 #include <cstddef>
@@ -26,32 +27,7 @@ RowNumbers NumbersOf(const SourceTable& table, int row, const std::vector<Number
 // The numbers of one draw where DrawRows keeps them, one byte or four each.
 class DrawNumbers {
   public:
-    class Iterator {
-      public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = int;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = int;
-
-        Iterator() = default;
-        Iterator(const DrawNumbers* numbers, size_t at) : numbers_(numbers), at_(at) {}
-        int operator*() const { return (*numbers_)[at_]; }
-        Iterator& operator++() {
-            ++at_;
-            return *this;
-        }
-        Iterator operator++(int) {
-            Iterator was = *this;
-            ++at_;
-            return was;
-        }
-        bool operator==(const Iterator& other) const { return at_ == other.at_; }
-
-      private:
-        const DrawNumbers* numbers_ = nullptr;
-        size_t at_ = 0;
-    };
+    using Iterator = IndexIterator<DrawNumbers>;
 
     DrawNumbers(const std::uint8_t* small, const int* wide, size_t size)
         : small_(small), wide_(wide), size_(size) {}
@@ -76,17 +52,16 @@ class DrawRows {
 
     size_t Count() const { return Row.size(); }
     DrawNumbers Numbers(size_t i) const {
-        const size_t size = start_[i + 1] - start_[i];
-        return wide_.empty() && !small_.empty()
-                   ? DrawNumbers(small_.data() + start_[i], nullptr, size)
-               : wide_.empty() ? DrawNumbers(nullptr, nullptr, 0)
-                               : DrawNumbers(nullptr, wide_.data() + start_[i], size);
+        const size_t start = start_.empty() ? i * each_ : start_[i];
+        const size_t size = start_.empty() ? each_ : start_[i + 1] - start_[i];
+        return wide_.empty() && !small_.empty() ? DrawNumbers(small_.data() + start, nullptr, size)
+               : wide_.empty()                  ? DrawNumbers(nullptr, nullptr, 0)
+                                                : DrawNumbers(nullptr, wide_.data() + start, size);
     }
     // Room for `rows` draws of `numbers` numbers each, so that the usual file never copies them
     // to grow.
     void Reserve(size_t rows, size_t numbers) {
         Row.reserve(rows);
-        start_.reserve(rows + 1);
         small_.reserve(rows * numbers);
     }
     void Add(int tableRow, RowNumbers&& numbers) {
@@ -95,7 +70,7 @@ class DrawRows {
         Row.push_back(tableRow);
         for (const int value : numbers.Numbers)
             Append(value);
-        start_.push_back(static_cast<std::uint32_t>(Values()));
+        Close(numbers.Numbers.size());
     }
     // Keeps the draws that `keep` marks, in their order.
     void Keep(const std::vector<bool>& keep) {
@@ -106,9 +81,10 @@ class DrawRows {
             if (const auto e = Error.find(i); e != Error.end())
                 kept.Error.emplace(kept.Count(), std::move(e->second));
             kept.Row.push_back(Row[i]);
-            for (const int value : Numbers(i))
+            const DrawNumbers numbers = Numbers(i);
+            for (const int value : numbers)
                 kept.Append(value);
-            kept.start_.push_back(static_cast<std::uint32_t>(kept.Values()));
+            kept.Close(numbers.size());
         }
         *this = std::move(kept);
     }
@@ -126,7 +102,25 @@ class DrawRows {
             wide_.push_back(value);
     }
 
-    std::vector<std::uint32_t> start_{0};
+    // Ends the draw just added, of `count` numbers.
+    void Close(size_t count) {
+        if (start_.empty()) {
+            if (Row.size() == 1)
+                each_ = count;
+            if (count == each_)
+                return;
+            // The first draw of another size: from now on every start is kept.
+            start_.reserve(Row.size() + 1);
+            for (size_t i = 0; i < Row.size(); ++i)
+                start_.push_back(static_cast<std::uint32_t>(i * each_));
+        }
+        start_.push_back(static_cast<std::uint32_t>(Values()));
+    }
+
+    // Where each draw's numbers start, and where the last ends; empty while every draw has
+    // `each_` numbers, as nearly every file's do, so that a start is computed, not kept.
+    std::vector<std::uint32_t> start_;
+    size_t each_ = 0;
     std::vector<std::uint8_t> small_;
     std::vector<int> wide_; // once a number needs more than a byte
 };

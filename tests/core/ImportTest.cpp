@@ -697,6 +697,42 @@ TEST(ImportRefusalTest, AFaultyRowOlderThanTheWindowIsOnlyReported) {
     EXPECT_EQ(large.Refused.at(3), "число 70000 больше 80, наибольшего числа файла тиражей");
 }
 
+TEST(ImportRefusalTest, DrawsAfterARowOfAnotherCountKeepTheirNumbers) {
+    ImportSettings settings;
+    settings.Numbers = "2";
+    settings.Last = 2;
+    struct Case {
+        const char* What;
+        std::string Bytes;
+        std::vector<std::vector<int>> Taken;
+        std::vector<int> Refused; // lines
+    };
+    const std::vector<Case> cases = {
+        {"a shorter row",
+         "Id;Nums\n1;1 2 3\n2;4 5\n3;6 7 8\n4;9 10 11\n",
+         {{6, 7, 8}, {9, 10, 11}},
+         {3}},
+        {"a longer row",
+         "Id;Nums\n1;1 2\n2;3 4 5\n3;6 7\n4;8 9\n5;10 11\n",
+         {{8, 9}, {10, 11}},
+         {3}},
+        {"a shorter row, then a number past a byte",
+         "Id;Nums\n1;1 2 3\n2;4 5\n3;6 7 300\n4;9 10 11\n5;12 13 14\n",
+         {{9, 10, 11}, {12, 13, 14}},
+         {3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const ImportPlan plan = Plan(c.Bytes, settings);
+        ASSERT_EQ(plan.Error, "");
+        EXPECT_EQ(Numbers(plan), c.Taken);
+        std::vector<int> refused;
+        for (const auto& [line, why] : plan.Refused)
+            refused.push_back(line);
+        EXPECT_EQ(refused, c.Refused);
+    }
+}
+
 // ---- a second pool in the same step
 
 // The second pool of a real two-pool file, read here on its own: the newest 200 rows of a
