@@ -186,6 +186,30 @@ std::map<std::int32_t, int> SecondRowsOf(const GameProfile& game, const DrawArch
     return secondRow;
 }
 
+// A draw's main numbers and, where the game pairs each draw with one of a second file, that
+// draw's numbers there.
+std::pair<NumberBits, NumberBits> DrawnNumbers(const GameProfile& game, int k, const tyr& row,
+                                               const DrawArchive* second,
+                                               const std::map<std::int32_t, int>& secondRow) {
+    NumberBits drawn;
+    for (int c = 1; c <= k; ++c)
+        drawn.Add(row.Numbers[static_cast<size_t>(c)]);
+    NumberBits drawn2;
+    if (game.HasSecond() || game.HasBonus()) {
+        const auto found = secondRow.find(row.DrawNo);
+        if (found == secondRow.end())
+            throw CommandError(SecondDrawMissingMessage(row.DrawNo));
+        const tyr& row2 = second->Rows[static_cast<size_t>(found->second)];
+        for (int c = 1; c <= second->K; ++c) {
+            const int number = row2.Numbers[static_cast<size_t>(c)];
+            if (game.HasBonus() && drawn.Contains(number))
+                throw CommandError(BonusAmongMainMessage(row.DrawNo));
+            drawn2.Add(number);
+        }
+    }
+    return {drawn, drawn2};
+}
+
 // Plays the set over every draw, filling what it won and spent.
 void PlayDraws(TicketsCheck& check, const GameProfile& game, const TicketSet& tickets,
                const DrawArchive& main, const DrawArchive* second,
@@ -219,22 +243,7 @@ void PlayDraws(TicketsCheck& check, const GameProfile& game, const TicketSet& ti
     std::vector<MoneyUnits> extra(tiers);
     for (int r = 1; r <= main.DrawCount; ++r) {
         const tyr& row = main.Rows[static_cast<size_t>(r)];
-        NumberBits drawn;
-        for (int c = 1; c <= main.K; ++c)
-            drawn.Add(row.Numbers[static_cast<size_t>(c)]);
-        NumberBits drawn2;
-        if (paired) {
-            const auto found = secondRow.find(row.DrawNo);
-            if (found == secondRow.end())
-                throw CommandError(SecondDrawMissingMessage(row.DrawNo));
-            const tyr& row2 = second->Rows[static_cast<size_t>(found->second)];
-            for (int c = 1; c <= second->K; ++c) {
-                const int number = row2.Numbers[static_cast<size_t>(c)];
-                if (game.HasBonus() && drawn.Contains(number))
-                    throw CommandError(BonusAmongMainMessage(row.DrawNo));
-                drawn2.Add(number);
-            }
-        }
+        const auto [drawn, drawn2] = DrawnNumbers(game, main.K, row, second, secondRow);
         MoneyUnits wonHere = 0;
         CountMatches(drawn, tickets.Bets.data(), bets, false, mainMatches.data());
         if (paired) // the bonus numbers are matched against the bets' main numbers
