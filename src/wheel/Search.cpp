@@ -114,21 +114,13 @@ int SearchThreads(const CoverProblem& problem, const SearchSettings& settings) {
     return std::clamp(static_cast<int>(std::min<double>(fits, asked)), 1, asked);
 }
 
-SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& settings,
-                         TaskControl* control, const std::vector<NumberMask>& start) {
-    using Clock = std::chrono::steady_clock;
-    const auto began = Clock::now();
-    const auto elapsed = [&] {
-        return std::chrono::duration<double>(Clock::now() - began).count();
-    };
-    SearchResult result;
-    const auto deadline =
-        began + std::chrono::duration_cast<Clock::duration>(
-                    std::chrono::duration<double>(std::min(settings.Seconds, 1e6)));
-    // The walkers that swap numbers share a table of every M-set; races need none.
-    std::optional<SetTable> table;
-    const int threads = SearchThreads(problem, settings);
-    result.Threads = threads;
+namespace {
+
+// The walkers that swap numbers share `table`, a table of every M-set made here when one is
+// needed; races need none.
+std::vector<std::unique_ptr<Searcher>>
+MakeWalkers(const CoverProblem& problem, const SearchSettings& settings, int threads,
+            const std::chrono::steady_clock::time_point* deadline, std::optional<SetTable>& table) {
     // Every walker is a race of set covers over orbits where one fits in memory: on "4 if 5" on
     // 15 numbers two races reached the best known 40 tickets at four seeds out of four, a race
     // beside a plain walker 41-42; on 3-sets of 15 numbers in tickets of 5 two races reach the
@@ -147,7 +139,7 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
         if (!table)
             table.emplace(problem);
         if (i % 2 == 0) {
-            walkers.push_back(MakeSwapWalker(*table, seed, &deadline));
+            walkers.push_back(MakeSwapWalker(*table, seed, deadline));
             continue;
         }
         // Moving an orbit visits every set its tickets meet; where that is more than a round's
@@ -159,8 +151,31 @@ SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& sett
                     static_cast<double>(SetsMetByTicket(problem)) <=
                 static_cast<double>(work))
                 symmetries.push_back(std::move(symmetry));
-        walkers.push_back(MakeOrbitWalker(*table, seed, &deadline, std::move(symmetries)));
+        walkers.push_back(MakeOrbitWalker(*table, seed, deadline, std::move(symmetries)));
     }
+    return walkers;
+}
+
+} // namespace
+
+SearchResult SearchCover(const CoverProblem& problem, const SearchSettings& settings,
+                         TaskControl* control, const std::vector<NumberMask>& start) {
+    using Clock = std::chrono::steady_clock;
+    const auto began = Clock::now();
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(Clock::now() - began).count();
+    };
+    SearchResult result;
+    const auto deadline =
+        began + std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>(std::min(settings.Seconds, 1e6)));
+    // The walkers that swap numbers share a table of every M-set; races need none.
+    std::optional<SetTable> table;
+    const int threads = SearchThreads(problem, settings);
+    result.Threads = threads;
+    const std::uint64_t work = std::max<std::uint64_t>(settings.WorkPerRound, 1);
+    std::vector<std::unique_ptr<Searcher>> walkers =
+        MakeWalkers(problem, settings, threads, &deadline, table);
     Crew crew(walkers);
     crew.Each([&](Searcher& walker) { walker.Start(start); });
     const std::function<void(Searcher&)> round = [&](Searcher& walker) {
