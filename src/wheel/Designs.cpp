@@ -226,6 +226,20 @@ Orbits OrbitsOf(int v, int k, const std::vector<PointMap>& generators) {
     return orbits;
 }
 
+// Every k-set of the orbits chosen, in colex order.
+std::vector<NumberMask> UnionOfOrbits(const Orbits& blocks,
+                                      const std::vector<std::uint32_t>& chosen, int v, int k) {
+    std::vector<char> in(blocks.leading.size(), 0);
+    for (std::uint32_t orbit : chosen)
+        in[orbit] = 1;
+    std::vector<NumberMask> sets;
+    std::uint64_t at = 0;
+    for (NumberMask set = FirstCombination(k); set != 0; set = NextCombination(set, v), ++at)
+        if (in[blocks.of[at]])
+            sets.push_back(set);
+    return sets;
+}
+
 // Exact cover by Knuth's Algorithm X on plain arrays: items to be covered once each, options
 // each covering a few items; the item with the fewest options left is branched on first.
 class ExactCover {
@@ -531,15 +545,10 @@ std::vector<NumberMask> OrbitSteinerSystem(int v, int k, int t,
     const std::optional<std::vector<std::uint32_t>> chosen = cover.Solve(steps);
     if (!chosen)
         return {};
-    std::vector<char> in(blocks.leading.size(), 0);
+    std::vector<std::uint32_t> orbits;
     for (std::uint32_t o : *chosen)
-        in[column[o]] = 1;
-    std::vector<NumberMask> design;
-    std::uint64_t at = 0;
-    for (NumberMask set = FirstCombination(k); set != 0; set = NextCombination(set, v), ++at)
-        if (in[blocks.of[at]])
-            design.push_back(set);
-    return design;
+        orbits.push_back(column[o]);
+    return UnionOfOrbits(blocks, orbits, v, k);
 }
 
 std::vector<NumberMask> OrbitCovering(const CoverProblem& p,
@@ -578,15 +587,7 @@ std::vector<NumberMask> OrbitCovering(const CoverProblem& p,
         SmallestCover(sets.leading.size(), rowsOf, blocks.size, steps, stop);
     if (chosen.empty())
         return {};
-    std::vector<char> in(columns, 0);
-    for (std::uint32_t c : chosen)
-        in[c] = 1;
-    std::vector<NumberMask> tickets;
-    std::uint64_t at = 0;
-    for (NumberMask set = FirstCombination(k); set != 0; set = NextCombination(set, v), ++at)
-        if (in[blocks.of[at]])
-            tickets.push_back(set);
-    return tickets;
+    return UnionOfOrbits(blocks, chosen, v, k);
 }
 
 std::vector<PointMap> ProjectiveLineGroup(int q, LineGroup group, int fixed) {
