@@ -54,7 +54,7 @@ void GuessColumns(const SourceTable& table) {
     } catch (const ImportRefusal&) {
     }
     PicksFromData(table);
-    const std::vector<int> rows = AllRows(table);
+    const TableRows rows = TableRows::All(table);
     for (size_t c = 0; c < table.ColumnCount(); ++c) {
         const int column = static_cast<int>(c);
         IsBonusColumn(table, column);
