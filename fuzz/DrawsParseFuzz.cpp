@@ -19,16 +19,6 @@ namespace {
 
 using namespace tarvelo;
 
-bool IsUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const size_t length = DecodeUtf8(text, i).Length;
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 // The parser reads through a file descriptor as it does for the user's file. The bytes go to a
 // file in memory, rewritten for each input and opened by its name in /proc: no disk, no folder.
 int memoryFile = -1;
@@ -64,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         ReadDrawsFile(*archive, memoryPath, "draws.txt");
     } catch (const CommandError& error) {
         // The text reaches a message box: never empty, always UTF-8 whatever the file held.
-        if (std::string_view(error.what()).empty() || !IsUtf8(error.what()))
+        if (std::string_view(error.what()).empty() || !ValidUtf8(error.what()))
             std::abort();
         return 0;
     }

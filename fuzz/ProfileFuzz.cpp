@@ -10,21 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace {
-
 using namespace tarvelo;
-
-bool IsUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const size_t length = DecodeUtf8(text, i).Length;
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -39,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     // What a profile accepts is what the odds and the checks of tickets rely on.
     if (game.K < 1 || game.K > MaxK || game.N < game.K || game.N > MaxN || game.Pick < 1 ||
         game.Pick > game.N || game.K2 < 0 || game.N2 < game.K2 || !(game.Price > 0) ||
-        game.Tiers.empty() || !IsUtf8(game.Currency))
+        game.Tiers.empty() || !ValidUtf8(game.Currency))
         std::abort();
     for (const PrizeTier& tier : game.Tiers)
         if (tier.Main < 0 || tier.Main > game.Pick || !(tier.Amount >= 0))

@@ -214,6 +214,17 @@ class Statement {
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// An epoch's matrix and dates, read from six columns of a row from `first` on: k, n, second_k,
+// second_n, valid_from, valid_until.
+StoredEpoch EpochColumns(const Statement& row, int first) {
+    return {static_cast<int>(row.Int(first)),
+            static_cast<int>(row.Int(first + 1)),
+            static_cast<int>(row.Int(first + 2)),
+            static_cast<int>(row.Int(first + 3)),
+            row.Text(first + 4),
+            row.Text(first + 5)};
+}
+
 std::int64_t Store::PragmaInt(const char* pragma) {
     Statement query(*this, pragma);
     return query.Step() ? query.Int(0) : 0;
@@ -948,12 +959,7 @@ void ForEachHistoryDraw(const std::string& history, const std::string& game,
     std::vector<std::int64_t> matching;
     std::string all;
     while (list.Step()) {
-        const StoredEpoch epoch{static_cast<int>(list.Int(1)),
-                                static_cast<int>(list.Int(2)),
-                                static_cast<int>(list.Int(3)),
-                                static_cast<int>(list.Int(4)),
-                                list.Text(5),
-                                list.Text(6)};
+        const StoredEpoch epoch = EpochColumns(list, 1);
         all += (all.empty() ? "" : ", ") + MatrixText(epoch) + " (" + epoch.From + " — " +
                epoch.Until + ")";
         if (epoch.K == matrix.K && epoch.N == matrix.N && epoch.SecondK == matrix.SecondK &&
@@ -1013,12 +1019,7 @@ HistoryOverview DescribeOpenedHistory(const std::string& history, const std::str
     epoch.Bind(1, gameId);
     if (!epoch.Step())
         throw CommandError(EmptyHistoryMessage(history));
-    opened.Epoch = {static_cast<int>(epoch.Int(1)),
-                    static_cast<int>(epoch.Int(2)),
-                    static_cast<int>(epoch.Int(3)),
-                    static_cast<int>(epoch.Int(4)),
-                    epoch.Text(5),
-                    epoch.Text(6)};
+    opened.Epoch = EpochColumns(epoch, 1);
     Statement counts(*store, "SELECT (SELECT count(*) FROM draws WHERE epoch = ?1), "
                              "(SELECT count(*) FROM draws d JOIN epochs e ON e.id = d.epoch "
                              "WHERE e.game = ?2), (SELECT count(*) FROM epochs WHERE game = ?2)");
@@ -1040,11 +1041,7 @@ std::vector<HistoryEpoch> HistoryEpochs(const std::string& history, const std::s
     list.Bind(1, gameId);
     std::vector<HistoryEpoch> epochs;
     while (list.Step())
-        epochs.push_back({list.Int(0),
-                          {static_cast<int>(list.Int(1)), static_cast<int>(list.Int(2)),
-                           static_cast<int>(list.Int(3)), static_cast<int>(list.Int(4)),
-                           list.Text(5), list.Text(6)},
-                          list.Int(7)});
+        epochs.push_back({list.Int(0), EpochColumns(list, 1), list.Int(7)});
     return epochs;
 }
 
@@ -1082,12 +1079,7 @@ std::vector<std::string> HistorySummary(const std::string& history) {
         epochs.Reset();
         epochs.Bind(1, games.Int(0));
         while (epochs.Step()) {
-            const StoredEpoch epoch{static_cast<int>(epochs.Int(0)),
-                                    static_cast<int>(epochs.Int(1)),
-                                    static_cast<int>(epochs.Int(2)),
-                                    static_cast<int>(epochs.Int(3)),
-                                    epochs.Text(4),
-                                    epochs.Text(5)};
+            const StoredEpoch epoch = EpochColumns(epochs, 0);
             std::string line = "  " + MatrixText(epoch) + ", с " +
                                (epoch.From.empty() ? "?" : epoch.From) + " по " +
                                (epoch.Until.empty() ? "?" : epoch.Until) + ": " +
